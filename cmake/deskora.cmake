@@ -1,0 +1,94 @@
+# Build helpers shared by every binary of the console.
+
+set(DK_VERSION_TEMPLATE ${CMAKE_CURRENT_LIST_DIR}/identity.cpp.in)
+
+# Gives a binary its identity (version data, module anchor), its pictures and its place
+# in the run tree.
+#   dk_binary(target MODULE name [VERSION a.b.c.d] [TEXT "file version"] [DIST folder] [NAME file])
+# DIST is the run-tree folder (DESKORA, kavi, plugs, lib, ...); without it the binary stays
+# in the build tree (tests, benchmarks, simulators).
+function(dk_binary target)
+  cmake_parse_arguments(A "" "MODULE;VERSION;TEXT;DIST;NAME" "" ${ARGN})
+  if(NOT A_MODULE)
+    set(A_MODULE ${target})
+  endif()
+  if(NOT A_VERSION)
+    set(A_VERSION "12.0.0.0")
+  endif()
+  if(NOT A_TEXT)
+    set(A_TEXT "${A_VERSION}")
+  endif()
+  string(REPLACE "." ";" parts "${A_VERSION}")
+  list(GET parts 0 DK_V0)
+  list(GET parts 1 DK_V1)
+  list(GET parts 2 DK_V2)
+  list(GET parts 3 DK_V3)
+  set(DK_MODULE ${A_MODULE})
+  set(DK_VERSION_TEXT "${A_TEXT}")
+  set(identity ${CMAKE_CURRENT_BINARY_DIR}/${target}_identity.cpp)
+  configure_file(${DK_VERSION_TEMPLATE} ${identity} @ONLY)
+  target_sources(${target} PRIVATE ${identity})
+  dk_art(${target} ${A_MODULE})
+
+  get_target_property(type ${target} TYPE)
+  if(NOT target STREQUAL "platform")
+    target_link_libraries(${target} PRIVATE platform)
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  endif()
+  if(A_DIST)
+    set_target_properties(${target} PROPERTIES
+      RUNTIME_OUTPUT_DIRECTORY ${DK_DIST}/${A_DIST}
+      LIBRARY_OUTPUT_DIRECTORY ${DK_DIST}/${A_DIST}
+      BUILD_RPATH "\$ORIGIN/../lib")
+    if(type STREQUAL "SHARED_LIBRARY" OR type STREQUAL "MODULE_LIBRARY")
+      if(NOT A_DIST STREQUAL "lib")
+        set_target_properties(${target} PROPERTIES PREFIX "")
+      endif()
+    endif()
+  endif()
+  if(A_NAME)
+    set_target_properties(${target} PROPERTIES OUTPUT_NAME ${A_NAME})
+  endif()
+endfunction()
+
+# Embeds the pictures that art/ generates for a module.
+function(dk_art target module)
+  set(out ${CMAKE_BINARY_DIR}/art/${module}_art.cpp)
+  add_custom_command(OUTPUT ${out}
+    COMMAND artgen ${module} ${out}
+    DEPENDS artgen
+    COMMENT "Pictures of ${module}")
+  target_sources(${target} PRIVATE ${out})
+endfunction()
+
+# A GoogleTest program, labelled by area.
+#   dk_add_tests(name LABEL area SOURCES ... [LIBS ...])
+function(dk_add_tests name)
+  cmake_parse_arguments(A "" "LABEL" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  dk_binary(${name} MODULE ${name})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest_main GTest::gmock)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_definitions(${name} PRIVATE DK_DIST="${DK_DIST}" DK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  gtest_discover_tests(${name} PROPERTIES LABELS ${A_LABEL} DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# A Google Benchmark program.
+#   dk_add_bench(name SOURCES ... [LIBS ...])
+function(dk_add_bench name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  dk_binary(${name} MODULE ${name})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+endfunction()
+
+# Adds every direct subfolder of the current folder that has a CMakeLists.txt.
+function(dk_add_subfolders)
+  file(GLOB children LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${child} AND EXISTS ${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
