@@ -51,13 +51,16 @@ function(dk_binary target)
   endif()
 endfunction()
 
-# Embeds the pictures that art/ generates for a module.
+# Embeds the pictures that art/ generates for a module; a module without pictures gets an
+# empty source. artgen leaves an unchanged output alone, so only modules whose pictures
+# changed are rebuilt.
 function(dk_art target module)
   set(out ${CMAKE_BINARY_DIR}/art/${module}_art.cpp)
   add_custom_command(OUTPUT ${out}
     COMMAND artgen ${module} ${out}
     DEPENDS artgen
-    COMMENT "Pictures of ${module}")
+    COMMENT "Pictures of ${module}"
+    VERBATIM)
   target_sources(${target} PRIVATE ${out})
 endfunction()
 

@@ -1,0 +1,37 @@
+#pragma once
+
+// What each module's artwork generator produces, and the table of modules.
+
+#include <string>
+#include <vector>
+
+#include "art/raster.h"
+
+namespace art {
+
+enum class Kind { Bitmap = 0, Icon = 1 };
+
+struct Picture {
+  Kind kind;
+  int number;        // -1: by name only
+  std::string name;  // empty: by number only
+  Raster raster;
+};
+
+using PictureSet = std::vector<Picture>;
+
+struct ArtModule {
+  const char* module;
+  void (*make)(PictureSet&);
+};
+
+// One generator per module that carries pictures (art/<module>.cpp).
+void MakePlatformArt(PictureSet&);
+void MakeGfxTestArt(PictureSet&);
+
+inline constexpr ArtModule kArtModules[] = {
+    {"platform", MakePlatformArt},
+    {"platform_gfx_tests", MakeGfxTestArt},
+};
+
+}  // namespace art

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/api.h"
+#include "platform/gfx/color.h"
+#include "platform/gfx/geometry.h"
+
+namespace plat::gfx {
+
+// A 32-bit image, rows top to bottom, each pixel 0xAARRGGBB. Drawing keeps pixels opaque;
+// alpha matters only for icons and for files that carry it.
+class PLAT_API Image {
+ public:
+  Image() = default;
+  // A new image is opaque black, as a fresh bitmap is.
+  Image(int width, int height, std::uint32_t fill = 0xFF000000u);
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  Size size() const { return Size{width_, height_}; }
+  Rect bounds() const { return Rect{0, 0, width_, height_}; }
+  bool empty() const { return width_ == 0 || height_ == 0; }
+
+  std::uint32_t* Row(int y) { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
+  const std::uint32_t* Row(int y) const {
+    return pixels_.data() + static_cast<std::size_t>(y) * width_;
+  }
+  std::uint32_t* data() { return pixels_.data(); }
+  const std::uint32_t* data() const { return pixels_.data(); }
+
+  // Out-of-range reads give 0 and writes do nothing.
+  std::uint32_t At(int x, int y) const {
+    return Inside(x, y) ? pixels_[static_cast<std::size_t>(y) * width_ + x] : 0;
+  }
+  void Set(int x, int y, std::uint32_t p) {
+    if (Inside(x, y)) pixels_[static_cast<std::size_t>(y) * width_ + x] = p;
+  }
+  bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
+
+  void Fill(std::uint32_t p);
+  // The part of this image inside `r` (clipped), as a new image.
+  Image Crop(const Rect& r) const;
+
+  friend bool operator==(const Image&, const Image&) = default;
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<std::uint32_t> pixels_;
+};
+
+}  // namespace plat::gfx
