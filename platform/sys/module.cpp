@@ -19,9 +19,11 @@ struct Registry {
   std::vector<Module> modules;
 };
 
+// Never destroyed: libraries unregister from their destructors, which may run after the
+// process's own static objects are gone.
 Registry& registry() {
-  static Registry r;
-  return r;
+  static Registry* r = new Registry;
+  return *r;
 }
 
 }  // namespace
@@ -38,7 +40,15 @@ ModuleId RegisterModule(const char* name, const void* anchor) {
   return ModuleId{static_cast<int>(r.modules.size() - 1)};
 }
 
+void UnregisterModule(const void* anchor) {
+  auto& r = registry();
+  std::lock_guard lock(r.mutex);
+  for (auto& m : r.modules)
+    if (m.anchor == anchor) m.anchor = nullptr;
+}
+
 ModuleId ModuleOf(const void* anchor) {
+  if (anchor == nullptr) return ModuleId{};
   auto& r = registry();
   std::lock_guard lock(r.mutex);
   for (std::size_t i = 0; i < r.modules.size(); ++i)

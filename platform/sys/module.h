@@ -18,6 +18,9 @@ struct ModuleId {
 
 // Called by each binary's generated identity; `anchor` is a hidden symbol of that binary.
 PLAT_API ModuleId RegisterModule(const char* name, const void* anchor);
+// Called when the binary is unloaded. Its id is never given to another module, so what was
+// keyed by it cannot be mistaken for a later library's; its name and path stay readable.
+PLAT_API void UnregisterModule(const void* anchor);
 
 // The module whose registration used this anchor; invalid if none did.
 PLAT_API ModuleId ModuleOf(const void* anchor);

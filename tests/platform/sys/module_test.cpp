@@ -17,4 +17,18 @@ TEST(Module, UnknownAnchorHasNoModule) {
   EXPECT_EQ(plat::sys::ModuleName(plat::sys::ModuleId{}), "");
 }
 
+TEST(Module, UnregisteredIdIsNeverGivenAgain) {
+  static const char anchor = 0;
+  const auto first = plat::sys::RegisterModule("probe", &anchor);
+  ASSERT_TRUE(first.valid());
+  EXPECT_EQ(plat::sys::RegisterModule("probe", &anchor), first);
+  plat::sys::UnregisterModule(&anchor);
+  EXPECT_FALSE(plat::sys::ModuleOf(&anchor).valid());
+  EXPECT_EQ(plat::sys::ModuleName(first), "probe");
+  const auto second = plat::sys::RegisterModule("probe again", &anchor);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(plat::sys::ModuleOf(&anchor), second);
+  plat::sys::UnregisterModule(&anchor);
+}
+
 }  // namespace

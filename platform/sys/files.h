@@ -1,0 +1,57 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/api.h"
+#include "platform/sys/result.h"
+
+// Files and folders. Paths here are Linux paths; the system's own paths go through
+// TranslatePath (paths.h) first.
+namespace plat::sys {
+
+using FileTime = std::chrono::system_clock::time_point;
+
+PLAT_API bool FileExists(const std::filesystem::path& path);    // a regular file
+PLAT_API bool FolderExists(const std::filesystem::path& path);  // a directory
+
+// One level; fails when the folder exists already or its parent is missing.
+PLAT_API Status CreateFolder(const std::filesystem::path& path);
+// Every missing level; succeeds when the folder exists already.
+PLAT_API Status CreateFolders(const std::filesystem::path& path);
+PLAT_API Status RemoveFile(const std::filesystem::path& path);
+PLAT_API Status RemoveFolder(const std::filesystem::path& path);  // an empty folder
+PLAT_API Status RenameFile(const std::filesystem::path& from, const std::filesystem::path& to);
+PLAT_API Status CopyFile(const std::filesystem::path& from, const std::filesystem::path& to,
+                         bool overwrite);
+
+PLAT_API Result<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& path);
+// Writes a temporary file beside `path`, flushes it to the disk and renames it into place:
+// `path` holds either its old content or all of the new, with the default permissions.
+PLAT_API Status WriteFileAtomic(const std::filesystem::path& path, const void* data,
+                                std::size_t size);
+
+PLAT_API std::optional<std::uint64_t> FileSize(const std::filesystem::path& path);
+PLAT_API std::optional<FileTime> FileModified(const std::filesystem::path& path);
+PLAT_API Status SetFileModified(const std::filesystem::path& path, FileTime time);
+
+// The read-only attribute is the owner's write permission.
+PLAT_API bool IsReadOnly(const std::filesystem::path& path);
+PLAT_API Status SetReadOnly(const std::filesystem::path& path, bool read_only);
+// Before a write over a file that may be read-only; a missing file is not an error.
+PLAT_API Status ClearReadOnly(const std::filesystem::path& path);
+
+struct DiskSpace {
+  std::uint64_t free = 0;   // bytes this user may still write
+  std::uint64_t total = 0;  // bytes of the file system
+};
+PLAT_API Result<DiskSpace> GetDiskSpace(const std::filesystem::path& path);
+
+// The runtime's text for an error number; "Error unknow" for a number past its table.
+PLAT_API std::string ErrorText(int error_number);
+
+}  // namespace plat::sys

@@ -1,0 +1,418 @@
+#include "platform/sys/settings.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <system_error>
+#include <utility>
+
+#include <unistd.h>
+
+#include "platform/sys/files.h"
+#include "platform/sys/paths.h"
+
+namespace plat::sys {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kHeader = "[deskora settings 1]";
+constexpr const char* kValuesFile = ".values";
+constexpr const char* kDamagedFile = ".values.damaged";
+
+struct Entry {
+  std::string name;
+  SettingValue value;
+};
+
+struct Store {
+  std::mutex mutex;
+  fs::path root;  // empty: the user's default
+  std::vector<std::string> problems;
+};
+
+Store& store() {
+  static Store s;
+  return s;
+}
+
+fs::path DefaultRoot() {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  if (xdg != nullptr && xdg[0] == '/') return fs::path(xdg) / "deskora";
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] != 0) return fs::path(home) / ".config" / "deskora";
+  return fs::path("/tmp") / ("deskora-settings-" + std::to_string(::getuid()));
+}
+
+fs::path RootLocked() {
+  auto& s = store();
+  return s.root.empty() ? DefaultRoot() : s.root;
+}
+
+// The key's folder, or an error for a malformed key.
+Result<fs::path> KeyFolder(std::string_view key) {
+  fs::path folder = RootLocked();
+  std::size_t start = 0;
+  bool any = false;
+  while (start <= key.size()) {
+    std::size_t end = key.find('\\', start);
+    if (end == std::string_view::npos) end = key.size();
+    const std::string_view part = key.substr(start, end - start);
+    if (part.empty() || part.front() == '.' || part.find('/') != std::string_view::npos ||
+        part.find('\0') != std::string_view::npos)
+      return Error{"Invalid settings key \"" + std::string(key) + "\""};
+    for (unsigned char c : part)
+      if (c < 0x20) return Error{"Invalid settings key \"" + std::string(key) + "\""};
+    folder /= LowerAscii(part);
+    any = true;
+    start = end + 1;
+  }
+  if (!any) return Error{"Invalid settings key \"\""};
+  return folder;
+}
+
+bool ValidName(std::string_view name) {
+  if (name.empty() || name.front() == ' ' || name.back() == ' ') return false;
+  for (unsigned char c : name)
+    if (c < 0x20 || c == 0x7f || c == '=') return false;
+  return true;
+}
+
+const char* TypeWord(SettingType t) {
+  switch (t) {
+    case SettingType::Binary: return "binary";
+    case SettingType::Dword: return "dword";
+    case SettingType::String: return "string";
+  }
+  return "binary";
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string FormatValue(const SettingValue& v) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string out;
+  switch (v.type) {
+    case SettingType::Dword: {
+      std::uint32_t d = 0;
+      for (std::size_t i = 0; i < 4 && i < v.bytes.size(); ++i) d |= std::uint32_t{v.bytes[i]} << (8 * i);
+      out = std::to_string(d);
+      break;
+    }
+    case SettingType::String:
+      for (std::uint8_t b : v.bytes) {
+        if (b >= 0x20 && b < 0x7f && b != '\\') {
+          out += static_cast<char>(b);
+        } else {
+          out += "\\x";
+          out += kHex[b >> 4];
+          out += kHex[b & 15];
+        }
+      }
+      break;
+    case SettingType::Binary:
+      for (std::size_t i = 0; i < v.bytes.size(); ++i) {
+        if (i) out += ' ';
+        out += kHex[v.bytes[i] >> 4];
+        out += kHex[v.bytes[i] & 15];
+      }
+      break;
+  }
+  return out;
+}
+
+std::optional<SettingValue> ParseValue(SettingType type, std::string_view text) {
+  SettingValue v;
+  v.type = type;
+  switch (type) {
+    case SettingType::Dword: {
+      if (text.empty() || text.size() > 10) return std::nullopt;
+      std::uint64_t d = 0;
+      for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        d = d * 10 + static_cast<unsigned>(c - '0');
+      }
+      if (d > 0xffffffffu) return std::nullopt;
+      return SettingValue::FromDword(static_cast<std::uint32_t>(d));
+    }
+    case SettingType::String:
+      for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\') {
+          v.bytes.push_back(static_cast<std::uint8_t>(text[i]));
+          continue;
+        }
+        if (i + 3 >= text.size() || text[i + 1] != 'x') return std::nullopt;
+        const int hi = HexDigit(text[i + 2]), lo = HexDigit(text[i + 3]);
+        if (hi < 0 || lo < 0) return std::nullopt;
+        v.bytes.push_back(static_cast<std::uint8_t>(hi * 16 + lo));
+        i += 3;
+      }
+      return v;
+    case SettingType::Binary:
+      for (std::size_t i = 0; i < text.size();) {
+        if (text[i] == ' ') {
+          ++i;
+          continue;
+        }
+        if (i + 1 >= text.size()) return std::nullopt;
+        const int hi = HexDigit(text[i]), lo = HexDigit(text[i + 1]);
+        if (hi < 0 || lo < 0) return std::nullopt;
+        v.bytes.push_back(static_cast<std::uint8_t>(hi * 16 + lo));
+        i += 2;
+      }
+      return v;
+  }
+  return std::nullopt;
+}
+
+enum class LoadState { Missing, Ok, Damaged };
+
+struct Loaded {
+  LoadState state = LoadState::Missing;
+  std::vector<Entry> entries;
+  std::string problem;  // why a file is damaged
+};
+
+Loaded Parse(const std::vector<std::uint8_t>& data) {
+  Loaded out;
+  out.state = LoadState::Ok;
+  const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
+  std::size_t pos = 0;
+  int line_no = 0;
+  bool header = false;
+  auto damaged = [&](const std::string& why) {
+    Loaded d;
+    d.state = LoadState::Damaged;
+    d.problem = "line " + std::to_string(line_no) + ": " + why;
+    return d;
+  };
+  while (pos < text.size()) {
+    std::size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) return (++line_no, damaged("the file is cut short"));
+    std::string_view line = text.substr(pos, end - pos);
+    pos = end + 1;
+    ++line_no;
+    if (!header) {
+      if (line != kHeader) return damaged("not a settings file");
+      header = true;
+      continue;
+    }
+    if (line.empty()) continue;
+    const std::size_t space = line.find(' ');
+    const std::size_t eq = line.find(" = ");
+    if (space == std::string_view::npos || eq == std::string_view::npos || eq <= space)
+      return damaged("unreadable entry");
+    const std::string_view word = line.substr(0, space);
+    SettingType type;
+    if (word == "binary") type = SettingType::Binary;
+    else if (word == "dword") type = SettingType::Dword;
+    else if (word == "string") type = SettingType::String;
+    else return damaged("unknown type \"" + std::string(word) + "\"");
+    const std::string_view name = line.substr(space + 1, eq - space - 1);
+    if (!ValidName(name)) return damaged("invalid name");
+    auto value = ParseValue(type, line.substr(eq + 3));
+    if (!value) return damaged("unreadable value of \"" + std::string(name) + "\"");
+    for (const auto& e : out.entries)
+      if (EqualNoCase(e.name, name)) return damaged("\"" + std::string(name) + "\" twice");
+    out.entries.push_back(Entry{std::string(name), std::move(*value)});
+  }
+  if (!header) return damaged("empty file");
+  return out;
+}
+
+// Reads a key's file; a damaged one is set aside and reported, and the key starts empty.
+Loaded LoadLocked(const fs::path& folder) {
+  const fs::path file = folder / kValuesFile;
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(file, ec))) return {};
+  auto data = ReadWholeFile(file);
+  Loaded loaded;
+  if (!data) {
+    loaded.state = LoadState::Damaged;
+    loaded.problem = data.error();
+  } else {
+    loaded = Parse(*data);
+  }
+  if (loaded.state != LoadState::Damaged) return loaded;
+  const fs::path aside = folder / kDamagedFile;
+  std::string text = "The settings file \"" + file.string() + "\" is damaged (" + loaded.problem +
+                     "); its values are lost";
+  if (::rename(file.c_str(), aside.c_str()) == 0)
+    text += ", the file is kept as \"" + aside.string() + "\"";
+  std::fprintf(stderr, "%s\n", text.c_str());
+  store().problems.push_back(std::move(text));
+  return {};
+}
+
+Status SaveLocked(const fs::path& folder, const std::vector<Entry>& entries) {
+  if (auto s = CreateFolders(folder); !s) return s;
+  std::string text(kHeader);
+  text += '\n';
+  for (const auto& e : entries) {
+    text += TypeWord(e.value.type);
+    text += ' ';
+    text += e.name;
+    text += " = ";
+    text += FormatValue(e.value);
+    text += '\n';
+  }
+  return WriteFileAtomic(folder / kValuesFile, text.data(), text.size());
+}
+
+}  // namespace
+
+SettingValue SettingValue::FromDword(std::uint32_t v) {
+  SettingValue s;
+  s.type = SettingType::Dword;
+  s.bytes = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
+             static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
+  return s;
+}
+
+SettingValue SettingValue::FromString(std::string_view str) {
+  SettingValue s;
+  s.type = SettingType::String;
+  s.bytes.assign(str.begin(), str.end());
+  return s;
+}
+
+SettingValue SettingValue::FromBinary(const void* data, std::size_t size) {
+  SettingValue s;
+  s.type = SettingType::Binary;
+  const auto* p = static_cast<const std::uint8_t*>(data);
+  if (size > 0) s.bytes.assign(p, p + size);
+  return s;
+}
+
+void SetSettingsRoot(const fs::path& root) {
+  std::lock_guard lock(store().mutex);
+  store().root = root;
+}
+
+fs::path SettingsRoot() {
+  std::lock_guard lock(store().mutex);
+  return RootLocked();
+}
+
+std::optional<SettingValue> ReadSetting(std::string_view key, std::string_view name) {
+  std::lock_guard lock(store().mutex);
+  auto folder = KeyFolder(key);
+  if (!folder) return std::nullopt;
+  Loaded loaded = LoadLocked(*folder);
+  for (auto& e : loaded.entries)
+    if (EqualNoCase(e.name, name)) return std::move(e.value);
+  return std::nullopt;
+}
+
+std::optional<SettingInfo> QuerySetting(std::string_view key, std::string_view name) {
+  auto v = ReadSetting(key, name);
+  if (!v) return std::nullopt;
+  return SettingInfo{v->type, v->bytes.size()};
+}
+
+std::optional<std::uint32_t> ReadDwordSetting(std::string_view key, std::string_view name) {
+  auto v = ReadSetting(key, name);
+  if (!v || v->type != SettingType::Dword || v->bytes.size() != 4) return std::nullopt;
+  return std::uint32_t{v->bytes[0]} | std::uint32_t{v->bytes[1]} << 8 |
+         std::uint32_t{v->bytes[2]} << 16 | std::uint32_t{v->bytes[3]} << 24;
+}
+
+std::optional<std::string> ReadStringSetting(std::string_view key, std::string_view name) {
+  auto v = ReadSetting(key, name);
+  if (!v || v->type != SettingType::String) return std::nullopt;
+  return std::string(v->bytes.begin(), v->bytes.end());
+}
+
+std::optional<std::vector<std::uint8_t>> ReadBinarySetting(std::string_view key,
+                                                           std::string_view name) {
+  auto v = ReadSetting(key, name);
+  if (!v || v->type != SettingType::Binary) return std::nullopt;
+  return std::move(v->bytes);
+}
+
+std::string StringSetting(std::string_view key, std::string_view name, std::string_view fallback) {
+  auto v = ReadStringSetting(key, name);
+  return v ? *v : std::string(fallback);
+}
+
+Status WriteSetting(std::string_view key, std::string_view name, const SettingValue& v) {
+  if (!ValidName(name)) return Error{"Invalid setting name \"" + std::string(name) + "\""};
+  if (v.type == SettingType::Dword && v.bytes.size() != 4)
+    return Error{"A dword setting holds 4 bytes"};
+  std::lock_guard lock(store().mutex);
+  auto folder = KeyFolder(key);
+  if (!folder) return Error{folder.error()};
+  Loaded loaded = LoadLocked(*folder);
+  bool found = false;
+  for (auto& e : loaded.entries) {
+    if (EqualNoCase(e.name, name)) {
+      e.value = v;
+      found = true;
+    }
+  }
+  if (!found) loaded.entries.push_back(Entry{std::string(name), v});
+  return SaveLocked(*folder, loaded.entries);
+}
+
+Status WriteDwordSetting(std::string_view key, std::string_view name, std::uint32_t v) {
+  return WriteSetting(key, name, SettingValue::FromDword(v));
+}
+
+Status WriteStringSetting(std::string_view key, std::string_view name, std::string_view v) {
+  return WriteSetting(key, name, SettingValue::FromString(v));
+}
+
+Status WriteBinarySetting(std::string_view key, std::string_view name, const void* data,
+                          std::size_t size) {
+  return WriteSetting(key, name, SettingValue::FromBinary(data, size));
+}
+
+Status DeleteSetting(std::string_view key, std::string_view name) {
+  std::lock_guard lock(store().mutex);
+  auto folder = KeyFolder(key);
+  if (!folder) return Error{folder.error()};
+  Loaded loaded = LoadLocked(*folder);
+  const auto before = loaded.entries.size();
+  std::erase_if(loaded.entries, [&](const Entry& e) { return EqualNoCase(e.name, name); });
+  if (loaded.entries.size() == before)
+    return Error{"No setting \"" + std::string(name) + "\" in \"" + std::string(key) + "\""};
+  return SaveLocked(*folder, loaded.entries);
+}
+
+Status DeleteSettingsKey(std::string_view key) {
+  std::lock_guard lock(store().mutex);
+  auto folder = KeyFolder(key);
+  if (!folder) return Error{folder.error()};
+  std::error_code ec;
+  fs::remove_all(*folder, ec);
+  if (ec) return Error{"Cannot delete settings key \"" + std::string(key) + "\": " + ec.message()};
+  return {};
+}
+
+bool SettingsKeyExists(std::string_view key) {
+  std::lock_guard lock(store().mutex);
+  auto folder = KeyFolder(key);
+  return folder && FolderExists(*folder);
+}
+
+std::vector<std::string> ListSettings(std::string_view key) {
+  std::lock_guard lock(store().mutex);
+  std::vector<std::string> names;
+  auto folder = KeyFolder(key);
+  if (!folder) return names;
+  for (auto& e : LoadLocked(*folder).entries) names.push_back(std::move(e.name));
+  return names;
+}
+
+std::vector<std::string> TakeSettingsProblems() {
+  std::lock_guard lock(store().mutex);
+  return std::exchange(store().problems, {});
+}
+
+}  // namespace plat::sys

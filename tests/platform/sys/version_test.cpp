@@ -1,0 +1,64 @@
+#include "platform/sys/version.h"
+
+#include "platform/sys/files.h"
+
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+
+namespace {
+
+using plat::sys::ReadVersion;
+
+TEST(Version, ReadsALibraryBySystemName) {
+  systest::ScopedSettings settings;
+  systest::ScopedCurrentFolder here(std::filesystem::path(SYS_TEST_TREE) / "beta");
+  auto v = ReadVersion("..\\alpha\\alpha.dll");
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v->numbers, (std::array<std::uint16_t, 4>{1, 2, 3, 4}));
+  EXPECT_EQ(v->text, "1.2.3 alpha build");
+  EXPECT_EQ(v->module, "alpha");
+  auto beta = ReadVersion("beta.dll");
+  ASSERT_TRUE(beta);
+  EXPECT_EQ(beta->text, "5.6.7.8");
+}
+
+TEST(Version, TheProgramAndThePlatformCarryTheirs) {
+  auto self = plat::sys::ThisProgramVersion();
+  ASSERT_TRUE(self);
+  EXPECT_EQ(self->module, "platform_sys_tests");
+  EXPECT_EQ(self->numbers, (std::array<std::uint16_t, 4>{12, 0, 0, 0}));
+  auto platform = plat::sys::ReadVersionOfFile(std::string(DK_DIST) + "/lib/libplatform.so");
+  ASSERT_TRUE(platform);
+  EXPECT_EQ(platform->module, "platform");
+}
+
+TEST(Version, AbsentGivesNone) {
+  systest::TempFolder dir;
+  dir.Write("plain.so", "not a binary at all");
+  dir.Write("short", "\x7f" "ELF");
+  EXPECT_FALSE(plat::sys::ReadVersionOfFile(dir / "missing.so"));
+  EXPECT_FALSE(plat::sys::ReadVersionOfFile(dir / "plain.so"));
+  EXPECT_FALSE(plat::sys::ReadVersionOfFile(dir / "short"));
+  EXPECT_FALSE(plat::sys::ReadVersionOfFile(dir.path()));
+  // A binary built without our identity.
+  EXPECT_FALSE(plat::sys::ReadVersionOfFile(std::string(SYS_TEST_TREE) + "/gamma/unresolved.so"));
+}
+
+TEST(Version, CorruptSectionTableGivesNone) {
+  systest::TempFolder dir;
+  auto bytes = plat::sys::ReadWholeFile(std::string(SYS_TEST_TREE) + "/alpha/alpha.so");
+  ASSERT_TRUE(bytes);
+  // Section header offset far past the end, then a name table index past the count.
+  auto bad = *bytes;
+  for (int i = 0; i < 8; ++i) bad[0x28 + i] = 0xff;
+  ASSERT_TRUE(plat::sys::WriteFileAtomic(dir / "a.so", bad.data(), bad.size()));
+  EXPECT_FALSE(plat::sys::ReadVersionOfFile(dir / "a.so"));
+  bad = *bytes;
+  bad[0x3e] = 0xff;
+  bad[0x3f] = 0xff;
+  ASSERT_TRUE(plat::sys::WriteFileAtomic(dir / "b.so", bad.data(), bad.size()));
+  EXPECT_FALSE(plat::sys::ReadVersionOfFile(dir / "b.so"));
+}
+
+}  // namespace
