@@ -1,0 +1,325 @@
+/* The records shared in memory between kavi and its hosts (deskora, firmware).
+ *
+ * Plain C, one header for both sides. The host owns the Kavi_System_Record: it allocates it
+ * zero-filled, fills its pointer table, and hands it to kavi's Init once. kavi keeps the
+ * pointer until the process ends and writes recognition results into it. The kind,
+ * library and instance records behind the slot tables are allocated by kavi (InitRK8,
+ * catalogue) and live until the process ends; hosts read them and call the plug-in entry
+ * points stored in them.
+ *
+ * Threads: every kavi entry point runs on the host's GUI thread; kavi has no thread and
+ * busy-waits on the port. None of these records is locked.
+ *
+ * Counts and logical positions (6 racks x 10 slots, 32 kinds, 8 x 4 instances, 90 table
+ * entries) are part of the interface; byte offsets of pointer fields are not.
+ */
+#ifndef KAVI_KAVI_API_H
+#define KAVI_KAVI_API_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---- Link status ---- */
+
+/* Read with status_kavi, written with status_kavi_put and by the handshake time-out.
+ * In OFFLINE and NO_SYSTEM no register transfer takes place. */
+typedef enum Kavi_Status {
+  KAVI_STATUS_INIT = 0,
+  KAVI_STATUS_LOCAL = 1,     /* interface present, no partner link */
+  KAVI_STATUS_MASTER = 2,    /* link probe echoed */
+  KAVI_STATUS_SLAVE = 3,     /* link probe did not echo */
+  KAVI_STATUS_OFFLINE = 4,   /* OFF LINE / PREVIEW: the operator works without hardware */
+  KAVI_STATUS_NO_SYSTEM = 5  /* no interface (time-out or set by the host) */
+} Kavi_Status;
+
+/* ---- Board types (Slot_Record.board_type) ---- */
+
+typedef enum Board_Type {
+  BOARD_EMPTY = 0,
+  BOARD_PW8D = 1,   /* analog input */
+  BOARD_GN8D = 2,   /* analog output */
+  BOARD_QY8 = 3,    /* digital input */
+  BOARD_JQ8 = 4,    /* digital output */
+  BOARD_KX8D = 5,
+  BOARD_QB8 = 6,
+  BOARD_RK8 = 7,    /* effects board */
+  BOARD_QB8ZR = 8,  /* effects board */
+  /* 11 line input, 12 line output and 13 DIO are the host's own channel kinds. */
+  BOARD_LINE_INPUT = 11,
+  BOARD_LINE_OUTPUT = 12,
+  BOARD_DIO = 13,
+  BOARD_WT64 = 14,  /* control board, slot 8 */
+  BOARD_DSP = 15    /* DSP board, slot 9 */
+} Board_Type;
+
+enum {
+  KAVI_RACKS = 6,
+  KAVI_SLOTS = 10,           /* 0..7 board slots A..H, 8 control board, 9 DSP board */
+  KAVI_SLOT_CONTROL = 8,
+  KAVI_SLOT_DSP = 9,
+  KAVI_KINDS_PER_SLOT = 32,
+  KAVI_POSITIONS = 8,
+  KAVI_INSERTS = 4,
+  KAVI_LIBRARIES = 32,
+  KAVI_TABLE_ENTRIES = 90,
+  KAVI_PLUG_ARCH_SIZE = 255,
+  KAVI_PLUG_INFO_SIZE = 380,
+  KAVI_KIND_END_ID = 134     /* catalogue end row */
+};
+
+/* ---- Plug-in interface as the hosts call it ----
+ * Every argument is 32 bits on the wire of the interface; handles and windows are native
+ * pointers here. A handle is the plug-in object returned by create. */
+typedef int32_t (*Plug_HostCallback)(void* user, int32_t code, int32_t a, int32_t b);
+
+typedef int32_t (*Plug_AskForDSPParam_Fn)(void* handle, void* message);
+typedef int32_t (*Plug_ProvideInformations_Fn)(void* handle, int32_t kind, int32_t flag,
+                                               void* pointer);
+typedef int32_t (*Plug_GetPlugInformation_Fn)(int32_t kind, void* out);
+typedef int32_t (*Plug_SetCurrentSampleRate_Fn)(int32_t rate);
+typedef int32_t (*Plug_Init_Fn)(void* instance);
+typedef int32_t (*Plug_End_Fn)(void);
+typedef void* (*Plug_Create_Fn)(int32_t channels, Plug_HostCallback callback, void* user);
+typedef int32_t (*Plug_OpenView_Fn)(void* handle, void* parent, int32_t x, int32_t y,
+                                    int32_t width, int32_t height);
+typedef int32_t (*Plug_Handle_Fn)(void* handle);
+typedef int32_t (*Plug_SendRTData_Fn)(void* handle, int32_t count, const void* bytes);
+typedef int32_t (*Plug_GetContext_Fn)(void* handle, void* destination);
+typedef int32_t (*Plug_SetContext_Fn)(void* handle, const void* source, int32_t size);
+typedef int32_t (*Plug_GenericRemote_Fn)(void* handle, int32_t a, int32_t b);
+typedef int32_t (*Plug_ResetContext_Fn)(void* handle, int32_t mode);
+
+/* One plug-in library with its bound entry points. kavi keeps one per library file of the
+ * catalogue, and every board kind holds its own copy. */
+typedef struct Plug_Library_Record {
+  uint8_t architecture[KAVI_PLUG_ARCH_SIZE]; /* information kind 0 */
+  void* handle;                              /* library handle; null when the load failed */
+  uint8_t information[KAVI_PLUG_INFO_SIZE];  /* information kind 1: name at 0, type id at
+                                                328..343, version (LE) at 344 */
+  /* the 22 entry points, in their fixed order */
+  Plug_AskForDSPParam_Fn AskForAllDSPParam;
+  Plug_AskForDSPParam_Fn AskForNewDSPParam;
+  Plug_ProvideInformations_Fn ProvideInformations;
+  Plug_GetPlugInformation_Fn GetPlugInformation;
+  Plug_SetCurrentSampleRate_Fn Config_SetCurrentSampleRate;
+  Plug_Init_Fn Init;
+  Plug_End_Fn End;
+  Plug_Create_Fn Create;
+  Plug_OpenView_Fn OpenMainView;
+  Plug_OpenView_Fn OpenMiniView;
+  Plug_Handle_Fn CloseMainView;
+  Plug_Handle_Fn CloseMiniView;
+  Plug_Handle_Fn GetNbRTData;
+  Plug_SendRTData_Fn SendRTData;
+  Plug_Handle_Fn GetContextSize;
+  Plug_GetContext_Fn GetContext;
+  Plug_SetContext_Fn SetContext;
+  Plug_Handle_Fn Destroy;
+  Plug_GenericRemote_Fn GenericRemoteSendValue;
+  Plug_GenericRemote_Fn GenericRemoteGetValue;
+  Plug_GenericRemote_Fn GenericRemoteAskForNew;
+  Plug_ResetContext_Fn ResetContext;
+} Plug_Library_Record;
+
+/* A catalogue row, or one kind that an effects board offers. */
+typedef struct Plug_Kind_Entry {
+  char name[16];
+  uint8_t type_key[16];        /* board kinds only */
+  int32_t id;
+  int32_t version;             /* board kinds: must equal the library's version */
+  int32_t board_words[5];      /* kind words as the board reports them; unused by kavi */
+  int32_t board_word_24;       /* the 24-bit kind word */
+  int32_t board_byte;
+  int32_t cpu_cost;            /* 0 for kinds read from a board */
+  uint8_t max_instances;
+  int32_t resource_base;       /* of the kind's first instance */
+  Plug_Library_Record* library; /* the kind's own copy of its library record */
+} Plug_Kind_Entry;
+
+/* One plug-in instance on a position and insert of an effects board. */
+typedef struct Plug_Instance_Record {
+  Plug_Kind_Entry* kind;  /* null = free */
+  uint8_t instance;       /* instance number of that kind on the board */
+  void* handle;           /* plug-in object; null = not open */
+  void* window;           /* the host's window for this instance (set by the host) */
+} Plug_Instance_Record;
+
+/* ---- System record ---- */
+
+typedef struct Slot_Record {
+  uint8_t board_type;     /* Board_Type */
+  int16_t version[3];     /* major, second, third */
+  int32_t memory_size;
+  uint8_t kind_count;     /* effects boards, at most 32 */
+  float tap_tempo;        /* last tap tempo read from the board */
+  Plug_Kind_Entry* kinds[KAVI_KINDS_PER_SLOT];
+  Plug_Instance_Record* instances[KAVI_POSITIONS][KAVI_INSERTS];
+} Slot_Record;
+
+typedef struct Rack_Header {
+  int32_t dsp_mode_a;          /* rack 0, set by the host */
+  int32_t dsp_mode_b;          /* rack 0, set by the host */
+  uint16_t es_local_mac[3];    /* rack 1: EtherSound registers 248, 249, 250 of the local device */
+  uint8_t es_firmware_high;    /* EtherSound firmware number, 0..15 (kavi fills rack 0) */
+  uint8_t es_firmware_low;
+  uint8_t dsp_selftest;        /* rack 0: DSP self-test result 0..16 */
+} Rack_Header;
+
+typedef struct Rack_Record {
+  Rack_Header header;
+  Slot_Record slots[KAVI_SLOTS];
+} Rack_Record;
+
+/* The host's table of bound kavi entry points, by position. kavi itself calls positions
+ * KAVI_POS_STATUS_KAVI and KAVI_POS_TAP_TIMING back; every other position is the host's
+ * business. Entries are stored as generic function pointers and cast to their own type. */
+typedef void (*Kavi_Entry)(void);
+
+enum Kavi_Table_Position {
+  KAVI_POS_INIT = 0,
+  KAVI_POS_RECO = 1,
+  KAVI_POS_READ_VUMETER = 2,
+  KAVI_POS_SEND_PW = 3,
+  KAVI_POS_FREE_CPU_CYCLE_MEASURE = 4,
+  KAVI_POS_PLUG_PATCH_KEY_IN = 5,
+  KAVI_POS_STATUS_KAVI = 6,
+  KAVI_POS_OUT_PORT = 7,
+  KAVI_POS_IN_PORT = 8,
+  KAVI_POS_OUT_DSP = 9,
+  KAVI_POS_STATUS_KAVI_PUT = 10,
+  KAVI_POS_TIME_OUT_ERROR_GET = 11,
+  KAVI_POS_RAZ_PORT_PARALLELE = 12,
+  KAVI_POS_WAIT_ACK = 13,
+  KAVI_POS_BIT_TRANS = 14,
+  KAVI_POS_TEMPO_MICRO_SECONDE = 15,
+  KAVI_POS_LEC_RAP = 16,
+  KAVI_POS_KAVI_SEND_CRC = 17,
+  KAVI_POS_ES_READ = 18,
+  KAVI_POS_FIRMWARE_READ = 19,
+  KAVI_POS_FIRMWARE_GET = 20,
+  KAVI_POS_ES_WRITE = 21,
+  KAVI_POS_FIRMWARE_SET = 22,
+  KAVI_POS_REQUETE_INFO_DSP = 23,
+  KAVI_POS_INIT_PORT_PARALLELE = 24,
+  KAVI_POS_SEND_KX = 25,
+  KAVI_POS_SEND_PLUG = 26,
+  KAVI_POS_SEND_PLUG_DIFF = 27,
+  KAVI_POS_READ_PLUG = 28,
+  KAVI_POS_FREQUENCE_SYSTEME = 29,
+  KAVI_POS_STATUS_SYNCHRO_WT = 30,
+  KAVI_POS_COMMAND_SYNCHRO_DSP = 31,
+  KAVI_POS_COMMAND_SYNCHRO_WT = 32,
+  KAVI_POS_COMMAND_ES2 = 33,
+  KAVI_POS_ES_ROE = 34,
+  KAVI_POS_ES_WRITE_MAC_ADRESS = 35,
+  KAVI_POS_ES_READ_ID = 36,
+  KAVI_POS_ES_WRITE_BROADCAST = 37,
+  KAVI_POS_NEX_STATUS_CHANGED = 38,
+  KAVI_POS_ES_WRITE_ID = 39,
+  KAVI_POS_NEX_STATUS_READ = 40,
+  KAVI_POS_NEX_STATUS_RAZ = 41,
+  KAVI_POS_ES_SEMAPHORE = 42,
+  KAVI_POS_REMOTE_VIRO_NEX = 43,
+  KAVI_POS_REMOTE_QB8KX_EQU31_NEX = 44,
+  KAVI_POS_REMOTE_KX8D_NEX = 45,
+  KAVI_POS_RECO_AVIOM = 46,
+  KAVI_POS_MONO_STEREO_AVIOM = 47,
+  KAVI_POS_ES_READ_AVIOM = 48,
+  KAVI_POS_UPDATE_FLASH_MODE_PROG_QB8 = 49,
+  KAVI_POS_UPDATE_FLASH_FIN_MODE_PROG_QB8 = 50,
+  KAVI_POS_UPDATE_FLASH_CS_FLASH_QB8 = 51,
+  KAVI_POS_UPDATE_FLASH_WRITE_FLASH_QB8 = 52,
+  KAVI_POS_UPDATE_FLASH_READ_FLASH_QB8 = 53,
+  KAVI_POS_UPDATE_FLASH_TEST_CRC_QB8 = 54,
+  KAVI_POS_UPDATE_FLASH_ERASE_FLASH_QB8 = 55,
+  KAVI_POS_UPDATE_FLASH_MODE_PROG_DSP = 56,
+  KAVI_POS_UPDATE_FLASH_FIN_MODE_PROG_DSP = 57,
+  KAVI_POS_UPDATE_FLASH_VERSION_FPGA_DSP = 58,
+  KAVI_POS_UPDATE_FLASH_ERASE_FLASH_DSP = 59,
+  KAVI_POS_UPDATE_FLASH_WRITE_FLASH_DSP = 60,
+  KAVI_POS_UPDATE_FLASH_READ_FLASH_DSP = 61,
+  KAVI_POS_VERSION_DLL = 62,
+  KAVI_POS_QB8_PATCH_IN_KAVI = 63,
+  KAVI_POS_QB8_PATCH_OUT_KAVI = 64,
+  KAVI_POS_QB8_GAIN_OUT_KAVI = 65,
+  KAVI_POS_QB8_GAIN_IN_KAVI = 66,
+  KAVI_POS_PLUG_PATCH_IN = 67,
+  KAVI_POS_PLUG_RUN_QB8 = 68,
+  /* position 69 holds no entry point */
+  KAVI_POS_PATCH_PLUG_DELAY = 70,
+  KAVI_POS_PARAM_PLUG_DELAY = 71,
+  KAVI_POS_RESSOURCE_PLUG_FREE_QB8 = 72,
+  KAVI_POS_QB8_PLUG = 73,
+  KAVI_POS_QB8_PLUG_CHECK = 74,
+  KAVI_POS_TAP_TIMING_QB8 = 75,
+  KAVI_POS_INIT_RK8 = 76,
+  KAVI_POS_RECO_RACK_ES = 77,
+  KAVI_POS_DSP_SINUS = 78,
+  KAVI_POS_DSP_PATCH_OUT_KAVI = 79,
+  KAVI_POS_DSP_CONFIG_WRITE_KAVI = 80,
+  KAVI_POS_DSP_MESURE_AUDIO = 81,
+  KAVI_POS_SEND_GN = 82,
+  KAVI_POS_SEND_QY = 83,
+  KAVI_POS_DSP_DELAY = 84,
+  KAVI_POS_DSP_PROCESS = 85,
+  KAVI_POS_DSP_MIX_PROCESS = 86,
+  KAVI_POS_DSP_MIX_MIX = 87,
+  KAVI_POS_DSP_BALISTIQUE = 88,
+  KAVI_POS_QB8_TEST = 89
+};
+
+typedef struct Kavi_Pointer_Table {
+  Kavi_Entry entry[KAVI_TABLE_ENTRIES];
+} Kavi_Pointer_Table;
+
+/* The two entries kavi calls back through the table. */
+typedef int32_t (*Kavi_StatusQuery_Fn)(void);
+typedef int32_t (*Kavi_TapTiming_Fn)(int32_t rack, int32_t slot, float* out);
+
+typedef struct Kavi_System_Record {
+  void* library;            /* the host's handle of the loaded kavi library */
+  int32_t dsp_address;      /* board address of the DSP-board queries; Reco sets 64 */
+  Rack_Record racks[KAVI_RACKS]; /* 0 local rack; 1 partner rack; 2..5 further racks */
+  Kavi_Pointer_Table table; /* the host's bound kavi entry points */
+} Kavi_System_Record;
+
+/* ---- Exported entry points of kavi: link (status, port, frames) ----
+ * Results are 32-bit integers unless said. Bytes are passed as 32-bit values. */
+typedef int32_t (*Kavi_status_kavi_Fn)(void);
+typedef void (*Kavi_status_kavi_put_Fn)(int32_t status);
+typedef void (*Kavi_OutPort_Fn)(int32_t value, int32_t address);
+typedef int32_t (*Kavi_InPort_Fn)(int32_t value, int32_t address);
+typedef void (*Kavi_OutDsp_Fn)(int32_t value);
+typedef int32_t (*Kavi_LecRap_Fn)(int32_t code);
+typedef int32_t (*Kavi_waitACK_Fn)(int32_t level);
+typedef int32_t (*Kavi_bit_trans_Fn)(void);
+typedef int32_t (*Kavi_Tempo_Micro_Seconde_Fn)(int32_t reads);
+typedef int32_t (*Kavi_TimeOutErrorGet_Fn)(void);
+typedef void (*Kavi_RazPortParallele_Fn)(void);
+typedef void (*Kavi_Init_Port_Parallele_Fn)(int32_t select);
+typedef int32_t (*Kavi_FirmwareGet_Fn)(int32_t group, int32_t index);
+typedef int32_t (*Kavi_FirmwareSet_Fn)(int32_t group, int32_t index, int32_t value);
+/* Offline (status 4/5) this returns 0, "done": callers test the status first. */
+typedef int32_t (*Kavi_kavi_send_CRC_Fn)(int32_t length, const uint8_t* bytes);
+typedef int32_t (*Kavi_RequeteInfoDSP_Fn)(int32_t kind, int32_t* out, int32_t start,
+                                          int32_t count);
+/* The text belongs to kavi and lives until the process ends. */
+typedef const char* (*Kavi_VersionDLL_Fn)(void);
+
+/* ---- recognition and synchronisation ---- */
+typedef void (*Kavi_Init_Fn)(Kavi_System_Record* record);
+typedef int32_t (*Kavi_Reco_Fn)(void);
+typedef void (*Kavi_InitRK8_Fn)(int32_t rack, int32_t slot);
+typedef int32_t (*Kavi_Command_Synchro_WT_Fn)(int32_t source);
+typedef int32_t (*Kavi_Status_Synchro_WT_Fn)(void);
+typedef double (*Kavi_FrequenceSysteme_Fn)(void);
+typedef int32_t (*Kavi_Command_Synchro_DSP_Fn)(int32_t value);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* KAVI_KAVI_API_H */

@@ -1,0 +1,72 @@
+#pragma once
+
+// The backends of io32, in one place so that tests can build and drive them in-process.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace io32 {
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  virtual void Out(std::uint16_t port, std::uint8_t value) = 0;
+  virtual std::uint8_t In(std::uint16_t port) = 0;
+  // Run-time configuration lines; false when the backend has none or the line is wrong.
+  virtual bool Control(const std::string&) { return false; }
+};
+
+// No interface board.
+class NoneBackend : public Backend {
+ public:
+  void Out(std::uint16_t, std::uint8_t) override {}
+  std::uint8_t In(std::uint16_t) override { return 0; }
+};
+
+// The system calls of ppdev, replaceable by tests.
+class PpdevCalls {
+ public:
+  virtual ~PpdevCalls() = default;
+  virtual int Open(const std::string& path) = 0;  // fd or -1
+  virtual int Ioctl(int fd, unsigned long request, void* arg) = 0;  // 0 or -1
+  virtual void Close(int fd) = 0;
+};
+std::unique_ptr<PpdevCalls> SystemPpdevCalls();
+
+// Real parallel ports through ppdev: base to data, base+1 to status, base+2 to control.
+class PpdevBackend : public Backend {
+ public:
+  PpdevBackend(std::map<int, std::string> devices, std::unique_ptr<PpdevCalls> calls);
+  ~PpdevBackend() override;
+  void Out(std::uint16_t port, std::uint8_t value) override;
+  std::uint8_t In(std::uint16_t port) override;
+
+ private:
+  struct Device {
+    std::string path;
+    int fd = -1;
+    bool failed = false;
+  };
+  Device* Find(std::uint16_t port, int& reg);
+  bool Ready(Device& device);
+
+  std::map<int, Device> devices_;  // by base
+  std::unique_ptr<PpdevCalls> calls_;
+};
+
+// The io32.cfg settings.
+struct Settings {
+  std::string backend = "none";
+  std::map<int, std::string> ppdev = {{0x378, "/dev/parport0"}, {0x278, "/dev/parport1"}};
+  std::string sim;  // path of the simulator's configuration
+};
+
+// Reads settings text; unknown lines are reported in `error` and skipped.
+Settings ParseSettings(const std::string& text, const std::string& folder, std::string* error);
+
+// Builds the backend the settings ask for; falls back to none (reported once on stderr).
+std::unique_ptr<Backend> MakeBackend(const Settings& settings);
+
+}  // namespace io32

@@ -1,0 +1,211 @@
+// The configuration text of the simulated interface board: one setting per line, words
+// separated by blanks or '=', '#' starts a comment.
+//
+//   base 0x378                  port base of the interface
+//   present yes|no              the interface answers at all
+//   partner none|master|slave   partner rack link
+//   register R V                nibble of interface register R
+//   wt64 A B C                  control-board versions (registers 17, 18, 9 and 16)
+//   sample_count N              sample-rate count (registers 0 and 1)
+//   sync_status LOW HIGH        registers 25 and 26
+//   clock_answers A B C D E     registers 240..244
+//   link_meter CODE V           meter read by code 0..95
+//   board R.S TYPE [memory M] [version A.B]
+//                               TYPE: PW8D GN8D QY8 JQ8 KX8D QB8 or empty
+//   dsp absent | [id N] [version A.B.C] [sync_reply N] [selftest_bad_groups N] [audio_level DB]
+//   dsp_table KIND START V...   DSP information table values
+//   fault none | stuck_ack | bad_sum | no_answer | resend N | probe_miss N
+//   log PATH                    inspection log file (appended)
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+
+#include "sim/interface_board.h"
+
+namespace sim {
+namespace {
+
+[[noreturn]] void Fail(const std::string& line, const std::string& why) {
+  throw std::runtime_error("sim config: " + why + ": \"" + line + "\"");
+}
+
+int Number(const std::string& word, const std::string& line) {
+  try {
+    std::size_t used = 0;
+    const int v = std::stoi(word, &used, 0);
+    if (used != word.size()) Fail(line, "not a number");
+    return v;
+  } catch (const std::logic_error&) {
+    Fail(line, "not a number");
+  }
+}
+
+std::vector<int> Dotted(const std::string& word, const std::string& line) {
+  std::vector<int> parts;
+  std::stringstream in(word);
+  std::string part;
+  while (std::getline(in, part, '.')) parts.push_back(Number(part, line));
+  return parts;
+}
+
+bool YesNo(const std::string& word, const std::string& line) {
+  if (word == "yes" || word == "1" || word == "on") return true;
+  if (word == "no" || word == "0" || word == "off") return false;
+  Fail(line, "expected yes or no");
+}
+
+void ApplyLine(Config& c, const std::string& raw) {
+  std::string line = raw.substr(0, raw.find('#'));
+  for (char& ch : line) {
+    if (ch == '=' || ch == '\t' || ch == '\r') ch = ' ';
+  }
+  std::stringstream in(line);
+  std::vector<std::string> w;
+  for (std::string word; in >> word;) w.push_back(word);
+  if (w.empty()) return;
+  const std::string& key = w[0];
+  auto need = [&](std::size_t n) {
+    if (w.size() < n + 1) Fail(raw, "missing value");
+  };
+  if (key == "base") {
+    need(1);
+    c.base = Number(w[1], raw);
+  } else if (key == "present") {
+    need(1);
+    c.present = YesNo(w[1], raw);
+  } else if (key == "partner") {
+    need(1);
+    if (w[1] == "none") c.partner = Partner::None;
+    else if (w[1] == "master") c.partner = Partner::Master;
+    else if (w[1] == "slave") c.partner = Partner::Slave;
+    else Fail(raw, "partner none, master or slave");
+  } else if (key == "register") {
+    need(2);
+    const int r = Number(w[1], raw);
+    if (r < 0 || r > 255) Fail(raw, "register 0..255");
+    c.registers[r] = static_cast<std::uint8_t>(Number(w[2], raw) & 15);
+  } else if (key == "wt64") {
+    need(3);
+    const int a = Number(w[1], raw), b = Number(w[2], raw), v = Number(w[3], raw);
+    c.registers[17] = a & 15;
+    c.registers[18] = b & 15;
+    c.registers[9] = v & 15;
+    c.registers[16] = (v >> 4) & 15;
+  } else if (key == "sample_count") {
+    need(1);
+    const int n = Number(w[1], raw) & 0xFF;
+    c.registers[0] = n & 15;
+    c.registers[1] = n >> 4;
+  } else if (key == "sync_status") {
+    need(2);
+    c.registers[25] = Number(w[1], raw) & 15;
+    c.registers[26] = Number(w[2], raw) & 15;
+  } else if (key == "clock_answers") {
+    need(5);
+    for (int i = 0; i < 5; ++i) c.registers[240 + i] = Number(w[1 + i], raw) & 15;
+  } else if (key == "link_meter") {
+    need(2);
+    const int code = Number(w[1], raw);
+    if (code < 0 || code > 95) Fail(raw, "meter code 0..95");
+    c.link_meters[code] = static_cast<std::uint8_t>(Number(w[2], raw));
+  } else if (key == "board") {
+    need(2);
+    const auto at = Dotted(w[1], raw);
+    if (at.size() != 2 || at[0] < 0 || at[0] > 1 || at[1] < 0 || at[1] > 7) {
+      Fail(raw, "board RACK.SLOT with rack 0..1 and slot 0..7");
+    }
+    static const std::map<std::string, int> kTypes = {
+        {"empty", 0}, {"PW8D", 1}, {"GN8D", 2}, {"QY8", 3}, {"JQ8", 4}, {"KX8D", 5}, {"QB8", 6}};
+    const auto type = kTypes.find(w[2]);
+    if (type == kTypes.end()) Fail(raw, "unknown board type");
+    IoBoard board;
+    board.type = type->second;
+    if (board.type == 4) board.memory = 192;
+    if (board.type == 3) board.memory = 128;
+    for (std::size_t i = 3; i + 1 < w.size(); i += 2) {
+      if (w[i] == "memory") {
+        board.memory = Number(w[i + 1], raw);
+      } else if (w[i] == "version") {
+        const auto v = Dotted(w[i + 1], raw);
+        for (std::size_t k = 0; k < v.size() && k < 2; ++k) board.version[k] = v[k];
+      } else {
+        Fail(raw, "unknown board setting");
+      }
+    }
+    c.racks[at[0]][at[1]] = board;
+  } else if (key == "dsp") {
+    need(1);
+    if (w[1] == "absent") {
+      c.dsp.present = false;
+      return;
+    }
+    c.dsp.present = true;
+    for (std::size_t i = 1; i + 1 < w.size(); i += 2) {
+      if (w[i] == "id") {
+        c.dsp.id = Number(w[i + 1], raw);
+      } else if (w[i] == "version") {
+        const auto v = Dotted(w[i + 1], raw);
+        for (std::size_t k = 0; k < v.size() && k < 3; ++k) c.dsp.version[k] = v[k];
+      } else if (w[i] == "sync_reply") {
+        c.dsp.sync_reply = Number(w[i + 1], raw);
+      } else if (w[i] == "selftest_bad_groups") {
+        c.dsp.selftest_bad_groups = Number(w[i + 1], raw);
+      } else if (w[i] == "audio_level") {
+        c.dsp.audio_level_db = std::stod(w[i + 1]);
+      } else {
+        Fail(raw, "unknown dsp setting");
+      }
+    }
+  } else if (key == "dsp_table") {
+    need(3);
+    const int kind = Number(w[1], raw);
+    const int start = Number(w[2], raw);
+    if (kind < 0 || kind > 15 || start < 0) Fail(raw, "kind 0..15");
+    for (std::size_t i = 3; i < w.size(); ++i) {
+      const std::size_t at = start + (i - 3);
+      if (at >= 256) Fail(raw, "table index beyond 255");
+      c.dsp.tables[kind][at] = static_cast<std::uint8_t>(Number(w[i], raw));
+    }
+  } else if (key == "fault") {
+    need(1);
+    const std::string& f = w[1];
+    if (f == "none") c.faults = Faults{};
+    else if (f == "stuck_ack") c.faults.stuck_ack = true;
+    else if (f == "bad_sum") c.faults.bad_sum = true;
+    else if (f == "no_answer") c.faults.no_answer = true;
+    else if (f == "resend") c.faults.resend = w.size() > 2 ? Number(w[2], raw) : -1;
+    else if (f == "probe_miss") c.faults.probe_miss = w.size() > 2 ? Number(w[2], raw) : 1;
+    else Fail(raw, "unknown fault");
+  } else if (key == "log") {
+    need(1);
+    c.log_path = w[1];
+  } else {
+    Fail(raw, "unknown setting");
+  }
+}
+
+}  // namespace
+
+Config InterfaceBoard::Parse(const std::string& text, Config base) {
+  std::stringstream in(text);
+  for (std::string line; std::getline(in, line);) ApplyLine(base, line);
+  return base;
+}
+
+Config InterfaceBoard::ParseFile(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) throw std::runtime_error("sim config: cannot read \"" + path + "\"");
+  std::stringstream text;
+  text << in.rdbuf();
+  return Parse(text.str());
+}
+
+void InterfaceBoard::Apply(const std::string& lines) {
+  config_ = Parse(lines, config_);
+  resends_left_ = config_.faults.resend;
+  probe_reads_ = config_.faults.probe_miss;
+}
+
+}  // namespace sim

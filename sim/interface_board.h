@@ -1,0 +1,150 @@
+#pragma once
+
+// The simulated interface board and the racks behind it, seen through the three registers
+// of a parallel port. Passive: it only reacts to port writes and reads (no thread).
+//
+// Layer A, registers: data (base), status (base+1), control (base+2). A control write with
+// the strobe (bit 3) low latches (data, address = (control & 7) ^ 3) and raises ACK
+// (status bit 3); the strobe going high while ACK is up executes the transfer, drops ACK
+// and puts the answer nibble on status bits 4..7.
+// Layer B, addresses: 0 data latch / DSP stream, 1 and 2 board writes, 3 interface codes
+// and registers, 4 short reads (LecRap), 5 reply-frame bytes, 6 monitor, 7 commands.
+// Layer C, the command grammar on address 7; layer D, the reply encoding.
+// Devices: the interface and control board, the I/O boards of the local and partner
+// racks, and the DSP board (identity, versions, boundary, sync, information tables).
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+enum class Partner { None, Master, Slave };
+
+// A board in a slot of the local rack (0) or the partner rack (1).
+struct IoBoard {
+  int type = 0;     // Board_Type code: 1 PW8D, 2 GN8D, 3 QY8, 4 JQ8, 5 KX8D, 6 QB8
+  int memory = 0;   // KX8D/QB8 memory code 1..9; QY8/JQ8 answer to the 250 query
+  int version[2] = {0, 0};
+};
+
+struct DspBoard {
+  bool present = true;
+  int id = 22;
+  int version[3] = {4, 2, 25};  // the third as two decimal digits, sent as BCD
+  int sync_reply = 253;
+  int selftest_bad_groups = 0;
+  double audio_level_db = 0.0;
+  std::array<std::array<std::uint8_t, 256>, 16> tables{};  // by information kind
+};
+
+struct Faults {
+  bool stuck_ack = false;   // ACK rises and never falls again
+  bool bad_sum = false;     // reply frames carry a wrong sum
+  bool no_answer = false;   // commands get no reply at all
+  int resend = 0;           // answers 252 this many times (-1 forever) before the real one
+  int probe_miss = 0;       // probe echoes that come back wrong (MASTER link)
+};
+
+struct Config {
+  int base = 0x378;
+  bool present = true;
+  Partner partner = Partner::None;
+  std::array<std::uint8_t, 256> registers{};  // nibble per interface register
+  std::array<std::uint8_t, 96> link_meters{};
+  IoBoard racks[2][8];
+  DspBoard dsp;
+  Faults faults;
+  std::string log_path;     // inspection log file, appended; empty = in memory only
+
+  Config();
+};
+
+// A command received on address 7, decoded.
+struct Command {
+  enum Kind { Framed, Confirmed, DspInfo, EtherSound, Close } kind;
+  std::vector<std::uint8_t> bytes;  // framed: command, address, unescaped values
+  bool sum_ok = true;
+};
+
+class InterfaceBoard {
+ public:
+  explicit InterfaceBoard(Config config = {});
+
+  // Reads a configuration text (see sim/README.md); throws std::runtime_error with the
+  // line on a mistake.
+  static Config Parse(const std::string& text, Config base = {});
+  static Config ParseFile(const std::string& path);
+
+  // Applies configuration lines at run time (presence, partner mode, faults, ...).
+  void Apply(const std::string& lines);
+
+  void Out(std::uint16_t port, std::uint8_t value);
+  std::uint8_t In(std::uint16_t port);
+
+  // Inspection.
+  const Config& config() const { return config_; }
+  Config& config() { return config_; }
+  const std::vector<std::string>& log() const { return log_; }
+  const std::vector<Command>& commands() const { return commands_; }
+  const std::vector<std::uint8_t>& dsp_stream() const { return dsp_stream_; }
+  int dsp_mode_word() const { return dsp_mode_word_; }
+  int boundary() const { return boundary_; }
+  const std::vector<int>& sync_values() const { return sync_values_; }
+  long port_operations() const { return port_operations_; }
+  void ClearInspection();
+
+ private:
+  std::uint8_t Execute(std::uint8_t value, int address);
+  std::uint8_t ShortRead(std::uint8_t code);
+  void BoardWrite(int rack, std::uint8_t target);
+  void CommandByte(std::uint8_t value);
+  void RunFramed(const std::vector<std::uint8_t>& raw, bool sum_ok);
+  void RunConfirmed(const std::vector<std::uint8_t>& bytes);
+  void RunDspInfo(const std::vector<std::uint8_t>& bytes);
+  void RunEtherSound(const std::vector<std::uint8_t>& bytes);
+  void DspStreamByte(std::uint8_t value);
+  void SetShortReply(int value);
+  void SetFullReply(const std::vector<std::vector<int>>& items);
+  void SetErrorReply(std::uint8_t code);
+  void Log(const std::string& line);
+
+  Config config_;
+  // Layer A
+  std::uint8_t data_ = 0;
+  std::uint8_t latched_data_ = 0;
+  int latched_address_ = 0;
+  bool ack_ = false;
+  std::uint8_t nibble_ = 0;
+  // Layer B
+  int last_address_ = -1;
+  bool dsp_mode_ = false;
+  std::uint8_t latch0_ = 0;
+  std::uint8_t latch1_ = 0;
+  int mask_select_ = 0;
+  int short_phase_ = 0;
+  std::uint8_t short_byte_ = 0;
+  int reply_phase_ = 0;
+  std::uint8_t reply_byte_ = 0;
+  int probe_reads_ = 0;
+  // Layer C
+  std::vector<std::uint8_t> command_;
+  enum class Mode { Command, AfterFE, Swallow, SwallowFE } mode_ = Mode::Command;
+  int short_reply_ = 0;
+  std::deque<std::uint8_t> full_reply_;
+  int resends_left_ = 0;
+  // DSP stream
+  std::vector<std::uint8_t> dsp_stream_;
+  std::vector<std::uint8_t> dsp_command_;
+  int dsp_mode_word_ = -1;
+  int boundary_ = -1;
+  std::vector<int> sync_values_;
+  // Inspection
+  std::vector<std::string> log_;
+  std::vector<Command> commands_;
+  long port_operations_ = 0;
+};
+
+}  // namespace sim
