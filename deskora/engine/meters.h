@@ -1,0 +1,5 @@
+#pragma once
+// Meters: level read-back and the signal-present threshold.
+
+// Recomputes the signal-present threshold from console-state key 68.
+void Meter_UpdateSignalThreshold();

@@ -1,0 +1,6 @@
+#pragma once
+// Selection and delay lines.
+
+// get non-zero: the first line 0..47 of the page's page group owned by (group, index), else
+// 255. get 0: makes (group, index) the owner of line.
+int Delay_FindOrAssign(int page, int get, int group, int index, int line);

@@ -1,0 +1,32 @@
+#pragma once
+// A clean model for every test: zeroed console state, system configuration and lock, all
+// page buffers zero, change tracking on, and the pending answers at their defaults.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "deskora/model/console_state.h"
+#include "deskora/model/lock.h"
+#include "deskora/model/page_access.h"
+#include "deskora/model/page_buffers.h"
+#include "deskora/model/system_config.h"
+#include "deskora/pending_hooks.h"
+
+class ModelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    State_Block() = ConsoleState{};
+    State_Aside() = ConsoleStateAside{};
+    SysCfg_Block() = SystemConfig{};
+    Lock_State() = LockState{};
+    PageBuf_Allocate();
+    for (int n = 0; n < PageBuf_Count(); ++n) PageBuf_Get(n)->bytes.fill(0);
+    Page_ResetTrackingForTests();
+    pending::Reset();
+  }
+  void TearDown() override { pending::Reset(); }
+
+  static PageRecord& Rec(int page) { return *PageBuf_Get(page); }
+  static uint8_t Byte(int page, int offset) { return Rec(page).bytes[offset]; }
+  static uint8_t StateByte(int offset) { return State_Block().bytes[offset]; }
+};
