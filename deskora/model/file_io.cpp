@@ -1,0 +1,258 @@
+#include "deskora/model/file_io.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace fileio {
+namespace {
+
+struct FaultPlan {
+  int countdown = 0;
+  WriteFault fault = WriteFault::None;
+};
+
+FaultPlan& plan() {
+  static FaultPlan p;
+  return p;
+}
+
+// The fault due on this write call, if any.
+WriteFault TakeWriteFault() {
+  auto& p = plan();
+  if (p.fault == WriteFault::None || p.fault == WriteFault::FlushFails) return WriteFault::None;
+  if (--p.countdown > 0) return WriteFault::None;
+  return std::exchange(p.fault, WriteFault::None);
+}
+
+bool TakeFlushFault() {
+  auto& p = plan();
+  if (p.fault != WriteFault::FlushFails) return false;
+  p.fault = WriteFault::None;
+  return true;
+}
+
+// write(2) with the injected faults.
+ssize_t WriteOnce(int fd, const std::uint8_t* data, std::size_t n) {
+  switch (TakeWriteFault()) {
+    case WriteFault::Short:
+      if (n > 1) {
+        ssize_t part = ::write(fd, data, n / 2);
+        if (part >= 0) {
+          // The remainder meets a full disk.
+          InjectWriteFault(1, WriteFault::NoSpace);
+        }
+        return part;
+      }
+      errno = ENOSPC;
+      return -1;
+    case WriteFault::NoSpace:
+      errno = ENOSPC;
+      return -1;
+    default:
+      return ::write(fd, data, n);
+  }
+}
+
+std::string FolderOf(const std::string& path) {
+  auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string BaseOf(const std::string& path) {
+  auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+mode_t NewFileMode() {
+  static const mode_t mode = [] {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return static_cast<mode_t>(0666 & ~mask);
+  }();
+  return mode;
+}
+
+// Makes the rename durable; a folder that cannot be synced is not an error of the write.
+void SyncFolder(const std::string& folder) {
+  int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd < 0) return;
+  ::fsync(dfd);
+  ::close(dfd);
+}
+
+}  // namespace
+
+void InjectWriteFault(int nth, WriteFault fault) {
+  plan() = FaultPlan{nth < 1 ? 1 : nth, fault};
+}
+
+void ClearWriteFault() { plan() = FaultPlan{}; }
+
+AtomicFile::~AtomicFile() { Abort(); }
+
+AtomicFile::AtomicFile(AtomicFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      failed_(other.failed_),
+      target_(std::move(other.target_)),
+      temp_(std::move(other.temp_)) {}
+
+AtomicFile& AtomicFile::operator=(AtomicFile&& other) noexcept {
+  if (this != &other) {
+    Abort();
+    fd_ = std::exchange(other.fd_, -1);
+    failed_ = other.failed_;
+    target_ = std::move(other.target_);
+    temp_ = std::move(other.temp_);
+  }
+  return *this;
+}
+
+bool AtomicFile::Open(const std::string& target) {
+  Abort();
+  if (target.empty()) {
+    errno = ENOENT;
+    return false;
+  }
+  target_ = target;
+  std::string pattern = FolderOf(target) + "/." + BaseOf(target) + ".XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  ::fchmod(fd, NewFileMode());
+  fd_ = fd;
+  failed_ = false;
+  temp_ = name.data();
+  return true;
+}
+
+bool AtomicFile::Write(const void* data, std::size_t n) {
+  if (fd_ < 0 || failed_) {
+    if (fd_ < 0) errno = EBADF;
+    return false;
+  }
+  auto* p = static_cast<const std::uint8_t*>(data);
+  while (n > 0) {
+    ssize_t done = WriteOnce(fd_, p, n);
+    if (done < 0) {
+      if (errno == EINTR) continue;
+      failed_ = true;
+      return false;
+    }
+    if (done == 0) {
+      errno = ENOSPC;
+      failed_ = true;
+      return false;
+    }
+    p += done;
+    n -= static_cast<std::size_t>(done);
+  }
+  return true;
+}
+
+bool AtomicFile::Commit() {
+  if (fd_ < 0) {
+    errno = EBADF;
+    return false;
+  }
+  if (failed_) {
+    int saved = errno;
+    Abort();
+    errno = saved ? saved : EIO;
+    return false;
+  }
+  bool ok = true;
+  if (TakeFlushFault()) {
+    errno = EIO;
+    ok = false;
+  } else if (::fsync(fd_) != 0) {
+    ok = false;
+  }
+  int saved = errno;
+  if (::close(std::exchange(fd_, -1)) != 0 && ok) {
+    ok = false;
+    saved = errno;
+  }
+  if (ok && ::rename(temp_.c_str(), target_.c_str()) != 0) {
+    ok = false;
+    saved = errno;
+  }
+  if (!ok) {
+    ::unlink(temp_.c_str());
+    temp_.clear();
+    errno = saved;
+    return false;
+  }
+  temp_.clear();
+  SyncFolder(FolderOf(target_));
+  return true;
+}
+
+void AtomicFile::Abort() {
+  int saved = errno;
+  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+  if (!temp_.empty()) {
+    ::unlink(temp_.c_str());
+    temp_.clear();
+  }
+  errno = saved;
+}
+
+int OpenForReading(const std::string& path) {
+  if (path.empty()) return -1;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+std::size_t ReadFd(int fd, void* buffer, std::size_t n) {
+  auto* out = static_cast<std::uint8_t*>(buffer);
+  std::size_t got = 0;
+  while (got < n) {
+    ssize_t r = ::read(fd, out + got, n - got);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    got += static_cast<std::size_t>(r);
+  }
+  return got;
+}
+
+void CloseFd(int fd) {
+  if (fd >= 0) ::close(fd);
+}
+
+std::optional<std::size_t> ReadInto(const std::string& path, void* buffer, std::size_t limit) {
+  int fd = OpenForReading(path);
+  if (fd < 0) return std::nullopt;
+  std::size_t got = ReadFd(fd, buffer, limit);
+  ::close(fd);
+  return got;
+}
+
+std::optional<std::vector<std::uint8_t>> ReadUpTo(const std::string& path, std::size_t limit) {
+  std::vector<std::uint8_t> data(limit);
+  auto got = ReadInto(path, data.data(), limit);
+  if (!got) return std::nullopt;
+  data.resize(*got);
+  return data;
+}
+
+bool CanOpenForReading(const std::string& path) {
+  int fd = OpenForReading(path);
+  CloseFd(fd);
+  return fd >= 0;
+}
+
+}  // namespace fileio

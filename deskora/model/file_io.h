@@ -1,0 +1,81 @@
+#pragma once
+
+// Low-level file operations under the data folder.
+//
+// A console is switched off without warning, so a file is never rewritten in place: the
+// new content goes to a temporary file in the same folder, every write and the flush are
+// checked, and only then is it renamed over the old file. A failure at any step leaves the
+// previous file as it was.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fileio {
+
+// Test seam: makes one of the coming low-level writes fail, as a full disk or a failing
+// device would. `nth` counts write calls from now (1 = the next one).
+enum class WriteFault {
+  None,
+  Short,      // stores part of the data, then the rest fails with "no space"
+  NoSpace,    // stores nothing and fails with "no space"
+  FlushFails  // the writes pass, the flush to the device fails with an I/O error
+};
+void InjectWriteFault(int nth, WriteFault fault);
+void ClearWriteFault();
+
+// A file being written: created as a temporary beside `target`, renamed over it by
+// Commit(). Destroying it uncommitted removes the temporary.
+class AtomicFile {
+ public:
+  AtomicFile() = default;
+  ~AtomicFile();
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+  AtomicFile(AtomicFile&& other) noexcept;
+  AtomicFile& operator=(AtomicFile&& other) noexcept;
+
+  // Creates the temporary; false (errno set) when the folder cannot take it.
+  bool Open(const std::string& target);
+  bool IsOpen() const { return fd_ >= 0; }
+
+  // Writes all n bytes or fails (errno set). After a failure every later write and the
+  // commit fail too.
+  bool Write(const void* data, std::size_t n);
+
+  // Flushes to the device and renames over the target; false (errno set) on any failure,
+  // in which case the target is untouched and the temporary removed.
+  bool Commit();
+
+  // Drops the temporary; the target is untouched.
+  void Abort();
+
+  const std::string& target() const { return target_; }
+
+ private:
+  int fd_ = -1;
+  bool failed_ = false;
+  std::string target_;
+  std::string temp_;
+};
+
+// A regular file opened for reading; -1 when it cannot be (missing, unreadable, a folder).
+int OpenForReading(const std::string& path);
+// Reads until n bytes, the end of the file or an error; the count read.
+std::size_t ReadFd(int fd, void* buffer, std::size_t n);
+void CloseFd(int fd);
+
+// Reads up to `limit` bytes of a file into buffer; the count read, or nullopt when it
+// cannot be opened (missing, unreadable, a folder).
+std::optional<std::size_t> ReadInto(const std::string& path, void* buffer, std::size_t limit);
+
+// Reads up to `limit` bytes of a file. nullopt when it cannot be opened (missing,
+// unreadable, a folder); the vector may be shorter than `limit` when the file is.
+std::optional<std::vector<std::uint8_t>> ReadUpTo(const std::string& path, std::size_t limit);
+
+// Whether path names a regular file that can be opened for reading.
+bool CanOpenForReading(const std::string& path);
+
+}  // namespace fileio

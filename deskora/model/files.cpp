@@ -1,0 +1,267 @@
+#include "deskora/model/files.h"
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <filesystem>
+#include <string_view>
+#include <utility>
+
+#include "deskora/model/show_file.h"
+#include "deskora/shell/message_boxes.h"
+
+namespace {
+
+std::string& last_path() {
+  static std::string p;
+  return p;
+}
+
+std::string& last_extension() {
+  static std::string e;
+  return e;
+}
+
+std::string& removable_root() {
+  static std::string r = "/media/floppy";
+  return r;
+}
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  }
+  return true;
+}
+
+// Wildcard match with '*' and '?', without regard to case.
+bool WildMatch(std::string_view pattern, std::string_view name) {
+  std::size_t p = 0, n = 0, star = std::string_view::npos, mark = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || Lower(pattern[p]) == Lower(name[n]))) {
+      ++p;
+      ++n;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      mark = n;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      n = ++mark;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+// Program-given folders are written with backslashes.
+std::string ToSlashes(std::string folder) {
+  for (char& c : folder) {
+    if (c == '\\') c = '/';
+  }
+  return folder;
+}
+
+std::string CurrentDir() {
+  std::error_code ec;
+  auto cwd = std::filesystem::current_path(ec);
+  return ec ? std::string(".") : cwd.string();
+}
+
+// The entry of `folder` that is `leaf` or differs from it only in case; `leaf` when
+// there is none.
+std::string ResolveCase(const std::string& folder, const std::string& leaf) {
+  std::string exact = folder.empty() ? leaf : folder + "/" + leaf;
+  struct stat st {};
+  if (::lstat(exact.c_str(), &st) == 0) return leaf;
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) return leaf;
+  std::string found = leaf;
+  while (dirent* e = ::readdir(dir)) {
+    if (EqualsNoCase(e->d_name, leaf)) {
+      found = e->d_name;
+      break;
+    }
+  }
+  ::closedir(dir);
+  return found;
+}
+
+std::string ErrorText(int err) {
+  const char* text = err > 0 ? ::strerrordesc_np(err) : nullptr;
+  return text ? text : "Error unknow";
+}
+
+void ReportWriteError(int err) { MsgBox_Ok(ErrorText(err), 3); }
+
+constexpr std::array<const char*, 9> kReservedNames = {"AUX",  "CON",  "COM1", "COM2", "COM3",
+                                                       "COM4", "LPT1", "LPT2", "PRN"};
+
+constexpr std::string_view kForbiddenTyped = ";=+<>|\"[] */?.\\";
+
+}  // namespace
+
+bool Files_IsSafeName(const std::string& name) {
+  if (name == ".") return false;
+  if (name.find("..") != std::string::npos) return false;
+  for (unsigned char c : name) {
+    if (c == '/' || c == '\\' || c == ':' || c < 0x20 || c == 0x7F) return false;
+  }
+  return true;
+}
+
+void Files_SetRemovableRoot(const std::string& folder) { removable_root() = folder; }
+
+std::string Files_RemovableRoot() { return removable_root(); }
+
+std::string Files_BuildPath(int root, const std::string& folder, const std::string& name,
+                            const std::string& extension) {
+  std::string& out = last_path();
+  out.clear();
+  if (!Files_IsSafeName(name) || !Files_IsSafeName(extension)) return {};
+
+  std::string dir = folder == kDataFolderArg ? folder + Show_FileExtension() : folder;
+  switch (root) {
+    case kRootAsGiven: break;
+    case kRootRemovable: dir = removable_root() + "/" + ToSlashes(dir); break;
+    case kRootProgram: dir = CurrentDir() + "/" + ToSlashes(dir); break;
+    default: return {};
+  }
+
+  std::string leaf = name;
+  if (!extension.empty()) leaf += "." + extension;
+  if (!leaf.empty()) {
+    std::string parent = dir;
+    while (parent.size() > 1 && parent.back() == '/') parent.pop_back();
+    leaf = ResolveCase(parent, leaf);
+  }
+
+  out = dir;
+  if (!out.empty() && out.back() != '/') out += '/';
+  out += leaf;
+  return out;
+}
+
+std::string Files_GetPathBuffer() { return last_path(); }
+
+bool Files_CreateDataFolder() {
+  std::string path = Files_BuildPath(kRootProgram, kDataFolderArg, "", "");
+  if (path.empty()) return false;
+  path.pop_back();  // the trailing separator
+  ::mkdir(path.c_str(), 0777);
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string Files_ExtensionOfType(int type) {
+  switch (type) {
+    case kFileTypePage: last_extension() = "PGE"; break;
+    case kFileTypeShow: last_extension() = "CFG"; break;
+    case kFileTypeLibrary: last_extension() = "LIB"; break;
+    case kFileTypeExport: last_extension() = Show_FileExtension(); break;
+    default: break;
+  }
+  return last_extension();
+}
+
+std::string Files_ShowFolderPath(int root, const std::string& show) {
+  if (root == kRootRemovable) return Files_BuildPath(root, "", show, "");
+  return Files_BuildPath(root, kDataFolderArg, show, "");
+}
+
+bool Files_ShowFileExists(int type, int root, const std::string& show, const std::string& name) {
+  std::string folder = Files_ShowFolderPath(root, show);
+  if (folder.empty()) return false;
+  std::string path = Files_BuildPath(kRootAsGiven, folder, name, Files_ExtensionOfType(type));
+  return fileio::CanOpenForReading(path);
+}
+
+std::int16_t Files_CountFolderEntries(int root, const std::string& folder, const std::string& name,
+                                      const std::string& pattern) {
+  std::string dir = Files_BuildPath(root, folder, name, "");
+  if (dir.empty()) return 0;
+  // "*.*" and an empty pattern match every name, with or without a dot.
+  const bool all = pattern.empty() || pattern == "*";
+  const std::string wild = "*." + pattern;
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return 0;
+  int count = 0;
+  while (dirent* e = ::readdir(d)) {
+    std::string_view n = e->d_name;
+    if (n == "." || n == "..") continue;
+    if (all || WildMatch(wild, n)) ++count;
+  }
+  ::closedir(d);
+  return static_cast<std::int16_t>(count > 32767 ? 32767 : count);
+}
+
+int Files_CheckReservedName(const std::string& name) {
+  for (const char* reserved : kReservedNames) {
+    if (EqualsNoCase(name, reserved)) {
+      MsgBox_Ok(name + " is a reserved device name", 0);
+      return 0;
+    }
+  }
+  return 1;
+}
+
+int Files_CheckTypedName(const std::string& name) {
+  if (name.find_first_of(kForbiddenTyped) == std::string::npos) return 1;
+  std::string message = "file name must not contain\n";
+  for (char c : kForbiddenTyped) {
+    message += ' ';
+    message += c;
+  }
+  MsgBox_Ok(message, 0);
+  return 0;
+}
+
+// ---- Plain files ----
+
+bool File_Open(FileHandle& handle, const std::string& path, bool read) {
+  File_Close(handle, path);
+  if (path.empty()) return false;
+  if (read) {
+    handle.read_fd = fileio::OpenForReading(path);
+    return handle.read_fd >= 0;
+  }
+  return handle.out.Open(path);
+}
+
+bool File_Close(FileHandle& handle, const std::string&) {
+  if (handle.read_fd >= 0) {
+    ::close(std::exchange(handle.read_fd, -1));
+    return true;
+  }
+  if (handle.out.IsOpen()) {
+    if (!handle.out.Commit()) {
+      ReportWriteError(errno);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool File_WriteChecked(FileHandle& handle, const void* buffer, std::size_t n, std::string) {
+  if (!handle.out.IsOpen()) return false;
+  if (handle.out.Write(buffer, n)) return true;
+  int err = errno;
+  // Drop the partial file before the box: its loop may run other file work.
+  handle.out.Abort();
+  ReportWriteError(err);
+  return false;
+}
+
+std::size_t File_ReadRaw(FileHandle& handle, void* buffer, std::size_t n, const std::string&) {
+  if (handle.read_fd < 0) return 0;
+  return fileio::ReadFd(handle.read_fd, buffer, n);
+}

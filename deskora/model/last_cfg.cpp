@@ -1,0 +1,40 @@
+#include "deskora/model/last_cfg.h"
+
+#include "deskora/model/file_io.h"
+#include "deskora/model/files.h"
+
+namespace {
+
+constexpr std::size_t kLineMax = 80;
+
+std::string LastCfgPath() { return Files_BuildPath(kRootProgram, kDataFolderArg, "LAST", "CFG"); }
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+}  // namespace
+
+std::string LastCfg_ParseName(std::string_view text) {
+  std::string_view line = text.substr(0, text.find('\n'));
+  line = line.substr(0, kLineMax);
+  std::size_t start = 0;
+  while (start < line.size() && IsSpace(line[start])) ++start;
+  std::size_t end = start;
+  while (end < line.size() && !IsSpace(line[end]) && line[end] != '\0') ++end;
+  std::string word(line.substr(start, end - start));
+  if (word.empty() || word.size() > kShowNameMax || !Files_IsSafeName(word)) {
+    return kDefaultShowName;
+  }
+  return word;
+}
+
+std::string LastCfg_Read() {
+  auto text = fileio::ReadUpTo(LastCfgPath(), kLineMax + 1);
+  if (!text) return kDefaultShowName;
+  return LastCfg_ParseName(std::string_view(reinterpret_cast<const char*>(text->data()), text->size()));
+}
+
+bool LastCfg_Write(const std::string& name) {
+  fileio::AtomicFile file;
+  std::string line = name + "\n";
+  return file.Open(LastCfgPath()) && file.Write(line.data(), line.size()) && file.Commit();
+}

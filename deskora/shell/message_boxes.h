@@ -1,0 +1,20 @@
+#pragma once
+
+// The console's own message boxes. They run the main loop while they are open, so a
+// caller must re-read the model after every answer and hold no pointer into a shared
+// buffer across a call.
+
+#include <string>
+
+// Icon indexes of every box: 0..3, 255 = no icon.
+inline constexpr int kMsgIconNone = 255;
+
+// One OK button; 1 when OK was pressed.
+int MsgBox_Ok(const std::string& text, int icon);
+
+// Cancel and OK; 1 for OK, 0 for Cancel or closing.
+int MsgBox_OkCancel(const std::string& text, int icon);
+
+// Busy notice, not modal: state 0 shows the text, -1 closes it, anything else updates
+// the text. The second argument is ignored.
+void MsgBox_Wait(const std::string& text, int ignored, int state);

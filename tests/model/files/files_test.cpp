@@ -1,0 +1,200 @@
+#include "deskora/model/files.h"
+
+#include <gtest/gtest.h>
+
+#include "data_folder_fixture.h"
+
+namespace {
+
+class FilesTest : public DataFolderTest {
+ protected:
+  std::string Cwd() const { return root_.string(); }
+};
+
+TEST_F(FilesTest, BuildPathFollowsTheRootAndFolderRules) {
+  Files_SetRemovableRoot("/media/stick");
+  struct Case {
+    int root;
+    std::string folder, name, extension, expected;
+  };
+  const std::string show = Cwd() + "/FILES12J/SHOW1";
+  const Case cases[] = {
+      {2, "FILES", "SHOW1", "", show},
+      {0, show, "PAGE0001", "PGE", show + "/PAGE0001.PGE"},
+      {2, "FILES", "", "", Cwd() + "/FILES12J/"},
+      {2, "FILES", "LAST", "CFG", Cwd() + "/FILES12J/LAST.CFG"},
+      {2, "OTHER", "X", "", Cwd() + "/OTHER/X"},
+      {2, "..\\EFFECTS", "", "", Cwd() + "/../EFFECTS/"},
+      {1, "", "SHOW1", "", "/media/stick/SHOW1"},
+      {1, "", "SHOW1", "CFG", "/media/stick/SHOW1.CFG"},
+      {0, "", "NAME", "EXT", "NAME.EXT"},
+      {0, "DIR/", "NAME", "", "DIR/NAME"},
+      {0, "FILES", "A", "", "FILES12J/A"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Files_BuildPath(c.root, c.folder, c.name, c.extension), c.expected)
+        << c.root << " " << c.folder << " " << c.name << " " << c.extension;
+    EXPECT_EQ(Files_GetPathBuffer(), c.expected);
+  }
+  Files_SetRemovableRoot("/media/floppy");
+}
+
+// Names from files or typed by the operator never lead out of their folder.
+TEST_F(FilesTest, BuildPathRefusesNamesThatLeaveTheFolder) {
+  const char* refused[] = {"..", ".", "../SHOW", "..\\SHOW", "A/B", "A\\B", "C:", "C:SHOW",
+                           "/etc/passwd", "SHOW\n", "A\x7F", "X..", "..X"};
+  for (const char* name : refused) {
+    EXPECT_EQ(Files_BuildPath(2, "FILES", name, ""), "") << name;
+    EXPECT_EQ(Files_GetPathBuffer(), "") << name;
+    EXPECT_EQ(Files_BuildPath(0, Cwd(), "PAGE", name), "") << name;
+    EXPECT_FALSE(Files_IsSafeName(name)) << name;
+  }
+  EXPECT_EQ(Files_BuildPath(7, "FILES", "A", ""), "");
+
+  // Reserved device names and spaces are ordinary file names here: they stay inside.
+  for (const char* name : {"CON", "lpt1", "A B", "%s%n"}) {
+    EXPECT_EQ(Files_BuildPath(2, "FILES", name, "CFG"), Cwd() + "/FILES12J/" + name + ".CFG");
+  }
+}
+
+TEST_F(FilesTest, BuildPathUsesAnExistingEntryThatDiffersOnlyInCase) {
+  ASSERT_TRUE(Files_CreateDataFolder());
+  std::filesystem::create_directory("FILES12J/SHOW1");
+  WriteAll("FILES12J/SHOW1/PAGE0001.PGE", {1});
+  const std::string folder = Files_BuildPath(2, "FILES", "show1", "");
+  EXPECT_EQ(folder, Cwd() + "/FILES12J/SHOW1");
+  EXPECT_EQ(Files_BuildPath(0, folder, "page0001", "pge"), folder + "/PAGE0001.PGE");
+  // A new name is taken as written.
+  EXPECT_EQ(Files_BuildPath(0, folder, "New", "pge"), folder + "/New.pge");
+}
+
+TEST_F(FilesTest, CreateDataFolderCreatesItOnceAndKeepsItsContent) {
+  EXPECT_TRUE(Files_CreateDataFolder());
+  WriteAll("FILES12J/KEEP", {1, 2});
+  EXPECT_TRUE(Files_CreateDataFolder());
+  EXPECT_EQ(ReadAll("FILES12J/KEEP").size(), 2u);
+}
+
+TEST_F(FilesTest, ExtensionOfTypeKeepsTheLastOneForUnknownTypes) {
+  EXPECT_EQ(Files_ExtensionOfType(0), "PGE");
+  EXPECT_EQ(Files_ExtensionOfType(1), "CFG");
+  EXPECT_EQ(Files_ExtensionOfType(3), "12J");
+  EXPECT_EQ(Files_ExtensionOfType(9), "12J");
+  EXPECT_EQ(Files_ExtensionOfType(2), "LIB");
+  EXPECT_EQ(Files_ExtensionOfType(-1), "LIB");
+}
+
+TEST_F(FilesTest, ShowFileExistsOnlyForReadableFiles) {
+  ASSERT_TRUE(Files_CreateDataFolder());
+  std::filesystem::create_directories("FILES12J/SHOW1/PAGE0002.PGE");
+  WriteAll("FILES12J/SHOW1/SHOW1.CFG", {0});
+  EXPECT_TRUE(Files_ShowFileExists(1, 2, "SHOW1", "SHOW1"));
+  EXPECT_TRUE(Files_ShowFileExists(1, 2, "show1", "Show1"));
+  EXPECT_FALSE(Files_ShowFileExists(0, 2, "SHOW1", "SHOW1"));
+  EXPECT_FALSE(Files_ShowFileExists(0, 2, "SHOW1", "PAGE0002"));  // a folder
+  EXPECT_FALSE(Files_ShowFileExists(1, 2, "OTHER", "OTHER"));
+  EXPECT_FALSE(Files_ShowFileExists(1, 2, "..", "SHOW1"));
+
+  std::filesystem::create_directories("medium/SHOW1");
+  WriteAll("medium/SHOW1/SHOW1.CFG", {0});
+  Files_SetRemovableRoot(Cwd() + "/medium");
+  EXPECT_TRUE(Files_ShowFileExists(1, 1, "SHOW1", "SHOW1"));
+  Files_SetRemovableRoot("/media/floppy");
+}
+
+TEST_F(FilesTest, CountFolderEntriesCountsMatchesAndFolders) {
+  ASSERT_TRUE(Files_CreateDataFolder());
+  std::filesystem::create_directories("FILES12J/SHOW1/SUB.PGE");
+  for (const char* f : {"A.PGE", "b.pge", "C.CFG", "NODOT"}) {
+    WriteAll(std::string("FILES12J/SHOW1/") + f, {0});
+  }
+  EXPECT_EQ(Files_CountFolderEntries(2, "FILES", "SHOW1", "PGE"), 3);
+  EXPECT_EQ(Files_CountFolderEntries(2, "FILES", "SHOW1", "CFG"), 1);
+  EXPECT_EQ(Files_CountFolderEntries(2, "FILES", "SHOW1", "*"), 5);
+  EXPECT_EQ(Files_CountFolderEntries(2, "FILES", "SHOW1", ""), 5);
+  EXPECT_EQ(Files_CountFolderEntries(2, "FILES", "", "*"), 1);
+  EXPECT_EQ(Files_CountFolderEntries(2, "FILES", "MISSING", "*"), 0);
+  EXPECT_EQ(Files_CountFolderEntries(2, "FILES", "..", "*"), 0);
+}
+
+TEST_F(FilesTest, ReservedNamesAreRefusedWithoutRegardToCase) {
+  struct Case {
+    const char* name;
+    int result;
+  };
+  const Case cases[] = {{"con", 0}, {"Lpt1", 0}, {"PRN", 0}, {"aux", 0}, {"COM4", 0},
+                        {"COM5", 1}, {"LPT3", 1}, {"CONX", 1}, {"SHOW1", 1}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(Files_CheckReservedName(c.name), c.result) << c.name;
+    auto shown = ShownTexts();
+    if (c.result == 0) {
+      EXPECT_EQ(shown, std::vector<std::string>{std::string(c.name) + " is a reserved device name"});
+    } else {
+      EXPECT_TRUE(shown.empty()) << c.name;
+    }
+  }
+}
+
+TEST_F(FilesTest, TypedNamesWithForbiddenCharactersAreRefused) {
+  const std::string message = "file name must not contain\n ; = + < > | \" [ ]   * / ? . \\";
+  for (const char* name : {"A.B", "A B", "A;B", "A\\B", "\"", "*"}) {
+    EXPECT_EQ(Files_CheckTypedName(name), 0) << name;
+    EXPECT_EQ(ShownTexts(), std::vector<std::string>{message}) << name;
+  }
+  for (const char* name : {"SHOW1", "a-b_c", "%s"}) {
+    EXPECT_EQ(Files_CheckTypedName(name), 1) << name;
+  }
+  EXPECT_TRUE(ShownTexts().empty());
+}
+
+TEST_F(FilesTest, PlainFileWrittenThroughTheHandleAppearsOnClose) {
+  WriteAll("P.LIB", {9, 9});
+  FileHandle h;
+  ASSERT_TRUE(File_Open(h, "P.LIB", false));
+  const std::uint8_t data[] = {1, 2, 3};
+  EXPECT_TRUE(File_WriteChecked(h, data, 3, "P.LIB"));
+  EXPECT_EQ(ReadAll("P.LIB"), (std::vector<std::uint8_t>{9, 9}));  // not yet in place
+  EXPECT_TRUE(File_Close(h, "P.LIB"));
+  EXPECT_FALSE(h.valid());
+  EXPECT_EQ(ReadAll("P.LIB"), (std::vector<std::uint8_t>{1, 2, 3}));
+
+  ASSERT_TRUE(File_Open(h, "P.LIB", true));
+  std::uint8_t back[8] = {};
+  EXPECT_EQ(File_ReadRaw(h, back, 8, "P.LIB"), 3u);
+  EXPECT_EQ(back[2], 3);
+  File_Close(h, "P.LIB");
+  EXPECT_FALSE(File_Open(h, "MISSING.LIB", true));
+}
+
+// A full disk: the error is shown, the handle is invalid, the old file stays as it was.
+TEST_F(FilesTest, WriteCheckedOnAFullDiskReportsAndDropsThePartialFile) {
+  WriteAll("P.LIB", {9, 9});
+  FileHandle h;
+  ASSERT_TRUE(File_Open(h, "P.LIB", false));
+  std::vector<std::uint8_t> data(4096, 1);
+  EXPECT_TRUE(File_WriteChecked(h, data.data(), data.size(), "P.LIB"));
+  fileio::InjectWriteFault(1, fileio::WriteFault::Short);
+  EXPECT_FALSE(File_WriteChecked(h, data.data(), data.size(), "P.LIB"));
+  EXPECT_EQ(ShownTexts(), std::vector<std::string>{"No space left on device"});
+  EXPECT_FALSE(h.valid());
+  EXPECT_FALSE(File_WriteChecked(h, data.data(), data.size(), "P.LIB"));
+  EXPECT_TRUE(File_Close(h, "P.LIB"));
+  EXPECT_TRUE(ShownTexts().empty());
+  EXPECT_EQ(ReadAll("P.LIB"), (std::vector<std::uint8_t>{9, 9}));
+  EXPECT_EQ(Entries("."), std::vector<std::string>{"P.LIB"});
+}
+
+TEST_F(FilesTest, FailedFlushOnCloseIsReportedAndKeepsTheOldFile) {
+  WriteAll("P.LIB", {9});
+  FileHandle h;
+  ASSERT_TRUE(File_Open(h, "P.LIB", false));
+  const std::uint8_t data[] = {1};
+  EXPECT_TRUE(File_WriteChecked(h, data, 1, "P.LIB"));
+  fileio::InjectWriteFault(1, fileio::WriteFault::FlushFails);
+  EXPECT_FALSE(File_Close(h, "P.LIB"));
+  EXPECT_EQ(ShownTexts(), std::vector<std::string>{"Input/output error"});
+  EXPECT_EQ(ReadAll("P.LIB"), (std::vector<std::uint8_t>{9}));
+  EXPECT_EQ(Entries("."), std::vector<std::string>{"P.LIB"});
+}
+
+}  // namespace
