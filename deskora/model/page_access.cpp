@@ -35,6 +35,7 @@ constexpr Answer kNo{};
 Answer Yes(int v) { return {v, true}; }
 
 PageRecord* Rec(int page) { return PageBuf_Get(page); }
+bool HasPage(int page) { return Rec(page) != nullptr; }
 PageRecord* Live() { return PageBuf_Get(PageBuf_Live()); }
 
 void MarkModified(int page) {
@@ -438,25 +439,25 @@ int Page_AccessProcessFields(AccessMode mode, uint8_t* block, PageField field, i
 }
 int Page_AccessProcObject(int page, AccessMode mode, uint8_t* block, PageSection section, int index,
                           PageField field, int sub1, int sub2, int value) {
-  if (!InRange(page, PageBuf_Count())) return kNotAddressed;
+  if (!HasPage(page)) return kNotAddressed;
   return ProcObject(page, mode, block, section, index, field, sub1, sub2, value).value;
 }
 int Page_AccessHeader(AccessMode mode, int page, PageField field, int sub1, int value) {
-  if (!InRange(page, PageBuf_Count())) return kNotAddressed;
+  if (!HasPage(page)) return kNotAddressed;
   return Header(mode, page, field, sub1, value);
 }
 int Page_AccessIoChannel(AccessMode mode, int page, int index, PageField field, int value) {
-  if (!InRange(page, PageBuf_Count())) return kNotAddressed;
+  if (!HasPage(page)) return kNotAddressed;
   return IoChannel(mode, page, index, field, value).value;
 }
 int Page_AccessProcChannel(AccessMode mode, int page, int index, PageField field, int sub1, int sub2, int value) {
-  if (!InRange(page, PageBuf_Count())) return kNotAddressed;
+  if (!HasPage(page)) return kNotAddressed;
   return ProcChannel(mode, page, index, field, sub1, sub2, value).value;
 }
 
 int Page_Access(AccessMode mode, int page, PageSection section, int index, PageField field, int sub1, int sub2,
                 int value) {
-  if (!InRange(page, PageBuf_Count()) || Rec(page) == nullptr) return kNotAddressed;
+  if (!HasPage(page)) return kNotAddressed;
   int result = kNotAddressed;
   switch (section) {
     case PageSection::Strips: result = Page_AccessStrip(mode, page, index, field, sub1, sub2, value); break;
@@ -694,7 +695,7 @@ std::string Text(AccessMode mode, int page, PageSection section, int index, Page
 
 std::string Page_AccessText(AccessMode mode, int page, PageSection section, int index, PageField field,
                             std::string_view text) {
-  if (!InRange(page, PageBuf_Count()) || Rec(page) == nullptr) return {};
+  if (!HasPage(page)) return {};
   bool stored = false;
   std::string result = Text(mode, page, section, index, field, text, &stored);
   // A stored text marks the page; an access that stores nothing never clears the flag.
