@@ -76,7 +76,9 @@ TEST(Tetrion, BandZeroLivesAtTheEnd) {
   const Block b = Compute(c);
   for (std::size_t off = 0; off < kBlockSize; off += 4) {
     const bool in_band0 = off >= 304 && off < 392;
-    if (!in_band0) EXPECT_EQ(a.U32(off), b.U32(off)) << off;
+    if (!in_band0) {
+      EXPECT_EQ(a.U32(off), b.U32(off)) << off;
+    }
   }
   EXPECT_NE(a.U32(304 + blk::kThreshold), b.U32(304 + blk::kThreshold));
 }
