@@ -87,7 +87,7 @@ void ComputeBlock(const Context& c, int sample_rate, Block& block) {
 
   // Keeps the feedback loop gain below 0.98 however many taps sound.
   const double N = S > 1.0 ? std::pow(10.0, -(20.0 * std::log10(S)) / 20.0) : 1.0;
-  block.SetF64(blk::kFeedback, N * double(get(ctx::kFeedback, -100, 100)) * 0.0098);
+  block.SetRoundedF32(blk::kFeedback, N * double(get(ctx::kFeedback, -100, 100)) * 0.0098);
   block.SetI32(blk::kDspFlag, c.I32(ctx::kDspFlag) != 0 ? 1 : 0);
 
   float wet = get(ctx::kWet, kGainMin, kGainMax), dry = get(ctx::kDry, kGainMin, kGainMax);

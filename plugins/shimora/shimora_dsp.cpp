@@ -103,7 +103,7 @@ void ComputeBlock(const Context& c, int sample_rate, Block& out) {
   // The delay is rounded to single precision before truncation, as the depth word is.
   const float delay_quarters = float(double(get(ctx::kDelay, 0.0f, 0.05f)) * F);
   out.SetI32(blk::Word(10), std::max<std::int32_t>(4, fx::TruncToI32(delay_quarters)));
-  out.SetF64(blk::Word(9), double(get(ctx::kDepth, 0.0f, 0.05f)) * F);
+  out.SetRoundedF32(blk::Word(9), double(get(ctx::kDepth, 0.0f, 0.05f)) * F);
 
   const fx::Damping damping = fx::OnePoleDamping(get(ctx::kFilter, -100, 100));
   out.SetF32(blk::Word(11), damping.c);
@@ -111,9 +111,9 @@ void ComputeBlock(const Context& c, int sample_rate, Block& out) {
   out.SetF32(blk::Word(13), damping.mode);
 
   out.SetI32(blk::Word(6), c.I32(ctx::kModulation) == 1 ? 1 : 0);  // 0 sine, 1 triangle
-  out.SetF64(blk::Word(7), double(get(ctx::kFrequency, 0.001f, 1000.0f)) * (1.0 / sr));
-  out.SetF64(blk::Word(8), double(get(ctx::kWidth, 0.0f, 180.0f)) * 0.00277777777777777);
-  out.SetF64(blk::Word(4), double(get(ctx::kFeedback, -100, 100)) * 0.0098);
+  out.SetRoundedF32(blk::Word(7), double(get(ctx::kFrequency, 0.001f, 1000.0f)) * (1.0 / sr));
+  out.SetRoundedF32(blk::Word(8), double(get(ctx::kWidth, 0.0f, 180.0f)) * 0.00277777777777777);
+  out.SetRoundedF32(blk::Word(4), double(get(ctx::kFeedback, -100, 100)) * 0.0098);
   out.SetI32(blk::Word(5), c.I32(ctx::kCross) != 0 ? 1 : 0);
 
   const float s = (c.U32(ctx::kOptions) & 1u) ? -1.0f : 1.0f;

@@ -73,6 +73,19 @@ TEST(Cathedra, DefaultBlockAt48k) {
   }
 }
 
+TEST(Cathedra, DefaultBlockAt44k) {
+  const Block b = Compute(DefaultContext(), 44100);
+  EXPECT_EQ(b.I32(blk::kPreDelay), std::int32_t(double(0.046f) * 44100.0));
+  EXPECT_EQ(b.I32(blk::kPreDelay + 4), std::int32_t(double(0.04f) * 44100.0));
+  EXPECT_EQ(b.I32(blk::Line(0)), std::int32_t(double(0.01333f) * 44100.0) + 1);
+  EXPECT_EQ(b.I32(blk::Line(9) + 4), std::int32_t(double(0.0751f) * 44100.0) + 1);
+  EXPECT_EQ(b.I32(blk::Section(2)), std::int32_t(double(0.007f) * 44100.0));
+  EXPECT_EQ(b.F32(blk::kWet), 0.025f);
+  // The EQ cells stay flat, their words follow the rate.
+  EXPECT_EQ(b.F32(blk::Cell(1)), 1.0f);
+  EXPECT_NE(b.U32(blk::Cell(1) + 8), Compute(DefaultContext()).U32(blk::Cell(1) + 8));
+}
+
 TEST(Cathedra, BypassBitZeroOnly) {
   const Block active = Compute(DefaultContext());
   for (std::uint32_t word : {2u, 3u, 1u}) {
