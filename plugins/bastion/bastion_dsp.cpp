@@ -149,9 +149,9 @@ float ComputeBlock(const Context& c, int sample_rate, Block& out) {
     const fx::KneeWords k = fx::CompressorSoftKnee(L, M, I, J);
     out.SetI32(blk::kKneeEndFixed, k.knee_end_fixed);
     out.SetI32(blk::kKneeStartFixed, k.knee_start_fixed);
-    out.SetF64(blk::kCurvature, k.curvature);
-    out.SetF64(blk::kKneeStart, L);
-    out.SetF64(blk::kInverseSlope, M);
+    out.SetRoundedF32(blk::kCurvature, k.curvature);
+    out.SetRoundedF32(blk::kKneeStart, L);
+    out.SetRoundedF32(blk::kInverseSlope, M);
   } else {
     // Hard knee: the knee starts at the threshold; the linear words carry I and 1 / J, the
     // limit of the soft knee, so that the block never depends on an earlier one.
@@ -160,7 +160,7 @@ float ComputeBlock(const Context& c, int sample_rate, Block& out) {
     out.SetI32(blk::kKneeStartFixed, at);
     out.SetF32(blk::kCurvature, E);
     out.SetF32(blk::kKneeStart, I);
-    out.SetF64(blk::kInverseSlope, 1.0 / double(J));
+    out.SetRoundedF32(blk::kInverseSlope, 1.0 / double(J));
   }
   out.SetF32(blk::kThreshold, I);
   out.SetF32(blk::kSlope, J);

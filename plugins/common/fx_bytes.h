@@ -43,7 +43,7 @@ struct Bytes {
   void SetI32(std::size_t off, std::int32_t v) { SetU32(off, std::uint32_t(v)); }
   void SetF32(std::size_t off, float v) { SetU32(off, std::bit_cast<std::uint32_t>(v)); }
   // Stores a double computation rounded once to single precision.
-  void SetF64(std::size_t off, double v) { SetF32(off, float(v)); }
+  void SetRoundedF32(std::size_t off, double v) { SetF32(off, float(v)); }
   // The same value in the channel 1 and channel 2 words.
   void SetPairF32(std::size_t off, float v) {
     SetF32(off, v);

@@ -102,7 +102,7 @@ void ComputeBlock(const Context& c, int sample_rate, Block& out) {
   out.SetF32(blk::kThreshold, I);
   out.SetF32(blk::kSlope, J);
   out.SetF32(blk::kKneeStart, L);
-  out.SetF64(blk::kCurvature, k.curvature);
+  out.SetRoundedF32(blk::kCurvature, k.curvature);
   out.SetF32(blk::kInverseSlope, M);
 
   float F = float(fx::DbToGain(output));

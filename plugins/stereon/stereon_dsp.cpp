@@ -33,10 +33,10 @@ void ComputeBlock(const Context& c, int /*sample_rate*/, Block& out) {
     return;
   }
   const MidSide g = MidSideGains(c.F32(ctx::kMsGain));
-  out.SetF64(0, g.m);
-  out.SetF64(4, g.m);
-  out.SetF64(8, g.s);
-  out.SetF64(12, -g.s);
+  out.SetRoundedF32(0, g.m);
+  out.SetRoundedF32(4, g.m);
+  out.SetRoundedF32(8, g.s);
+  out.SetRoundedF32(12, -g.s);
 }
 
 }  // namespace stereon

@@ -66,9 +66,9 @@ void StoreBand(Block& out, std::size_t o, const Band& s, bool silenced, double s
     const fx::KneeWords k = fx::CompressorSoftKnee(L, M, I, J);
     out.SetI32(o + blk::kKneeEndFixed, k.knee_end_fixed);
     out.SetI32(o + blk::kKneeStartFixed, k.knee_start_fixed);
-    out.SetF64(o + blk::kKneeStart, L);
-    out.SetF64(o + blk::kCurvature, k.curvature);
-    out.SetF64(o + blk::kInverseSlope, M);
+    out.SetRoundedF32(o + blk::kKneeStart, L);
+    out.SetRoundedF32(o + blk::kCurvature, k.curvature);
+    out.SetRoundedF32(o + blk::kInverseSlope, M);
   } else {
     // Hard knee: written as the compressor writes it (I, E and 1 / J), so that the block
     // never keeps words of an earlier computation.
@@ -76,8 +76,8 @@ void StoreBand(Block& out, std::size_t o, const Band& s, bool silenced, double s
     out.SetI32(o + blk::kKneeEndFixed, at);
     out.SetI32(o + blk::kKneeStartFixed, at);
     out.SetF32(o + blk::kKneeStart, I);
-    out.SetF64(o + blk::kCurvature, E);
-    out.SetF64(o + blk::kInverseSlope, 1.0 / double(J));
+    out.SetRoundedF32(o + blk::kCurvature, E);
+    out.SetRoundedF32(o + blk::kInverseSlope, 1.0 / double(J));
   }
   out.SetF32(o + blk::kThreshold, I);
   out.SetF32(o + blk::kSlope, J);

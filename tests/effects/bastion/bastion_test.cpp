@@ -160,6 +160,7 @@ TEST(Bastion, SoftKneeMatchesAnOracleAndItsEndMayExceedFullScale) {
   EXPECT_EQ(b.I32(blk::kKneeStartFixed), 0);
   // Threshold -3 and knee 100 % put the knee end above 2^18 - 1; it is kept as computed.
   EXPECT_GT(b.I32(blk::kKneeEndFixed), 262143);
+  EXPECT_EQ(b.I32(blk::kKneeEndFixed), 371166);  // 2 I - L with L = 0
   EXPECT_NEAR(b.I32(blk::kKneeEndFixed), double((2 * K * L + 1 - M) / (2 * K) * 262143), 2.0);
 }
 

@@ -69,6 +69,18 @@ TEST(Tetrion, DefaultBlockAt48k) {
   EXPECT_EQ(b.F32(blk::kBypass), 0.0f);
 }
 
+TEST(Tetrion, DefaultTimesAt44k) {
+  const Block b = Compute(DefaultContext(), 44100);
+  const double na = 44100.0 * 10.0 * 0.0005, nr = 44100.0 * 60.0 * 0.001;
+  const double v = 5.0 * double(4.41f) * (1.0 / 44100.0) + 1.0;
+  for (int band = 0; band < kBands; ++band) {
+    EXPECT_EQ(BandWord(b, band, blk::kAttackCoefficient), float(std::pow(16.0, 1.0 / na)));
+    EXPECT_EQ(BandWord(b, band, blk::kReleaseCoefficient), float(std::pow(0.25, 1.0 / nr)));
+    EXPECT_EQ(BandWord(b, band, blk::kVelocity), float(v));
+  }
+  EXPECT_EQ(b.I32(8), 16);  // divisors do not follow the rate
+}
+
 TEST(Tetrion, BandZeroLivesAtTheEnd) {
   Context c = DefaultContext();
   c.SetF32(ctx::Band(0) + ctx::kThreshold, -20.0f);
@@ -76,7 +88,9 @@ TEST(Tetrion, BandZeroLivesAtTheEnd) {
   const Block b = Compute(c);
   for (std::size_t off = 0; off < kBlockSize; off += 4) {
     const bool in_band0 = off >= 304 && off < 392;
-    if (!in_band0) EXPECT_EQ(a.U32(off), b.U32(off)) << off;
+    if (!in_band0) {
+      EXPECT_EQ(a.U32(off), b.U32(off)) << off;
+    }
   }
   EXPECT_NE(a.U32(304 + blk::kThreshold), b.U32(304 + blk::kThreshold));
 }
