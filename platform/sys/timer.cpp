@@ -14,6 +14,20 @@ void TightenTimerSlack() { ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL); }
 
 // ---- PeriodicTimer ----
 
+TickPlan PlanNextTick(SteadyTime next, SteadyTime now, Duration period) {
+  TickPlan plan;
+  plan.next = next;
+  if (now < next) return plan;
+  plan.catch_up = true;
+  plan.next += period;
+  if (now >= plan.next) {
+    const auto behind = (now - plan.next) / period + 1;
+    plan.next += behind * period;
+    plan.skipped = static_cast<std::uint64_t>(behind);
+  }
+  return plan;
+}
+
 PeriodicTimer::~PeriodicTimer() { Stop(); }
 
 Status PeriodicTimer::Start(Duration period, Callback callback, TimeSource& clock) {
@@ -65,20 +79,13 @@ void PeriodicTimer::Run(Duration period, SteadyTime start) {
     if (wake_.wait_until(lock, next, [this] { return stop_; })) return;
     lock.unlock();
     Fire();
-    next += period;
-    SteadyTime now = std::chrono::steady_clock::now();
-    if (now >= next) {
-      // Woken a whole period late: one catch-up tick now, then skip what is still behind.
+    const TickPlan plan = PlanNextTick(next + period, std::chrono::steady_clock::now(), period);
+    if (plan.catch_up) {
       Fire();
       catch_ups_.fetch_add(1, std::memory_order_relaxed);
-      next += period;
-      now = std::chrono::steady_clock::now();
-      if (now >= next) {
-        const auto behind = (now - next) / period + 1;
-        next += behind * period;
-        skipped_.fetch_add(static_cast<std::uint64_t>(behind), std::memory_order_relaxed);
-      }
     }
+    skipped_.fetch_add(plan.skipped, std::memory_order_relaxed);
+    next = plan.next;
     lock.lock();
   }
 }

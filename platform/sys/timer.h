@@ -54,6 +54,16 @@ class PLAT_API PeriodicTimer {
   std::atomic<std::uint64_t> ticks_{0}, catch_ups_{0}, skipped_{0};
 };
 
+// The periodic timer's catch-up rule, after the tick of one deadline: `next` is the
+// following deadline and `now` the time after the callback. A whole period late gives one
+// catch-up tick now; deadlines still behind after it are skipped.
+struct TickPlan {
+  bool catch_up = false;
+  SteadyTime next;            // the deadline to wait for after that
+  std::uint64_t skipped = 0;  // deadlines dropped
+};
+PLAT_API TickPlan PlanNextTick(SteadyTime next, SteadyTime now, Duration period);
+
 // Fires once, `delay` after Start, unless canceled first.
 class PLAT_API OneShotTimer {
  public:

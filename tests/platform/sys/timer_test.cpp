@@ -82,6 +82,33 @@ TEST(PeriodicTimer, RunsOnTheRealClockAndStops) {
   EXPECT_FALSE(timer.running());
 }
 
+TEST(PeriodicTimer, LateWakeUpsGiveOneCatchUpThenSkip) {
+  const SteadyTime t0{};
+  struct Case {
+    const char* what;
+    Duration now;  // after the tick whose following deadline is t0 + 110 ms
+    bool catch_up;
+    Duration next;
+    std::uint64_t skipped;
+  };
+  const Case cases[] = {
+      {"on time", 60ms, false, 110ms, 0},
+      {"just before the next deadline", 110ms - 1ns, false, 110ms, 0},
+      {"at the next deadline", 110ms, true, 165ms, 0},
+      {"late by most of two periods", 164ms, true, 165ms, 0},
+      {"at the one after", 165ms, true, 220ms, 1},
+      {"late by many periods", 1000ms, true, 1045ms, 16},
+  };
+  for (const auto& c : cases) {
+    const auto plan = PlanNextTick(t0 + 110ms, t0 + c.now, 55ms);
+    EXPECT_EQ(plan.catch_up, c.catch_up) << c.what;
+    EXPECT_EQ(plan.next - t0, c.next) << c.what;
+    EXPECT_EQ(plan.skipped, c.skipped) << c.what;
+    EXPECT_GT(plan.next, t0 + c.now) << c.what;  // never a deadline already past
+    EXPECT_EQ((plan.next - t0) % 55ms, Duration::zero()) << c.what;  // the grid kept
+  }
+}
+
 TEST(OneShotTimer, FiresOnceOnTheVirtualClock) {
   VirtualClock clock;
   std::atomic<int> count{0};
