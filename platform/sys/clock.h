@@ -50,7 +50,7 @@ PLAT_API std::int64_t PerformanceFrequency();
 
 // A clock that only moves when told to. Sleeping on it moves it forward by the sleep.
 // Timers started on it (timer.h) fire inside Advance, on the advancing thread, in
-// deadline order, each at its exact deadline.
+// deadline order, each at its exact deadline. The clock must outlive its timers.
 class PLAT_API VirtualClock : public TimeSource {
  public:
   VirtualClock();

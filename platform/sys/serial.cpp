@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <map>
+#include <mutex>
 
 #include "platform/sys/files.h"
 #include "platform/sys/settings.h"
@@ -41,7 +43,38 @@ int RemainingMs(std::chrono::steady_clock::time_point deadline) {
 // A port without modem lines answers these calls with one of these.
 bool NoModemLines(int err) { return err == ENOTTY || err == EINVAL; }
 
+struct TestLines {
+  std::optional<bool> cts;
+  std::optional<bool> rts;
+};
+
+struct TestModemLines {
+  std::mutex mutex;
+  std::map<std::string, TestLines> by_device;
+};
+
+TestModemLines& test_lines() {
+  static TestModemLines* t = new TestModemLines;
+  return *t;
+}
+
 }  // namespace
+
+void SetTestCts(const std::string& device, std::optional<bool> cts) {
+  std::lock_guard lock(test_lines().mutex);
+  test_lines().by_device[device].cts = cts;
+}
+
+std::optional<bool> TestRts(const std::string& device) {
+  std::lock_guard lock(test_lines().mutex);
+  auto it = test_lines().by_device.find(device);
+  return it == test_lines().by_device.end() ? std::nullopt : it->second.rts;
+}
+
+void ClearTestModemLines() {
+  std::lock_guard lock(test_lines().mutex);
+  test_lines().by_device.clear();
+}
 
 // ---- StopSignal ----
 
@@ -90,8 +123,8 @@ Result<std::unique_ptr<SerialPort>> SerialPort::OpenAs(const std::string& device
                                                       const std::string& shown, int baud) {
   auto fail = [&](const std::string& why) { return Error{"Cannot open " + shown + ": " + why}; };
   const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return fail(ErrorText(errno));
-  std::unique_ptr<SerialPort> port(new SerialPort(fd, name));
+  if (fd < 0) return fail(errno == EBUSY ? "the port is in use" : ErrorText(errno));
+  std::unique_ptr<SerialPort> port(new SerialPort(fd, name, device));
   struct termios2 t{};
   if (::ioctl(fd, TCGETS2, &t) != 0) return fail("not a serial port");
   // Exclusive: the kernel refuses other opens (except a superuser's); the lock refuses
@@ -116,7 +149,11 @@ Result<std::unique_ptr<SerialPort>> SerialPort::OpenAs(const std::string& device
 }
 
 SerialPort::~SerialPort() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ < 0) return;
+  // A pseudo-terminal outlives our close while its peer is open: give up the exclusive
+  // mode so the port can be opened again.
+  ::ioctl(fd_, TIOCNXCL);
+  ::close(fd_);
 }
 
 Status SerialPort::SetSpeed(int baud) {
@@ -142,6 +179,10 @@ Result<int> SerialPort::Speed() const {
 }
 
 Status SerialPort::SetRts(bool on) {
+  {
+    std::lock_guard lock(test_lines().mutex);
+    test_lines().by_device[device_].rts = on;
+  }
   const int line = TIOCM_RTS;
   if (::ioctl(fd_, on ? TIOCMBIS : TIOCMBIC, &line) != 0 && !NoModemLines(errno))
     return Error{name_ + ": cannot set RTS: " + ErrorText(errno)};
@@ -149,6 +190,11 @@ Status SerialPort::SetRts(bool on) {
 }
 
 bool SerialPort::Cts() const {
+  {
+    std::lock_guard lock(test_lines().mutex);
+    auto it = test_lines().by_device.find(device_);
+    if (it != test_lines().by_device.end() && it->second.cts) return *it->second.cts;
+  }
   int lines = 0;
   if (::ioctl(fd_, TIOCMGET, &lines) != 0) return NoModemLines(errno);
   return (lines & TIOCM_CTS) != 0;

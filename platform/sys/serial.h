@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -57,6 +58,7 @@ class PLAT_API SerialPort {
   static Result<std::unique_ptr<SerialPort>> Open(const std::string& device, int baud);
 
   const std::string& name() const { return name_; }  // "COM3" or the device path
+  const std::string& device() const { return device_; }
 
   // Any rate; standard rates by their own codes, others through the kernel's arbitrary
   // rate. The rate reads back as the driver keeps it.
@@ -86,9 +88,19 @@ class PLAT_API SerialPort {
   static Result<std::unique_ptr<SerialPort>> OpenAs(const std::string& device,
                                                     const std::string& name,
                                                     const std::string& shown, int baud);
-  SerialPort(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+  SerialPort(int fd, std::string name, std::string device)
+      : fd_(fd), name_(std::move(name)), device_(std::move(device)) {}
   int fd_;
   std::string name_;
+  std::string device_;
 };
+
+// ---- Tests: modem lines that a pseudo-terminal does not have ----
+// Makes ports on `device` read CTS as given (nothing: as the port itself says).
+PLAT_API void SetTestCts(const std::string& device, std::optional<bool> cts);
+// The RTS state last set through a port on `device`; nothing if none was.
+PLAT_API std::optional<bool> TestRts(const std::string& device);
+// Forgets every test line.
+PLAT_API void ClearTestModemLines();
 
 }  // namespace plat::sys

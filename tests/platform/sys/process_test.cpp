@@ -54,6 +54,7 @@ TEST_F(ProcessTest, MissingProgramIsNamed) {
 }
 
 TEST_F(ProcessTest, RecordingKeepsTheStartsInstead) {
+  systest::ScopedCurrentFolder here(dir_.path());
   SetProcessRecording(true);
   ASSERT_TRUE(StartProgram("..\\DESKORA\\deskora.exe", {}));
   ASSERT_TRUE(StartProgram("VOZez.bat", {"x.zip"}));

@@ -116,6 +116,22 @@ TEST_F(SerialTest, PortWithoutModemLinesReadsCtsPresent) {
   EXPECT_TRUE(port->SetRts(false));
 }
 
+TEST_F(SerialTest, TestsCanSetCtsAndSeeRts) {
+  auto port = OpenPort();
+  ASSERT_TRUE(port);
+  EXPECT_FALSE(plat::sys::TestRts(device_));
+  plat::sys::SetTestCts(device_, false);
+  EXPECT_FALSE(port->Cts());
+  ASSERT_TRUE(port->SetRts(true));
+  EXPECT_EQ(plat::sys::TestRts(device_), true);
+  ASSERT_TRUE(port->SetRts(false));
+  EXPECT_EQ(plat::sys::TestRts(device_), false);
+  plat::sys::SetTestCts(device_, std::nullopt);
+  EXPECT_TRUE(port->Cts());
+  plat::sys::ClearTestModemLines();
+  EXPECT_FALSE(plat::sys::TestRts(device_));
+}
+
 TEST_F(SerialTest, WriteToAPeerThatNeverReadsEndsWithinItsTimeout) {
   auto port = OpenPort();
   ASSERT_TRUE(port);
