@@ -18,13 +18,12 @@ TEST(VirtualClock, SleepAndTickCountFollowTheVirtualTime) {
   const auto t0 = SteadyNow();
   const auto w0 = WallNow();
   const std::uint32_t ticks0 = TickCountMs();
+  const std::int64_t counter0 = PerformanceCounter();
   Sleep(1500ms);
   EXPECT_EQ(SteadyNow() - t0, 1500ms);
   EXPECT_EQ(WallNow() - w0, 1500ms);
   EXPECT_EQ(TickCountMs() - ticks0, 1500u);
-  EXPECT_EQ(PerformanceCounter() / (PerformanceFrequency() / 1000) % 100000,
-            std::chrono::duration_cast<std::chrono::milliseconds>(SteadyNow().time_since_epoch())
-                    .count() % 100000);
+  EXPECT_EQ(PerformanceCounter() - counter0, PerformanceFrequency() * 3 / 2);
 }
 
 TEST(PeriodicTimer, CountsExactlyOnTheVirtualClock) {
@@ -46,6 +45,19 @@ TEST(PeriodicTimer, CountsExactlyOnTheVirtualClock) {
   clock.Advance(1s);
   EXPECT_EQ(count, 1001);
   EXPECT_EQ(clock.scheduled(), 0u);
+}
+
+TEST(PeriodicTimer, TimersFollowTheInstalledClock) {
+  VirtualClock clock;
+  ScopedTime installed(clock);
+  std::atomic<int> periodic{0}, once{0};
+  PeriodicTimer timer;
+  OneShotTimer shot;
+  ASSERT_TRUE(timer.Start(55ms, [&] { ++periodic; }));
+  shot.Start(100ms, [&] { ++once; });
+  Sleep(550ms);
+  EXPECT_EQ(periodic, 10);
+  EXPECT_EQ(once, 1);
 }
 
 TEST(PeriodicTimer, TicksSeeTheirOwnDeadline) {
