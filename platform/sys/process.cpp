@@ -12,6 +12,7 @@
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/settings.h"
+#include "platform/sys/thread_launcher.h"
 
 extern char** environ;
 
@@ -109,6 +110,7 @@ Status StartCommand(const std::vector<std::string>& argv) {
 }
 
 Status SetIdlePriority() {
+  detail::KeepNormalPriorityLauncher();
   if (::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19) != 0)
     return Error{"Cannot lower the priority: " + ErrorText(errno)};
   return {};

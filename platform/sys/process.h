@@ -21,7 +21,8 @@ PLAT_API Status StartProgram(std::string_view program, const std::vector<std::st
 // a setting); a program name without a folder is looked up on the PATH.
 PLAT_API Status StartCommand(const std::vector<std::string>& argv);
 
-// Lowers the calling thread, and the threads it starts later, to idle priority.
+// Lowers the calling thread, and the threads it starts later, to idle priority. Timer
+// threads (timer.h) keep the normal priority wherever they are started.
 PLAT_API Status SetIdlePriority();
 
 // The console PC: its marker file "\WINDOWS\SYSTEM32\embedded.txt" exists (see

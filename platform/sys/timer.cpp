@@ -1,5 +1,7 @@
 #include "platform/sys/timer.h"
 
+#include "platform/sys/thread_launcher.h"
+
 #include <sys/prctl.h>
 
 #include <algorithm>
@@ -46,7 +48,7 @@ Status PeriodicTimer::Start(Duration period, Callback callback, TimeSource& cloc
   }
   stop_ = false;
   const SteadyTime start = std::chrono::steady_clock::now();
-  thread_ = std::thread([this, period, start] { Run(period, start); });
+  thread_ = detail::StartNormalThread([this, period, start] { Run(period, start); });
   return {};
 }
 
@@ -109,7 +111,7 @@ void OneShotTimer::Start(Duration delay, Callback callback, TimeSource& clock) {
   }
   cancel_ = false;
   const SteadyTime deadline = std::chrono::steady_clock::now() + delay;
-  thread_ = std::thread([this, deadline] {
+  thread_ = detail::StartNormalThread([this, deadline] {
     TightenTimerSlack();
     {
       std::unique_lock lock(mutex_);

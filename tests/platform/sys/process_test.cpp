@@ -1,12 +1,18 @@
 #include "platform/sys/process.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 #include <thread>
 
 #include "platform/sys/files.h"
 #include "platform/sys/memory.h"
 #include "platform/sys/settings.h"
+#include "platform/sys/timer.h"
 #include "platform/sys/web.h"
 #include "test_support.h"
 
@@ -125,9 +131,22 @@ TEST(Memory, StatusIsConsistent) {
   EXPECT_LE(m.load, 100);
 }
 
-TEST(Priority, IdleLowersTheCallingThread) {
-  std::thread t([] { EXPECT_TRUE(SetIdlePriority()); });
-  t.join();
+TEST(Priority, IdleLowersTheCallingThreadButNotItsTimers) {
+  std::atomic<int> gui_nice{-100}, timer_nice{-100};
+  std::thread gui([&] {
+    ASSERT_TRUE(SetIdlePriority());
+    gui_nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
+    PeriodicTimer timer;
+    ASSERT_TRUE(timer.Start(1ms, [&] {
+      timer_nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
+    }, RealTime()));
+    const auto give_up = std::chrono::steady_clock::now() + 5s;
+    while (timer_nice == -100 && std::chrono::steady_clock::now() < give_up)
+      std::this_thread::sleep_for(1ms);
+  });
+  gui.join();
+  EXPECT_EQ(gui_nice, 19);
+  EXPECT_EQ(timer_nice, ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid())));
 }
 
 }  // namespace
