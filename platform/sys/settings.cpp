@@ -32,9 +32,10 @@ struct Store {
   std::vector<std::string> problems;
 };
 
+// Never destroyed: a library's destructor may still read a setting at exit.
 Store& store() {
-  static Store s;
-  return s;
+  static Store* s = new Store;
+  return *s;
 }
 
 fs::path DefaultRoot() {

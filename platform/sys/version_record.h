@@ -5,7 +5,8 @@
 namespace plat::sys {
 
 // The version data every binary carries, in its own section ".plat_version".
-// The reader finds the record by its magic, so the layout is fixed:
+// The reader (version.h) finds the section by its name and checks the magic; the layout
+// is fixed:
 //   offset 0   16 bytes  magic "\x01PLAT-VERSION\x01\x02\x03"
 //   offset 16  4 x u16   version numbers (major, minor, release, build), little-endian
 //   offset 24  64 bytes  file-version text, zero terminated

@@ -75,6 +75,8 @@ TEST_F(DynlibTest, SameSymbolNameEachLibraryKeepsItsOwn) {
   bump_a();
   EXPECT_EQ(bump_a(), a0 + 2);
   EXPECT_EQ(bump_b(), 1);
+  EXPECT_EQ(beta->FindFunction<BumpFn>("sys_test_bump_inside")(), 2);
+  EXPECT_EQ(alpha->FindFunction<BumpFn>("sys_test_bump_inside")(), a0 + 3);
   EXPECT_STREQ(alpha->FindFunction<NameFn>("sys_test_name")(), "alpha");
   EXPECT_STREQ(beta->FindFunction<NameFn>("sys_test_name")(), "beta");
 }

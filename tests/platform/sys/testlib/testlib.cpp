@@ -9,6 +9,12 @@ int counter = 0;
 
 extern "C" __attribute__((visibility("default"))) int sys_test_bump() { return ++counter; }
 
+// Calls the exported name from inside: it must reach this library's own copy even when
+// another loaded library exports the same name.
+extern "C" __attribute__((visibility("default"))) int sys_test_bump_inside() {
+  return sys_test_bump();
+}
+
 extern "C" __attribute__((visibility("default"))) const char* sys_test_name() {
   return SYS_TEST_LIB_NAME;
 }

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <thread>
+
+#include "platform/api.h"
+#include "platform/sys/result.h"
+
+// One running instance of a program. The first instance holds the lock named after the
+// program; a second one finds it held, asks the holder to come forward and then ends.
+//
+// The lock lives in a folder only the user can reach ("$XDG_RUNTIME_DIR/deskora", else
+// "/tmp/deskora-<uid>"): "<name>.lock" is held with an advisory file lock (let go by the
+// kernel when the holder dies) and "<name>.sock" takes the requests, from processes of
+// the same user only.
+namespace plat::sys {
+
+class PLAT_API NamedLock {
+ public:
+  ~NamedLock();  // lets the lock go
+  NamedLock(const NamedLock&) = delete;
+  NamedLock& operator=(const NamedLock&) = delete;
+
+  struct Attempt {
+    std::unique_ptr<NamedLock> lock;  // null: another instance holds it
+    bool request_delivered = false;   // the holder got the come-forward request
+  };
+
+  // Takes the lock, or asks its holder to come forward. Names are letters, digits, '.',
+  // '-' and '_'. `folder` empty: the user's runtime folder.
+  static Result<Attempt> Acquire(std::string_view name, const std::filesystem::path& folder = {});
+
+  // Called on the lock's own listening thread for each request; hand the work to the GUI
+  // thread. Set it right after Acquire; requests before then are only counted.
+  void OnComeForward(std::function<void()> callback);
+  // True once per request received since the last call (for a GUI thread that polls).
+  bool TakeComeForwardRequest();
+
+ private:
+  NamedLock() = default;
+  void Listen();
+
+  int lock_fd_ = -1;
+  int listen_fd_ = -1;
+  int stop_fd_ = -1;
+  std::filesystem::path socket_path_;
+  std::thread listener_;
+  std::atomic<int> requests_{0};
+  std::mutex callback_mutex_;
+  std::function<void()> callback_;
+};
+
+}  // namespace plat::sys

@@ -1,0 +1,152 @@
+#include "platform/sys/process.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include <thread>
+
+#include "platform/sys/files.h"
+#include "platform/sys/memory.h"
+#include "platform/sys/settings.h"
+#include "platform/sys/timer.h"
+#include "platform/sys/web.h"
+#include "test_support.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace plat::sys;
+
+class ProcessTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(WriteStringSetting(kPlatformKey, "System folder", (dir_ / "system").string()));
+  }
+  void TearDown() override { SetProcessRecording(false); }
+
+  void MakeConsolePc() { dir_.Write("system/EMBEDDED.TXT", "5.1.2600"); }
+
+  systest::ScopedSettings settings_;
+  systest::TempFolder dir_;
+};
+
+TEST_F(ProcessTest, BatchFileRunsWithItsArgumentsUntouched) {
+  systest::ScopedCurrentFolder here(dir_.path());
+  dir_.Write("VOZez.sh", "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > args.txt.tmp\n"
+                         "mv args.txt.tmp args.txt\n");
+  const std::vector<std::string> args = {"D:\\DESKORA.ZIP", "a b; touch pwned", "$(id)"};
+  ASSERT_TRUE(StartProgram("vozez.BAT", args));
+  const auto give_up = std::chrono::steady_clock::now() + 10s;
+  while (!FileExists(dir_ / "args.txt") && std::chrono::steady_clock::now() < give_up)
+    std::this_thread::sleep_for(5ms);
+  auto out = ReadWholeFile(dir_ / "args.txt");
+  ASSERT_TRUE(out) << out.error();
+  EXPECT_EQ(std::string(out->begin(), out->end()), "D:\\DESKORA.ZIP\na b; touch pwned\n$(id)\n");
+  EXPECT_FALSE(FileExists(dir_ / "pwned"));
+}
+
+TEST_F(ProcessTest, MissingProgramIsNamed) {
+  systest::ScopedCurrentFolder here(dir_.path());
+  auto s = StartProgram("..\\FIRMWARE\\Firmware.exe", {});
+  ASSERT_FALSE(s);
+  EXPECT_NE(s.error().find("\"..\\FIRMWARE\\Firmware.exe\" (../FIRMWARE/Firmware)"), std::string::npos)
+      << s.error();
+  EXPECT_FALSE(StartProgram("missing.bat", {}));
+  EXPECT_FALSE(StartProgram("", {}));
+}
+
+TEST_F(ProcessTest, RecordingKeepsTheStartsInstead) {
+  systest::ScopedCurrentFolder here(dir_.path());
+  SetProcessRecording(true);
+  ASSERT_TRUE(StartProgram("..\\DESKORA\\deskora.exe", {}));
+  ASSERT_TRUE(StartProgram("VOZez.bat", {"x.zip"}));
+  const auto starts = TakeRecordedStarts();
+  ASSERT_EQ(starts.size(), 2u);
+  EXPECT_EQ(starts[0].program, "../DESKORA/deskora");
+  EXPECT_TRUE(starts[0].args.empty());
+  EXPECT_EQ(starts[1].program, "./VOZez.sh");
+  EXPECT_EQ(starts[1].args, std::vector<std::string>{"x.zip"});
+
+  SetProcessRecording(true, Error{"refused"});
+  EXPECT_EQ(StartProgram("a.exe", {}).error(), "refused");
+}
+
+TEST_F(ProcessTest, PowerOffOnlyOnTheConsolePcWithACommand) {
+  SetProcessRecording(true);
+  auto s = PowerOff();
+  EXPECT_FALSE(s);
+  EXPECT_NE(s.error().find("not the console PC"), std::string::npos);
+  MakeConsolePc();
+  EXPECT_TRUE(IsConsolePc());
+  s = PowerOff();
+  EXPECT_FALSE(s);
+  EXPECT_NE(s.error().find("no power-off command"), std::string::npos);
+  EXPECT_TRUE(TakeRecordedPowerOffs().empty());
+
+  ASSERT_TRUE(WriteStringSetting(kPlatformKey, "Power-off command", " /usr/bin/systemctl  poweroff "));
+  EXPECT_TRUE(PowerOff());
+  const auto offs = TakeRecordedPowerOffs();
+  ASSERT_EQ(offs.size(), 1u);
+  EXPECT_EQ(offs[0].program, "/usr/bin/systemctl");
+  EXPECT_EQ(offs[0].args, std::vector<std::string>{"poweroff"});
+  EXPECT_TRUE(TakeRecordedStarts().empty());
+}
+
+TEST(WebPage, OnlyHttpWithALiteralIpv4HostOpens) {
+  const char* good[] = {"http://192.168.0.10/", "http://10.0.0.1", "http://10.0.0.1:8080/cfg?a=1&b=2",
+                        "http://0.0.0.0/x#top", "http://255.255.255.255/"};
+  const char* bad[] = {"https://192.168.0.10/", "http://example.com/", "http://256.1.1.1/",
+                       "http://1.2.3/", "http://1.2.3.4.5/", "http://01.2.3.4/", "http://1.2.3.4:99999/",
+                       "http://1.2.3.4x/", "http://1.2.3.4/a b", "http://1.2.3.4/'$(id)'",
+                       "http://user@1.2.3.4/", "file:///etc/passwd", "-http://1.2.3.4/", "",
+                       "HTTP://1.2.3.4/", "http://1.2.3.4/\n"};
+  for (const char* url : good) EXPECT_TRUE(IsOpenableWebAddress(url)) << url;
+  for (const char* url : bad) EXPECT_FALSE(IsOpenableWebAddress(url)) << url;
+}
+
+TEST_F(ProcessTest, WebPageOpensThroughTheConfiguredBrowser) {
+  SetProcessRecording(true);
+  auto refused = OpenWebPage("http://www.example.com/");
+  EXPECT_FALSE(refused);
+  EXPECT_NE(refused.error().find("IPv4"), std::string::npos);
+  ASSERT_TRUE(OpenWebPage("http://192.168.1.20/"));
+  ASSERT_TRUE(WriteStringSetting(kPlatformKey, "Web browser", "/usr/bin/firefox"));
+  ASSERT_TRUE(OpenWebPage("http://192.168.1.21/"));
+  const auto starts = TakeRecordedStarts();
+  ASSERT_EQ(starts.size(), 2u);
+  EXPECT_EQ(starts[0].program, "xdg-open");
+  EXPECT_EQ(starts[0].args, std::vector<std::string>{"http://192.168.1.20/"});
+  EXPECT_EQ(starts[1].program, "/usr/bin/firefox");
+}
+
+TEST(Memory, StatusIsConsistent) {
+  const auto m = GetMemoryStatus();
+  EXPECT_GT(m.total, 0u);
+  EXPECT_LE(m.available, m.total);
+  EXPECT_GE(m.load, 0);
+  EXPECT_LE(m.load, 100);
+}
+
+TEST(Priority, IdleLowersTheCallingThreadButNotItsTimers) {
+  std::atomic<int> gui_nice{-100}, timer_nice{-100};
+  std::thread gui([&] {
+    ASSERT_TRUE(SetIdlePriority());
+    gui_nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
+    PeriodicTimer timer;
+    ASSERT_TRUE(timer.Start(1ms, [&] {
+      timer_nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
+    }, RealTime()));
+    const auto give_up = std::chrono::steady_clock::now() + 5s;
+    while (timer_nice == -100 && std::chrono::steady_clock::now() < give_up)
+      std::this_thread::sleep_for(1ms);
+  });
+  gui.join();
+  EXPECT_EQ(gui_nice, 19);
+  EXPECT_EQ(timer_nice, ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid())));
+}
+
+}  // namespace
