@@ -35,6 +35,7 @@ constexpr Answer kNo{};
 Answer Yes(int v) { return {v, true}; }
 
 PageRecord* Rec(int page) { return PageBuf_Get(page); }
+bool HasPage(int page) { return Rec(page) != nullptr; }
 PageRecord* Live() { return PageBuf_Get(PageBuf_Live()); }
 
 void MarkModified(int page) {
@@ -213,8 +214,12 @@ Answer ProcChannel(AccessMode mode, int page, int index, PageField field, int su
   if (Lock_GetFlag(0) != 0 && LockedOutputField(field)) mode = AccessMode::Get;
   uint8_t* r = Rec(page)->at(ProcChannelOffset(index));
   const bool tested = mode != AccessMode::Init;
-  const int board = tested ? IoName_OutputKindOfOutput(index) : 0;
-  const bool processed = board == boardkind::kKx8d || board == boardkind::kQb8;
+  // Only the board-bound fields look the board up; mutes and patches are on every board.
+  const auto board = [&] { return tested ? IoName_OutputKindOfOutput(index) : 0; };
+  const auto unprocessed = [&] {
+    const int b = board();
+    return tested && b != boardkind::kKx8d && b != boardkind::kQb8;
+  };
   switch (field) {
     case PageField::Patch: {
       const int v = Param_Level(mode, value, r + kPcPatch, 400);
@@ -226,26 +231,30 @@ Answer ProcChannel(AccessMode mode, int page, int index, PageField field, int su
       if (mode == AccessMode::Set) MirrorLive(ProcChannelOffset(index) + kPcPatchKind, field, value);
       return Yes(v);
     }
-    case PageField::Gain:
-      if (tested && !processed && board != boardkind::kLineOutput && board != boardkind::kDio) return kNo;
+    case PageField::Gain: {
+      const int b = board();
+      if (tested && b != boardkind::kKx8d && b != boardkind::kQb8 && b != boardkind::kLineOutput &&
+          b != boardkind::kDio)
+        return kNo;
       return Yes(Byte(mode, value, r + kPcGain, 127));
+    }
     case PageField::DelayOn:
-      if (tested && !processed) return kNo;
+      if (unprocessed()) return kNo;
       return Yes(Bit(mode, value, r + kPcFlags, 0x04));
     case PageField::Phase:
-      if (tested && !processed) return kNo;
+      if (unprocessed()) return kNo;
       return Yes(Bit(mode, value, r + kPcFlags, 0x02));
     case PageField::Delay:
-      if (tested && !processed) return kNo;
+      if (unprocessed()) return kNo;
       return Yes(Param_Long(mode, value, r + kPcDelay, -1));
     case PageField::Eq:
-      if (tested && !processed) return kNo;
+      if (unprocessed()) return kNo;
       return EqBlock(mode, value, r + kPcEq, sub1, sub2);
     case PageField::Gate:
-      if (tested && !processed) return kNo;
+      if (unprocessed()) return kNo;
       return DynBlock(mode, value, r + kPcGate, sub2, 20);
     case PageField::Compressor:
-      if (tested && !processed) return kNo;
+      if (unprocessed()) return kNo;
       return DynBlock(mode, value, r + kPcCompressor, sub2, 21);
     case PageField::Mute: return Yes(Bit(mode, value, r + kPcFlags, 0x01));
     case PageField::LinkGroup: return Yes(Byte(mode, value, r + kPcLink));
@@ -430,31 +439,35 @@ int Page_AccessProcessFields(AccessMode mode, uint8_t* block, PageField field, i
 }
 int Page_AccessProcObject(int page, AccessMode mode, uint8_t* block, PageSection section, int index,
                           PageField field, int sub1, int sub2, int value) {
-  if (!InRange(page, PageBuf_Count())) return kNotAddressed;
+  if (!HasPage(page)) return kNotAddressed;
   return ProcObject(page, mode, block, section, index, field, sub1, sub2, value).value;
 }
 int Page_AccessHeader(AccessMode mode, int page, PageField field, int sub1, int value) {
-  if (!InRange(page, PageBuf_Count())) return kNotAddressed;
+  if (!HasPage(page)) return kNotAddressed;
   return Header(mode, page, field, sub1, value);
 }
 int Page_AccessIoChannel(AccessMode mode, int page, int index, PageField field, int value) {
-  if (!InRange(page, PageBuf_Count())) return kNotAddressed;
+  if (!HasPage(page)) return kNotAddressed;
   return IoChannel(mode, page, index, field, value).value;
 }
 int Page_AccessProcChannel(AccessMode mode, int page, int index, PageField field, int sub1, int sub2, int value) {
-  if (!InRange(page, PageBuf_Count())) return kNotAddressed;
+  if (!HasPage(page)) return kNotAddressed;
   return ProcChannel(mode, page, index, field, sub1, sub2, value).value;
 }
 
 int Page_Access(AccessMode mode, int page, PageSection section, int index, PageField field, int sub1, int sub2,
                 int value) {
-  if (!InRange(page, PageBuf_Count()) || Rec(page) == nullptr) return kNotAddressed;
+  if (!HasPage(page)) return kNotAddressed;
   int result = kNotAddressed;
   switch (section) {
     case PageSection::Strips: result = Page_AccessStrip(mode, page, index, field, sub1, sub2, value); break;
     case PageSection::Buses: result = Page_AccessBus(mode, page, index, field, sub1, sub2, value); break;
     case PageSection::Mixes: result = Page_AccessMix(mode, page, index, field, sub1, sub2, value); break;
     case PageSection::IoChannels: {
+      if (mode == AccessMode::Get) {
+        result = IoChannel(mode, page, index, field, value).value;
+        break;
+      }
       const Answer old = IoChannel(AccessMode::Get, page, index, field, 0);
       const Answer now = IoChannel(mode, page, index, field, value);
       PropagateChannels(mode, page, section, index, field, sub1, sub2, value, old, now);
@@ -462,6 +475,10 @@ int Page_Access(AccessMode mode, int page, PageSection section, int index, PageF
       break;
     }
     case PageSection::ProcChannels: {
+      if (mode == AccessMode::Get) {
+        result = ProcChannel(mode, page, index, field, sub1, sub2, value).value;
+        break;
+      }
       const Answer old = ProcChannel(AccessMode::Get, page, index, field, sub1, sub2, 0);
       const Answer now = ProcChannel(mode, page, index, field, sub1, sub2, value);
       PropagateChannels(mode, page, section, index, field, sub1, sub2, value, old, now);
@@ -678,7 +695,7 @@ std::string Text(AccessMode mode, int page, PageSection section, int index, Page
 
 std::string Page_AccessText(AccessMode mode, int page, PageSection section, int index, PageField field,
                             std::string_view text) {
-  if (!InRange(page, PageBuf_Count()) || Rec(page) == nullptr) return {};
+  if (!HasPage(page)) return {};
   bool stored = false;
   std::string result = Text(mode, page, section, index, field, text, &stored);
   // A stored text marks the page; an access that stores nothing never clears the flag.

@@ -19,6 +19,7 @@ using namespace page;
 namespace {
 
 PageRecord& Rec(int page) { return *PageBuf_Get(page); }
+bool HasPage(int page) { return PageBuf_Get(page) != nullptr; }
 
 int Kind(int page, int strip) { return PageObj_Get(page, objgroup::kStrips, strip, objfield::kStripKind); }
 
@@ -45,7 +46,7 @@ int StateLevel(AccessMode mode, StateKey key, int value) {
 }  // namespace
 
 int Page_AccessStrip(AccessMode mode, int page, int strip, PageField field, int sub1, int sub2, int value) {
-  if (!InRange(strip, kStripCount)) return kNotAddressed;
+  if (!InRange(strip, kStripCount) || !HasPage(page)) return kNotAddressed;
   uint8_t* s = Rec(page).at(StripOffset(strip));
   switch (field) {
     case PageField::Level: {
@@ -79,7 +80,7 @@ int Page_AccessStrip(AccessMode mode, int page, int strip, PageField field, int 
 
 int Page_AccessBus(AccessMode mode, int page, int bus, PageField field, int sub1, int sub2, int value) {
   const int none = field == PageField::Level ? kNoLevel : kNotAddressed;
-  if (!InRange(bus, kBusCount)) return none;
+  if (!InRange(bus, kBusCount) || !HasPage(page)) return none;
   uint8_t* b = Rec(page).at(BusOffset(bus));
   int group = 100;
   if (State_GetAt(StateKey::BusFlag, bus, 0, 0) != 0 || mode == AccessMode::Init) group = Rec(page).bytes[kPageGroup];
@@ -110,7 +111,7 @@ int Page_AccessBus(AccessMode mode, int page, int bus, PageField field, int sub1
 
 int Page_AccessMix(AccessMode mode, int page, int mix, PageField field, int sub1, int sub2, int value) {
   const int none = field == PageField::Level ? kNoLevel : kNotAddressed;
-  if (!InRange(mix, kMixCount)) return none;
+  if (!InRange(mix, kMixCount) || !HasPage(page)) return none;
   uint8_t* m = Rec(page).at(MixOffset(mix));
   uint8_t* live = Rec(PageBuf_Live()).at(MixOffset(mix));
   const auto owner = [&] { return live[kMxOwner]; };
@@ -152,7 +153,7 @@ int Page_AccessMix(AccessMode mode, int page, int mix, PageField field, int sub1
 }
 
 uint8_t Page_AccessStripRoute(AccessMode mode, int page, int from, int to, int code, int value) {
-  if (!InRange(from, kStripCount) || !InRange(to, kStripCount)) return kNotAddressed;
+  if (!InRange(from, kStripCount) || !InRange(to, kStripCount) || !HasPage(page)) return kNotAddressed;
   uint8_t* cell = Rec(page).at(StripCellOffset(from, to));
   switch (code) {
     case route::kOn: {
@@ -244,7 +245,7 @@ void Route_SyncOwnerStrip(int page, int object, int section, int count, int stri
 }
 
 uint8_t Page_AccessBusRoute(AccessMode mode, int page, int bus, int strip, int code, int value) {
-  if (!InRange(bus, kBusCount) || !InRange(strip, kStripCount)) return kNotAddressed;
+  if (!InRange(bus, kBusCount) || !InRange(strip, kStripCount) || !HasPage(page)) return kNotAddressed;
   uint8_t* cell = Rec(page).at(BusCellOffset(bus, strip));
   switch (code) {
     case route::kOn: {
@@ -270,7 +271,7 @@ uint8_t Page_AccessBusRoute(AccessMode mode, int page, int bus, int strip, int c
 }
 
 uint8_t Page_AccessMixRoute(AccessMode mode, int page, int mix, int strip, int code, int value) {
-  if (!InRange(mix, kMixCount) || !InRange(strip, kStripCount)) return kNotAddressed;
+  if (!InRange(mix, kMixCount) || !InRange(strip, kStripCount) || !HasPage(page)) return kNotAddressed;
   uint8_t* cell = Rec(page).at(MixCellOffset(mix, strip));
   switch (code) {
     case route::kOn: {

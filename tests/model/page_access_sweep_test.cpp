@@ -1,0 +1,52 @@
+// Every address the accessors can be given, sensible or not, stays inside the records:
+// under the sanitizers an out-of-bounds index shows up here as a failure.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "deskora/model/page_access.h"
+#include "deskora/model/show_config.h"
+#include "model_fixture.h"
+
+namespace {
+
+using Sweep = ModelTest;
+
+TEST_F(Sweep, OutOfRangeObjectsAnswer255ForEveryField) {
+  for (int f = -1; f <= 50; ++f) {
+    const PageField field{f};
+    const int level_answer = f == 22 ? -9999 : 255;
+    for (int strip : {-1, 84, 255}) EXPECT_EQ(Page_Set(0, PageSection::Strips, strip, field, 1, 10, 1), 255) << f;
+    for (int bus : {-1, 105}) EXPECT_EQ(Page_Set(0, PageSection::Buses, bus, field, 1, 10, 1), level_answer) << f;
+    for (int mix : {-1, 50}) EXPECT_EQ(Page_Set(0, PageSection::Mixes, mix, field, 1, 10, 1), level_answer) << f;
+  }
+}
+
+TEST_F(Sweep, RandomAddressesStayInsideTheRecords) {
+  State_SetAt(StateKey::BoardTable, 0, 0, 0, 5);
+  State_SetAt(StateKey::BoardTable, 1, 0, 0, 1);
+  for (int g = 0; g < 40; ++g)
+    for (int cls = 0; cls < 6; ++cls) State_SetAt(StateKey::ProcLinkOptions, cls, 0, g, 1);
+  std::mt19937 rng(12345);
+  const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  const std::string long_text(400, 'x');
+  for (int n = 0; n < 20000; ++n) {
+    const AccessMode mode{static_cast<uint8_t>(pick(0, 2))};
+    const int page = pick(0, 9) == 0 ? pick(-3, 510) : pick(0, 3);
+    const PageSection section{pick(-1, 10)};
+    const int index = pick(0, 4) == 0 ? pick(-5, 500) : pick(0, 8);
+    const PageField field{pick(-1, 50)};
+    const int sub1 = pick(-3, 90);
+    const int sub2 = pick(-3, 25);
+    const int value = pick(0, 3) == 0 ? pick(-100000, 100000) : pick(-2, 300);
+    Page_Access(mode, page, section, index, field, sub1, sub2, value);
+    Page_AccessText(mode, page, section, index, field, pick(0, 1) ? long_text : std::string("ab"));
+    Page_AccessHeaderLong(mode, page, section, index, field, value);
+    State_Access(mode, StateKey{pick(-2, 85)}, pick(-2, 510), pick(-2, 4), pick(-2, 110), value);
+    ShowCfg_Access(mode, ShowCfgKey{pick(-1, 88)}, pick(-2, 410), pick(-2, 90), pick(-2, 110), pick(-2, 12), value);
+  }
+  SUCCEED();
+}
+
+}  // namespace
