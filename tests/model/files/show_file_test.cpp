@@ -94,6 +94,18 @@ TEST_F(ShowFileTest, LockedShowWritesNothing) {
   EXPECT_FALSE(std::filesystem::exists(root_ / "FILES12J/LAST.CFG"));
 }
 
+// With the start-file lock on another show, saving writes the show but leaves LAST.CFG,
+// so the next start opens the locked show.
+TEST_F(ShowFileTest, StartFileLockLeavesLastCfgUnchanged) {
+  ASSERT_TRUE(LastCfg_Write("LOCKED"));
+  Lock_State().bytes[lockstate::kFlags + 1] = 1;
+  std::memcpy(Lock_State().bytes.data() + lockstate::kStartFile, "LOCKED", 7);
+  BuildShow("SHOW1");
+  Show_SaveState(2);
+  EXPECT_EQ(ReadAll(ShowPath("SHOW1")).size(), kShowFileBytes);
+  EXPECT_EQ(LastCfg_Read(), "LOCKED");
+}
+
 TEST_F(ShowFileTest, FailedSaveIsReportedAndKeepsTheOldFile) {
   BuildShow("SHOW1");
   Show_SaveState(2);
