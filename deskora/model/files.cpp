@@ -14,6 +14,8 @@
 
 #include "deskora/model/show_file.h"
 #include "deskora/shell/message_boxes.h"
+#include "platform/sys/files.h"
+#include "platform/sys/paths.h"
 
 namespace {
 
@@ -30,37 +32,6 @@ std::string& last_extension() {
 std::string& removable_root() {
   static std::string r = "/media/floppy";
   return r;
-}
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  }
-  return true;
-}
-
-// Wildcard match with '*' and '?', without regard to case.
-bool WildMatch(std::string_view pattern, std::string_view name) {
-  std::size_t p = 0, n = 0, star = std::string_view::npos, mark = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || Lower(pattern[p]) == Lower(name[n]))) {
-      ++p;
-      ++n;
-    } else if (p < pattern.size() && pattern[p] == '*') {
-      star = p++;
-      mark = n;
-    } else if (star != std::string_view::npos) {
-      p = star + 1;
-      n = ++mark;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
 }
 
 // Program-given folders are written with backslashes.
@@ -80,28 +51,11 @@ std::string CurrentDir() {
 // The entry of `folder` that is `leaf` or differs from it only in case; `leaf` when
 // there is none.
 std::string ResolveCase(const std::string& folder, const std::string& leaf) {
-  std::string exact = folder.empty() ? leaf : folder + "/" + leaf;
-  struct stat st {};
-  if (::lstat(exact.c_str(), &st) == 0) return leaf;
-  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-  if (!dir) return leaf;
-  std::string found = leaf;
-  while (dirent* e = ::readdir(dir)) {
-    if (EqualsNoCase(e->d_name, leaf)) {
-      found = e->d_name;
-      break;
-    }
-  }
-  ::closedir(dir);
-  return found;
+  const auto found = plat::sys::FindNoCase(folder.empty() ? "." : folder, leaf);
+  return found ? found->filename().string() : leaf;
 }
 
-std::string ErrorText(int err) {
-  const char* text = err > 0 ? ::strerrordesc_np(err) : nullptr;
-  return text ? text : "Error unknow";
-}
-
-void ReportWriteError(int err) { MsgBox_Ok(ErrorText(err), 3); }
+void ReportWriteError(int err) { MsgBox_Ok(plat::sys::ErrorText(err), 3); }
 
 constexpr std::array<const char*, 9> kReservedNames = {"AUX",  "CON",  "COM1", "COM2", "COM3",
                                                        "COM4", "LPT1", "LPT2", "PRN"};
@@ -199,7 +153,7 @@ std::int16_t Files_CountFolderEntries(int root, const std::string& folder, const
   while (dirent* e = ::readdir(d)) {
     std::string_view n = e->d_name;
     if (n == "." || n == "..") continue;
-    if (all || WildMatch(wild, n)) ++count;
+    if (all || plat::sys::MatchWildcard(wild, n)) ++count;
   }
   ::closedir(d);
   return static_cast<std::int16_t>(count > 32767 ? 32767 : count);
@@ -207,7 +161,7 @@ std::int16_t Files_CountFolderEntries(int root, const std::string& folder, const
 
 int Files_CheckReservedName(const std::string& name) {
   for (const char* reserved : kReservedNames) {
-    if (EqualsNoCase(name, reserved)) {
+    if (plat::sys::EqualNoCase(name, reserved)) {
       MsgBox_Ok(name + " is a reserved device name", 0);
       return 0;
     }
