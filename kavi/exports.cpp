@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "kavi/dsp_commands.h"
+#include "kavi/flash.h"
 #include "kavi/frame.h"
 #include "kavi/kavi_api.h"
 #include "kavi/link.h"
@@ -68,4 +70,113 @@ KAVI_EXPORT std::int32_t Status_Synchro_WT() { return kavi::Status_Synchro_WT();
 KAVI_EXPORT double FrequenceSysteme() { return kavi::FrequenceSysteme(); }
 KAVI_EXPORT std::int32_t Command_Synchro_DSP(std::int32_t value) {
   return kavi::Command_Synchro_DSP(Byte(value));
+}
+
+// ---- board flash update ----
+KAVI_EXPORT void UpdateFlash_Fin_ModeProg_DSP() { kavi::UpdateFlash_Fin_ModeProg_DSP(); }
+KAVI_EXPORT std::int32_t UpdateFlash_ModeProg_DSP() { return kavi::UpdateFlash_ModeProg_DSP(); }
+KAVI_EXPORT std::int32_t UpdateFlash_Version_FPGA_DSP(std::uint8_t* out) {
+  std::uint8_t version = 0;
+  const bool ok = kavi::UpdateFlash_Version_FPGA_DSP(&version);
+  if (out) *out = version;
+  return ok;
+}
+KAVI_EXPORT std::int32_t UpdateFlash_ReadFlash_DSP(std::int32_t address, std::uint8_t* out) {
+  std::uint8_t value = 0;
+  const bool ok = kavi::UpdateFlash_ReadFlash_DSP(address, &value);
+  if (out) *out = value;
+  return ok;
+}
+KAVI_EXPORT std::int32_t UpdateFlash_EraseFlash_DSP() { return kavi::UpdateFlash_EraseFlash_DSP(); }
+KAVI_EXPORT std::int32_t UpdateFlash_WriteFlash_DSP(std::int32_t address, std::int32_t value) {
+  return kavi::UpdateFlash_WriteFlash_DSP(address, Byte(value));
+}
+KAVI_EXPORT std::int32_t UpdateFlash_ModeProg_QB8(std::int32_t board) {
+  return kavi::UpdateFlash_ModeProg_QB8(Byte(board));
+}
+KAVI_EXPORT void UpdateFlash_Fin_ModeProg_QB8() { kavi::UpdateFlash_Fin_ModeProg_QB8(); }
+KAVI_EXPORT void UpdateFlash_CS_FLASH_QB8(std::int32_t select) {
+  kavi::UpdateFlash_CS_FLASH_QB8(Byte(select));
+}
+KAVI_EXPORT std::int32_t UpdateFlash_EraseFlash_QB8(std::int32_t board) {
+  return kavi::UpdateFlash_EraseFlash_QB8(Byte(board));
+}
+KAVI_EXPORT std::int32_t UpdateFlash_WriteFlash_QB8(std::int32_t board, const std::uint8_t* image,
+                                                    std::int32_t length,
+                                                    Kavi_Progress_Fn progress, void* user) {
+  return kavi::UpdateFlash_WriteFlash_QB8(Byte(board), image, length, progress, user);
+}
+KAVI_EXPORT std::int32_t UpdateFlash_ReadFlash_QB8(std::int32_t board, std::uint8_t* out,
+                                                   std::int32_t) {
+  if (!out) return 0;
+  return kavi::UpdateFlash_ReadFlash_QB8(Byte(board), out);
+}
+KAVI_EXPORT std::int32_t UpdateFlash_TestCRC_QB8(std::int32_t board, const std::uint8_t* data,
+                                                 std::int32_t length) {
+  return kavi::UpdateFlash_TestCRC_QB8(Byte(board), data, length);
+}
+
+// ---- DSP commands and converter-board settings ----
+KAVI_EXPORT std::int32_t DSP_sinus(std::int32_t, std::int32_t, std::int32_t on) {
+  kavi::DSP_sinus(on);
+  return 0;
+}
+KAVI_EXPORT std::int32_t DSP_Balistique(std::int32_t, std::int32_t, float attack, float hold,
+                                        float release) {
+  kavi::DSP_Balistique(attack, hold, release);
+  return 0;
+}
+KAVI_EXPORT std::int32_t DSP_PatchOutKavi(std::int32_t, std::int32_t, std::int32_t output,
+                                          std::int32_t source, std::int32_t offset, float level) {
+  kavi::DSP_PatchOutKavi(output, source, offset, level);
+  return 0;
+}
+KAVI_EXPORT std::int32_t DSP_ConfigWriteKavi(std::int32_t, std::int32_t board, std::int32_t value1,
+                                             std::int32_t value2) {
+  return kavi::DSP_ConfigWriteKavi(board, value1, value2);
+}
+KAVI_EXPORT std::int32_t DSP_Delay(std::int32_t, std::int32_t, std::int32_t channel,
+                                   std::int32_t delay1, std::int32_t delay2) {
+  kavi::DSP_Delay(channel, delay1, delay2);
+  return 0;
+}
+KAVI_EXPORT std::int32_t DSP_Process(std::int32_t, std::int32_t, std::int32_t channel,
+                                     const std::uint8_t* record) {
+  if (record) kavi::DSP_Process(channel, record);
+  return 0;
+}
+KAVI_EXPORT std::int32_t DSP_MixProcess(std::int32_t, std::int32_t, std::int32_t block,
+                                        std::int32_t, const float* levels, std::int32_t count) {
+  if (levels || (count & 0xFF) == 0) kavi::DSP_MixProcess(block, levels, count);
+  return 0;
+}
+KAVI_EXPORT std::int32_t DSP_MixMix(std::int32_t, std::int32_t, std::int32_t block,
+                                    const float* levels, std::int32_t count) {
+  if (levels || (count & 0xFF) == 0) kavi::DSP_MixMix(block, levels, count);
+  return 0;
+}
+KAVI_EXPORT std::int32_t DSP_MesureAudio(std::int32_t, std::int32_t slot, std::int32_t point,
+                                         float* out1, float* out2) {
+  kavi::DSP_MesureAudio(slot, point, out1, out2);
+  return 0;
+}
+KAVI_EXPORT std::int32_t SendPW(std::int32_t partner, std::int32_t board, std::int32_t channel,
+                                float gain, std::int32_t link) {
+  kavi::SendPW(partner, board, channel, gain, link);
+  return 0;
+}
+KAVI_EXPORT std::int32_t SendGN(std::int32_t partner, std::int32_t board, std::int32_t channel,
+                                std::int32_t value, std::int32_t) {
+  kavi::SendGN(partner, board, channel, value);
+  return 0;
+}
+KAVI_EXPORT std::int32_t SendQY(std::int32_t, std::int32_t board, std::int32_t channel, float gain,
+                                std::int32_t settings) {
+  kavi::SendQY(board, channel, gain, settings);
+  return 0;
+}
+KAVI_EXPORT std::int32_t SendKX(std::int32_t, std::int32_t board, std::int32_t channel,
+                                const std::uint8_t* record) {
+  if (!record) return 0;
+  return kavi::SendKX(board, channel, record);
 }

@@ -144,7 +144,8 @@ int Kavi_Reply_Decode(const std::uint8_t* bytes, int count, Kavi_Reply_Record& r
 }
 
 int Kavi_Send_CRC(int length, const std::uint8_t* bytes) {
-  if (length <= 0) return 0;
+  // Offline nothing is sent and every reply reads 0: "done".
+  if (length <= 0 || Offline()) return 0;
   int attempts = 0;
   int free_resends = 0;
   int result = 0;

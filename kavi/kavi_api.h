@@ -318,6 +318,67 @@ typedef int32_t (*Kavi_Status_Synchro_WT_Fn)(void);
 typedef double (*Kavi_FrequenceSysteme_Fn)(void);
 typedef int32_t (*Kavi_Command_Synchro_DSP_Fn)(int32_t value);
 
+/* ---- board flash update ----
+ * Results are 1 (ok) or 0. The DSP calls expect the caller to enter and leave programming
+ * mode around them; every QB8/RK8 call opens and closes the board's flash tunnel itself. */
+typedef void (*Kavi_Progress_Fn)(void* user, int32_t percent);
+typedef void (*Kavi_UpdateFlash_Fin_ModeProg_DSP_Fn)(void);
+typedef int32_t (*Kavi_UpdateFlash_ModeProg_DSP_Fn)(void);
+/* out: the FPGA version, 0 when no DSP board answers */
+typedef int32_t (*Kavi_UpdateFlash_Version_FPGA_DSP_Fn)(uint8_t* out);
+/* address: 20 bits; out: the byte (a stored 0 reads back as 0) */
+typedef int32_t (*Kavi_UpdateFlash_ReadFlash_DSP_Fn)(int32_t address, uint8_t* out);
+typedef int32_t (*Kavi_UpdateFlash_EraseFlash_DSP_Fn)(void);
+typedef int32_t (*Kavi_UpdateFlash_WriteFlash_DSP_Fn)(int32_t address, int32_t value);
+/* board: the board's slot address on the interface (slot x 8) */
+typedef int32_t (*Kavi_UpdateFlash_ModeProg_QB8_Fn)(int32_t board);
+typedef void (*Kavi_UpdateFlash_Fin_ModeProg_QB8_Fn)(void);
+typedef void (*Kavi_UpdateFlash_CS_FLASH_QB8_Fn)(int32_t select);
+typedef int32_t (*Kavi_UpdateFlash_EraseFlash_QB8_Fn)(int32_t board);
+/* image: 524288 bytes, length must say so; progress (may be null) is called with user and
+ * page x 100 / 2048 before each page, on the caller's thread */
+typedef int32_t (*Kavi_UpdateFlash_WriteFlash_QB8_Fn)(int32_t board, const uint8_t* image,
+                                                      int32_t length, Kavi_Progress_Fn progress,
+                                                      void* user);
+/* out: 256 bytes from flash addresses 0x7FFF00..0x7FFFFF; 1 read, 0 the tunnel did not open */
+typedef int32_t (*Kavi_UpdateFlash_ReadFlash_QB8_Fn)(int32_t board, uint8_t* out, int32_t ignored);
+/* 1 when the board's CRC of its 512 KiB image area equals the CRC of data */
+typedef int32_t (*Kavi_UpdateFlash_TestCRC_QB8_Fn)(int32_t board, const uint8_t* data,
+                                                   int32_t length);
+
+/* ---- DSP commands and converter-board settings ----
+ * The arguments marked "unused" are ignored; results are 0 unless said. Offline (status
+ * 4/5) nothing is sent. */
+typedef int32_t (*Kavi_DSP_sinus_Fn)(int32_t unused1, int32_t unused2, int32_t on);
+typedef int32_t (*Kavi_DSP_Balistique_Fn)(int32_t unused1, int32_t unused2, float attack,
+                                          float hold, float release);
+typedef int32_t (*Kavi_DSP_PatchOutKavi_Fn)(int32_t unused1, int32_t unused2, int32_t output,
+                                            int32_t source, int32_t offset, float level);
+typedef int32_t (*Kavi_DSP_ConfigWriteKavi_Fn)(int32_t unused, int32_t board, int32_t value1,
+                                               int32_t value2);
+typedef int32_t (*Kavi_DSP_Delay_Fn)(int32_t unused1, int32_t unused2, int32_t channel,
+                                     int32_t delay1, int32_t delay2);
+/* record: the channel's processing record (at least 53 bytes) */
+typedef int32_t (*Kavi_DSP_Process_Fn)(int32_t unused1, int32_t unused2, int32_t channel,
+                                       const uint8_t* record);
+typedef int32_t (*Kavi_DSP_MixProcess_Fn)(int32_t unused1, int32_t unused2, int32_t block,
+                                          int32_t unused3, const float* levels, int32_t count);
+typedef int32_t (*Kavi_DSP_MixMix_Fn)(int32_t unused1, int32_t unused2, int32_t block,
+                                      const float* levels, int32_t count);
+/* out1, out2: levels in dB at points 468 and 469 (either may be null; with both, out2 is
+ * the difference) */
+typedef int32_t (*Kavi_DSP_MesureAudio_Fn)(int32_t unused, int32_t slot, int32_t point,
+                                           float* out1, float* out2);
+typedef int32_t (*Kavi_SendPW_Fn)(int32_t partner, int32_t board, int32_t channel, float gain,
+                                  int32_t link);
+typedef int32_t (*Kavi_SendGN_Fn)(int32_t partner, int32_t board, int32_t channel, int32_t value,
+                                  int32_t unused);
+typedef int32_t (*Kavi_SendQY_Fn)(int32_t unused, int32_t board, int32_t channel, float gain,
+                                  int32_t settings);
+/* record: the crossover record (at least 16 bytes); result: the confirmed command's reply */
+typedef int32_t (*Kavi_SendKX_Fn)(int32_t unused, int32_t board, int32_t channel,
+                                  const uint8_t* record);
+
 #ifdef __cplusplus
 }
 #endif

@@ -52,8 +52,8 @@ int FirmwareSet(int group, int index, int value);
 // Port addresses in use (data port -1 = link disabled).
 int DataPort();
 
-// Back to the state at load (tests): ports 0x378.., status INIT, modes cleared, io32
-// forgotten (but not reported again).
+// Back to the state at load (tests): ports 0x378.., status INIT, modes cleared. io32 stays
+// as it is (loaded, or reported missing).
 void ResetLinkForTest();
 
 }  // namespace kavi

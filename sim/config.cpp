@@ -14,7 +14,9 @@
 //                               TYPE: PW8D GN8D QY8 JQ8 KX8D QB8 or empty
 //   dsp absent | [id N] [version A.B.C] [sync_reply N] [selftest_bad_groups N] [audio_level DB]
 //   dsp_table KIND START V...   DSP information table values
-//   fault none | stuck_ack | bad_sum | no_answer | resend N | probe_miss N
+//   flash [fpga_version N] [erase_reads N] [busy_reads N]
+//                               boot loader and serial flash timing, in reads
+//   fault none | stuck_ack | bad_sum | no_answer | resend N | probe_miss N | no_write_enable
 //   log PATH                    inspection log file (appended)
 
 #include <fstream>
@@ -120,6 +122,7 @@ void ApplyLine(Config& c, const std::string& raw) {
         {"empty", 0}, {"PW8D", 1}, {"GN8D", 2}, {"QY8", 3}, {"JQ8", 4}, {"KX8D", 5}, {"QB8", 6}};
     const auto type = kTypes.find(w[2]);
     if (type == kTypes.end()) Fail(raw, "unknown board type");
+    if ((w.size() - 3) % 2) Fail(raw, "setting without a value");
     IoBoard board;
     board.type = type->second;
     if (board.type == 4) board.memory = 192;
@@ -141,6 +144,7 @@ void ApplyLine(Config& c, const std::string& raw) {
       c.dsp.present = false;
       return;
     }
+    if ((w.size() - 1) % 2) Fail(raw, "setting without a value");
     c.dsp.present = true;
     for (std::size_t i = 1; i + 1 < w.size(); i += 2) {
       if (w[i] == "id") {
@@ -157,6 +161,15 @@ void ApplyLine(Config& c, const std::string& raw) {
       } else {
         Fail(raw, "unknown dsp setting");
       }
+    }
+  } else if (key == "flash") {
+    if ((w.size() - 1) % 2 || w.size() < 3) Fail(raw, "setting without a value");
+    for (std::size_t i = 1; i + 1 < w.size(); i += 2) {
+      const int v = Number(w[i + 1], raw);
+      if (w[i] == "fpga_version") c.flash.fpga_version = v;
+      else if (w[i] == "erase_reads") c.flash.erase_reads = v;
+      else if (w[i] == "busy_reads") c.flash.busy_reads = v;
+      else Fail(raw, "unknown flash setting");
     }
   } else if (key == "dsp_table") {
     need(3);
@@ -175,6 +188,7 @@ void ApplyLine(Config& c, const std::string& raw) {
     else if (f == "stuck_ack") c.faults.stuck_ack = true;
     else if (f == "bad_sum") c.faults.bad_sum = true;
     else if (f == "no_answer") c.faults.no_answer = true;
+    else if (f == "no_write_enable") c.faults.no_write_enable = true;
     else if (f == "resend") c.faults.resend = w.size() > 2 ? Number(w[2], raw) : -1;
     else if (f == "probe_miss") c.faults.probe_miss = w.size() > 2 ? Number(w[2], raw) : 1;
     else Fail(raw, "unknown fault");

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
 #include <fstream>
 #include <numeric>
 
@@ -47,6 +48,7 @@ void InterfaceBoard::ClearInspection() {
   log_.clear();
   commands_.clear();
   dsp_stream_.clear();
+  dsp_commands_.clear();
   sync_values_.clear();
   port_operations_ = 0;
 }
@@ -113,7 +115,10 @@ std::uint8_t InterfaceBoard::Execute(std::uint8_t v, int address) {
       mask_select_ = 0;
       switch (v) {
         case 28: dsp_mode_ = true; return 0;
-        case 29: dsp_mode_ = false; return 0;
+        case 29:
+          dsp_mode_ = false;
+          FinishDspCommand();
+          return 0;
         case 20: return config_.partner != Partner::None ? 1 : 0;
         case 24: Log("dsp target preamble"); return 0;
         case 85:
@@ -169,7 +174,17 @@ std::uint8_t InterfaceBoard::ShortRead(std::uint8_t code) {
   }
   if (code < 96) return config_.link_meters[code];
   switch (code) {
-    case 99: return static_cast<std::uint8_t>(short_reply_);
+    case 99:
+      if (short_delay_ > 0) {
+        --short_delay_;
+        return 0;
+      }
+      if (!short_queue_.empty()) {
+        const std::uint8_t r = short_queue_.front();
+        short_queue_.pop_front();
+        return r;
+      }
+      return static_cast<std::uint8_t>(short_reply_);
     case 101: return partner ? static_cast<std::uint8_t>(~mask(1, 2) << 1) : 0;
     case 102:
     case 103: {
@@ -218,14 +233,23 @@ void InterfaceBoard::CommandByte(std::uint8_t b) {
     case Mode::AfterFE:
       if (b == 0xFF) {
         short_reply_ = 0;
+        short_queue_.clear();
         full_reply_.clear();
         commands_.push_back({Command::Close, {}, true});
         mode_ = Mode::Command;
       } else {
-        // Boot loader or SPI tunnel: not simulated here; their bytes run to 0xFE, 0xFF.
-        Log("mode entry " + std::to_string(b) + " (not simulated)");
-        mode_ = Mode::Swallow;
+        entry_.assign(1, b);
+        mode_ = Mode::Entry;
       }
+      return;
+    case Mode::Entry:
+      EntryByte(b);
+      return;
+    case Mode::Boot:
+      BootByte(b);
+      return;
+    case Mode::Tunnel:
+      TunnelByte(b);
       return;
     case Mode::Swallow:
       if (b == 0xFE) mode_ = Mode::SwallowFE;
@@ -426,22 +450,300 @@ void InterfaceBoard::RunEtherSound(const std::vector<std::uint8_t>& bytes) {
 
 // ---- DSP stream ----
 
+namespace {
+
+// Data bytes of the DSP commands; -1: a gain block that runs to the next header.
+int DspDataLength(std::uint8_t header) {
+  switch (header) {
+    case 244: return 3;   // meter ballistics
+    case 245: return 26;  // processing block, level measurement
+    case 247: return 4;   // output patch
+    case 252: return 1;   // test sine / mode word
+    case 253: return 5;   // delay
+    default: return -1;   // 248, 249 gain blocks; others until the next header
+  }
+}
+
+}  // namespace
+
 void InterfaceBoard::DspStreamByte(std::uint8_t value) {
   dsp_stream_.push_back(value);
-  if (dsp_command_.size() == 1 && dsp_command_[0] == 252) {
-    dsp_mode_word_ = value;
-    Log("dsp mode " + std::to_string(value));
-    dsp_command_.clear();
-    return;
+  if (!dsp_command_.empty()) {
+    const int length = DspDataLength(dsp_command_[0]);
+    const bool open_ended = length < 0;
+    if (!open_ended || value < 0xF4) {
+      dsp_command_.push_back(value);
+      if (!open_ended && static_cast<int>(dsp_command_.size()) == length + 1) FinishDspCommand();
+      return;
+    }
+    FinishDspCommand();
   }
-  // Commands start with a byte of 0xF4 or more; the mode command 252 carries one byte.
+  // Gain codes stay below 0xF4, so every command starts with a byte of 0xF4 or more.
   if (value >= 0xF4) {
-    if (!dsp_command_.empty()) Log("dsp stream " + Hex(dsp_command_));
     dsp_command_.assign(1, value);
     return;
   }
-  if (dsp_command_.empty()) return;  // resync: wait for a header
-  dsp_command_.push_back(value);
+  Log("dsp stream byte " + std::to_string(value) + " outside a command");
+}
+
+void InterfaceBoard::FinishDspCommand() {
+  if (dsp_command_.empty()) return;
+  DspCommand command{dsp_command_[0], {dsp_command_.begin() + 1, dsp_command_.end()}};
+  dsp_command_.clear();
+  if (command.header == 252 && command.data.size() == 1) {
+    dsp_mode_word_ = command.data[0];
+    Log("dsp mode " + std::to_string(dsp_mode_word_));
+  } else {
+    Log("dsp command " + std::to_string(command.header) + ": " + Hex(command.data));
+  }
+  dsp_commands_.push_back(std::move(command));
+}
+
+// ---- Flash memories ----
+
+namespace {
+
+constexpr int kDspFlashSize = 1 << 20;
+constexpr int kSpiFlashSize = 8 << 20;
+constexpr int kImageArea = 512 * 1024;
+constexpr std::uint8_t kWip = 1, kWel = 2, kProtectBits = 0x1C, kStatusWritable = 0x9C;
+
+std::uint16_t Crc16Cms(const std::uint8_t* bytes, std::size_t count) {
+  std::uint16_t crc = 0xFFFF;
+  for (std::size_t i = 0; i < count; ++i) {
+    crc = static_cast<std::uint16_t>(crc ^ (bytes[i] << 8));
+    for (int bit = 0; bit < 8; ++bit) {
+      crc = static_cast<std::uint16_t>((crc & 0x8000) ? (crc << 1) ^ 0x8005 : crc << 1);
+    }
+  }
+  return crc;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t>& InterfaceBoard::spi_flash(int board_address) {
+  static std::vector<std::uint8_t> none;
+  none.clear();
+  const int slot = board_address / 8;
+  if (board_address % 8 || slot < 0 || slot > 7 || config_.racks[0][slot].type != 6) return none;
+  Spi& spi = spi_[board_address];
+  if (spi.memory.empty()) spi.memory.assign(kSpiFlashSize, 0xFF);
+  return spi.memory;
+}
+
+std::uint8_t InterfaceBoard::spi_status(int board_address) const {
+  const auto it = spi_.find(board_address);
+  return it == spi_.end() ? 0 : it->second.status;
+}
+
+// After 0xFE: 0xAA, 0x55, 0x03, 0xFF enters the boot loader; a board address, 0xAA, 0x55
+// opens that board's flash tunnel.
+void InterfaceBoard::EntryByte(std::uint8_t b) {
+  entry_.push_back(b);
+  if (entry_[0] == 0xAA) {
+    if (entry_.size() < 4) return;
+    if (entry_[1] == 0x55 && entry_[2] == 0x03 && entry_[3] == 0xFF && config_.dsp.present) {
+      if (dsp_flash_.empty()) dsp_flash_.assign(kDspFlashSize, 0xFF);
+      short_reply_ = 0;
+      short_queue_.assign(1, 253);
+      boot_command_.clear();
+      boot_close_ = false;
+      mode_ = Mode::Boot;
+      Log("boot loader");
+    } else {
+      mode_ = Mode::Swallow;
+    }
+    return;
+  }
+  if (entry_.size() < 3) return;
+  full_reply_.clear();
+  if (entry_[1] == 0xAA && entry_[2] == 0x55 && !spi_flash(entry_[0]).empty()) {
+    tunnel_board_ = entry_[0];
+    spi_selected_ = false;
+    spi_command_.clear();
+    group_left_ = 0;
+    crc_bytes_.clear();
+    group_header_ = 0;
+    tunnel_close_ = false;
+    if (!config_.faults.no_answer) full_reply_ = {253};
+    mode_ = Mode::Tunnel;
+    Log("flash tunnel " + std::to_string(tunnel_board_));
+  } else {
+    mode_ = Mode::Swallow;
+  }
+}
+
+void InterfaceBoard::BootByte(std::uint8_t b) {
+  if (boot_close_) {
+    boot_close_ = false;
+    if (b == 0xFF) {
+      mode_ = Mode::Command;
+      short_queue_.clear();
+      Log("boot loader left");
+      return;
+    }
+  }
+  if (boot_command_.empty()) {
+    if (b == 0xFF) return;  // padding
+    if (b == 0xFE) {
+      boot_close_ = true;
+      return;
+    }
+  }
+  boot_command_.push_back(b);
+  const std::uint8_t first = boot_command_[0];
+  const std::size_t n = boot_command_.size();
+  const auto address = [&] {
+    return ((boot_command_[0] & 0x3F) << 14) | ((boot_command_[1] & 0x7F) << 7) |
+           (boot_command_[2] & 0x7F);
+  };
+  if (first == 192) {
+    if (n < 2) return;
+    short_queue_.assign(1, static_cast<std::uint8_t>(config_.flash.fpga_version));
+  } else if (first == 128) {
+    if (n < 5) return;
+    std::fill(dsp_flash_.begin(), dsp_flash_.end(), 0xFF);
+    short_delay_ = config_.flash.erase_reads;
+    short_queue_.assign(1, 253);
+    Log("boot loader erase");
+  } else if (first < 0x40) {
+    if (n < 4) return;
+    dsp_flash_[address()] &= boot_command_[3];  // programming only clears bits
+    short_queue_.assign(1, 253);
+  } else if (first < 0x80) {
+    if (n < 4) return;
+    const std::uint8_t value = dsp_flash_[address()];
+    short_queue_.clear();
+    if (value) short_queue_.push_back(value);  // then 0
+  } else {
+    Log("boot loader byte " + std::to_string(first) + " unknown");
+  }
+  boot_command_.clear();
+}
+
+// Tunnel groups: a header h clocks (h >> 2) & 3 data bytes into the flash; bit 4 makes the
+// last byte clocked out the reply, bit 0 deselects after the data; with no data, 0 selects
+// and 2 deselects. Header 32 is followed by a CRC of the image area to compare. 255 at a
+// header position is padding; 0xFE, 0xFF closes the tunnel.
+void InterfaceBoard::TunnelByte(std::uint8_t b) {
+  if (!crc_bytes_.empty() || group_header_ == 32) {
+    crc_bytes_.push_back(b);
+    if (crc_bytes_.size() < 3) return;
+    const int crc = (crc_bytes_[0] << 15) | ((crc_bytes_[1] >> 1) << 8) | crc_bytes_[2];
+    const auto& memory = spi_[tunnel_board_].memory;
+    const bool equal = Crc16Cms(memory.data(), kImageArea) == crc;
+    full_reply_ = {static_cast<std::uint8_t>(equal ? 253 : 254)};
+    Log(std::string("flash verify ") + (equal ? "equal" : "different"));
+    crc_bytes_.clear();
+    group_header_ = 0;
+    return;
+  }
+  if (group_left_ > 0) {
+    last_miso_ = SpiClock(b);
+    if (--group_left_ == 0) {
+      if (group_header_ & 16) full_reply_ = {last_miso_};
+      if (group_header_ & 1) SpiDeselect();
+    }
+    return;
+  }
+  if (tunnel_close_) {
+    tunnel_close_ = false;
+    if (b == 0xFF) {
+      SpiDeselect();
+      mode_ = Mode::Command;
+      tunnel_board_ = -1;
+      Log("flash tunnel closed");
+      return;
+    }
+  }
+  if (b == 0xFF) return;
+  if (b == 0xFE) {
+    tunnel_close_ = true;
+    return;
+  }
+  group_header_ = b;
+  if (b == 32) return;
+  group_left_ = (b >> 2) & 3;
+  if (group_left_ == 0) {
+    if (b & 2) {
+      SpiDeselect();
+    } else {
+      spi_selected_ = true;
+      spi_command_.clear();
+    }
+  }
+}
+
+std::uint8_t InterfaceBoard::SpiClock(std::uint8_t b) {
+  if (!spi_selected_) {
+    spi_selected_ = true;
+    spi_command_.clear();
+  }
+  spi_command_.push_back(b);
+  Spi& spi = spi_[tunnel_board_];
+  const std::size_t n = spi_command_.size();
+  if (spi_command_[0] == 0x05 && n >= 2) {
+    const std::uint8_t status = spi.status;
+    if (spi.busy_left > 0 && --spi.busy_left == 0) spi.status &= ~(kWip | kWel);
+    return status;
+  }
+  if (spi_command_[0] == 0x03 && n >= 5) {
+    const int address = (spi_command_[1] << 16) | (spi_command_[2] << 8) | spi_command_[3];
+    return spi.memory[(address + n - 5) % kSpiFlashSize];
+  }
+  return 0xFF;
+}
+
+void InterfaceBoard::SpiStartBusy() {
+  Spi& spi = spi_[tunnel_board_];
+  spi.status |= kWip | kWel;
+  spi.busy_left = config_.flash.busy_reads;
+  if (spi.busy_left == 0) spi.status &= ~(kWip | kWel);
+}
+
+// The flash acts when its chip select rises.
+void InterfaceBoard::SpiDeselect() {
+  if (!spi_selected_) return;
+  spi_selected_ = false;
+  if (spi_command_.empty() || tunnel_board_ < 0) return;
+  Spi& spi = spi_[tunnel_board_];
+  const std::vector<std::uint8_t> c = std::move(spi_command_);
+  spi_command_.clear();
+  const bool enabled = spi.status & kWel;
+  const bool is_protected = spi.status & kProtectBits;
+  switch (c[0]) {
+    case 0x06:
+      if (!config_.faults.no_write_enable) spi.status |= kWel;
+      break;
+    case 0x04:
+      spi.status &= ~kWel;
+      break;
+    case 0x01:
+      if (enabled && c.size() >= 2) {
+        spi.status = static_cast<std::uint8_t>((spi.status & ~kStatusWritable) |
+                                               (c[1] & kStatusWritable));
+        SpiStartBusy();
+      }
+      break;
+    case 0xC7:
+      if (enabled && !is_protected) {
+        std::fill(spi.memory.begin(), spi.memory.end(), 0xFF);
+        Log("flash erased");
+      }
+      if (enabled) SpiStartBusy();
+      break;
+    case 0x02:
+      if (enabled && !is_protected && c.size() >= 4) {
+        const int address = (c[1] << 16) | (c[2] << 8) | c[3];
+        const int page = address & ~0xFF;
+        for (std::size_t i = 4; i < c.size(); ++i) {
+          const int at = page | ((address + static_cast<int>(i - 4)) & 0xFF);
+          spi.memory[at % kSpiFlashSize] &= c[i];
+        }
+      }
+      if (enabled) SpiStartBusy();
+      break;
+  }
 }
 
 }  // namespace sim

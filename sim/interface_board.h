@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -40,12 +41,21 @@ struct DspBoard {
   std::array<std::array<std::uint8_t, 256>, 16> tables{};  // by information kind
 };
 
+// The flash memories: the DSP board's boot loader (1 MiB) and the serial flash behind the
+// tunnel of each QB8 board (8 MiB).
+struct FlashConfig {
+  int fpga_version = 0x21;    // boot loader's answer to the version query
+  int erase_reads = 0;        // reads answered 0 before the boot loader's erase is done
+  int busy_reads = 0;         // serial-flash status reads that show busy after a write
+};
+
 struct Faults {
   bool stuck_ack = false;   // ACK rises and never falls again
   bool bad_sum = false;     // reply frames carry a wrong sum
   bool no_answer = false;   // commands get no reply at all
   int resend = 0;           // answers 252 this many times (-1 forever) before the real one
   int probe_miss = 0;       // probe echoes that come back wrong (MASTER link)
+  bool no_write_enable = false;  // the serial flash never latches a write enable
 };
 
 struct Config {
@@ -56,10 +66,18 @@ struct Config {
   std::array<std::uint8_t, 96> link_meters{};
   IoBoard racks[2][8];
   DspBoard dsp;
+  FlashConfig flash;
   Faults faults;
   std::string log_path;     // inspection log file, appended; empty = in memory only
 
   Config();
+};
+
+// A command of the DSP stream: its header and data bytes.
+struct DspCommand {
+  std::uint8_t header;
+  std::vector<std::uint8_t> data;
+  friend bool operator==(const DspCommand&, const DspCommand&) = default;
 };
 
 // A command received on address 7, decoded.
@@ -73,7 +91,7 @@ class InterfaceBoard {
  public:
   explicit InterfaceBoard(Config config = {});
 
-  // Reads a configuration text (see sim/README.md); throws std::runtime_error with the
+  // Reads a configuration text (its lines: sim/config.cpp); throws std::runtime_error with the
   // line on a mistake.
   static Config Parse(const std::string& text, Config base = {});
   static Config ParseFile(const std::string& path);
@@ -90,6 +108,12 @@ class InterfaceBoard {
   const std::vector<std::string>& log() const { return log_; }
   const std::vector<Command>& commands() const { return commands_; }
   const std::vector<std::uint8_t>& dsp_stream() const { return dsp_stream_; }
+  const std::vector<DspCommand>& dsp_commands() const { return dsp_commands_; }
+  // The boot loader's flash of the DSP board, and the serial flash of the board at a slot
+  // address (empty when that board has none).
+  std::vector<std::uint8_t>& dsp_flash() { return dsp_flash_; }
+  std::vector<std::uint8_t>& spi_flash(int board_address);
+  std::uint8_t spi_status(int board_address) const;
   int dsp_mode_word() const { return dsp_mode_word_; }
   int boundary() const { return boundary_; }
   const std::vector<int>& sync_values() const { return sync_values_; }
@@ -106,6 +130,13 @@ class InterfaceBoard {
   void RunDspInfo(const std::vector<std::uint8_t>& bytes);
   void RunEtherSound(const std::vector<std::uint8_t>& bytes);
   void DspStreamByte(std::uint8_t value);
+  void FinishDspCommand();
+  void BootByte(std::uint8_t value);
+  void EntryByte(std::uint8_t value);
+  void TunnelByte(std::uint8_t value);
+  std::uint8_t SpiClock(std::uint8_t value);
+  void SpiDeselect();
+  void SpiStartBusy();
   void SetShortReply(int value);
   void SetFullReply(const std::vector<std::vector<int>>& items);
   void SetErrorReply(std::uint8_t code);
@@ -131,13 +162,37 @@ class InterfaceBoard {
   int probe_reads_ = 0;
   // Layer C
   std::vector<std::uint8_t> command_;
-  enum class Mode { Command, AfterFE, Swallow, SwallowFE } mode_ = Mode::Command;
+  enum class Mode { Command, AfterFE, Entry, Boot, Tunnel, Swallow, SwallowFE };
+  Mode mode_ = Mode::Command;
+  std::vector<std::uint8_t> entry_;
   int short_reply_ = 0;
+  std::deque<std::uint8_t> short_queue_;  // boot loader answers, one per read
+  int short_delay_ = 0;                   // reads answered 0 first
+  // DSP boot loader
+  std::vector<std::uint8_t> dsp_flash_;
+  std::vector<std::uint8_t> boot_command_;
+  // serial-flash tunnel
+  struct Spi {
+    std::vector<std::uint8_t> memory;
+    std::uint8_t status = 0;
+    int busy_left = 0;
+  };
+  std::map<int, Spi> spi_;
+  int tunnel_board_ = -1;
+  bool spi_selected_ = false;
+  std::vector<std::uint8_t> spi_command_;
+  int group_left_ = 0;             // data bytes still due in the current group
+  std::uint8_t group_header_ = 0;
+  std::uint8_t last_miso_ = 0xFF;
+  std::vector<std::uint8_t> crc_bytes_;
+  bool tunnel_close_ = false;
+  bool boot_close_ = false;
   std::deque<std::uint8_t> full_reply_;
   int resends_left_ = 0;
   // DSP stream
   std::vector<std::uint8_t> dsp_stream_;
   std::vector<std::uint8_t> dsp_command_;
+  std::vector<DspCommand> dsp_commands_;
   int dsp_mode_word_ = -1;
   int boundary_ = -1;
   std::vector<int> sync_values_;

@@ -1,0 +1,257 @@
+#include "sim/interface_board.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace sim {
+namespace {
+
+constexpr std::uint16_t kData = 0x378, kStatus = 0x379, kControl = 0x37A;
+
+// One register transfer as the host performs it; the nibble the board answers.
+int Transfer(InterfaceBoard& board, std::uint8_t value, int address) {
+  const std::uint8_t control = static_cast<std::uint8_t>(address ^ 3);
+  board.Out(kData, value);
+  board.Out(kControl, control);
+  EXPECT_TRUE(board.In(kStatus) & 8) << "ACK up";
+  board.Out(kControl, control | 8);
+  const std::uint8_t status = board.In(kStatus);
+  EXPECT_FALSE(status & 8) << "ACK down";
+  return status >> 4;
+}
+
+int ShortRead(InterfaceBoard& board, std::uint8_t code) {
+  const int low = Transfer(board, code, 4);
+  return low | (Transfer(board, code, 4) << 4);
+}
+
+int ReplyByte(InterfaceBoard& board) {
+  const int low = Transfer(board, 99, 5);
+  return low | (Transfer(board, 99, 5) << 4);
+}
+
+void Send(InterfaceBoard& board, std::initializer_list<int> bytes) {
+  for (int b : bytes) Transfer(board, static_cast<std::uint8_t>(b), 7);
+}
+
+int Sum7(std::initializer_list<int> bytes) {
+  int sum = 0;
+  for (int b : bytes) sum += b;
+  return sum & 0x7F;
+}
+
+TEST(Handshake, AckFollowsTheStrobe) {
+  InterfaceBoard board;
+  EXPECT_EQ(board.In(kStatus) & 8, 0);
+  board.Out(kControl, 0);  // strobe low: latch, ACK up
+  EXPECT_EQ(board.In(kStatus) & 8, 8);
+  board.Out(kControl, 8);
+  EXPECT_EQ(board.In(kStatus) & 8, 0);
+  board.Out(kControl, 8);  // strobe high without a latched transfer does nothing
+  EXPECT_EQ(board.In(kStatus) & 8, 0);
+}
+
+TEST(Handshake, AbsentAndStuck) {
+  InterfaceBoard absent(InterfaceBoard::Parse("present no"));
+  absent.Out(kControl, 0);
+  EXPECT_EQ(absent.In(kStatus), 0);
+  InterfaceBoard stuck(InterfaceBoard::Parse("fault stuck_ack"));
+  stuck.Out(kControl, 0);
+  stuck.Out(kControl, 8);
+  EXPECT_EQ(stuck.In(kStatus) & 8, 8);
+  InterfaceBoard other_base(InterfaceBoard::Parse("base 0x278"));
+  other_base.Out(kControl, 0);
+  EXPECT_EQ(other_base.In(kStatus), 0);
+  other_base.Out(0x27A, 0);
+  EXPECT_EQ(other_base.In(0x279) & 8, 8);
+}
+
+TEST(Interface, RegistersAndCodes) {
+  InterfaceBoard board(InterfaceBoard::Parse("wt64 3 2 0x41\nsample_count 95\npartner master"));
+  EXPECT_EQ(Transfer(board, 17, 3), 3);
+  EXPECT_EQ(Transfer(board, 18, 3), 2);
+  EXPECT_EQ(Transfer(board, 9, 3), 1);
+  EXPECT_EQ(Transfer(board, 16, 3), 4);
+  EXPECT_EQ(Transfer(board, 0, 3), 95 & 15);
+  EXPECT_EQ(Transfer(board, 1, 3), 95 >> 4);
+  EXPECT_EQ(Transfer(board, 243, 3), 5);
+  EXPECT_EQ(Transfer(board, 20, 3) & 1, 1);  // partner present on the transfer bit
+  InterfaceBoard alone;
+  EXPECT_EQ(Transfer(alone, 20, 3) & 1, 0);
+}
+
+TEST(Interface, MaskSelectionLastsUntilTheNextInterfaceCode) {
+  InterfaceBoard board(InterfaceBoard::Parse(
+      "board 0.0 PW8D\nboard 0.3 PW8D\nboard 0.1 GN8D\nlink_meter 0 77"));
+  Transfer(board, 85, 3);
+  EXPECT_EQ(ShortRead(board, 0), 0xF6);
+  EXPECT_EQ(ShortRead(board, 0), 0xF6);
+  Transfer(board, 21, 3);
+  EXPECT_EQ(ShortRead(board, 0), 0xFD);
+  Transfer(board, 17, 3);
+  EXPECT_EQ(ShortRead(board, 0), 77);
+  Transfer(board, 53, 3);  // no partner link: no partner boards
+  EXPECT_EQ(ShortRead(board, 0), 0xFF);
+}
+
+TEST(Interface, NibbleOrderRestartsOnAnotherAddress) {
+  InterfaceBoard board(InterfaceBoard::Parse("link_meter 5 0xA3"));
+  EXPECT_EQ(Transfer(board, 5, 4), 3);
+  Transfer(board, 17, 3);
+  EXPECT_EQ(Transfer(board, 5, 4), 3);  // low nibble again
+  EXPECT_EQ(Transfer(board, 5, 4), 0xA);
+}
+
+TEST(Partner, ProbeEchoAndMasks) {
+  InterfaceBoard board(InterfaceBoard::Parse(
+      "partner master\nboard 1.1 PW8D\nboard 1.2 GN8D\nfault probe_miss 1"));
+  Transfer(board, 40, 0);
+  Transfer(board, 100, 1);
+  EXPECT_EQ(ShortRead(board, 102), 82);  // the first echo misses
+  EXPECT_EQ(ShortRead(board, 102), 80);
+  EXPECT_EQ(ShortRead(board, 103), 200);
+  Transfer(board, 53, 3);
+  EXPECT_EQ(ShortRead(board, 0), 0xFD);
+  EXPECT_EQ(ShortRead(board, 101), 0x04 << 1);
+  board.Apply("partner slave");
+  EXPECT_EQ(ShortRead(board, 102), 0);
+}
+
+TEST(Commands, ConfirmedAndFramedAreToldApart) {
+  InterfaceBoard board(InterfaceBoard::Parse("board 0.1 KX8D memory 4 version 1.2"));
+  Send(board, {0xFF, 0xFA, 0x08, Sum7({0xFA, 0x08}), 0xFF});
+  EXPECT_EQ(ShortRead(board, 99), 4);
+  Send(board, {0xFA, 0x08, Sum7({0xFA, 0x08}), 0xEF, 0xFF});
+  EXPECT_EQ(ShortRead(board, 99), 255);  // only effects boards answer the framed query
+  Send(board, {0xFB, 0x08, 1, Sum7({0xFB, 0x08, 1}), 0xFF});
+  EXPECT_EQ(ShortRead(board, 99), 2);
+  Send(board, {0xFE, 0xFF});
+  EXPECT_EQ(ShortRead(board, 99), 0);
+  ASSERT_EQ(board.commands().size(), 4u);
+  EXPECT_EQ(board.commands()[0].kind, Command::Confirmed);
+  EXPECT_EQ(board.commands()[1].kind, Command::Framed);
+  EXPECT_EQ(board.commands()[2].bytes, (std::vector<std::uint8_t>{0xFB, 0x08, 1}));
+  EXPECT_EQ(board.commands()[3].kind, Command::Close);
+}
+
+TEST(Commands, FramedPayloadIsUnescaped) {
+  InterfaceBoard board;
+  Send(board, {0xF5, 0x10, 0x01, 0xEE, 0x16, 0xEA, Sum7({0xF5, 0x10, 0x01, 0xEE, 0x16, 0xEA}), 0xEF,
+               0xFF});
+  ASSERT_EQ(board.commands().size(), 1u);
+  EXPECT_EQ(board.commands()[0].bytes, (std::vector<std::uint8_t>{0xF5, 0x10, 0, 255, 233}));
+  Send(board, {0xF5, 0x10, 0x01, 0x33, 0xEF});
+  EXPECT_FALSE(board.commands().back().sum_ok);
+}
+
+TEST(Commands, DspInformationReply) {
+  InterfaceBoard board(InterfaceBoard::Parse("dsp_table 0 8 1 250 3"));
+  Send(board, {0xF8, 0x40, 0x01, Sum7({0xF8, 0x40, 0x01})});  // kind 0, start 8, count 0
+  EXPECT_EQ(ReplyByte(board), 0xED);
+  Send(board, {0xF8, 0x41, 0x01, Sum7({0xF8, 0x41, 0x01})});  // count 8
+  const std::vector<int> expected = {0x02, 0xEE, 17, 0x04, 1, 1, 1, 1, 1};
+  std::vector<int> bytes;
+  for (std::size_t i = 0; i < expected.size() + 2; ++i) bytes.push_back(ReplyByte(board));
+  EXPECT_EQ(std::vector<int>(bytes.begin(), bytes.begin() + expected.size()), expected);
+  int sum = 0;
+  for (int b : expected) sum += b;
+  EXPECT_EQ(bytes[expected.size()], sum & 0x7F);
+  EXPECT_EQ(bytes[expected.size() + 1], 0xEF);
+  EXPECT_EQ(ReplyByte(board), 0);  // nothing more
+}
+
+TEST(Commands, ReplyFaults) {
+  InterfaceBoard bad(InterfaceBoard::Parse("fault bad_sum"));
+  Send(bad, {0xF8, 0x41, 0x80, Sum7({0xF8, 0x41, 0x80})});
+  int sum = 0;
+  for (int i = 0; i < 8; ++i) sum += ReplyByte(bad);
+  EXPECT_NE(ReplyByte(bad), sum & 0x7F);
+  InterfaceBoard silent(InterfaceBoard::Parse("fault no_answer\ndsp sync_reply 9"));
+  Send(silent, {0xF6, 0x41, 3, Sum7({0xF6, 0x41, 3}), 0xFF});
+  EXPECT_EQ(ShortRead(silent, 99), 0);
+  Send(silent, {0xF8, 0x41, 0x80, Sum7({0xF8, 0x41, 0x80})});
+  EXPECT_EQ(ReplyByte(silent), 0);
+  InterfaceBoard resend(InterfaceBoard::Parse("fault resend 1\ndsp sync_reply 9"));
+  Send(resend, {0xF6, 0x41, 3, Sum7({0xF6, 0x41, 3}), 0xFF});
+  EXPECT_EQ(ShortRead(resend, 99), 252);
+  Send(resend, {0xF6, 0x41, 3, Sum7({0xF6, 0x41, 3}), 0xFF});
+  EXPECT_EQ(ShortRead(resend, 99), 9);
+}
+
+TEST(DspStream, RecordsModeBytes) {
+  InterfaceBoard board;
+  Transfer(board, 64, 0);
+  Transfer(board, 24, 3);
+  Transfer(board, 28, 3);
+  for (int b : {0x10, 252, 0xFE, 0xF5, 1, 2}) Transfer(board, static_cast<std::uint8_t>(b), 0);
+  Transfer(board, 29, 3);
+  Transfer(board, 5, 0);  // normal mode again: a data latch
+  EXPECT_EQ(board.dsp_stream(), (std::vector<std::uint8_t>{0x10, 252, 0xFE, 0xF5, 1, 2}));
+  EXPECT_EQ(board.dsp_mode_word(), 0xFE);
+}
+
+TEST(FlashTunnel, GroupsProtectionAndVerify) {
+  InterfaceBoard board(InterfaceBoard::Parse("board 0.1 QB8"));
+  Send(board, {0xFE, 0xFF, 0xFE, 8, 0xAA, 0x55});
+  EXPECT_EQ(ReplyByte(board), 253);
+  auto status = [&] {
+    Send(board, {24, 5, 255});
+    const int s = ReplyByte(board);
+    Send(board, {2, 255});
+    return s;
+  };
+  auto program = [&](int value) {
+    Send(board, {4, 6, 255, 2, 255});                    // write enable
+    Send(board, {12, 2, 0, 1, 4, 0x10, 255, 255});       // page program at 0x000110
+    Send(board, {8, value, value, 255, 2, 255, 255, 255});
+  };
+  program(0x3C);
+  auto& memory = board.spi_flash(8);
+  EXPECT_EQ(memory[0x110], 0x3C);
+  EXPECT_EQ(memory[0x111], 0x3C);
+  EXPECT_EQ(memory[0x112], 0xFF);
+  EXPECT_EQ(status(), 0);  // write enable cleared by the program
+
+  Send(board, {4, 6, 255, 2, 255});
+  EXPECT_EQ(status(), 2);
+  Send(board, {9, 1, 0x9C, 255, 2, 255});  // protect
+  EXPECT_EQ(status(), 0x9C);
+  program(0x00);
+  EXPECT_EQ(memory[0x110], 0x3C);  // protected: unchanged
+
+  // Read-back of one byte, then the CRC of the image area.
+  Send(board, {12, 3, 0, 1, 24, 0x10, 0, 255});
+  EXPECT_EQ(ReplyByte(board), 0x3C);
+  Send(board, {2, 255});
+  std::uint16_t crc = 0xFFFF;
+  for (int i = 0; i < 512 * 1024; ++i) {
+    crc = static_cast<std::uint16_t>(crc ^ (memory[i] << 8));
+    for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x8000) ? (crc << 1) ^ 0x8005 : crc << 1;
+  }
+  Send(board, {12, 3, 0, 0, 32, (crc >> 15) & 1, (crc >> 7) & 0xFE, crc & 0xFF});
+  EXPECT_EQ(ReplyByte(board), 253);
+  Send(board, {12, 3, 0, 0, 32, (crc >> 15) & 1, (crc >> 7) & 0xFE, (crc + 1) & 0xFF});
+  EXPECT_EQ(ReplyByte(board), 254);
+  Send(board, {0xFE, 0xFF});
+  EXPECT_EQ(board.log().back(), "flash tunnel closed");
+  // No flash behind an empty slot: no answer.
+  Send(board, {0xFE, 16, 0xAA, 0x55});
+  EXPECT_EQ(ReplyByte(board), 0);
+}
+
+TEST(Config, MistakesNameTheLine) {
+  for (const char* text : {"boards 0.1 PW8D", "board 2.1 PW8D", "board 0.1 XX", "partner maybe",
+                           "register 300 1", "fault sometimes", "dsp id"}) {
+    try {
+      InterfaceBoard::Parse(text);
+      ADD_FAILURE() << text;
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(text), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_THROW(InterfaceBoard::ParseFile("/nonexistent/rack.sim"), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace sim
