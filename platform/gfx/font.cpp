@@ -124,6 +124,7 @@ class Fonts {
     if (!FcConfigAppFontAddFile(config_, reinterpret_cast<const FcChar8*>(path.c_str())))
       return Status::Fail("cannot add font file: " + path);
     added_.push_back(path);
+    RefreshFamilies();
     instances_.clear();
     return Status::Ok();
   }
@@ -156,17 +157,20 @@ class Fonts {
       any |= FcConfigAppFontAddFile(config_, reinterpret_cast<const FcChar8*>(f.c_str())) != 0;
     for (const auto& f : added_)
       FcConfigAppFontAddFile(config_, reinterpret_cast<const FcChar8*>(f.c_str()));
-    families_.clear();
-    FcFontSet* set = FcConfigGetFonts(config_, FcSetApplication);
-    if (set) {
-      for (int i = 0; i < set->nfont; ++i) {
-        FcChar8* fam = nullptr;
-        for (int n = 0; FcPatternGetString(set->fonts[i], FC_FAMILY, n, &fam) == FcResultMatch; ++n)
-          families_.insert(Lower(reinterpret_cast<const char*>(fam)));
-      }
-    }
+    RefreshFamilies();
     if (!any || families_.empty())
       std::fprintf(stderr, "fonts: no font files in %s\n", folder_.c_str());
+  }
+
+  void RefreshFamilies() {
+    families_.clear();
+    FcFontSet* set = FcConfigGetFonts(config_, FcSetApplication);
+    if (!set) return;
+    for (int i = 0; i < set->nfont; ++i) {
+      FcChar8* fam = nullptr;
+      for (int n = 0; FcPatternGetString(set->fonts[i], FC_FAMILY, n, &fam) == FcResultMatch; ++n)
+        families_.insert(Lower(reinterpret_cast<const char*>(fam)));
+    }
   }
 
   std::string FindFile(const std::string& face, bool bold, bool italic) {
