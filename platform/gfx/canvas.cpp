@@ -338,13 +338,14 @@ void Canvas::StrokeLine(Point a, Point b, bool paint_end) {
            std::max(a.y, b.y) + w + 1};
   Mask m(box);
   // A wide pen's round end covers the end point either way.
-  StrokePath(pts, false, &m);
+  StrokePath(pts, false, [&](int x, int y) { m.Mark(x, y, 2); });
   PaintMask(m);
 }
 
 // Marks the pen's pixels along a path of device points; segments leave their end point
 // to the next one, and an open path leaves its last point unpainted.
-void Canvas::StrokePath(std::span<const Point> pts, bool closed, Mask* m) {
+void Canvas::StrokePath(std::span<const Point> pts, bool closed,
+                        const std::function<void(int, int)>& mark) {
   if (pen_.style == PenStyle::Null || pts.empty()) return;
   int w = std::max(1, DeviceWidth(pen_.width));
   PenStyle style = w == 1 ? pen_.style : PenStyle::Solid;
@@ -354,12 +355,12 @@ void Canvas::StrokePath(std::span<const Point> pts, bool closed, Mask* m) {
   auto plot = [&](int x, int y) {
     if (!DashOn(style, phase++)) return;
     if (w == 1) {
-      m->Mark(x, y, 2);
+      mark(x, y);
       return;
     }
     for (int j = -lo; j <= hi; ++j)
       for (int i = -lo; i <= hi; ++i)
-        if (w <= 2 || (i - c) * (i - c) + (j - c) * (j - c) <= r2) m->Mark(x + i, y + j, 2);
+        if (w <= 2 || (i - c) * (i - c) + (j - c) * (j - c) <= r2) mark(x + i, y + j);
   };
   std::size_t n = pts.size();
   std::size_t segments = closed ? n : n - 1;
@@ -395,9 +396,23 @@ void Canvas::Polyline(std::span<const Point> points) {
     box.bottom = std::max(box.bottom, q.y);
   }
   int w = std::max(1, DeviceWidth(pen_.width));
+  if (w == 1) {
+    std::vector<Point> marked;
+    StrokePath(d, false, [&](int x, int y) { marked.push_back(Point{x, y}); });
+    PaintPoints(marked);
+    return;
+  }
   Mask m(Rect{box.left - w, box.top - w, box.right + w + 1, box.bottom + w + 1});
-  StrokePath(d, false, &m);
+  StrokePath(d, false, [&](int x, int y) { m.Mark(x, y, 2); });
   PaintMask(m);
+}
+
+void Canvas::PaintPoints(std::vector<Point>& points) {
+  std::sort(points.begin(), points.end(),
+            [](Point a, Point b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+  points.erase(std::unique(points.begin(), points.end()), points.end());
+  std::uint32_t c = pen_.color.ToPixel();
+  for (Point p : points) PaintPixel(p.x, p.y, c);
 }
 
 void Canvas::PolyBezier(std::span<const Point> points) {
@@ -433,16 +448,15 @@ void Canvas::Rectangle(const Rect& logical) {
     if (r.Width() < 1 || r.Height() < 1) return;
     Point corners[4] = {{r.left, r.top}, {r.right - 1, r.top}, {r.right - 1, r.bottom - 1},
                         {r.left, r.bottom - 1}};
-    Mask m(r);
-    for (int y = r.top + 1; y < r.bottom - 1; ++y)
-      for (int x = r.left + 1; x < r.right - 1; ++x) m.Mark(x, y, 1);
+    for (int y = r.top + 1; y < r.bottom - 1; ++y) BrushSpan(y, r.left + 1, r.right - 1, brush_, true);
+    std::vector<Point> marked;
+    auto mark = [&](int x, int y) { marked.push_back(Point{x, y}); };
     if (r.Width() == 1 || r.Height() == 1) {
-      Point line[2] = {corners[0], corners[2]};
-      Bresenham(line[0], line[1], [&](int x, int y) { m.Mark(x, y, 2); });
+      Bresenham(corners[0], corners[2], mark);
     } else {
-      StrokePath(corners, true, &m);
+      StrokePath(corners, true, mark);
     }
-    PaintMask(m);
+    PaintPoints(marked);
     return;
   }
   Rect outer{r.left - (w - 1) / 2, r.top - (w - 1) / 2, r.right + w / 2, r.bottom + w / 2};
@@ -532,7 +546,7 @@ void Canvas::Pie(const Rect& logical, Point start, Point end) {
       return Point{static_cast<int>(std::floor(ex)), static_cast<int>(std::floor(ey))};
     };
     Point spokes[3] = {arc_end(a0), centre, arc_end(a0 + sweep)};
-    if (sweep < kTwoPi) StrokePath(spokes, false, &m);
+    if (sweep < kTwoPi) StrokePath(spokes, false, [&](int x, int y) { m.Mark(x, y, 2); });
     m.Mark(spokes[2].x, spokes[2].y, 2);
   }
   PaintMask(m);
@@ -570,7 +584,7 @@ void Canvas::Polygon(std::span<const Point> points) {
       }
     }
   }
-  StrokePath(d, true, &m);
+  StrokePath(d, true, [&](int x, int y) { m.Mark(x, y, 2); });
   PaintMask(m);
 }
 
