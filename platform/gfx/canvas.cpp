@@ -153,12 +153,14 @@ void Canvas::SetMapping(Point window_origin, Size window_extent, Point viewport_
   window_extent_ = window_extent;
   viewport_origin_ = viewport_origin;
   viewport_extent_ = viewport_extent;
+  face_.reset();  // text sizes follow the mapping
 }
 
 void Canvas::ResetMapping() {
   mapped_ = false;
   window_origin_ = viewport_origin_ = Point{};
   window_extent_ = viewport_extent_ = Size{1, 1};
+  face_.reset();
 }
 
 Point Canvas::ToDevice(Point p) const {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -67,7 +68,11 @@ std::string DefaultFontFolder() {
 class Fonts {
  public:
   static Fonts& Get() {
-    static Fonts* f = new Fonts();  // lives to the end: instances may outlive statics
+    static Fonts* f = [] {
+      auto* fonts = new Fonts();  // lives to the end: instances may outlive statics
+      std::atexit([] { Get().ReleaseConfig(); });
+      return fonts;
+    }();
     return *f;
   }
 
@@ -130,6 +135,14 @@ class Fonts {
   }
 
   FT_Library library() { return library_; }
+
+  // At exit: fontconfig's data go back; FreeType stays for fonts still held by canvases.
+  void ReleaseConfig() {
+    std::lock_guard lock(mutex_);
+    if (config_) FcConfigDestroy(config_);
+    config_ = nullptr;
+    FcFini();
+  }
 
  private:
   Fonts() { FT_Init_FreeType(&library_); }

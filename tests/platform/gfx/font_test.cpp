@@ -297,3 +297,27 @@ TEST(Text, UnderlinedFontsUnderlineTheWholeText) {
 
 }  // namespace
 }  // namespace plat::gfx
+
+namespace plat::gfx {
+namespace {
+
+TEST(Text, MappedCanvasesScaleTheFont) {
+  Image img(200, 100, kPaper);
+  Canvas c(img);
+  c.SetFont(MakeFont("Arial", 9));
+  const Size plain = c.TextExtent("Scale");
+  c.SetMapping(Point{0, 0}, Size{1, 1}, Point{0, 0}, Size{2, 2});
+  // Twice the pixels, about the same logical extent.
+  const Size logical = c.TextExtent("Scale");
+  EXPECT_NEAR(logical.height, plain.height, 1);
+  EXPECT_NEAR(logical.width, plain.width, 2);
+  c.SetBackgroundMode(BackgroundMode::Opaque);
+  c.SetBackgroundColor(Rgb{255, 0, 0});
+  c.TextOut(0, 0, "Scale");
+  EXPECT_NEAR(InkOf(img, 0xFFFF0000u).bounds.right, 2 * plain.width, 4);
+  c.ResetMapping();
+  EXPECT_EQ(c.TextExtent("Scale"), plain);
+}
+
+}  // namespace
+}  // namespace plat::gfx
