@@ -47,7 +47,11 @@ struct WindowRec {
   Rect invalid;
   bool erase = false;
   Cursor cursor = Cursor::Arrow;
+  std::vector<Rect> region;  // window pixels; empty: the whole window
 };
+
+// Whether a screen point lies in the window's region (or anywhere in it without one).
+bool InRegion(const WindowRec& w, Point screen);
 
 struct TimerRec {
   WindowId window;

@@ -18,6 +18,13 @@ void DrawTree(gfx::Canvas& c, WindowId id, const Rect& clip) {
   WindowRec* w = Find(id);
   if (!w || !w->visible || w->destroying) return;
   Rect outer = ScreenRectOf(*w);
+  if (!w->region.empty()) {
+    // A shaped window: each rectangle of its region on its own.
+    std::vector<Rect> region = std::move(w->region);
+    for (const Rect& part : region) DrawTree(c, id, clip.Intersect(part.Offset(outer.left, outer.top)));
+    if ((w = Find(id)) != nullptr) w->region = std::move(region);
+    return;
+  }
   Rect visible = outer.Intersect(clip);
   if (visible.Empty()) return;
   c.SetClipRect(visible);

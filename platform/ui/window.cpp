@@ -160,12 +160,20 @@ bool InSubtree(WindowId root, WindowId w) {
 
 }  // namespace
 
+bool InRegion(const WindowRec& w, Point p) {
+  if (w.region.empty()) return true;
+  Rect r = ScreenRectOf(w);
+  for (const Rect& part : w.region)
+    if (part.Offset(r.left, r.top).Contains(p)) return true;
+  return false;
+}
+
 WindowId HitTest(Point p, bool* non_client) {
   auto& s = S();
   if (non_client) *non_client = false;
   for (WindowId t : s.top_levels) {
     WindowRec* w = Find(t);
-    if (!w || !Visible(*w) || !ScreenRectOf(*w).Contains(p)) continue;
+    if (!w || !Visible(*w) || !ScreenRectOf(*w).Contains(p) || !InRegion(*w, p)) continue;
     if (!ClientScreenRectOf(*w).Contains(p)) {
       if (non_client) *non_client = true;
       return t;
@@ -176,7 +184,7 @@ WindowId HitTest(Point p, bool* non_client) {
       WindowId next = kNoWindow;
       for (WindowId c : cur->children) {
         WindowRec* cw = Find(c);
-        if (cw && cw->visible && !cw->destroying && ScreenRectOf(*cw).Contains(p)) {
+        if (cw && cw->visible && !cw->destroying && ScreenRectOf(*cw).Contains(p) && InRegion(*cw, p)) {
           next = c;
           break;
         }
@@ -335,6 +343,11 @@ LResult DefaultWindowProc(WindowId id, unsigned m, WParam wp, LParam) {
       return 0;
     case msg::kSysCommand:
       if ((wp & 0xFFF0) == sys_command::kClose) SendMessage(id, msg::kClose);
+      if ((wp & 0xFFF0) == sys_command::kMove && (S().buttons & mouse_flags::kLeft) && !w->parent) {
+        // Moves with the mouse until the button is released.
+        S().dragging = id;
+        S().drag_offset = Point{S().cursor.x - w->rect.left, S().cursor.y - w->rect.top};
+      }
       return 0;
     case msg::kPaint:
       BeginPaint(id);
@@ -557,6 +570,13 @@ void BringToFront(WindowId id) {
     for (auto it = owned.rbegin(); it != owned.rend(); ++it) PlaceInOrder(s.top_levels, *it, true);
   }
   MarkDirty(ScreenRectOf(*w));
+}
+
+void SetWindowRegion(WindowId id, std::vector<Rect> rects) {
+  WindowRec* w = Find(id);
+  if (!w) return;
+  MarkDirty(ScreenRectOf(*w));
+  w->region = std::move(rects);
 }
 
 void SetTopmost(WindowId id, bool topmost) {

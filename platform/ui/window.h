@@ -93,6 +93,9 @@ PLAT_API bool IsWindowVisible(WindowId w);  // and all its parents
 PLAT_API void EnableWindow(WindowId w, bool enabled);
 PLAT_API bool IsWindowEnabled(WindowId w);
 PLAT_API void BringToFront(WindowId w);
+// Shapes a window: only these rectangles (window pixels, from its outer top-left) show and
+// take the mouse. An empty list gives the whole rectangle back.
+PLAT_API void SetWindowRegion(WindowId w, std::vector<Rect> rects);
 PLAT_API void SetTopmost(WindowId w, bool topmost);
 
 // ---- Messages ----

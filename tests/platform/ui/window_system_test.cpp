@@ -524,12 +524,48 @@ TEST_F(WindowSystem, StayOnTopWindowsStayInFront) {
   EXPECT_EQ(GetTopLevelWindows().front(), normal);
 }
 
-TEST_F(WindowSystem, ScreenSaysAsPng) {
+TEST_F(WindowSystem, ScreenSavesAsPng) {
   Top(Rect{0, 0, 100, 100}, style::kVisible | style::kCaption);
   std::string path = ::testing::TempDir() + "screen.png";
   EXPECT_TRUE(SaveScreenPng(path));
   SetScreenSize(Size{640, 480});
   EXPECT_EQ(ComposeScreen().size(), (Size{640, 480}));
+}
+
+}  // namespace
+}  // namespace plat::ui
+
+namespace plat::ui {
+namespace {
+
+TEST_F(WindowSystem, ShapedWindowsShowAndTakeTheMouseOnlyInTheirRegion) {
+  WindowId back = Top(Rect{0, 0, 200, 200});
+  WindowId shaped = Top(Rect{0, 0, 100, 100});
+  ProcessMessages();
+  WindowCanvas(back).FillRect(Rect{0, 0, 200, 200}, gfx::Rgb{0, 255, 0});
+  WindowCanvas(shaped).FillRect(Rect{0, 0, 100, 100}, gfx::Rgb{255, 0, 0});
+  SetWindowRegion(shaped, {Rect{0, 0, 50, 50}});
+  const gfx::Image& screen = ComposeScreen();
+  EXPECT_EQ(screen.At(10, 10), 0xFFFF0000u);
+  EXPECT_EQ(screen.At(70, 70), 0xFF00FF00u);
+  InjectClick(Point{10, 10});
+  InjectClick(Point{70, 70});  // through the hole: the window behind
+  ProcessMessages();
+  EXPECT_EQ(MessagesOf(back, {msg::kLButtonDown}).size(), 1u);
+  EXPECT_EQ(MessagesOf(shaped, {msg::kLButtonDown}).size(), 1u);
+}
+
+TEST_F(WindowSystem, TheMoveSystemCommandDragsWithTheMouse) {
+  WindowId w = Top(Rect{0, 0, 100, 100});
+  g_behaviour[w] = [w](unsigned m, WParam wp, LParam lp) {
+    if (m == msg::kLButtonDown) SendMessage(w, msg::kSysCommand, sys_command::kMove);
+    return DefaultWindowProc(w, m, wp, lp);
+  };
+  InjectMouseDown(Point{50, 50});
+  InjectMouseMove(Point{60, 70});
+  InjectMouseUp(Point{60, 70});
+  ProcessMessages();
+  EXPECT_EQ(GetWindowRect(w), (Rect{10, 20, 110, 120}));
 }
 
 }  // namespace
