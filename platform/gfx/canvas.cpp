@@ -272,15 +272,29 @@ void Canvas::PaintSpan(int y, int x0, int x1, std::uint32_t c) {
   ForVisible(y, x0, x1, [&](int a, int b) {
     std::uint32_t* row = image_->Row(y);
     if (rop_ == RasterOp::Copy) {
-      std::fill(row + a, row + b, c | kOpaque);
+      SolidSpan(row, a, b, c | kOpaque);
       return;
     }
     for (int x = a; x < b; ++x) row[x] = ApplyRop(rop_, row[x], c);
   });
 }
 
+void Canvas::SolidSpan(std::uint32_t* row, int a, int b, std::uint32_t pixel) {
+  const int n = b - a;
+  if (n < 32) {
+    std::fill(row + a, row + b, pixel);
+    return;
+  }
+  if (solid_color_ != pixel || static_cast<int>(solid_row_.size()) < n) {
+    if (solid_color_ != pixel) solid_row_.clear();
+    solid_row_.assign(std::max<std::size_t>(static_cast<std::size_t>(n), solid_row_.size()), pixel);
+    solid_color_ = pixel;
+  }
+  std::memcpy(row + a, solid_row_.data(), sizeof(std::uint32_t) * static_cast<std::size_t>(n));
+}
+
 void Canvas::RawSpan(int y, int x0, int x1, std::uint32_t pixel) {
-  ForVisible(y, x0, x1, [&](int a, int b) { std::fill(image_->Row(y) + a, image_->Row(y) + b, pixel); });
+  ForVisible(y, x0, x1, [&](int a, int b) { SolidSpan(image_->Row(y), a, b, pixel); });
 }
 
 void Canvas::BrushSpan(int y, int x0, int x1, const Brush& b, bool use_rop) {
@@ -291,7 +305,7 @@ void Canvas::BrushSpan(int y, int x0, int x1, const Brush& b, bool use_rop) {
     if (b.style == BrushStyle::Solid) {
       std::uint32_t c = b.color.ToPixel();
       if (op == RasterOp::Copy) {
-        std::fill(row + a, row + e, c);
+        SolidSpan(row, a, e, c);
         return;
       }
       for (int x = a; x < e; ++x) row[x] = ApplyRop(op, row[x], c);

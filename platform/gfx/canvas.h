@@ -179,6 +179,7 @@ class PLAT_API Canvas {
   void PaintSpan(int y, int x0, int x1, std::uint32_t c);
   // Sets pixels whatever the raster operation (text).
   void RawSpan(int y, int x0, int x1, std::uint32_t pixel);
+  void SolidSpan(std::uint32_t* row, int a, int b, std::uint32_t pixel);
   void BrushSpan(int y, int x0, int x1, const Brush& b, bool use_rop);
   void PaintMask(const Mask& m);
   void StrokeLine(Point a, Point b, bool paint_end);
@@ -212,6 +213,9 @@ class PLAT_API Canvas {
   std::vector<Rect> excluded_;
   Point position_{};
   int dash_phase_ = 0;
+  // A row of one colour to copy from: filling by memcpy is several times faster than a loop.
+  std::vector<std::uint32_t> solid_row_;
+  std::uint32_t solid_color_ = 0;
 };
 
 }  // namespace plat::gfx

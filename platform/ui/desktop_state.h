@@ -125,6 +125,7 @@ struct State {
   Rect dirty;
   bool dirty_all = true;
   std::unique_ptr<gfx::Canvas> screen_canvas;
+  std::unique_ptr<gfx::Canvas> compose_canvas;
 };
 
 State& S();

@@ -98,14 +98,25 @@ const gfx::Image& ComposeScreen() {
   if (s.screen.width() != s.screen_size.width || s.screen.height() != s.screen_size.height) {
     s.screen = gfx::Image(s.screen_size.width, s.screen_size.height);
     s.screen_canvas = std::make_unique<gfx::Canvas>(s.screen);
+    s.compose_canvas = std::make_unique<gfx::Canvas>(s.screen);
     s.dirty_all = true;
   }
   Rect area = s.dirty_all ? s.screen.bounds() : s.dirty.Intersect(s.screen.bounds());
   s.dirty_all = false;
   s.dirty = Rect{};
   if (area.Empty()) return s.screen;
-  gfx::Canvas c(s.screen);
-  c.FillRect(area, kDesktop);
+  gfx::Canvas& c = *s.compose_canvas;
+  c.ResetClip();
+  // The desktop shows only where no window covers the whole area.
+  bool covered = false;
+  for (WindowId t : s.top_levels) {
+    WindowRec* w = Find(t);
+    if (w && w->visible && !w->destroying && w->region.empty() && ScreenRectOf(*w).Intersect(area) == area) {
+      covered = true;
+      break;
+    }
+  }
+  if (!covered) c.FillRect(area, kDesktop);
   for (auto it = s.top_levels.rbegin(); it != s.top_levels.rend(); ++it) DrawTree(c, *it, area);
   return s.screen;
 }
