@@ -4,6 +4,8 @@
 #include <functional>
 #include <map>
 #include <thread>
+#include <unistd.h>
+#include <cstdio>
 #include <vector>
 
 #include "platform/gfx/canvas.h"
@@ -526,8 +528,9 @@ TEST_F(WindowSystem, StayOnTopWindowsStayInFront) {
 
 TEST_F(WindowSystem, ScreenSavesAsPng) {
   Top(Rect{0, 0, 100, 100}, style::kVisible | style::kCaption);
-  std::string path = ::testing::TempDir() + "screen.png";
+  std::string path = ::testing::TempDir() + "screen_" + std::to_string(::getpid()) + ".png";
   EXPECT_TRUE(SaveScreenPng(path));
+  std::remove(path.c_str());
   SetScreenSize(Size{640, 480});
   EXPECT_EQ(ComposeScreen().size(), (Size{640, 480}));
 }
