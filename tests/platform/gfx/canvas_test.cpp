@@ -389,7 +389,7 @@ TEST(CanvasRules, ClipAndExcludedRectanglesHoldEveryPrimitive) {
   for (int y = 0; y < 40; ++y)
     for (int x = 0; x < 40; ++x) {
       bool visible = x >= 10 && x < 30 && y >= 10 && y < 30 && !(x >= 15 && x < 20 && y >= 15 && y < 20);
-      if (!visible) EXPECT_EQ(img.At(x, y), ground.At(x, y)) << x << "," << y;
+      if (!visible) { EXPECT_EQ(img.At(x, y), ground.At(x, y)) << x << "," << y; }
     }
   c.ResetClip();
   c.FillRect(Rect{0, 0, 40, 40}, Rgb{7, 8, 9});

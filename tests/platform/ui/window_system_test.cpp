@@ -144,7 +144,7 @@ TEST_F(WindowSystem, CaptureKeepsTheMouseOutsideTheWindow) {
   EXPECT_TRUE(MessagesOf(b, {msg::kLButtonDown, msg::kMouseMove}).empty());
   ASSERT_EQ(MessagesOf(a, {msg::kLButtonDown}).size(), 1u);
   for (const auto& s : g_seen)
-    if (s.window == a && s.message == msg::kLButtonDown) EXPECT_EQ(ParamPoint(s.l), (Point{250, 50}));
+    if (s.window == a && s.message == msg::kLButtonDown) { EXPECT_EQ(ParamPoint(s.l), (Point{250, 50})); }
   EXPECT_EQ(SetCapture(b), a);
   ReleaseCapture();
   EXPECT_EQ(GetCapture(), kNoWindow);
@@ -208,7 +208,7 @@ TEST_F(WindowSystem, TabRewrittenByTheHookReachesTheFocusedWindow) {
   auto keys = MessagesOf(edit, {msg::kKeyDown, msg::kChar});
   ASSERT_EQ(keys.size(), 2u);  // the key and its character
   for (const auto& s : g_seen)
-    if (s.window == edit && s.message == msg::kKeyDown) EXPECT_EQ(s.w, static_cast<WParam>(key::kF1));
+    if (s.window == edit && s.message == msg::kKeyDown) { EXPECT_EQ(s.w, static_cast<WParam>(key::kF1)); }
   EXPECT_TRUE(MessagesOf(other, {msg::kKeyDown}).empty());
   // A consumed message never reaches the window.
   SetMessageHook([](Message& m) { return m.message == msg::kChar; });
