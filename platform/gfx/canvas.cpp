@@ -153,12 +153,14 @@ void Canvas::SetMapping(Point window_origin, Size window_extent, Point viewport_
   window_extent_ = window_extent;
   viewport_origin_ = viewport_origin;
   viewport_extent_ = viewport_extent;
+  face_.reset();  // text sizes follow the mapping
 }
 
 void Canvas::ResetMapping() {
   mapped_ = false;
   window_origin_ = viewport_origin_ = Point{};
   window_extent_ = viewport_extent_ = Size{1, 1};
+  face_.reset();
 }
 
 Point Canvas::ToDevice(Point p) const {
@@ -270,15 +272,29 @@ void Canvas::PaintSpan(int y, int x0, int x1, std::uint32_t c) {
   ForVisible(y, x0, x1, [&](int a, int b) {
     std::uint32_t* row = image_->Row(y);
     if (rop_ == RasterOp::Copy) {
-      std::fill(row + a, row + b, c | kOpaque);
+      SolidSpan(row, a, b, c | kOpaque);
       return;
     }
     for (int x = a; x < b; ++x) row[x] = ApplyRop(rop_, row[x], c);
   });
 }
 
+void Canvas::SolidSpan(std::uint32_t* row, int a, int b, std::uint32_t pixel) {
+  const int n = b - a;
+  if (n < 32) {
+    std::fill(row + a, row + b, pixel);
+    return;
+  }
+  if (solid_color_ != pixel || static_cast<int>(solid_row_.size()) < n) {
+    if (solid_color_ != pixel) solid_row_.clear();
+    solid_row_.assign(std::max<std::size_t>(static_cast<std::size_t>(n), solid_row_.size()), pixel);
+    solid_color_ = pixel;
+  }
+  std::memcpy(row + a, solid_row_.data(), sizeof(std::uint32_t) * static_cast<std::size_t>(n));
+}
+
 void Canvas::RawSpan(int y, int x0, int x1, std::uint32_t pixel) {
-  ForVisible(y, x0, x1, [&](int a, int b) { std::fill(image_->Row(y) + a, image_->Row(y) + b, pixel); });
+  ForVisible(y, x0, x1, [&](int a, int b) { SolidSpan(image_->Row(y), a, b, pixel); });
 }
 
 void Canvas::BrushSpan(int y, int x0, int x1, const Brush& b, bool use_rop) {
@@ -289,7 +305,7 @@ void Canvas::BrushSpan(int y, int x0, int x1, const Brush& b, bool use_rop) {
     if (b.style == BrushStyle::Solid) {
       std::uint32_t c = b.color.ToPixel();
       if (op == RasterOp::Copy) {
-        std::fill(row + a, row + e, c);
+        SolidSpan(row, a, e, c);
         return;
       }
       for (int x = a; x < e; ++x) row[x] = ApplyRop(op, row[x], c);
@@ -338,13 +354,14 @@ void Canvas::StrokeLine(Point a, Point b, bool paint_end) {
            std::max(a.y, b.y) + w + 1};
   Mask m(box);
   // A wide pen's round end covers the end point either way.
-  StrokePath(pts, false, &m);
+  StrokePath(pts, false, [&](int x, int y) { m.Mark(x, y, 2); });
   PaintMask(m);
 }
 
 // Marks the pen's pixels along a path of device points; segments leave their end point
 // to the next one, and an open path leaves its last point unpainted.
-void Canvas::StrokePath(std::span<const Point> pts, bool closed, Mask* m) {
+void Canvas::StrokePath(std::span<const Point> pts, bool closed,
+                        const std::function<void(int, int)>& mark) {
   if (pen_.style == PenStyle::Null || pts.empty()) return;
   int w = std::max(1, DeviceWidth(pen_.width));
   PenStyle style = w == 1 ? pen_.style : PenStyle::Solid;
@@ -354,12 +371,12 @@ void Canvas::StrokePath(std::span<const Point> pts, bool closed, Mask* m) {
   auto plot = [&](int x, int y) {
     if (!DashOn(style, phase++)) return;
     if (w == 1) {
-      m->Mark(x, y, 2);
+      mark(x, y);
       return;
     }
     for (int j = -lo; j <= hi; ++j)
       for (int i = -lo; i <= hi; ++i)
-        if (w <= 2 || (i - c) * (i - c) + (j - c) * (j - c) <= r2) m->Mark(x + i, y + j, 2);
+        if (w <= 2 || (i - c) * (i - c) + (j - c) * (j - c) <= r2) mark(x + i, y + j);
   };
   std::size_t n = pts.size();
   std::size_t segments = closed ? n : n - 1;
@@ -395,9 +412,23 @@ void Canvas::Polyline(std::span<const Point> points) {
     box.bottom = std::max(box.bottom, q.y);
   }
   int w = std::max(1, DeviceWidth(pen_.width));
+  if (w == 1) {
+    std::vector<Point> marked;
+    StrokePath(d, false, [&](int x, int y) { marked.push_back(Point{x, y}); });
+    PaintPoints(marked);
+    return;
+  }
   Mask m(Rect{box.left - w, box.top - w, box.right + w + 1, box.bottom + w + 1});
-  StrokePath(d, false, &m);
+  StrokePath(d, false, [&](int x, int y) { m.Mark(x, y, 2); });
   PaintMask(m);
+}
+
+void Canvas::PaintPoints(std::vector<Point>& points) {
+  std::sort(points.begin(), points.end(),
+            [](Point a, Point b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+  points.erase(std::unique(points.begin(), points.end()), points.end());
+  std::uint32_t c = pen_.color.ToPixel();
+  for (Point p : points) PaintPixel(p.x, p.y, c);
 }
 
 void Canvas::PolyBezier(std::span<const Point> points) {
@@ -433,16 +464,15 @@ void Canvas::Rectangle(const Rect& logical) {
     if (r.Width() < 1 || r.Height() < 1) return;
     Point corners[4] = {{r.left, r.top}, {r.right - 1, r.top}, {r.right - 1, r.bottom - 1},
                         {r.left, r.bottom - 1}};
-    Mask m(r);
-    for (int y = r.top + 1; y < r.bottom - 1; ++y)
-      for (int x = r.left + 1; x < r.right - 1; ++x) m.Mark(x, y, 1);
+    for (int y = r.top + 1; y < r.bottom - 1; ++y) BrushSpan(y, r.left + 1, r.right - 1, brush_, true);
+    std::vector<Point> marked;
+    auto mark = [&](int x, int y) { marked.push_back(Point{x, y}); };
     if (r.Width() == 1 || r.Height() == 1) {
-      Point line[2] = {corners[0], corners[2]};
-      Bresenham(line[0], line[1], [&](int x, int y) { m.Mark(x, y, 2); });
+      Bresenham(corners[0], corners[2], mark);
     } else {
-      StrokePath(corners, true, &m);
+      StrokePath(corners, true, mark);
     }
-    PaintMask(m);
+    PaintPoints(marked);
     return;
   }
   Rect outer{r.left - (w - 1) / 2, r.top - (w - 1) / 2, r.right + w / 2, r.bottom + w / 2};
@@ -532,7 +562,7 @@ void Canvas::Pie(const Rect& logical, Point start, Point end) {
       return Point{static_cast<int>(std::floor(ex)), static_cast<int>(std::floor(ey))};
     };
     Point spokes[3] = {arc_end(a0), centre, arc_end(a0 + sweep)};
-    if (sweep < kTwoPi) StrokePath(spokes, false, &m);
+    if (sweep < kTwoPi) StrokePath(spokes, false, [&](int x, int y) { m.Mark(x, y, 2); });
     m.Mark(spokes[2].x, spokes[2].y, 2);
   }
   PaintMask(m);
@@ -570,7 +600,7 @@ void Canvas::Polygon(std::span<const Point> points) {
       }
     }
   }
-  StrokePath(d, true, &m);
+  StrokePath(d, true, [&](int x, int y) { m.Mark(x, y, 2); });
   PaintMask(m);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -178,10 +179,15 @@ class PLAT_API Canvas {
   void PaintSpan(int y, int x0, int x1, std::uint32_t c);
   // Sets pixels whatever the raster operation (text).
   void RawSpan(int y, int x0, int x1, std::uint32_t pixel);
+  void SolidSpan(std::uint32_t* row, int a, int b, std::uint32_t pixel);
   void BrushSpan(int y, int x0, int x1, const Brush& b, bool use_rop);
   void PaintMask(const Mask& m);
   void StrokeLine(Point a, Point b, bool paint_end);
-  void StrokePath(std::span<const Point> device_points, bool closed, Mask* into);
+  // Calls `mark` for every pixel of the pen along a path of device points.
+  void StrokePath(std::span<const Point> device_points, bool closed,
+                  const std::function<void(int, int)>& mark);
+  // Paints the pixels once each (width-1 pens).
+  void PaintPoints(std::vector<Point>& points);
   int DeviceWidth(int logical) const;
   int DeviceHeight(int logical) const;
   template <class F>
@@ -207,6 +213,9 @@ class PLAT_API Canvas {
   std::vector<Rect> excluded_;
   Point position_{};
   int dash_phase_ = 0;
+  // A row of one colour to copy from: filling by memcpy is several times faster than a loop.
+  std::vector<std::uint32_t> solid_row_;
+  std::uint32_t solid_color_ = 0;
 };
 
 }  // namespace plat::gfx

@@ -1,5 +1,7 @@
 // Text on a canvas: lines, extents and laid-out text with hot-key prefixes.
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -51,9 +53,15 @@ FontInstance& Canvas::Face() const {
 
 FontMetrics Canvas::Metrics() const { return Face().metrics; }
 
+// Extents are logical, as every other coordinate the canvas takes.
 Size Canvas::TextExtent(std::string_view text) const {
   FontInstance& f = Face();
-  return Size{f.Width(text), f.metrics.height};
+  if (!mapped_) return Size{f.Width(text), f.metrics.height};
+  auto back = [](int v, int we, int ve) {
+    return static_cast<int>(std::lround(std::abs(static_cast<double>(v) * we / ve)));
+  };
+  return Size{back(f.Width(text), window_extent_.width, viewport_extent_.width ? viewport_extent_.width : 1),
+              back(f.metrics.height, window_extent_.height, viewport_extent_.height ? viewport_extent_.height : 1)};
 }
 
 void Canvas::TextOut(int x, int y, std::string_view text) {
@@ -112,8 +120,8 @@ void Canvas::DrawTextLine(int x, int y, std::string_view text, int hot) {
 
 int Canvas::DrawText(Rect& r, std::string_view raw, unsigned flags) {
   using namespace text_flags;
-  FontInstance& f = Face();
-  const int line_height = f.metrics.height;
+  const int line_height = TextExtent("").height;
+  auto width_of = [&](std::string_view t) { return TextExtent(t).width; };
 
   struct Line {
     std::string text;
@@ -144,7 +152,7 @@ int Canvas::DrawText(Rect& r, std::string_view raw, unsigned flags) {
   }
   const int box_width = r.Width();
   for (auto& [text, hot] : paragraphs) {
-    if (!(flags & kWordBreak) || (flags & kSingleLine) || f.Width(text) <= box_width) {
+    if (!(flags & kWordBreak) || (flags & kSingleLine) || width_of(text) <= box_width) {
       lines.push_back(Line{text, hot});
       continue;
     }
@@ -155,7 +163,7 @@ int Canvas::DrawText(Rect& r, std::string_view raw, unsigned flags) {
       while (end < text.size()) {
         std::size_t next = text.find(' ', end);
         std::size_t word_end = next == std::string::npos ? text.size() : next;
-        if (f.Width(std::string_view(text).substr(start, word_end - start)) > box_width &&
+        if (width_of(std::string_view(text).substr(start, word_end - start)) > box_width &&
             best != std::string::npos)
           break;
         best = word_end;
@@ -173,7 +181,7 @@ int Canvas::DrawText(Rect& r, std::string_view raw, unsigned flags) {
   const int total = line_height * static_cast<int>(lines.size());
   if (flags & kCalcRect) {
     int widest = 0;
-    for (const auto& l : lines) widest = std::max(widest, f.Width(l.text));
+    for (const auto& l : lines) widest = std::max(widest, width_of(l.text));
     if (!(flags & kWordBreak)) r.right = r.left + widest;
     r.bottom = r.top + total;
     return total;
@@ -190,7 +198,7 @@ int Canvas::DrawText(Rect& r, std::string_view raw, unsigned flags) {
     has_clip_ = true;
   }
   for (const auto& l : lines) {
-    int w = f.Width(l.text);
+    int w = width_of(l.text);
     int x = r.left;
     if (flags & kCenter) x = r.left + (r.Width() - w) / 2;
     else if (flags & kRight) x = r.right - w;

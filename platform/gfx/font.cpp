@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -67,7 +68,11 @@ std::string DefaultFontFolder() {
 class Fonts {
  public:
   static Fonts& Get() {
-    static Fonts* f = new Fonts();  // lives to the end: instances may outlive statics
+    static Fonts* f = [] {
+      auto* fonts = new Fonts();  // lives to the end: instances may outlive statics
+      std::atexit([] { Get().ReleaseConfig(); });
+      return fonts;
+    }();
     return *f;
   }
 
@@ -124,11 +129,20 @@ class Fonts {
     if (!FcConfigAppFontAddFile(config_, reinterpret_cast<const FcChar8*>(path.c_str())))
       return Status::Fail("cannot add font file: " + path);
     added_.push_back(path);
+    RefreshFamilies();
     instances_.clear();
     return Status::Ok();
   }
 
   FT_Library library() { return library_; }
+
+  // At exit: fontconfig's data go back; FreeType stays for fonts still held by canvases.
+  void ReleaseConfig() {
+    std::lock_guard lock(mutex_);
+    if (config_) FcConfigDestroy(config_);
+    config_ = nullptr;
+    FcFini();
+  }
 
  private:
   Fonts() { FT_Init_FreeType(&library_); }
@@ -156,17 +170,20 @@ class Fonts {
       any |= FcConfigAppFontAddFile(config_, reinterpret_cast<const FcChar8*>(f.c_str())) != 0;
     for (const auto& f : added_)
       FcConfigAppFontAddFile(config_, reinterpret_cast<const FcChar8*>(f.c_str()));
-    families_.clear();
-    FcFontSet* set = FcConfigGetFonts(config_, FcSetApplication);
-    if (set) {
-      for (int i = 0; i < set->nfont; ++i) {
-        FcChar8* fam = nullptr;
-        for (int n = 0; FcPatternGetString(set->fonts[i], FC_FAMILY, n, &fam) == FcResultMatch; ++n)
-          families_.insert(Lower(reinterpret_cast<const char*>(fam)));
-      }
-    }
+    RefreshFamilies();
     if (!any || families_.empty())
       std::fprintf(stderr, "fonts: no font files in %s\n", folder_.c_str());
+  }
+
+  void RefreshFamilies() {
+    families_.clear();
+    FcFontSet* set = FcConfigGetFonts(config_, FcSetApplication);
+    if (!set) return;
+    for (int i = 0; i < set->nfont; ++i) {
+      FcChar8* fam = nullptr;
+      for (int n = 0; FcPatternGetString(set->fonts[i], FC_FAMILY, n, &fam) == FcResultMatch; ++n)
+        families_.insert(Lower(reinterpret_cast<const char*>(fam)));
+    }
   }
 
   std::string FindFile(const std::string& face, bool bold, bool italic) {

@@ -1,6 +1,7 @@
 #include "platform/gfx/image_file.h"
 
 #include <jpeglib.h>
+#include <jerror.h>
 #include <png.h>
 #include <unistd.h>
 
@@ -81,7 +82,8 @@ Status WriteFileAtomically(const std::string& path, const Bytes& bytes) {
 // ---- BMP ----
 
 Outcome<Image> DecodeBmp(const std::uint8_t* d, std::size_t size) {
-  if (size < 14 + 12 || d[0] != 'B' || d[1] != 'M') return Outcome<Image>::Fail("not a BMP file");
+  if (size < 2 || d[0] != 'B' || d[1] != 'M') return Outcome<Image>::Fail("not a BMP file");
+  if (size < 14 + 12) return Outcome<Image>::Fail("truncated BMP header");
   std::uint32_t offset = Le32(d + 10);
   std::uint32_t header = Le32(d + 14);
   std::int64_t w, h;
@@ -361,6 +363,12 @@ void JpegErrorExit(j_common_ptr cinfo) {
 }
 void JpegOutputMessage(j_common_ptr) {}
 
+// Warnings pass, except running out of data: a cut file is an error, not a grey picture.
+void JpegEmitMessage(j_common_ptr cinfo, int level) {
+  if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) JpegErrorExit(cinfo);
+  if (level < 0) cinfo->err->num_warnings++;
+}
+
 // Compressed bytes go straight into a vector, so an error path frees everything.
 struct JpegVectorDest {
   jpeg_destination_mgr mgr;
@@ -400,6 +408,7 @@ Outcome<Image> DecodeJpeg(const std::uint8_t* data, std::size_t size) {
   cinfo.err = jpeg_std_error(&st->err.mgr);
   st->err.mgr.error_exit = JpegErrorExit;
   st->err.mgr.output_message = JpegOutputMessage;
+  st->err.mgr.emit_message = JpegEmitMessage;
   if (setjmp(st->err.jump)) {
     jpeg_destroy_decompress(&st->cinfo);
     return Outcome<Image>::Fail(std::string("bad JPEG file: ") + st->err.message);

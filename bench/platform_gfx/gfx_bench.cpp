@@ -1,0 +1,72 @@
+// Speed of the drawing layer. Figures to hold:
+//   CopyFullImage within 1.5x of MemcpyFullImage (the same bytes, same run);
+//   Label16Arial8 (after the first time) under 10 microseconds;
+//   Fill/400 at most 20x Fill/100.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/gfx/canvas.h"
+
+using namespace plat::gfx;
+
+static void MemcpyFullImage(benchmark::State& state) {
+  std::vector<std::uint32_t> a(800 * 600, 0xFF123456u), b(800 * 600);
+  for (auto _ : state) {
+    std::memcpy(b.data(), a.data(), a.size() * sizeof a[0]);
+    benchmark::DoNotOptimize(b.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * 800 * 600 * 4);
+}
+BENCHMARK(MemcpyFullImage);
+
+static void CopyFullImage(benchmark::State& state) {
+  Image src(800, 600, 0xFF123456u), dst(800, 600);
+  Canvas c(dst);
+  for (auto _ : state) {
+    c.Copy(Point{0, 0}, src, src.bounds());
+    benchmark::DoNotOptimize(dst.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * 800 * 600 * 4);
+}
+BENCHMARK(CopyFullImage);
+
+static void Label16Arial8(benchmark::State& state) {
+  Image img(800, 600, 0xFFFFFFFFu);
+  Canvas c(img);
+  c.SetFont(MakeFont("Arial", 8));
+  c.SetBackgroundMode(BackgroundMode::Transparent);
+  c.TextOut(10, 10, "INPUT 12  -10 dB");  // the first time loads the glyphs
+  for (auto _ : state) {
+    c.TextOut(10, 10, "INPUT 12  -10 dB");
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(Label16Arial8);
+
+static void Fill(benchmark::State& state) {
+  const int side = static_cast<int>(state.range(0));
+  Image img(800, 600);
+  Canvas c(img);
+  for (auto _ : state) {
+    c.FillRect(Rect{10, 10, 10 + side, 10 + side}, Rgb{1, 2, 3});
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(Fill)->Arg(100)->Arg(400);
+
+static void RectangleXorOutline(benchmark::State& state) {
+  Image img(800, 600);
+  Canvas c(img);
+  c.SetRasterOp(RasterOp::Xor);
+  c.SetBrush(Brush::Hollow());
+  c.SetPen(Pen{PenStyle::DashDot, 1, kWhite});
+  for (auto _ : state) {
+    c.Rectangle(Rect{100, 100, 500, 400});
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(RectangleXorOutline);

@@ -1,0 +1,50 @@
+#pragma once
+
+// The application loop: one queue of messages for the process, the idle handler, the
+// message hook and modal loops.
+
+#include <functional>
+#include <string>
+
+#include "platform/api.h"
+#include "platform/ui/ui_types.h"
+
+namespace plat::ui {
+
+struct Message {
+  WindowId window = kNoWindow;
+  unsigned message = 0;
+  WParam w = 0;
+  LParam l = 0;
+};
+
+// Called when nothing is pending; returns true when it is done (the loop then waits for a
+// message), false to be called again at once.
+PLAT_API void SetIdleHandler(std::function<bool()> idle);
+PLAT_API void ClearIdleHandler();
+// Sees every queued message before its window; may change it; returns true to consume it.
+PLAT_API void SetMessageHook(std::function<bool(Message&)> hook);
+// Sees key-down messages first; true consumes (menu shortcuts).
+PLAT_API void SetShortcutHook(std::function<bool(const Message&)> hook);
+// Where an exception escaping a handler goes; the loop goes on. Default: standard error.
+PLAT_API void SetExceptionReporter(std::function<void(const std::string&)> reporter);
+
+// Takes one pending item, in the order: posted messages, input, paint, due timers (sent
+// messages never wait). False when nothing was pending.
+PLAT_API bool ProcessOneMessage();
+PLAT_API void ProcessMessages();  // until nothing is pending
+// Runs until Terminate; returns its code.
+PLAT_API int Run();
+PLAT_API void Terminate(int code = 0);
+PLAT_API bool Terminated();
+
+enum class ModalKind {
+  Form,   // a form shown modally: the idle handler keeps running behind it
+  Plain,  // message box, file dialogs, tracked menus, a plug-in's dialog: it does not
+};
+// Shows `w` modally (other windows disabled) until EndModal; returns the result.
+PLAT_API int RunModal(WindowId w, ModalKind kind);
+PLAT_API void EndModal(WindowId w, int result);
+PLAT_API bool InModalLoop();
+
+}  // namespace plat::ui

@@ -1,0 +1,146 @@
+#pragma once
+
+// Inside libplatform only: the state of the window system.
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/gfx/canvas.h"
+#include "platform/ui/application.h"
+#include "platform/ui/test_hooks.h"
+#include "platform/ui/window.h"
+
+namespace plat::ui::detail {
+
+struct ClassRec {
+  sys::ModuleId module;
+  WindowClass cls;
+};
+
+struct WindowRec {
+  WindowId id = kNoWindow;
+  std::shared_ptr<const ClassRec> cls;
+  WindowProc proc = nullptr;
+  WindowId parent = kNoWindow;
+  WindowId owner = kNoWindow;
+  unsigned style = 0;
+  Rect rect;  // outer rectangle: screen, or the parent's client pixels
+  std::string text;
+  std::string name;
+  bool visible = false;
+  bool enabled = true;
+  bool destroying = false;
+  std::vector<WindowId> children;  // front first
+  std::vector<LParam> data;
+  gfx::Image surface;
+  std::unique_ptr<gfx::Canvas> canvas;
+  std::unique_ptr<gfx::Canvas> paint_canvas;
+  Rect invalid;
+  bool erase = false;
+  Cursor cursor = Cursor::Arrow;
+  std::vector<Rect> region;  // window pixels; empty: the whole window
+};
+
+// Whether a screen point lies in the window's region (or anywhere in it without one).
+bool InRegion(const WindowRec& w, Point screen);
+
+struct TimerRec {
+  WindowId window;
+  unsigned id;
+  int period;
+  std::int64_t due;
+};
+
+struct InputRec {
+  enum Kind { Move, Down, Up, Wheel, KeyDown, KeyUp, Char } kind;
+  Point p;
+  Button button = Button::Left;
+  int value = 0;
+};
+
+struct ModalRec {
+  WindowId window;
+  bool ended = false;
+  int result = 0;
+};
+
+struct State {
+  // Windows and classes.
+  std::map<WindowId, std::unique_ptr<WindowRec>> windows;
+  WindowId next_id = 1;
+  std::vector<std::shared_ptr<const ClassRec>> classes;
+  std::vector<WindowId> top_levels;  // front first
+
+  // Posted messages: the only part other threads touch.
+  std::mutex post_mutex;
+  std::condition_variable post_cv;
+  std::deque<Message> posted;
+  std::unordered_set<WindowId> live;  // under post_mutex
+
+  std::deque<InputRec> input;
+  std::vector<TimerRec> timers;
+
+  // Input state.
+  WindowId capture = kNoWindow, focus = kNoWindow, active = kNoWindow;
+  std::set<int> keys_down;
+  WParam buttons = 0;
+  Point cursor{400, 300};
+  Cursor cursor_shape = Cursor::Arrow;
+  WindowId last_press_window = kNoWindow;
+  Button last_press_button = Button::Left;
+  std::int64_t last_press_time = -1000000;
+  Point last_press_point{};
+  bool last_press_double = false;
+  WindowId dragging = kNoWindow;
+  Point drag_offset{};
+
+  // Clock.
+  bool virtual_clock = false;
+  std::int64_t virtual_now = 0;
+
+  // Application.
+  std::function<bool()> idle;
+  std::function<bool(Message&)> hook;
+  std::function<bool(const Message&)> shortcut;
+  std::function<void(const std::string&)> reporter;
+  bool terminated = false;
+  int exit_code = 0;
+  std::vector<ModalRec> modals;
+  std::deque<std::function<void(ModalContext&)>> scripts;
+  std::function<void(const std::string&)> stall;
+  bool headless = true;
+
+  // Screen.
+  Size screen_size{800, 600};
+  gfx::Image screen;
+  Rect dirty;
+  bool dirty_all = true;
+  std::unique_ptr<gfx::Canvas> screen_canvas;
+  std::unique_ptr<gfx::Canvas> compose_canvas;
+};
+
+State& S();
+WindowRec* Find(WindowId w);
+Rect ScreenRectOf(const WindowRec& w);  // outer rectangle on the screen
+Rect ClientScreenRectOf(const WindowRec& w);
+Rect FrameInsets(unsigned style);  // left, top, right, bottom widths
+void MarkDirty(const Rect& screen_rect);
+void MarkWindowDirty(WindowId w);
+std::int64_t Now();
+bool Wait();  // blocks until something may be pending; false when it would wait for ever
+void Dispatch(Message m);  // hook, shortcut hook, then the window's handler
+void HandleInput(const InputRec& in);
+void ReportStall(const std::string& what);
+void DrawFrame(gfx::Canvas& screen, const WindowRec& w, const Rect& clip);
+WindowId HitTest(Point screen, bool* non_client);
+
+}  // namespace plat::ui::detail

@@ -1,0 +1,131 @@
+#include "platform/ui/screen.h"
+
+#include <algorithm>
+
+#include "platform/ui/desktop_state.h"
+
+namespace plat::ui {
+namespace detail {
+namespace {
+
+constexpr gfx::Rgb kDesktop{58, 110, 165};
+constexpr gfx::Rgb kFrameDark{64, 64, 64};
+constexpr gfx::Rgb kFrameLight{212, 208, 200};
+constexpr gfx::Rgb kCaptionActive{10, 36, 106};
+constexpr gfx::Rgb kCaptionInactive{128, 128, 128};
+
+void DrawTree(gfx::Canvas& c, WindowId id, const Rect& clip) {
+  WindowRec* w = Find(id);
+  if (!w || !w->visible || w->destroying) return;
+  Rect outer = ScreenRectOf(*w);
+  if (!w->region.empty()) {
+    // A shaped window: each rectangle of its region on its own.
+    std::vector<Rect> region = std::move(w->region);
+    for (const Rect& part : region) DrawTree(c, id, clip.Intersect(part.Offset(outer.left, outer.top)));
+    if ((w = Find(id)) != nullptr) w->region = std::move(region);
+    return;
+  }
+  Rect visible = outer.Intersect(clip);
+  if (visible.Empty()) return;
+  c.SetClipRect(visible);
+  DrawFrame(c, *w, visible);
+  Rect client = ClientScreenRectOf(*w);
+  Rect inner = client.Intersect(clip);
+  if (inner.Empty()) return;
+  c.SetClipRect(inner);
+  c.Copy(Point{client.left, client.top}, w->surface, w->surface.bounds());
+  for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) DrawTree(c, *it, inner);
+}
+
+}  // namespace
+
+void DrawFrame(gfx::Canvas& c, const WindowRec& w, const Rect&) {
+  Rect in = FrameInsets(w.style);
+  if (in.left == 0 && in.top == 0) return;
+  Rect r = ScreenRectOf(w);
+  c.SetBrush(gfx::Brush::Hollow());
+  c.SetRasterOp(gfx::RasterOp::Copy);
+  for (int i = 0; i < in.left; ++i) {
+    c.SetPen(gfx::Pen{gfx::PenStyle::Solid, 1, i == 0 ? kFrameDark : kFrameLight});
+    c.Rectangle(Rect{r.left + i, r.top + i, r.right - i, r.bottom - i});
+  }
+  if (!(w.style & style::kCaption)) return;
+  const bool active = S().active == w.id;
+  Rect bar{r.left + in.left, r.top + in.left, r.right - in.right, r.top + in.top};
+  c.FillRect(bar, active ? kCaptionActive : kCaptionInactive);
+  gfx::Font f = gfx::MakeFont("Arial", (w.style & style::kToolWindow) ? 7 : 8, 700);
+  c.SetFont(f);
+  c.SetTextColor(gfx::kWhite);
+  c.SetBackgroundMode(gfx::BackgroundMode::Transparent);
+  const int size = bar.Height() - 4;
+  Rect text{bar.left + 4, bar.top, bar.right - size - 6, bar.bottom};
+  c.DrawText(text, w.text, gfx::text_flags::kSingleLine | gfx::text_flags::kVCenter | gfx::text_flags::kNoPrefix);
+  Rect box{bar.right - size - 2, bar.top + 2, bar.right - 2, bar.top + 2 + size};
+  c.SetPen(gfx::Pen{gfx::PenStyle::Solid, 1, kFrameDark});
+  c.SetBrush(gfx::Brush::Solid(kFrameLight));
+  c.Rectangle(box);
+  c.SetPen(gfx::Pen{gfx::PenStyle::Solid, 1, gfx::kBlack});
+  c.MoveTo(box.left + 3, box.top + 3);
+  c.LineTo(box.right - 3, box.bottom - 3);
+  c.MoveTo(box.right - 4, box.top + 3);
+  c.LineTo(box.left + 2, box.bottom - 3);
+}
+
+}  // namespace detail
+
+using namespace detail;
+
+FrameMetrics GetFrameMetrics() { return FrameMetrics{2, 20, 16}; }
+
+void SetScreenSize(Size size) {
+  auto& s = S();
+  if (size.width <= 0 || size.height <= 0) return;
+  s.screen_size = size;
+  s.dirty_all = true;
+}
+
+Size GetScreenSize() { return S().screen_size; }
+
+Rect GetWorkArea() {
+  Size z = S().screen_size;
+  return Rect{0, 0, z.width, z.height};
+}
+
+void InvalidateScreen() { S().dirty_all = true; }
+
+const gfx::Image& ComposeScreen() {
+  auto& s = S();
+  if (s.screen.width() != s.screen_size.width || s.screen.height() != s.screen_size.height) {
+    s.screen = gfx::Image(s.screen_size.width, s.screen_size.height);
+    s.screen_canvas = std::make_unique<gfx::Canvas>(s.screen);
+    s.compose_canvas = std::make_unique<gfx::Canvas>(s.screen);
+    s.dirty_all = true;
+  }
+  Rect area = s.dirty_all ? s.screen.bounds() : s.dirty.Intersect(s.screen.bounds());
+  s.dirty_all = false;
+  s.dirty = Rect{};
+  if (area.Empty()) return s.screen;
+  gfx::Canvas& c = *s.compose_canvas;
+  c.ResetClip();
+  // The desktop shows only where no window covers the whole area.
+  bool covered = false;
+  for (WindowId t : s.top_levels) {
+    WindowRec* w = Find(t);
+    if (w && w->visible && !w->destroying && w->region.empty() && ScreenRectOf(*w).Intersect(area) == area) {
+      covered = true;
+      break;
+    }
+  }
+  if (!covered) c.FillRect(area, kDesktop);
+  for (auto it = s.top_levels.rbegin(); it != s.top_levels.rend(); ++it) DrawTree(c, *it, area);
+  return s.screen;
+}
+
+gfx::Canvas& ScreenCanvas() {
+  ComposeScreen();
+  auto& s = S();
+  s.screen_canvas->ResetClip();
+  return *s.screen_canvas;
+}
+
+}  // namespace plat::ui

@@ -1,0 +1,32 @@
+#pragma once
+
+// The screen: every visible window composited into one image, frames and captions drawn
+// by the layer, a canvas over the whole screen.
+
+#include "platform/api.h"
+#include "platform/gfx/canvas.h"
+#include "platform/gfx/image.h"
+#include "platform/ui/ui_types.h"
+
+namespace plat::ui {
+
+struct FrameMetrics {
+  int border = 0;        // around windows with a border or caption
+  int caption = 0;       // height of a normal caption
+  int tool_caption = 0;  // height of a tool window's caption
+};
+PLAT_API FrameMetrics GetFrameMetrics();
+
+PLAT_API void SetScreenSize(Size size);  // 800 x 600 by default
+PLAT_API Size GetScreenSize();
+PLAT_API Rect GetWorkArea();
+
+// Composites what changed since the last call and returns the screen.
+PLAT_API const gfx::Image& ComposeScreen();
+// Draws straight onto the screen, over every window (XOR outlines); reads back what it shows.
+// What it draws stays until the windows under it change.
+PLAT_API gfx::Canvas& ScreenCanvas();
+// Forces the next ComposeScreen to redraw everything.
+PLAT_API void InvalidateScreen();
+
+}  // namespace plat::ui

@@ -1,0 +1,783 @@
+#include "platform/ui/window.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+
+#include "platform/ui/desktop_state.h"
+#include "platform/ui/screen.h"
+
+namespace plat::ui {
+namespace detail {
+
+State& S() {
+  static State* s = new State();  // windows may be touched while statics go away
+  return *s;
+}
+
+WindowRec* Find(WindowId w) {
+  auto& s = S();
+  auto it = s.windows.find(w);
+  return it == s.windows.end() ? nullptr : it->second.get();
+}
+
+Rect FrameInsets(unsigned st) {
+  FrameMetrics m = GetFrameMetrics();
+  int b = (st & (style::kBorder | style::kCaption)) ? m.border : 0;
+  int c = (st & style::kCaption) ? ((st & style::kToolWindow) ? m.tool_caption : m.caption) : 0;
+  return Rect{b, b + c, b, b};
+}
+
+Rect ScreenRectOf(const WindowRec& w) {
+  if (w.parent == kNoWindow) return w.rect;
+  WindowRec* p = Find(w.parent);
+  if (!p) return w.rect;
+  Rect c = ClientScreenRectOf(*p);
+  return w.rect.Offset(c.left, c.top);
+}
+
+Rect ClientScreenRectOf(const WindowRec& w) {
+  Rect r = ScreenRectOf(w);
+  Rect in = FrameInsets(w.style);
+  return Rect{r.left + in.left, r.top + in.top, std::max(r.left + in.left, r.right - in.right),
+              std::max(r.top + in.top, r.bottom - in.bottom)};
+}
+
+void MarkDirty(const Rect& r) {
+  auto& s = S();
+  if (r.Empty()) return;
+  s.dirty = s.dirty.Empty() ? r
+                            : Rect{std::min(s.dirty.left, r.left), std::min(s.dirty.top, r.top),
+                                   std::max(s.dirty.right, r.right), std::max(s.dirty.bottom, r.bottom)};
+}
+
+void MarkWindowDirty(WindowId id) {
+  if (WindowRec* w = Find(id)) MarkDirty(ScreenRectOf(*w));
+}
+
+std::int64_t Now() {
+  auto& s = S();
+  if (s.virtual_clock) return s.virtual_now;
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+namespace {
+
+bool Visible(const WindowRec& w) {
+  const WindowRec* p = &w;
+  while (p) {
+    if (!p->visible || p->destroying) return false;
+    p = p->parent ? Find(p->parent) : nullptr;
+  }
+  return true;
+}
+
+bool EnabledChain(const WindowRec& w) {
+  const WindowRec* p = &w;
+  while (p) {
+    if (!p->enabled) return false;
+    p = p->parent ? Find(p->parent) : nullptr;
+  }
+  return true;
+}
+
+// Keeps stay-on-top windows in front of the others.
+void PlaceInOrder(std::vector<WindowId>& order, WindowId id, bool front) {
+  order.erase(std::remove(order.begin(), order.end(), id), order.end());
+  WindowRec* w = Find(id);
+  bool top = w && (w->style & style::kTopmost);
+  std::size_t at = 0;
+  if (!top) {
+    while (at < order.size()) {
+      WindowRec* o = Find(order[at]);
+      if (!o || !(o->style & style::kTopmost)) break;
+      ++at;
+    }
+  }
+  if (!front) {
+    at = order.size();
+    if (top) {
+      at = 0;
+      while (at < order.size()) {
+        WindowRec* o = Find(order[at]);
+        if (!o || !(o->style & style::kTopmost)) break;
+        ++at;
+      }
+    }
+  }
+  order.insert(order.begin() + static_cast<std::ptrdiff_t>(at), id);
+}
+
+void ResizeSurface(WindowRec& w) {
+  Rect c = ClientScreenRectOf(w);
+  int cw = std::max(0, c.Width()), ch = std::max(0, c.Height());
+  if (w.surface.width() == cw && w.surface.height() == ch) return;
+  gfx::Image next(cw, ch, w.cls->cls.background.ToPixel());
+  if (!w.surface.empty()) {
+    gfx::Canvas copy(next);
+    copy.Copy(Point{0, 0}, w.surface, w.surface.bounds());
+  }
+  w.surface = std::move(next);
+  w.canvas = std::make_unique<gfx::Canvas>(w.surface);
+  w.invalid = Rect{0, 0, cw, ch};
+  w.erase = true;
+}
+
+bool CanActivate(const WindowRec& w) {
+  return !(w.style & style::kNoActivate) && !(w.style & style::kChild) && w.enabled && Visible(w);
+}
+
+// After the active window goes: its owner, else the frontmost other window that can be.
+void ActivateSuccessor(WindowId gone) {
+  auto& s = S();
+  WindowRec* g = Find(gone);
+  WindowId owner = g ? g->owner : kNoWindow;
+  if (WindowRec* o = Find(owner); o && CanActivate(*o)) {
+    SetActiveWindow(owner);
+    return;
+  }
+  for (WindowId t : s.top_levels) {
+    if (t == gone) continue;
+    WindowRec* w = Find(t);
+    if (w && CanActivate(*w)) {
+      SetActiveWindow(t);
+      return;
+    }
+  }
+  s.active = kNoWindow;
+}
+
+bool InSubtree(WindowId root, WindowId w) {
+  while (w) {
+    if (w == root) return true;
+    WindowRec* r = Find(w);
+    w = r ? r->parent : kNoWindow;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool InRegion(const WindowRec& w, Point p) {
+  if (w.region.empty()) return true;
+  Rect r = ScreenRectOf(w);
+  for (const Rect& part : w.region)
+    if (part.Offset(r.left, r.top).Contains(p)) return true;
+  return false;
+}
+
+WindowId HitTest(Point p, bool* non_client) {
+  auto& s = S();
+  if (non_client) *non_client = false;
+  for (WindowId t : s.top_levels) {
+    WindowRec* w = Find(t);
+    if (!w || !Visible(*w) || !ScreenRectOf(*w).Contains(p) || !InRegion(*w, p)) continue;
+    if (!ClientScreenRectOf(*w).Contains(p)) {
+      if (non_client) *non_client = true;
+      return t;
+    }
+    WindowId found = t;
+    for (;;) {
+      WindowRec* cur = Find(found);
+      WindowId next = kNoWindow;
+      for (WindowId c : cur->children) {
+        WindowRec* cw = Find(c);
+        if (cw && cw->visible && !cw->destroying && ScreenRectOf(*cw).Contains(p) && InRegion(*cw, p)) {
+          next = c;
+          break;
+        }
+      }
+      if (!next) break;
+      found = next;
+    }
+    return found;
+  }
+  return kNoWindow;
+}
+
+}  // namespace detail
+
+using namespace detail;
+
+// ---- Classes ----
+
+bool RegisterWindowClassFor(sys::ModuleId module, const WindowClass& c) {
+  auto& s = S();
+  if (c.name.empty() || !c.proc) return false;
+  for (const auto& k : s.classes)
+    if (k->module == module && k->cls.name == c.name) return false;
+  s.classes.push_back(std::make_shared<const ClassRec>(ClassRec{module, c}));
+  return true;
+}
+
+bool UnregisterWindowClassFor(sys::ModuleId module, std::string_view name) {
+  auto& s = S();
+  for (auto it = s.classes.begin(); it != s.classes.end(); ++it)
+    if ((*it)->module == module && (*it)->cls.name == name) {
+      s.classes.erase(it);
+      return true;
+    }
+  return false;
+}
+
+// ---- Windows ----
+
+WindowId CreateWindowFor(sys::ModuleId module, const CreateParams& p) {
+  auto& s = S();
+  std::shared_ptr<const ClassRec> cls;
+  sys::ModuleId platform = sys::ThisModule();
+  for (const auto& k : s.classes)
+    if (k->cls.name == p.class_name && k->module == module) cls = k;
+  if (!cls)
+    for (const auto& k : s.classes)
+      if (k->cls.name == p.class_name && k->module == platform) cls = k;
+  if (!cls) return kNoWindow;
+  const bool child = (p.style & style::kChild) != 0;
+  if (child && !Find(p.parent)) return kNoWindow;
+
+  auto rec = std::make_unique<WindowRec>();
+  WindowId id = s.next_id++;
+  rec->id = id;
+  rec->cls = cls;
+  rec->proc = cls->cls.proc;
+  rec->style = p.style & ~style::kVisible;
+  rec->parent = child ? p.parent : kNoWindow;
+  rec->owner = child ? kNoWindow : (Find(p.parent) ? GetTopLevel(p.parent) : kNoWindow);
+  rec->rect = p.rect.Normalized();
+  rec->text = p.text;
+  rec->enabled = !(p.style & style::kDisabled);
+  rec->cursor = cls->cls.cursor;
+  rec->data.assign(static_cast<std::size_t>(std::max(0, cls->cls.data_slots)), 0);
+  WindowRec* w = rec.get();
+  s.windows.emplace(id, std::move(rec));
+  {
+    std::lock_guard lock(s.post_mutex);
+    s.live.insert(id);
+  }
+  if (child) Find(p.parent)->children.insert(Find(p.parent)->children.begin(), id);
+  else PlaceInOrder(s.top_levels, id, true);
+  ResizeSurface(*w);
+
+  if (SendMessage(id, msg::kCreate, 0, p.param) == -1) {
+    DestroyWindow(id);
+    return kNoWindow;
+  }
+  if (!Find(id)) return kNoWindow;
+  if (p.style & style::kVisible) ShowWindow(id, Show::Show);
+  return id;
+}
+
+bool DestroyWindow(WindowId id) {
+  auto& s = S();
+  WindowRec* w = Find(id);
+  if (!w || w->destroying) return false;
+  w->destroying = true;
+  MarkDirty(ScreenRectOf(*w));
+  if (s.capture && InSubtree(id, s.capture)) s.capture = kNoWindow;
+  if (s.dragging && InSubtree(id, s.dragging)) s.dragging = kNoWindow;
+  if (s.focus && InSubtree(id, s.focus)) s.focus = kNoWindow;
+  for (auto& m : s.modals)
+    if (m.window == id && !m.ended) {
+      m.ended = true;
+      m.result = 2;
+    }
+  // Owned windows go with their owner.
+  std::vector<WindowId> owned;
+  for (const auto& [oid, o] : s.windows)
+    if (o->owner == id && !o->destroying) owned.push_back(oid);
+  for (WindowId o : owned) DestroyWindow(o);
+
+  SendMessage(id, msg::kDestroy);
+  w = Find(id);
+  if (!w) return true;
+  std::vector<WindowId> children = w->children;
+  for (WindowId c : children) DestroyWindow(c);
+  w = Find(id);
+  if (!w) return true;
+  const bool was_active = s.active == id;
+  s.timers.erase(std::remove_if(s.timers.begin(), s.timers.end(),
+                                [&](const TimerRec& t) { return t.window == id; }),
+                 s.timers.end());
+  if (WindowRec* p = Find(w->parent))
+    p->children.erase(std::remove(p->children.begin(), p->children.end(), id), p->children.end());
+  s.top_levels.erase(std::remove(s.top_levels.begin(), s.top_levels.end(), id), s.top_levels.end());
+  {
+    std::lock_guard lock(s.post_mutex);
+    s.live.erase(id);
+  }
+  WindowId owner = w->owner;
+  s.windows.erase(id);
+  if (was_active) {
+    s.active = kNoWindow;
+    if (WindowRec* o = Find(owner); o && CanActivate(*o)) SetActiveWindow(owner);
+    else ActivateSuccessor(id);
+  }
+  return true;
+}
+
+bool IsWindow(WindowId w) { return Find(w) != nullptr; }
+
+WindowProc SetWindowProc(WindowId id, WindowProc proc) {
+  WindowRec* w = Find(id);
+  if (!w || !proc) return nullptr;
+  return std::exchange(w->proc, proc);
+}
+
+LResult CallWindowProc(WindowProc proc, WindowId w, unsigned m, WParam wp, LParam lp) {
+  return proc ? proc(w, m, wp, lp) : DefaultWindowProc(w, m, wp, lp);
+}
+
+LResult DefaultWindowProc(WindowId id, unsigned m, WParam wp, LParam) {
+  WindowRec* w = Find(id);
+  if (!w) return 0;
+  switch (m) {
+    case msg::kClose:
+      for (const auto& modal : S().modals)
+        if (modal.window == id && !modal.ended) {
+          EndModal(id, 2);
+          return 0;
+        }
+      DestroyWindow(id);
+      return 0;
+    case msg::kSysCommand:
+      if ((wp & 0xFFF0) == sys_command::kClose) SendMessage(id, msg::kClose);
+      if ((wp & 0xFFF0) == sys_command::kMove && (S().buttons & mouse_flags::kLeft) && !w->parent) {
+        // Moves with the mouse until the button is released.
+        S().dragging = id;
+        S().drag_offset = Point{S().cursor.x - w->rect.left, S().cursor.y - w->rect.top};
+      }
+      return 0;
+    case msg::kPaint:
+      BeginPaint(id);
+      EndPaint(id);
+      return 0;
+    case msg::kEraseBackground: {
+      gfx::Canvas& c = *w->canvas;
+      c.FillRect(w->invalid.Empty() ? w->surface.bounds() : w->invalid, w->cls->cls.background);
+      MarkDirty(ScreenRectOf(*w));
+      return 1;
+    }
+    case msg::kMouseActivate:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+LParam GetWindowData(WindowId id, int slot) {
+  WindowRec* w = Find(id);
+  if (!w || slot < 0 || slot >= static_cast<int>(w->data.size())) return 0;
+  return w->data[static_cast<std::size_t>(slot)];
+}
+
+LParam SetWindowData(WindowId id, int slot, LParam v) {
+  WindowRec* w = Find(id);
+  if (!w || slot < 0 || slot >= static_cast<int>(w->data.size())) return 0;
+  return std::exchange(w->data[static_cast<std::size_t>(slot)], v);
+}
+
+std::string GetWindowText(WindowId id) {
+  WindowRec* w = Find(id);
+  return w ? w->text : std::string();
+}
+
+void SetWindowText(WindowId id, std::string_view text) {
+  WindowRec* w = Find(id);
+  if (!w) return;
+  w->text = std::string(text);
+  MarkDirty(ScreenRectOf(*w));
+  SendMessage(id, msg::kSetText, 0, 0);
+}
+
+void SetWindowName(WindowId id, std::string_view name) {
+  if (WindowRec* w = Find(id)) w->name = std::string(name);
+}
+
+std::string GetWindowName(WindowId id) {
+  WindowRec* w = Find(id);
+  return w ? w->name : std::string();
+}
+
+WindowId FindChild(WindowId parent, std::string_view key) {
+  WindowRec* p = Find(parent);
+  if (!p) return kNoWindow;
+  for (WindowId c : p->children) {
+    WindowRec* w = Find(c);
+    if (!w) continue;
+    std::string text;
+    for (char ch : w->text)
+      if (ch != '&') text.push_back(ch);
+    if (w->name == key || w->text == key || text == key) return c;
+  }
+  for (WindowId c : p->children)
+    if (WindowId f = FindChild(c, key)) return f;
+  return kNoWindow;
+}
+
+WindowId GetParent(WindowId id) {
+  WindowRec* w = Find(id);
+  return w ? w->parent : kNoWindow;
+}
+
+WindowId GetOwner(WindowId id) {
+  WindowRec* w = Find(id);
+  return w ? w->owner : kNoWindow;
+}
+
+WindowId GetTopLevel(WindowId id) {
+  WindowRec* w = Find(id);
+  while (w && w->parent) w = Find(w->parent);
+  return w ? w->id : kNoWindow;
+}
+
+std::vector<WindowId> GetChildren(WindowId id) {
+  WindowRec* w = Find(id);
+  return w ? w->children : std::vector<WindowId>{};
+}
+
+std::vector<WindowId> GetTopLevelWindows() { return S().top_levels; }
+
+unsigned GetWindowStyle(WindowId id) {
+  WindowRec* w = Find(id);
+  return w ? w->style : 0;
+}
+
+std::string GetClassName(WindowId id) {
+  WindowRec* w = Find(id);
+  return w ? w->cls->cls.name : std::string();
+}
+
+// ---- Geometry ----
+
+Rect GetWindowRect(WindowId id) {
+  WindowRec* w = Find(id);
+  return w ? ScreenRectOf(*w) : Rect{};
+}
+
+Rect GetClientRect(WindowId id) {
+  WindowRec* w = Find(id);
+  if (!w) return Rect{};
+  Rect c = ClientScreenRectOf(*w);
+  return Rect{0, 0, c.Width(), c.Height()};
+}
+
+Point ClientToScreen(WindowId id, Point p) {
+  WindowRec* w = Find(id);
+  if (!w) return p;
+  Rect c = ClientScreenRectOf(*w);
+  return Point{p.x + c.left, p.y + c.top};
+}
+
+Point ScreenToClient(WindowId id, Point p) {
+  WindowRec* w = Find(id);
+  if (!w) return p;
+  Rect c = ClientScreenRectOf(*w);
+  return Point{p.x - c.left, p.y - c.top};
+}
+
+void MoveWindow(WindowId id, const Rect& rect) {
+  WindowRec* w = Find(id);
+  if (!w) return;
+  Rect r = rect.Normalized();
+  if (r == w->rect) return;
+  MarkDirty(ScreenRectOf(*w));
+  const bool moved = r.left != w->rect.left || r.top != w->rect.top;
+  const bool sized = r.Width() != w->rect.Width() || r.Height() != w->rect.Height();
+  w->rect = r;
+  ResizeSurface(*w);
+  MarkDirty(ScreenRectOf(*w));
+  if (moved) SendMessage(id, msg::kMove, 0, PointParam(r.left, r.top));
+  if (sized) {
+    Rect c = GetClientRect(id);
+    SendMessage(id, msg::kSize, 0, PointParam(c.Width(), c.Height()));
+  }
+}
+
+Rect GetWindowPlacement(WindowId id) {
+  WindowRec* w = Find(id);
+  return w ? w->rect : Rect{};
+}
+
+// ---- Visibility, state, order ----
+
+void ShowWindow(WindowId id, Show how) {
+  auto& s = S();
+  WindowRec* w = Find(id);
+  if (!w || w->destroying) return;
+  if (how == Show::Hide) {
+    if (!w->visible) return;
+    w->visible = false;
+    MarkDirty(ScreenRectOf(*w));
+    SendMessage(id, msg::kShowWindow, 0);
+    if (s.capture && InSubtree(id, s.capture)) s.capture = kNoWindow;
+    if (s.focus && InSubtree(id, s.focus)) SetFocus(kNoWindow);
+    if (s.active == id) ActivateSuccessor(id);
+    return;
+  }
+  if (!w->visible) {
+    w->visible = true;
+    MarkDirty(ScreenRectOf(*w));
+    SendMessage(id, msg::kShowWindow, 1);
+    if ((w = Find(id)) == nullptr) return;
+    if (!w->invalid.Empty()) w->erase = true;
+  }
+  if (how == Show::Show && !w->parent) {
+    BringToFront(id);
+    if (CanActivate(*w)) SetActiveWindow(id);
+  }
+}
+
+bool IsWindowVisible(WindowId id) {
+  WindowRec* w = Find(id);
+  return w && Visible(*w);
+}
+
+void EnableWindow(WindowId id, bool enabled) {
+  auto& s = S();
+  WindowRec* w = Find(id);
+  if (!w || w->enabled == enabled) return;
+  w->enabled = enabled;
+  if (!enabled) {
+    if (s.focus && InSubtree(id, s.focus)) SetFocus(kNoWindow);
+    if (s.capture && InSubtree(id, s.capture)) s.capture = kNoWindow;
+  }
+  MarkDirty(ScreenRectOf(*w));
+  SendMessage(id, msg::kEnable, enabled ? 1 : 0);
+}
+
+bool IsWindowEnabled(WindowId id) {
+  WindowRec* w = Find(id);
+  return w && EnabledChain(*w);
+}
+
+void BringToFront(WindowId id) {
+  auto& s = S();
+  WindowRec* w = Find(id);
+  if (!w) return;
+  if (w->parent) {
+    WindowRec* p = Find(w->parent);
+    p->children.erase(std::remove(p->children.begin(), p->children.end(), id), p->children.end());
+    p->children.insert(p->children.begin(), id);
+  } else {
+    if (!s.top_levels.empty() && s.top_levels.front() == id) return;
+    PlaceInOrder(s.top_levels, id, true);
+    // Owned windows stay in front of their owner.
+    std::vector<WindowId> owned;
+    for (WindowId t : s.top_levels)
+      if (WindowRec* o = Find(t); o && o->owner == id && o->visible) owned.push_back(t);
+    for (auto it = owned.rbegin(); it != owned.rend(); ++it) PlaceInOrder(s.top_levels, *it, true);
+  }
+  MarkDirty(ScreenRectOf(*w));
+}
+
+void SetWindowRegion(WindowId id, std::vector<Rect> rects) {
+  WindowRec* w = Find(id);
+  if (!w) return;
+  MarkDirty(ScreenRectOf(*w));
+  w->region = std::move(rects);
+}
+
+void SetTopmost(WindowId id, bool topmost) {
+  auto& s = S();
+  WindowRec* w = Find(id);
+  if (!w || w->parent) return;
+  if (topmost) w->style |= style::kTopmost;
+  else w->style &= ~style::kTopmost;
+  PlaceInOrder(s.top_levels, id, true);
+  MarkDirty(ScreenRectOf(*w));
+}
+
+// ---- Messages ----
+
+LResult SendMessage(WindowId id, unsigned m, WParam wp, LParam lp) {
+  WindowRec* w = Find(id);
+  if (!w) return 0;
+  WindowProc proc = w->proc;  // the record may go while the handler runs
+  return proc(id, m, wp, lp);
+}
+
+bool PostMessage(WindowId id, unsigned m, WParam wp, LParam lp) {
+  auto& s = S();
+  {
+    std::lock_guard lock(s.post_mutex);
+    if (!s.live.count(id)) return false;
+    s.posted.push_back(Message{id, m, wp, lp});
+  }
+  s.post_cv.notify_all();
+  return true;
+}
+
+// ---- Input state ----
+
+WindowId SetCapture(WindowId id) {
+  auto& s = S();
+  WindowId prev = s.capture;
+  if (id && !Find(id)) return prev;
+  s.capture = id;
+  if (prev && prev != id) SendMessage(prev, msg::kCaptureChanged, 0, static_cast<LParam>(id));
+  return prev;
+}
+
+void ReleaseCapture() { SetCapture(kNoWindow); }
+WindowId GetCapture() { return S().capture; }
+
+WindowId SetFocus(WindowId id) {
+  auto& s = S();
+  WindowId prev = s.focus;
+  if (id) {
+    WindowRec* w = Find(id);
+    if (!w || !EnabledChain(*w)) return prev;
+  }
+  if (prev == id) return prev;
+  s.focus = id;
+  if (prev) SendMessage(prev, msg::kKillFocus, static_cast<WParam>(id));
+  if (id && S().focus == id) {
+    WindowId top = GetTopLevel(id);
+    if (top != s.active) SetActiveWindow(top);
+    SendMessage(id, msg::kSetFocus, static_cast<WParam>(prev));
+  }
+  return prev;
+}
+
+WindowId GetFocus() { return S().focus; }
+WindowId GetActiveWindow() { return S().active; }
+
+bool SetActiveWindow(WindowId id) {
+  auto& s = S();
+  if (id == kNoWindow) {
+    WindowId old = std::exchange(s.active, kNoWindow);
+    if (old) {
+      SendMessage(old, msg::kActivate, 0);
+      MarkWindowDirty(old);
+    }
+    return true;
+  }
+  WindowRec* w = Find(id);
+  if (!w || !CanActivate(*w)) return false;
+  if (s.active == id) return true;
+  WindowId old = std::exchange(s.active, id);
+  if (old) {
+    SendMessage(old, msg::kActivate, 0);
+    MarkWindowDirty(old);
+  }
+  BringToFront(id);
+  MarkWindowDirty(id);
+  if (s.focus && GetTopLevel(s.focus) != id) SetFocus(kNoWindow);
+  SendMessage(id, msg::kActivate, 1);
+  return true;
+}
+
+bool IsKeyDown(int vk) { return S().keys_down.count(vk) > 0; }
+
+void SetKeyDown(int vk, bool down) {
+  if (down) S().keys_down.insert(vk);
+  else S().keys_down.erase(vk);
+}
+
+WParam MouseButtonsDown() { return S().buttons; }
+Point GetCursorPos() { return S().cursor; }
+void SetCursorPos(Point p) { S().cursor = p; }
+
+void SetWindowCursor(WindowId id, Cursor c) {
+  if (WindowRec* w = Find(id)) w->cursor = c;
+}
+
+void SetCursor(Cursor c) { S().cursor_shape = c; }
+Cursor GetCursor() { return S().cursor_shape; }
+
+// ---- Timers ----
+
+bool SetTimer(WindowId id, unsigned timer, int ms) {
+  auto& s = S();
+  if (!Find(id)) return false;
+  ms = std::max(ms, 1);
+  for (auto& t : s.timers)
+    if (t.window == id && t.id == timer) {
+      t.period = ms;
+      t.due = Now() + ms;
+      return true;
+    }
+  s.timers.push_back(TimerRec{id, timer, ms, Now() + ms});
+  return true;
+}
+
+bool KillTimer(WindowId id, unsigned timer) {
+  auto& s = S();
+  auto it = std::find_if(s.timers.begin(), s.timers.end(),
+                         [&](const TimerRec& t) { return t.window == id && t.id == timer; });
+  if (it == s.timers.end()) return false;
+  s.timers.erase(it);
+  return true;
+}
+
+// ---- Painting and surfaces ----
+
+gfx::Canvas& WindowCanvas(WindowId id) {
+  WindowRec* w = Find(id);
+  if (!w) {
+    static gfx::Image nothing;
+    static gfx::Canvas none(nothing);
+    return none;
+  }
+  MarkDirty(ScreenRectOf(*w));
+  return *w->canvas;
+}
+
+const gfx::Image* WindowSurface(WindowId id) {
+  WindowRec* w = Find(id);
+  return w ? &w->surface : nullptr;
+}
+
+void Invalidate(WindowId id, const Rect* r, bool erase) {
+  WindowRec* w = Find(id);
+  if (!w) return;
+  Rect add = r ? r->Normalized().Intersect(w->surface.bounds()) : w->surface.bounds();
+  if (add.Empty()) return;
+  w->invalid = w->invalid.Empty() ? add
+                                  : Rect{std::min(w->invalid.left, add.left), std::min(w->invalid.top, add.top),
+                                         std::max(w->invalid.right, add.right),
+                                         std::max(w->invalid.bottom, add.bottom)};
+  w->erase = w->erase || erase;
+}
+
+Rect InvalidRect(WindowId id) {
+  WindowRec* w = Find(id);
+  return w ? w->invalid : Rect{};
+}
+
+void ValidateWindow(WindowId id) {
+  if (WindowRec* w = Find(id)) {
+    w->invalid = Rect{};
+    w->erase = false;
+  }
+}
+
+void UpdateWindow(WindowId id) {
+  WindowRec* w = Find(id);
+  if (!w || w->invalid.Empty() || !Visible(*w)) return;
+  SendMessage(id, msg::kPaint);
+  ValidateWindow(id);
+}
+
+PaintSession BeginPaint(WindowId id) {
+  WindowRec* w = Find(id);
+  if (!w) return {};
+  Rect r = w->invalid.Empty() ? Rect{} : w->invalid;
+  if (w->erase) {
+    w->erase = false;
+    SendMessage(id, msg::kEraseBackground);
+    if ((w = Find(id)) == nullptr) return {};
+  }
+  w->paint_canvas = std::make_unique<gfx::Canvas>(w->surface);
+  w->paint_canvas->SetClipRect(r);
+  MarkDirty(ScreenRectOf(*w));
+  return PaintSession{w->paint_canvas.get(), r};
+}
+
+void EndPaint(WindowId id) {
+  ValidateWindow(id);
+}
+
+}  // namespace plat::ui

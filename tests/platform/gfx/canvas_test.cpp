@@ -1,0 +1,468 @@
+#include "platform/gfx/canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace plat::gfx {
+namespace {
+
+constexpr std::uint32_t kPaper = 0xFFFFFFFFu;
+
+std::vector<Point> Painted(const Image& img, std::uint32_t background = kPaper) {
+  std::vector<Point> out;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if (img.At(x, y) != background) out.push_back(Point{x, y});
+  return out;
+}
+
+Image Noise(int w, int h, unsigned seed) {
+  Image img(w, h);
+  std::mt19937 rng(seed);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) img.Set(x, y, 0xFF000000u | (rng() & 0xFFFFFFu));
+  return img;
+}
+
+TEST(CanvasRules, RectangleLeavesItsRightAndBottomEdgesUnpainted) {
+  Image img(30, 30, kPaper);
+  Canvas c(img);
+  c.SetBrush(Brush::Solid(Rgb{255, 0, 0}));
+  c.Rectangle(Rect{10, 10, 20, 20});
+  EXPECT_EQ(img.At(20, 20), kPaper);
+  EXPECT_EQ(img.At(20, 15), kPaper);
+  EXPECT_EQ(img.At(15, 20), kPaper);
+  EXPECT_EQ(img.At(19, 19), 0xFF000000u);  // the outline's own corner
+  EXPECT_EQ(img.At(10, 10), 0xFF000000u);
+  EXPECT_EQ(img.At(11, 11), 0xFFFF0000u);  // brush inside
+  EXPECT_EQ(img.At(18, 18), 0xFFFF0000u);
+  EXPECT_EQ(Painted(img).size(), 100u);
+}
+
+TEST(CanvasRules, FillRectExcludesRightAndBottomEdges) {
+  Image img(30, 30, kPaper);
+  Canvas c(img);
+  c.FillRect(Rect{5, 6, 15, 9}, Rgb{0, 0, 255});
+  auto p = Painted(img);
+  ASSERT_EQ(p.size(), 30u);
+  EXPECT_EQ(p.front(), (Point{5, 6}));
+  EXPECT_EQ(p.back(), (Point{14, 8}));
+  // Corners given the wrong way round fill the same pixels.
+  Image img2(30, 30, kPaper);
+  Canvas c2(img2);
+  c2.FillRect(Rect{15, 9, 5, 6}, Rgb{0, 0, 255});
+  EXPECT_EQ(img, img2);
+}
+
+struct LineCase {
+  const char* name;
+  Point end;  // from (10, 10)
+  std::vector<Point> pixels;  // row by row
+};
+
+TEST(CanvasRules, LinesInAllEightOctantsLeaveTheEndPoint) {
+  const LineCase cases[] = {
+      {"ENE", {15, 12}, {{10, 10}, {11, 10}, {12, 11}, {13, 11}, {14, 12}}},
+      {"SSE", {12, 15}, {{10, 10}, {10, 11}, {11, 12}, {11, 13}, {12, 14}}},
+      {"SSW", {8, 15}, {{10, 10}, {10, 11}, {9, 12}, {9, 13}, {8, 14}}},
+      {"WSW", {5, 12}, {{9, 10}, {10, 10}, {7, 11}, {8, 11}, {6, 12}}},
+      {"WNW", {5, 8}, {{6, 8}, {7, 9}, {8, 9}, {9, 10}, {10, 10}}},
+      {"NNW", {8, 5}, {{8, 6}, {9, 7}, {9, 8}, {10, 9}, {10, 10}}},
+      {"NNE", {12, 5}, {{12, 6}, {11, 7}, {11, 8}, {10, 9}, {10, 10}}},
+      {"ENE up", {15, 8}, {{14, 8}, {12, 9}, {13, 9}, {10, 10}, {11, 10}}},
+      {"horizontal", {14, 10}, {{10, 10}, {11, 10}, {12, 10}, {13, 10}}},
+      {"vertical up", {10, 7}, {{10, 8}, {10, 9}, {10, 10}}},
+      {"diagonal", {13, 13}, {{10, 10}, {11, 11}, {12, 12}}},
+      {"zero length", {10, 10}, {}},
+  };
+  for (const auto& k : cases) {
+    Image img(21, 21, kPaper);
+    Canvas c(img);
+    c.MoveTo(10, 10);
+    c.LineTo(k.end.x, k.end.y);
+    EXPECT_EQ(Painted(img), (k.pixels)) << k.name;
+    EXPECT_EQ(c.position(), k.end) << k.name;
+  }
+}
+
+std::string Picture(const Image& img) {
+  std::string s;
+  for (int y = 0; y < img.height(); ++y) {
+    for (int x = 0; x < img.width(); ++x)
+      s += img.At(x, y) == kPaper ? '.' : img.At(x, y) == 0xFF000000u ? '#' : 'o';
+    s += '\n';
+  }
+  return s;
+}
+
+TEST(CanvasRules, EllipseAndRoundRectEdges) {
+  Image img(12, 10, kPaper);
+  Canvas c(img);
+  c.SetBrush(Brush::Solid(Rgb{255, 0, 0}));
+  c.Ellipse(Rect{1, 1, 11, 9});
+  EXPECT_EQ(Picture(img),
+            "............\n"
+            "....####....\n"
+            "..##oooo##..\n"
+            ".##oooooo##.\n"
+            ".#oooooooo#.\n"
+            ".#oooooooo#.\n"
+            ".##oooooo##.\n"
+            "..##oooo##..\n"
+            "....####....\n"
+            "............\n");
+  img.Fill(kPaper);
+  c.RoundRect(Rect{1, 1, 11, 9}, 8, 6);
+  EXPECT_EQ(Picture(img),
+            "............\n"
+            "...######...\n"
+            "..#oooooo#..\n"
+            ".#oooooooo#.\n"
+            ".#oooooooo#.\n"
+            ".#oooooooo#.\n"
+            ".#oooooooo#.\n"
+            "..#oooooo#..\n"
+            "...######...\n"
+            "............\n");
+}
+
+TEST(CanvasRules, PieSweepsCounterClockwiseFromStartToEnd) {
+  Image img(12, 12, kPaper);
+  Canvas c(img);
+  c.SetBrush(Brush::Solid(Rgb{255, 0, 0}));
+  c.Pie(Rect{1, 1, 11, 11}, Point{11, 6}, Point{6, 1});  // the upper right quarter
+  EXPECT_EQ(Picture(img),
+            "............\n"
+            "......##....\n"
+            "......#o##..\n"
+            "......#oo#..\n"
+            "......#ooo#.\n"
+            "......#ooo#.\n"
+            "......#####.\n"
+            "............\n"
+            "............\n"
+            "............\n"
+            "............\n"
+            "............\n");
+}
+
+TEST(CanvasRules, PolygonFillsByPixelCentresAndOutlinesItsVertices) {
+  Image img(14, 14, kPaper);
+  Canvas c(img);
+  c.SetPen(Pen{PenStyle::Null, 1, kBlack});
+  c.SetBrush(Brush::Solid(Rgb{255, 0, 0}));
+  Point square[] = {{2, 2}, {10, 2}, {10, 10}, {2, 10}};
+  c.Polygon(square);
+  auto p = Painted(img);
+  ASSERT_EQ(p.size(), 64u);
+  EXPECT_EQ(p.front(), (Point{2, 2}));
+  EXPECT_EQ(p.back(), (Point{9, 9}));
+  c.SetPen(Pen{});
+  c.Polygon(square);
+  EXPECT_EQ(img.At(10, 10), 0xFF000000u);
+  EXPECT_EQ(Painted(img).size(), 81u);
+}
+
+TEST(CanvasRules, XorTwiceRestoresTheImage) {
+  const Image ground = Noise(64, 48, 1);
+  Image img = ground;
+  Canvas c(img);
+  c.SetRasterOp(RasterOp::Xor);
+  c.SetPen(Pen{PenStyle::DashDot, 1, Rgb{0x12, 0x34, 0x56}});
+  c.SetBrush(Brush::Pattern({0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55}, kWhite, kBlack));
+  auto draw = [&] {
+    c.Rectangle(Rect{4, 4, 40, 30});
+    c.MoveTo(0, 47);
+    c.LineTo(63, 0);
+    Point tri[] = {{10, 40}, {30, 10}, {50, 40}};
+    c.Polygon(tri);
+    c.SetPen(Pen{PenStyle::Solid, 3, Rgb{0xFF, 0x00, 0x80}});
+    c.Ellipse(Rect{20, 5, 60, 45});
+    c.Pie(Rect{0, 0, 30, 30}, Point{30, 15}, Point{0, 15});
+    Point bez[] = {{0, 0}, {60, 0}, {0, 40}, {60, 40}};
+    c.PolyBezier(bez);
+    c.SetPen(Pen{PenStyle::DashDot, 1, Rgb{0x12, 0x34, 0x56}});
+  };
+  draw();
+  EXPECT_NE(img, ground);
+  draw();
+  EXPECT_EQ(img, ground);
+}
+
+TEST(CanvasRules, XorOutlinePaintsEveryPixelOnce) {
+  Image img(20, 20, 0xFF000000u);
+  Canvas c(img);
+  c.SetRasterOp(RasterOp::Xor);
+  c.SetBrush(Brush::Hollow());
+  c.SetPen(Pen{PenStyle::Solid, 1, kWhite});
+  c.Rectangle(Rect{2, 2, 10, 10});
+  for (Point corner : {Point{2, 2}, Point{9, 2}, Point{2, 9}, Point{9, 9}})
+    EXPECT_EQ(img.At(corner.x, corner.y), 0xFFFFFFFFu) << corner.x << "," << corner.y;
+}
+
+TEST(CanvasRules, RasterOperationsAgainstAKnownDestination) {
+  struct Case {
+    RasterOp op;
+    std::uint32_t pen, dest, expect;
+  };
+  const Case cases[] = {
+      {RasterOp::Copy, 0x123456, 0xF0F0F0, 0x123456},
+      {RasterOp::Xor, 0x123456, 0xF0F0F0, 0xE2C4A6},
+      {RasterOp::Not, 0x123456, 0xF0F0F0, 0x0F0F0F},
+      {RasterOp::MergePenNot, 0x123456, 0xF0F0F0, 0x1F3F5F},  // pen OR NOT dest
+      {RasterOp::MergePenNot, 0x000000, 0xFFFFFF, 0x000000},
+      {RasterOp::MergePenNot, 0x800000, 0x00FF00, 0xFF00FF},
+  };
+  for (const auto& k : cases) {
+    Image img(4, 4, 0xFF000000u | k.dest);
+    Canvas c(img);
+    c.SetRasterOp(k.op);
+    c.SetPen(Pen{PenStyle::Solid, 1, Rgb::FromHex(k.pen)});
+    c.MoveTo(0, 1);
+    c.LineTo(4, 1);
+    c.SetBrush(Brush::Solid(Rgb::FromHex(k.pen)));
+    c.SetPen(Pen{PenStyle::Null, 1, kBlack});
+    c.Rectangle(Rect{0, 2, 5, 4});  // a null pen fills one less: row 2
+    EXPECT_EQ(img.At(2, 1), 0xFF000000u | k.expect);
+    EXPECT_EQ(img.At(2, 2), 0xFF000000u | k.expect);
+    EXPECT_EQ(img.At(2, 0), 0xFF000000u | k.dest);
+    EXPECT_EQ(img.At(2, 3), 0xFF000000u | k.dest);
+  }
+}
+
+TEST(CanvasRules, CopyModes) {
+  struct Case {
+    CopyMode mode;
+    std::uint32_t src, dest, expect;
+  };
+  const Case cases[] = {
+      {CopyMode::Copy, 0xFF0F0F0F, 0xFFF0F0F0, 0xFF0F0F0F},
+      {CopyMode::And, 0xFF3C3C3C, 0xFF0FF0FF, 0xFF0C303C},
+      {CopyMode::Or, 0xFF3C3C3C, 0xFF0FF000, 0xFF3FFC3C},
+      {CopyMode::InvertDest, 0xFF3C3C3C, 0xFF0FF000, 0xFFF00FFF},
+  };
+  for (const auto& k : cases) {
+    Image src(3, 3, k.src), img(5, 5, k.dest);
+    Canvas c(img);
+    c.Copy(Point{1, 1}, src, src.bounds(), k.mode);
+    EXPECT_EQ(img.At(2, 2), k.expect);
+    EXPECT_EQ(img.At(0, 0), k.dest);
+    EXPECT_EQ(img.At(4, 4), k.dest);
+  }
+}
+
+TEST(CanvasRules, KeyedCopyLeavesKeyColouredPixelsUntouched) {
+  Image src(4, 4, (Rgb{0, 255, 0}.ToPixel()));
+  src.Set(1, 1, (Rgb{200, 0, 0}.ToPixel()));
+  src.Set(2, 3, (Rgb{0, 0, 9}.ToPixel()));
+  const Image ground = Noise(10, 10, 2);
+  Image img = ground;
+  Canvas c(img);
+  c.CopyKeyed(Rect{3, 3, 7, 7}, src, src.bounds(), Rgb{0, 255, 0});
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 10; ++x) {
+      std::uint32_t expect = ground.At(x, y);
+      if (x == 4 && y == 4) expect = (Rgb{200, 0, 0}.ToPixel());
+      if (x == 5 && y == 6) expect = (Rgb{0, 0, 9}.ToPixel());
+      EXPECT_EQ(img.At(x, y), expect) << x << "," << y;
+    }
+  // Stretched twice as large, the kept pixels double.
+  img = ground;
+  c.CopyKeyed(Rect{0, 0, 8, 8}, src, src.bounds(), Rgb{0, 255, 0});
+  EXPECT_EQ(img.At(2, 2), (Rgb{200, 0, 0}.ToPixel()));
+  EXPECT_EQ(img.At(3, 3), (Rgb{200, 0, 0}.ToPixel()));
+  EXPECT_EQ(img.At(0, 0), ground.At(0, 0));
+}
+
+TEST(CanvasRules, MaskedCopyTakesTheSourceWhereTheMaskIsBlack) {
+  Image src(2, 2, 0xFF112233u), mask(2, 2, 0xFFFFFFFFu);
+  mask.Set(0, 0, 0xFF000000u);
+  mask.Set(1, 1, 0xFF000000u);
+  Image img(4, 4, 0xFF777777u);
+  Canvas c(img);
+  c.CopyMasked(Point{1, 1}, src, mask, src.bounds());
+  EXPECT_EQ(img.At(1, 1), 0xFF112233u);
+  EXPECT_EQ(img.At(2, 2), 0xFF112233u);
+  EXPECT_EQ(img.At(2, 1), 0xFF777777u);
+  EXPECT_EQ(img.At(1, 2), 0xFF777777u);
+}
+
+TEST(CanvasRules, StretchAndOverlappingCopies) {
+  Image src(2, 1);
+  src.Set(0, 0, 0xFF0000FFu);
+  src.Set(1, 0, 0xFFFF0000u);
+  Image img(8, 4, kPaper);
+  Canvas c(img);
+  c.StretchCopy(Rect{0, 0, 8, 2}, src, src.bounds());
+  EXPECT_EQ(img.At(3, 1), 0xFF0000FFu);
+  EXPECT_EQ(img.At(4, 0), 0xFFFF0000u);
+  EXPECT_EQ(img.At(4, 2), kPaper);
+  // Scrolling an image within itself reads the source before it is overwritten.
+  Image strip(6, 1);
+  for (int x = 0; x < 6; ++x) strip.Set(x, 0, 0xFF000000u + x);
+  Canvas s(strip);
+  s.Copy(Point{1, 0}, strip, Rect{0, 0, 5, 1});
+  for (int x = 1; x < 6; ++x) EXPECT_EQ(strip.At(x, 0), 0xFF000000u + x - 1);
+}
+
+TEST(CanvasRules, PatternBrushRepeatsFromTheImageOrigin) {
+  Image img(20, 20, kPaper);
+  Canvas c(img);
+  std::array<std::uint8_t, 8> rows{0x80, 0, 0, 0, 0, 0, 0, 0x01};
+  c.FillRect(Rect{3, 3, 19, 19}, Brush::Pattern(rows, kBlack, kWhite));
+  EXPECT_EQ(img.At(8, 8), 0xFF000000u);
+  EXPECT_EQ(img.At(16, 16), 0xFF000000u);
+  EXPECT_EQ(img.At(15, 7), 0xFF000000u);
+  EXPECT_EQ(img.At(9, 8), kPaper);
+  EXPECT_EQ(Painted(img).size(), 4u + 4u);
+}
+
+TEST(CanvasRules, DashesFollowThePenStyle) {
+  struct Case {
+    PenStyle style;
+    const char* row;
+  };
+  const Case cases[] = {
+      {PenStyle::Solid, "####################"},
+      {PenStyle::Dash, "######...######...##"},
+      {PenStyle::Dot, "#..#..#..#..#..#..#."},
+      {PenStyle::DashDot, "######...#...######."},
+      {PenStyle::Null, "...................."},
+  };
+  for (const auto& k : cases) {
+    Image img(20, 1, kPaper);
+    Canvas c(img);
+    c.SetPen(Pen{k.style, 1, kBlack});
+    c.MoveTo(0, 0);
+    c.LineTo(20, 0);
+    std::string row;
+    for (int x = 0; x < 20; ++x) row += img.At(x, 0) == kPaper ? '.' : '#';
+    EXPECT_EQ(row, k.row);
+  }
+  // Wider pens draw solid whatever their style.
+  Image img(20, 5, kPaper);
+  Canvas c(img);
+  c.SetPen(Pen{PenStyle::Dash, 3, kBlack});
+  c.MoveTo(2, 2);
+  c.LineTo(17, 2);
+  for (int x = 2; x <= 17; ++x) EXPECT_NE(img.At(x, 2), kPaper) << x;
+  EXPECT_NE(img.At(8, 1), kPaper);
+  EXPECT_NE(img.At(8, 3), kPaper);
+  EXPECT_EQ(img.At(8, 0), kPaper);
+}
+
+TEST(CanvasRules, WidePenRectangleGrowsAboutItsPath) {
+  Image img(30, 30, kPaper);
+  Canvas c(img);
+  c.SetPen(Pen{PenStyle::Solid, 3, kBlack});
+  c.SetBrush(Brush::Hollow());
+  c.Rectangle(Rect{10, 10, 20, 20});
+  // The path runs on 10..19; three pixels wide about it: 9..11 and 18..20.
+  for (int x : {9, 10, 11, 18, 19, 20}) EXPECT_EQ(img.At(x, 15), 0xFF000000u) << x;
+  EXPECT_EQ(img.At(8, 15), kPaper);
+  EXPECT_EQ(img.At(12, 15), kPaper);
+  EXPECT_EQ(img.At(21, 15), kPaper);
+}
+
+TEST(CanvasRules, ClipAndExcludedRectanglesHoldEveryPrimitive) {
+  const Image ground = Noise(40, 40, 3);
+  Image img = ground;
+  Canvas c(img);
+  c.SetClipRect(Rect{10, 10, 30, 30});
+  c.ExcludeClipRect(Rect{15, 15, 20, 20});
+  c.SetBrush(Brush::Solid(Rgb{1, 2, 3}));
+  c.SetPen(Pen{PenStyle::Solid, 4, Rgb{4, 5, 6}});
+  c.Rectangle(Rect{-5, -5, 45, 45});
+  c.Ellipse(Rect{0, 0, 40, 40});
+  c.FillRect(Rect{0, 0, 40, 40}, Rgb{7, 8, 9});
+  c.InvertRect(Rect{0, 0, 40, 40});
+  c.MoveTo(0, 0);
+  c.LineTo(40, 40);
+  Image src = Noise(40, 40, 4);
+  c.Copy(Point{0, 0}, src, src.bounds());
+  c.StretchCopy(Rect{0, 0, 40, 40}, src, Rect{0, 0, 20, 20});
+  c.SetFont(MakeFont("Arial", 16));
+  c.TextOut(0, 12, "WWWWWWWW");
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 40; ++x) {
+      bool visible = x >= 10 && x < 30 && y >= 10 && y < 30 && !(x >= 15 && x < 20 && y >= 15 && y < 20);
+      if (!visible) { EXPECT_EQ(img.At(x, y), ground.At(x, y)) << x << "," << y; }
+    }
+  c.ResetClip();
+  c.FillRect(Rect{0, 0, 40, 40}, Rgb{7, 8, 9});
+  EXPECT_EQ(Painted(img, (Rgb{7, 8, 9}.ToPixel())).size(), 0u);
+}
+
+TEST(CanvasRules, DrawingFarOutsideTheImageWritesNothingOutside) {
+  // Run under the sanitizers: any write outside the pixel buffer fails the test run.
+  Image img(16, 16, kPaper);
+  Canvas c(img);
+  c.SetPen(Pen{PenStyle::Solid, 5, kBlack});
+  c.SetBrush(Brush::Solid(Rgb{9, 9, 9}));
+  const int far = 100000;
+  c.Rectangle(Rect{-far, -far, far, far});
+  c.Ellipse(Rect{-40, -40, 56, 56});
+  c.RoundRect(Rect{-40, -3, 56, 19}, 30, 30);
+  c.Pie(Rect{-40, -40, 56, 56}, Point{56, 0}, Point{-40, 0});
+  Point poly[] = {{-50, -50}, {70, 8}, {-50, 70}};
+  c.Polygon(poly);
+  c.MoveTo(-far, 8);
+  c.LineTo(far, 9);
+  c.FillRect(Rect{-far, -far, far, far}, Rgb{1, 1, 1});
+  c.InvertRect(Rect{-far, -far, far, far});
+  Image big(64, 64, 0xFF123456u);
+  c.Copy(Point{-30, -30}, big, big.bounds());
+  c.Copy(Point{0, 0}, big, Rect{-10, -10, 80, 80});
+  c.StretchCopy(Rect{-100, -100, 100, 100}, big, big.bounds());
+  c.CopyKeyed(Rect{-5, -5, 30, 30}, big, Rect{-5, -5, 70, 70}, kBlack);
+  c.CopyMasked(Point{-8, 8}, big, big, big.bounds());
+  c.SetFont(MakeFont("Arial", 16));
+  c.TextOut(-5, -5, "Outside");
+  Font up = MakeFont("Arial", 16);
+  up.escapement = 900;
+  c.SetFont(up);
+  c.TextOut(8, 4, "Up and away");
+  EXPECT_EQ(img.width(), 16);
+  EXPECT_EQ(c.GetPixel(-1, 0), kBlack);
+  c.SetPixel(-1, 0, kWhite);  // ignored
+}
+
+TEST(CanvasRules, AnisotropicMappingScalesEachAxis) {
+  Image img(40, 40, kPaper);
+  Canvas c(img);
+  // Logical 0..100 wide to 0..20 pixels, 0..10 high to 0..30 pixels, shifted by (5, 2).
+  c.SetMapping(Point{0, 0}, Size{100, 10}, Point{5, 2}, Size{20, 30});
+  EXPECT_EQ(c.ToDevice(Point{50, 5}), (Point{15, 17}));
+  c.FillRect(Rect{0, 0, 100, 10}, Rgb{0, 0, 0});
+  auto p = Painted(img);
+  ASSERT_EQ(p.size(), 20u * 30u);
+  EXPECT_EQ(p.front(), (Point{5, 2}));
+  EXPECT_EQ(p.back(), (Point{24, 31}));
+  // A negative extent turns the axis over.
+  c.SetMapping(Point{0, 0}, Size{1, 1}, Point{0, 39}, Size{1, -1});
+  EXPECT_EQ(c.ToDevice(Point{3, 4}), (Point{3, 35}));
+  c.ResetMapping();
+  EXPECT_EQ(c.ToDevice(Point{3, 4}), (Point{3, 4}));
+}
+
+TEST(CanvasRules, NearestColourOfATrueColourImageIsTheColourItself) {
+  Image img(1, 1);
+  Canvas c(img);
+  EXPECT_EQ(c.NearestColor(Rgb{0x12, 0x34, 0x56}), (Rgb{0x12, 0x34, 0x56}));
+}
+
+TEST(CanvasRules, AlphaPicturesBlendOverTheGround) {
+  Image icon(2, 1, 0x00FFFFFFu);
+  icon.Set(1, 0, 0x80FFFFFFu);
+  Image img(2, 1, 0xFF000000u);
+  Canvas c(img);
+  c.DrawAlpha(Point{0, 0}, icon);
+  EXPECT_EQ(img.At(0, 0), 0xFF000000u);
+  EXPECT_EQ(img.At(1, 0), 0xFF808080u);
+}
+
+}  // namespace
+}  // namespace plat::gfx

@@ -1,0 +1,575 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <thread>
+#include <unistd.h>
+#include <cstdio>
+#include <vector>
+
+#include "platform/gfx/canvas.h"
+#include "platform/ui/application.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/test_hooks.h"
+#include "platform/ui/window.h"
+
+namespace plat::ui {
+namespace {
+
+struct Seen {
+  WindowId window;
+  unsigned message;
+  WParam w;
+  LParam l;
+};
+
+std::vector<Seen> g_seen;
+std::map<WindowId, std::function<LResult(unsigned, WParam, LParam)>> g_behaviour;
+std::function<LResult(WindowId, unsigned, WParam, LParam)> g_on_create;
+
+bool Recorded(unsigned m) {
+  return m == msg::kCreate || m == msg::kDestroy || m == msg::kTimer || m == msg::kChar ||
+         m == msg::kKeyDown || m == msg::kSysKeyDown || m == msg::kSetFocus || m == msg::kKillFocus ||
+         m == msg::kActivate || m == msg::kCancelMode || m == msg::kClose || m >= msg::kUser ||
+         (m >= msg::kLButtonDown && m <= msg::kMButtonDblClk) || m == msg::kMouseMove;
+}
+
+LResult Recorder(WindowId w, unsigned m, WParam wp, LParam lp) {
+  if (Recorded(m)) g_seen.push_back(Seen{w, m, wp, lp});
+  if (m == msg::kCreate && g_on_create) return g_on_create(w, m, wp, lp);
+  auto it = g_behaviour.find(w);
+  if (it != g_behaviour.end() && it->second) {
+    auto copy = it->second;  // the handler may replace itself
+    return copy(m, wp, lp);
+  }
+  return DefaultWindowProc(w, m, wp, lp);
+}
+
+std::vector<unsigned> MessagesOf(WindowId w, std::initializer_list<unsigned> only = {}) {
+  std::vector<unsigned> out;
+  for (const auto& s : g_seen) {
+    if (s.window != w) continue;
+    if (only.size() && std::find(only.begin(), only.end(), s.message) == only.end()) continue;
+    out.push_back(s.message);
+  }
+  return out;
+}
+
+class WindowSystem : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetWindowSystem();
+    g_seen.clear();
+    g_behaviour.clear();
+    g_on_create = nullptr;
+    UseVirtualClock(true);
+    SetStallHandler([this](const std::string& what) {
+      if (expect_stall_) ++stalls_;
+      else ADD_FAILURE() << what;
+    });
+    ASSERT_TRUE(RegisterWindowClass(WindowClass{"Plain", Recorder, 0}));
+    ASSERT_TRUE(RegisterWindowClass(WindowClass{"Clicky", Recorder, class_style::kDoubleClicks}));
+  }
+  void TearDown() override {
+    ResetWindowSystem();
+    g_behaviour.clear();
+  }
+
+  WindowId Top(Rect r, unsigned st = style::kVisible, const char* cls = "Plain", WindowId owner = kNoWindow) {
+    return CreateWindow(CreateParams{cls, "top", st, r, owner, 0});
+  }
+  WindowId Child(WindowId parent, Rect r, const char* cls = "Plain") {
+    return CreateWindow(CreateParams{cls, "child", style::kChild | style::kVisible, r, parent, 0});
+  }
+
+  bool expect_stall_ = false;
+  int stalls_ = 0;
+};
+
+TEST_F(WindowSystem, AClickReachesTheTopmostWindowInItsOwnCoordinates) {
+  WindowId back = Top(Rect{0, 0, 400, 300});
+  WindowId front = Top(Rect{100, 100, 300, 250});
+  WindowId child = Child(front, Rect{10, 20, 60, 50});
+  InjectClick(Point{115, 125});
+  ProcessMessages();
+  auto downs = MessagesOf(child, {msg::kLButtonDown, msg::kLButtonUp});
+  ASSERT_EQ(downs, (std::vector<unsigned>{msg::kLButtonDown, msg::kLButtonUp}));
+  for (const auto& s : g_seen)
+    if (s.window == child && s.message == msg::kLButtonDown) {
+      EXPECT_EQ(ParamPoint(s.l), (Point{5, 5}));
+      EXPECT_TRUE(s.w & mouse_flags::kLeft);
+    }
+  EXPECT_TRUE(MessagesOf(back, {msg::kLButtonDown}).empty());
+  EXPECT_TRUE(MessagesOf(front, {msg::kLButtonDown}).empty());
+  // Outside the child but inside the front window.
+  g_seen.clear();
+  InjectClick(Point{250, 200});
+  ProcessMessages();
+  EXPECT_EQ(MessagesOf(front, {msg::kLButtonDown}).size(), 1u);
+}
+
+TEST_F(WindowSystem, DoubleClicksComeInTheClassicOrder) {
+  WindowId w = Top(Rect{0, 0, 100, 100}, style::kVisible, "Clicky");
+  WindowId plain = Top(Rect{200, 0, 300, 100}, style::kVisible, "Plain");
+  for (int i = 0; i < 2; ++i) InjectClick(Point{50, 50});
+  for (int i = 0; i < 2; ++i) InjectClick(Point{250, 50});
+  ProcessMessages();
+  const std::initializer_list<unsigned> buttons = {msg::kLButtonDown, msg::kLButtonUp, msg::kLButtonDblClk};
+  EXPECT_EQ(MessagesOf(w, buttons),
+            (std::vector<unsigned>{msg::kLButtonDown, msg::kLButtonUp, msg::kLButtonDblClk, msg::kLButtonUp}));
+  // A class without double clicks gets two presses.
+  EXPECT_EQ(MessagesOf(plain, buttons),
+            (std::vector<unsigned>{msg::kLButtonDown, msg::kLButtonUp, msg::kLButtonDown, msg::kLButtonUp}));
+  // Too slow is two presses again; a third press after a double is a press.
+  g_seen.clear();
+  InjectClick(Point{50, 50});
+  ProcessMessages();
+  AdvanceTime(600);
+  InjectClick(Point{50, 50});
+  InjectClick(Point{50, 50});
+  InjectClick(Point{50, 50});
+  ProcessMessages();
+  EXPECT_EQ(MessagesOf(w, {msg::kLButtonDown, msg::kLButtonDblClk}),
+            (std::vector<unsigned>{msg::kLButtonDown, msg::kLButtonDown, msg::kLButtonDblClk, msg::kLButtonDown}));
+}
+
+TEST_F(WindowSystem, CaptureKeepsTheMouseOutsideTheWindow) {
+  WindowId a = Top(Rect{0, 0, 100, 100});
+  WindowId b = Top(Rect{200, 0, 300, 100});
+  EXPECT_EQ(SetCapture(a), kNoWindow);
+  InjectMouseMove(Point{250, 50});
+  InjectClick(Point{250, 50});
+  ProcessMessages();
+  EXPECT_TRUE(MessagesOf(b, {msg::kLButtonDown, msg::kMouseMove}).empty());
+  ASSERT_EQ(MessagesOf(a, {msg::kLButtonDown}).size(), 1u);
+  for (const auto& s : g_seen)
+    if (s.window == a && s.message == msg::kLButtonDown) { EXPECT_EQ(ParamPoint(s.l), (Point{250, 50})); }
+  EXPECT_EQ(SetCapture(b), a);
+  ReleaseCapture();
+  EXPECT_EQ(GetCapture(), kNoWindow);
+}
+
+TEST_F(WindowSystem, ActiveWindowRules) {
+  WindowId a = Top(Rect{0, 0, 100, 100});
+  EXPECT_EQ(GetActiveWindow(), a);  // shown with activation
+  WindowId b = Top(Rect{200, 0, 300, 100});
+  EXPECT_EQ(GetActiveWindow(), b);
+  InjectClick(Point{50, 50});
+  ProcessMessages();
+  EXPECT_EQ(GetActiveWindow(), a);
+  // Shown without activation, or never activating, or disabled: the active window stays.
+  WindowId quiet = CreateWindow(CreateParams{"Plain", "quiet", 0, Rect{0, 200, 50, 250}, kNoWindow, 0});
+  ShowWindow(quiet, Show::ShowNoActivate);
+  EXPECT_EQ(GetActiveWindow(), a);
+  WindowId tool = Top(Rect{100, 200, 150, 250}, style::kVisible | style::kNoActivate);
+  EXPECT_EQ(GetActiveWindow(), a);
+  InjectClick(Point{120, 220});
+  ProcessMessages();
+  EXPECT_EQ(GetActiveWindow(), a);
+  EXPECT_EQ(MessagesOf(tool, {msg::kLButtonDown}).size(), 1u);
+  EnableWindow(b, false);
+  EXPECT_FALSE(SetActiveWindow(b));
+  InjectClick(Point{250, 50});
+  ProcessMessages();
+  EXPECT_EQ(GetActiveWindow(), a);
+  EXPECT_TRUE(MessagesOf(b, {msg::kLButtonDown}).empty());
+  // Closing a modal returns activation to its owner.
+  EnableWindow(b, true);
+  SetActiveWindow(b);
+  WindowId dialog = CreateWindow(CreateParams{"Plain", "dialog", style::kCaption, Rect{20, 20, 120, 120}, a, 0});
+  PushModalScript([&](ModalContext& m) {
+    EXPECT_EQ(GetActiveWindow(), dialog);
+    m.End(7);
+  });
+  EXPECT_EQ(RunModal(dialog, ModalKind::Plain), 7);
+  EXPECT_EQ(GetActiveWindow(), a);
+  // Destroying the active window activates its owner.
+  WindowId owned = Top(Rect{0, 0, 30, 30}, style::kVisible, "Plain", b);
+  EXPECT_EQ(GetActiveWindow(), owned);
+  DestroyWindow(owned);
+  EXPECT_EQ(GetActiveWindow(), b);
+  (void)quiet;
+}
+
+TEST_F(WindowSystem, TabRewrittenByTheHookReachesTheFocusedWindow) {
+  WindowId form = Top(Rect{0, 0, 200, 200});
+  WindowId edit = Child(form, Rect{10, 10, 100, 30});
+  WindowId other = Child(form, Rect{10, 50, 100, 70});
+  SetFocus(edit);
+  // The hook turns Tab into a user key code, as a form's key preview would.
+  SetMessageHook([](Message& m) {
+    if (m.message == msg::kKeyDown && m.w == key::kTab) m.w = key::kF1;
+    return false;
+  });
+  InjectKey(key::kTab);
+  ProcessMessages();
+  EXPECT_EQ(GetFocus(), edit);
+  auto keys = MessagesOf(edit, {msg::kKeyDown, msg::kChar});
+  ASSERT_EQ(keys.size(), 2u);  // the key and its character
+  for (const auto& s : g_seen)
+    if (s.window == edit && s.message == msg::kKeyDown) { EXPECT_EQ(s.w, static_cast<WParam>(key::kF1)); }
+  EXPECT_TRUE(MessagesOf(other, {msg::kKeyDown}).empty());
+  // A consumed message never reaches the window.
+  SetMessageHook([](Message& m) { return m.message == msg::kChar; });
+  g_seen.clear();
+  InjectText("ab");
+  ProcessMessages();
+  EXPECT_TRUE(MessagesOf(edit, {msg::kChar}).empty());
+}
+
+TEST_F(WindowSystem, KeysTypeCharactersAndAltMakesSystemKeys) {
+  WindowId w = Top(Rect{0, 0, 100, 100});
+  SetFocus(w);
+  InjectKey('A');
+  InjectKeyDown(key::kShift);
+  InjectKey('B');
+  InjectKeyUp(key::kShift);
+  InjectKeyDown(key::kAlt);
+  InjectKey('X');
+  InjectKeyUp(key::kAlt);
+  ProcessMessages();
+  std::string typed;
+  for (const auto& s : g_seen)
+    if (s.window == w && s.message == msg::kChar) typed.push_back(static_cast<char>(s.w));
+  EXPECT_EQ(typed, "aB");
+  EXPECT_EQ(MessagesOf(w, {msg::kSysKeyDown}).size(), 2u);  // Alt and Alt+X
+  EXPECT_FALSE(IsKeyDown(key::kShift));
+  SetKeyDown(key::kF1, true);  // held at start-up
+  EXPECT_TRUE(IsKeyDown(key::kF1));
+  // A key posted to a window types like a key.
+  g_seen.clear();
+  PostMessage(w, msg::kKeyDown, '7');
+  ProcessMessages();
+  EXPECT_EQ(MessagesOf(w, {msg::kKeyDown, msg::kChar}), (std::vector<unsigned>{msg::kKeyDown, msg::kChar}));
+}
+
+TEST_F(WindowSystem, TimersFireOnVirtualTime) {
+  WindowId w = Top(Rect{0, 0, 10, 10});
+  ASSERT_TRUE(SetTimer(w, 5, 55));
+  AdvanceTime(54);
+  EXPECT_TRUE(MessagesOf(w, {msg::kTimer}).empty());
+  AdvanceTime(1);
+  EXPECT_EQ(MessagesOf(w, {msg::kTimer}).size(), 1u);
+  AdvanceTime(110);
+  EXPECT_EQ(MessagesOf(w, {msg::kTimer}).size(), 3u);
+  // A timer killed inside its own callback fires no more.
+  g_behaviour[w] = [w](unsigned m, WParam wp, LParam lp) {
+    if (m == msg::kTimer) KillTimer(w, static_cast<unsigned>(wp));
+    return DefaultWindowProc(w, m, wp, lp);
+  };
+  AdvanceTime(500);
+  EXPECT_EQ(MessagesOf(w, {msg::kTimer}).size(), 4u);
+  EXPECT_FALSE(KillTimer(w, 5));
+}
+
+TEST_F(WindowSystem, PostedMessagesArriveInOrderAndAPostFromAnotherThreadWakesTheLoop) {
+  WindowId w = Top(Rect{0, 0, 10, 10});
+  for (unsigned i = 0; i < 5; ++i) PostMessage(w, msg::kUser + i, i);
+  EXPECT_FALSE(PostMessage(9999, msg::kUser));
+  ProcessMessages();
+  EXPECT_EQ(MessagesOf(w, {msg::kUser, msg::kUser + 1, msg::kUser + 2, msg::kUser + 3, msg::kUser + 4}),
+            (std::vector<unsigned>{msg::kUser, msg::kUser + 1, msg::kUser + 2, msg::kUser + 3, msg::kUser + 4}));
+  // The loop waits (idle handler done); the other thread's post wakes it and ends it.
+  g_behaviour[w] = [w](unsigned m, WParam wp, LParam lp) {
+    if (m == msg::kUser + 9) Terminate(3);
+    return DefaultWindowProc(w, m, wp, lp);
+  };
+  int idle_calls = 0;
+  SetIdleHandler([&] {
+    ++idle_calls;
+    return true;
+  });
+  std::thread poster([w] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    PostMessage(w, msg::kUser + 9);
+  });
+  EXPECT_EQ(plat::ui::Run(), 3);
+  poster.join();
+  EXPECT_GE(idle_calls, 1);
+}
+
+TEST_F(WindowSystem, AModalFormKeepsTheIdleHandlerRunningAPlainDialogDoesNot) {
+  WindowId main = Top(Rect{0, 0, 400, 300});
+  WindowId form = CreateWindow(CreateParams{"Plain", "Confirm", style::kCaption, Rect{50, 50, 250, 150}, main, 0});
+  WindowId ok = CreateWindow(CreateParams{"Plain", "&OK", style::kChild | style::kVisible, Rect{10, 10, 60, 30}, form, 0});
+  g_behaviour[ok] = [ok, form](unsigned m, WParam wp, LParam lp) {
+    if (m == msg::kLButtonUp) EndModal(form, 1);
+    return DefaultWindowProc(ok, m, wp, lp);
+  };
+  // The main loop goes on behind the form: its fifth pass presses OK.
+  int idle_calls = 0;
+  SetIdleHandler([&] {
+    if (++idle_calls == 5) {
+      Rect r = GetWindowRect(ok);
+      InjectClick(Point{r.left + 2, r.top + 2});
+    }
+    return idle_calls >= 5;  // not done: called again at once
+  });
+  PushModalScript([](ModalContext&) {});
+  EXPECT_EQ(RunModal(form, ModalKind::Form), 1);
+  EXPECT_EQ(idle_calls, 5);
+  EXPECT_FALSE(IsWindowVisible(form));
+  EXPECT_TRUE(IsWindowEnabled(main));
+  EXPECT_EQ(MessagesOf(main, {msg::kCancelMode}).size(), 0u);  // nothing had focus
+  // The same as a plug-in's own dialog: no idle passes behind it.
+  idle_calls = 0;
+  PushModalScript([](ModalContext& m) { m.Close(); });
+  EXPECT_EQ(RunModal(form, ModalKind::Plain), 2);
+  EXPECT_EQ(idle_calls, 0);
+}
+
+TEST_F(WindowSystem, AnUnscriptedModalLoopFailsInsteadOfHanging) {
+  WindowId form = Top(Rect{0, 0, 100, 100}, 0);
+  expect_stall_ = true;
+  EXPECT_EQ(RunModal(form, ModalKind::Plain), 0);
+  EXPECT_EQ(stalls_, 1);
+}
+
+TEST_F(WindowSystem, ModalLoopsSendCancelModeToTheFocus) {
+  WindowId main = Top(Rect{0, 0, 400, 300});
+  WindowId edit = Child(main, Rect{0, 0, 50, 20});
+  SetFocus(edit);
+  WindowId form = CreateWindow(CreateParams{"Plain", "x", 0, Rect{0, 0, 10, 10}, main, 0});
+  PushModalScript([](ModalContext& m) { m.End(0); });
+  RunModal(form, ModalKind::Plain);
+  EXPECT_EQ(MessagesOf(edit, {msg::kCancelMode}).size(), 1u);
+}
+
+TEST_F(WindowSystem, ClassesAreRegisteredPerModule) {
+  EXPECT_FALSE(RegisterWindowClass(WindowClass{"Plain", Recorder}));
+  sys::ModuleId other = sys::RegisterModule("other_module", &g_seen);
+  EXPECT_TRUE(RegisterWindowClassFor(other, WindowClass{"Plain", Recorder, class_style::kDoubleClicks}));
+  WindowId mine = Top(Rect{0, 0, 10, 10});
+  WindowId theirs = CreateWindowFor(other, CreateParams{"Plain", "", style::kVisible, Rect{20, 0, 30, 10}, 0, 0});
+  ASSERT_TRUE(mine && theirs);
+  EXPECT_TRUE(UnregisterWindowClassFor(other, "Plain"));
+  EXPECT_FALSE(UnregisterWindowClassFor(other, "Plain"));
+  EXPECT_EQ(CreateWindowFor(other, CreateParams{"Plain", "", 0, Rect{}, 0, 0}), kNoWindow);
+  EXPECT_EQ(CreateWindow(CreateParams{"Nothing", "", 0, Rect{}, 0, 0}), kNoWindow);
+}
+
+TEST_F(WindowSystem, CreationParameterAndRefusal) {
+  LParam got = 0;
+  g_on_create = [&](WindowId, unsigned, WParam, LParam lp) -> LResult {
+    got = lp;
+    return lp == 13 ? -1 : 0;
+  };
+  EXPECT_NE(CreateWindow(CreateParams{"Plain", "", 0, Rect{}, 0, 42}), kNoWindow);
+  EXPECT_EQ(got, 42);
+  g_seen.clear();
+  EXPECT_EQ(CreateWindow(CreateParams{"Plain", "", 0, Rect{}, 0, 13}), kNoWindow);
+  EXPECT_EQ(GetTopLevelWindows().size(), 1u);
+}
+
+TEST_F(WindowSystem, ReplacedHandlersCanCallThePreviousOne) {
+  WindowId w = Top(Rect{0, 0, 10, 10});
+  static WindowProc previous;
+  static int seen_by_new;
+  seen_by_new = 0;
+  previous = SetWindowProc(w, [](WindowId id, unsigned m, WParam wp, LParam lp) -> LResult {
+    if (m == msg::kUser) ++seen_by_new;
+    return CallWindowProc(previous, id, m, wp, lp);
+  });
+  EXPECT_EQ(previous, &Recorder);
+  SendMessage(w, msg::kUser);
+  EXPECT_EQ(seen_by_new, 1);
+  EXPECT_EQ(MessagesOf(w, {msg::kUser}).size(), 1u);
+}
+
+TEST_F(WindowSystem, DestroyingAParentDestroysItsChildrenWithTheirMessages) {
+  WindowId top = Top(Rect{0, 0, 100, 100});
+  WindowId c1 = Child(top, Rect{0, 0, 10, 10});
+  WindowId c2 = Child(c1, Rect{0, 0, 5, 5});
+  WindowId c3 = Child(top, Rect{20, 0, 30, 10});
+  SetFocus(c2);
+  SetCapture(c2);
+  SetTimer(c3, 1, 10);
+  g_seen.clear();
+  EXPECT_TRUE(DestroyWindow(top));
+  std::vector<WindowId> destroyed;
+  for (const auto& s : g_seen)
+    if (s.message == msg::kDestroy) destroyed.push_back(s.window);
+  EXPECT_EQ(destroyed.size(), 4u);
+  EXPECT_EQ(destroyed.front(), top);
+  for (WindowId w : {top, c1, c2, c3}) EXPECT_FALSE(IsWindow(w));
+  EXPECT_EQ(GetFocus(), kNoWindow);
+  EXPECT_EQ(GetCapture(), kNoWindow);
+  AdvanceTime(100);
+  EXPECT_TRUE(MessagesOf(c3, {msg::kTimer}).empty());
+}
+
+TEST_F(WindowSystem, BadUseIsHarmless) {
+  WindowId w = Top(Rect{0, 0, 10, 10});
+  PostMessage(w, msg::kUser);
+  DestroyWindow(w);
+  ProcessMessages();  // the posted message finds no window
+  EXPECT_EQ(SendMessage(w, msg::kUser), 0);
+  EXPECT_FALSE(DestroyWindow(w));
+  EXPECT_FALSE(SetTimer(w, 1, 10));
+  EXPECT_EQ(GetWindowText(w), "");
+  Invalidate(w);
+  MoveWindow(w, Rect{0, 0, 5, 5});
+  // A window that destroys itself inside its own handler.
+  WindowId self = Top(Rect{0, 0, 10, 10});
+  g_behaviour[self] = [self](unsigned m, WParam wp, LParam lp) {
+    if (m == msg::kUser) {
+      DestroyWindow(self);
+      return LResult{1};
+    }
+    return DefaultWindowProc(self, m, wp, lp);
+  };
+  EXPECT_EQ(SendMessage(self, msg::kUser), 1);
+  EXPECT_FALSE(IsWindow(self));
+  // An exception escaping a handler is reported and the loop goes on.
+  WindowId thrower = Top(Rect{0, 0, 10, 10});
+  g_behaviour[thrower] = [thrower](unsigned m, WParam wp, LParam lp) -> LResult {
+    if (m == msg::kUser) throw std::runtime_error("boom");
+    return DefaultWindowProc(thrower, m, wp, lp);
+  };
+  std::string reported;
+  SetExceptionReporter([&](const std::string& what) { reported = what; });
+  PostMessage(thrower, msg::kUser);
+  PostMessage(thrower, msg::kUser + 1);
+  ProcessMessages();
+  EXPECT_EQ(reported, "boom");
+  EXPECT_EQ(MessagesOf(thrower, {msg::kUser + 1}).size(), 1u);
+}
+
+TEST_F(WindowSystem, SurfacesAreRetainedAndComposited) {
+  WindowId w = Top(Rect{10, 10, 110, 60});
+  WindowId c = Child(w, Rect{5, 5, 25, 25});
+  ProcessMessages();  // first paints
+  WindowCanvas(w).FillRect(Rect{0, 0, 100, 50}, gfx::Rgb{255, 0, 0});
+  WindowCanvas(c).FillRect(Rect{0, 0, 20, 20}, gfx::Rgb{0, 0, 255});
+  const gfx::Image& screen = ComposeScreen();
+  EXPECT_EQ(screen.At(50, 40), 0xFFFF0000u);
+  EXPECT_EQ(screen.At(20, 20), 0xFF0000FFu);  // the child over its parent
+  EXPECT_EQ(screen.At(5, 5), 0xFF3A6EA5u);     // the desktop
+  // What was drawn stays when the window moves.
+  MoveWindow(w, Rect{200, 100, 300, 150});
+  ComposeScreen();
+  EXPECT_EQ(screen.At(240, 140), 0xFFFF0000u);
+  EXPECT_EQ(screen.At(50, 40), 0xFF3A6EA5u);
+}
+
+TEST_F(WindowSystem, AnXorOutlineDrawnTwiceOnTheScreenLeavesItUnchanged) {
+  WindowId w = Top(Rect{0, 0, 300, 200}, style::kVisible | style::kCaption);
+  ProcessMessages();
+  WindowCanvas(w).FillRect(Rect{0, 0, 300, 200}, gfx::Rgb{10, 200, 30});
+  const gfx::Image before = ComposeScreen();
+  gfx::Canvas& screen = ScreenCanvas();
+  screen.SetRasterOp(gfx::RasterOp::Xor);
+  screen.SetPen(gfx::Pen{gfx::PenStyle::DashDot, 1, gfx::kWhite});
+  screen.SetBrush(gfx::Brush::Hollow());
+  screen.Rectangle(Rect{20, 20, 200, 150});
+  EXPECT_NE(ComposeScreen(), before);
+  EXPECT_EQ(screen.GetPixel(20, 20), gfx::Rgb::FromPixel(~before.At(20, 20)));
+  screen.Rectangle(Rect{20, 20, 200, 150});
+  EXPECT_EQ(ComposeScreen(), before);
+}
+
+TEST_F(WindowSystem, CaptionsCloseAndDrag) {
+  WindowId w = Top(Rect{100, 100, 300, 200}, style::kVisible | style::kCaption);
+  FrameMetrics m = GetFrameMetrics();
+  EXPECT_EQ(GetClientRect(w), (Rect{0, 0, 200 - 2 * m.border, 100 - 2 * m.border - m.caption}));
+  EXPECT_EQ(ClientToScreen(w, Point{0, 0}), (Point{100 + m.border, 100 + m.border + m.caption}));
+  // Drag by the caption.
+  InjectMouseDown(Point{150, 105});
+  InjectMouseMove(Point{170, 125});
+  InjectMouseUp(Point{170, 125});
+  ProcessMessages();
+  EXPECT_EQ(GetWindowRect(w), (Rect{120, 120, 320, 220}));
+  // The close box sends the close system command; the default handler destroys.
+  InjectClick(Point{320 - m.border - 6, 120 + m.border + 6});
+  ProcessMessages();
+  EXPECT_EQ(MessagesOf(w, {msg::kClose}).size(), 1u);
+  EXPECT_FALSE(IsWindow(w));
+}
+
+TEST_F(WindowSystem, PaintingCoversTheInvalidRectangle) {
+  WindowId w = Top(Rect{0, 0, 100, 100});
+  static Rect painted;
+  painted = Rect{};
+  g_behaviour[w] = [w](unsigned m, WParam wp, LParam lp) -> LResult {
+    if (m == msg::kPaint) {
+      PaintSession p = BeginPaint(w);
+      painted = p.rect;
+      p.canvas->FillRect(Rect{0, 0, 100, 100}, gfx::Rgb{1, 2, 3});
+      EndPaint(w);
+      return 0;
+    }
+    return DefaultWindowProc(w, m, wp, lp);
+  };
+  ProcessMessages();
+  EXPECT_EQ(painted, (Rect{0, 0, 100, 100}));
+  Rect part{10, 10, 20, 20};
+  WindowCanvas(w).FillRect(Rect{0, 0, 100, 100}, gfx::Rgb{9, 9, 9});
+  Invalidate(w, &part, false);
+  ProcessMessages();
+  EXPECT_EQ(painted, part);
+  EXPECT_TRUE(InvalidRect(w).Empty());
+  EXPECT_EQ(WindowSurface(w)->At(15, 15), 0xFF010203u);
+  EXPECT_EQ(WindowSurface(w)->At(25, 25), 0xFF090909u);  // outside the clip: kept
+}
+
+TEST_F(WindowSystem, StayOnTopWindowsStayInFront) {
+  WindowId top = Top(Rect{0, 0, 100, 100}, style::kVisible | style::kTopmost);
+  WindowId normal = Top(Rect{0, 0, 100, 100});
+  EXPECT_EQ(GetTopLevelWindows().front(), top);
+  InjectClick(Point{50, 50});
+  ProcessMessages();
+  EXPECT_EQ(MessagesOf(top, {msg::kLButtonDown}).size(), 1u);
+  EXPECT_TRUE(MessagesOf(normal, {msg::kLButtonDown}).empty());
+  SetTopmost(top, false);
+  BringToFront(normal);
+  EXPECT_EQ(GetTopLevelWindows().front(), normal);
+}
+
+TEST_F(WindowSystem, ScreenSavesAsPng) {
+  Top(Rect{0, 0, 100, 100}, style::kVisible | style::kCaption);
+  std::string path = ::testing::TempDir() + "screen_" + std::to_string(::getpid()) + ".png";
+  EXPECT_TRUE(SaveScreenPng(path));
+  std::remove(path.c_str());
+  SetScreenSize(Size{640, 480});
+  EXPECT_EQ(ComposeScreen().size(), (Size{640, 480}));
+}
+
+}  // namespace
+}  // namespace plat::ui
+
+namespace plat::ui {
+namespace {
+
+TEST_F(WindowSystem, ShapedWindowsShowAndTakeTheMouseOnlyInTheirRegion) {
+  WindowId back = Top(Rect{0, 0, 200, 200});
+  WindowId shaped = Top(Rect{0, 0, 100, 100});
+  ProcessMessages();
+  WindowCanvas(back).FillRect(Rect{0, 0, 200, 200}, gfx::Rgb{0, 255, 0});
+  WindowCanvas(shaped).FillRect(Rect{0, 0, 100, 100}, gfx::Rgb{255, 0, 0});
+  SetWindowRegion(shaped, {Rect{0, 0, 50, 50}});
+  const gfx::Image& screen = ComposeScreen();
+  EXPECT_EQ(screen.At(10, 10), 0xFFFF0000u);
+  EXPECT_EQ(screen.At(70, 70), 0xFF00FF00u);
+  InjectClick(Point{10, 10});
+  InjectClick(Point{70, 70});  // through the hole: the window behind
+  ProcessMessages();
+  EXPECT_EQ(MessagesOf(back, {msg::kLButtonDown}).size(), 1u);
+  EXPECT_EQ(MessagesOf(shaped, {msg::kLButtonDown}).size(), 1u);
+}
+
+TEST_F(WindowSystem, TheMoveSystemCommandDragsWithTheMouse) {
+  WindowId w = Top(Rect{0, 0, 100, 100});
+  g_behaviour[w] = [w](unsigned m, WParam wp, LParam lp) {
+    if (m == msg::kLButtonDown) SendMessage(w, msg::kSysCommand, sys_command::kMove);
+    return DefaultWindowProc(w, m, wp, lp);
+  };
+  InjectMouseDown(Point{50, 50});
+  InjectMouseMove(Point{60, 70});
+  InjectMouseUp(Point{60, 70});
+  ProcessMessages();
+  EXPECT_EQ(GetWindowRect(w), (Rect{10, 20, 110, 120}));
+}
+
+}  // namespace
+}  // namespace plat::ui
