@@ -89,4 +89,144 @@ int MsgBox_OkCancel(const std::string& text, int) {
              : 0;
 }
 
-void MsgBox_Wait(const std::string&, int, int) {}
+
+// ---- Record of the pending routines the show files call (deskora/pending_show_hooks.h) ----
+#include "deskora/pending_show_hooks.h"
+
+namespace pending_show {
+std::vector<std::string> calls;
+int kavi_status = 5;
+int preview_page = 0;
+bool console_pc = false;
+int page_file_save_result = 1;
+
+void Reset() {
+  calls.clear();
+  kavi_status = 5;
+  preview_page = 0;
+  console_pc = false;
+  page_file_save_result = 1;
+}
+
+std::vector<std::string> CallsNamed(const std::string& name) {
+  std::vector<std::string> out;
+  for (const auto& c : calls) {
+    if (c == name || c.rfind(name + " ", 0) == 0) out.push_back(c);
+  }
+  return out;
+}
+
+namespace {
+void Record(std::string call) { calls.push_back(std::move(call)); }
+}  // namespace
+}  // namespace pending_show
+
+// ---- Page files (deskora/model/page_files.h) ----
+#include "deskora/model/page_files.h"
+
+int PageFile_Save(int page, int root, const std::string& show, const std::string& name) {
+  pending_show::Record("PageFile_Save " + std::to_string(page) + " " + std::to_string(root) + " " + show +
+                       " " + name);
+  return pending_show::page_file_save_result;
+}
+void PageFile_WriteFx(const std::string& path, int page) {
+  pending_show::Record("PageFile_WriteFx " + path + " " + std::to_string(page));
+}
+void PageFile_ReadFx(const std::string& path, int page) {
+  pending_show::Record("PageFile_ReadFx " + path + " " + std::to_string(page));
+}
+
+// ---- Page defaults (deskora/model/page_defaults.h) ----
+#include "deskora/model/page_defaults.h"
+
+void PageInit_ResetPage(int page, const std::string& name) {
+  pending_show::Record("PageInit_ResetPage " + std::to_string(page) + " " + name);
+}
+
+// ---- MIDI mutes (deskora/model/midi_mutes.h) ----
+#include "deskora/model/midi_mutes.h"
+
+void MidiMute_Init() { pending_show::Record("MidiMute_Init"); }
+
+// ---- Start-up (deskora/shell/startup.h) ----
+#include "deskora/shell/startup.h"
+
+bool Embedded_IsConsolePc() { return pending_show::console_pc; }
+
+// ---- Screen manager (deskora/shell/screens.h) ----
+#include "deskora/shell/screens.h"
+
+void Screen_RefreshAfterPageChange() { pending_show::Record("Screen_RefreshAfterPageChange"); }
+
+// ---- Console builder (deskora/shell/console_builder.h) ----
+#include "deskora/shell/console_builder.h"
+
+void Builder_InitFaderMap(int console_type) {
+  pending_show::Record("Builder_InitFaderMap " + std::to_string(console_type));
+}
+void Builder_ScanFaderKinds() { pending_show::Record("Builder_ScanFaderKinds"); }
+void Builder_ApplyConfiguration() { pending_show::Record("Builder_ApplyConfiguration"); }
+
+// ---- Effect bay (deskora/shell/effect_bay.h) ----
+#include "deskora/shell/effect_bay.h"
+
+void Effects_SyncPlugins() { pending_show::Record("Effects_SyncPlugins"); }
+
+// ---- kavi link (deskora/engine/kavi_link.h) ----
+#include "deskora/engine/kavi_link.h"
+
+int status_kavi() { return pending_show::kavi_status; }
+
+// ---- Board slots (deskora/engine/boards.h) ----
+#include "deskora/engine/boards.h"
+
+void Boards_ResetSlotConfig() { pending_show::Record("Boards_ResetSlotConfig"); }
+void Boards_ReadConfiguration() { pending_show::Record("Boards_ReadConfiguration"); }
+
+// ---- Hardware synchronisation (deskora/engine/hw_sync.h) ----
+#include "deskora/engine/hw_sync.h"
+
+void HwSync_RequestCheck() { pending_show::Record("HwSync_RequestCheck"); }
+
+// ---- Fader calibration (deskora/engine/fader_link.h) ----
+#include "deskora/engine/fader_link.h"
+
+void FaderCal_Load() { pending_show::Record("FaderCal_Load"); }
+
+// ---- Play list (deskora/windows/playlist.h) ----
+#include "deskora/windows/playlist.h"
+
+void Playlist_ResetLayout() { pending_show::Record("Playlist_ResetLayout"); }
+
+// ---- Clock-source window (deskora/windows/synchro.h) ----
+#include "deskora/windows/synchro.h"
+
+int Synchro_ClockSourceChoice(int current) { return current; }
+void Synchro_ShowClockSource(int value) {
+  pending_show::Record("Synchro_ShowClockSource " + std::to_string(value));
+}
+
+// ---- Keyed page objects, the store (deskora/model/page_objects.h) ----
+int PageObj_Set(int page, int group, int index, int field, int v, int x1, int x2) {
+  pending_show::Record("PageObj_Set " + std::to_string(page) + " " + std::to_string(group) + " " +
+                       std::to_string(index) + " " + std::to_string(field) + " " + std::to_string(v) + " " +
+                       std::to_string(x1) + " " + std::to_string(x2));
+  return 255;
+}
+
+// ---- Selection (deskora/model/selection.h) ----
+#include "deskora/model/console_state.h"
+
+void Sel_GotoPage(int page) {
+  State_Set(StateKey::CurrentPage, page);
+  pending_show::Record("Sel_GotoPage " + std::to_string(page));
+}
+int Sel_GetPreviewPage() { return pending_show::preview_page; }
+
+// ---- Monitoring, solo in place (deskora/model/monitor.h) ----
+void Monitor_ClearSoloInPlace() { pending_show::Record("Monitor_ClearSoloInPlace"); }
+
+// ---- shell: the busy notice (deskora/shell/message_boxes.h) ----
+void MsgBox_Wait(const std::string& text, int, int state) {
+  pending_show::Record("MsgBox_Wait " + text + " " + std::to_string(state));
+}

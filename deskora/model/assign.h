@@ -11,3 +11,10 @@ uint8_t Assign_FlagBitAccess(AccessMode mode, int value, uint8_t* word, int item
 
 // The bit of an isolation item, 0 for item 1 and items outside 0..16.
 uint16_t Assign_ItemBit(int item);
+
+// Clear a strip, bus or mix from the show-wide assignment tables: its 17 isolation items
+// (keys 16, 17, 18) and its membership in the 80 fader-start (key 67) and 80 MIDI-mute
+// (key 69) entries.
+void Assign_ClearChannel(int strip);
+void Assign_ClearBus(int bus);
+void Assign_ClearMix(int mix);

@@ -1,7 +1,9 @@
 #include "deskora/model/last_cfg.h"
 
+#include "deskora/model/console_state.h"
 #include "deskora/model/file_io.h"
 #include "deskora/model/files.h"
+#include "deskora/model/lock.h"
 
 namespace {
 
@@ -38,3 +40,14 @@ bool LastCfg_Write(const std::string& name) {
   std::string line = name + "\n";
   return file.Open(LastCfgPath()) && file.Write(line.data(), line.size()) && file.Commit();
 }
+
+void Files_ReadLastShow() { State_SetName(StateKey::ShowName, 0, LastCfg_Read()); }
+
+void Files_WriteLastShow() {
+  if (Lock_GetFlag(1) != 0) return;
+  LastCfg_Write(State_GetName(StateKey::ShowName, 0));
+}
+
+void Files_LoadLastShowAtInit() { Files_ReadLastShow(); }
+
+void Files_SaveLastShowAtExit() { Files_WriteLastShow(); }

@@ -20,3 +20,15 @@ std::string LastCfg_Read();
 // Replaces LAST.CFG with the name; false when it could not be written (the old file
 // stays).
 bool LastCfg_Write(const std::string& name);
+
+// Console-state key 12 from LAST.CFG ("CALVOR" when it cannot be read).
+void Files_ReadLastShow();
+
+// LAST.CFG from key 12, unless the start-file lock ("Always start on this unmodified
+// file") holds. A failure is not reported: the next start then opens the show named
+// before.
+void Files_WriteLastShow();
+
+// The two above, when the show model is set up and torn down.
+void Files_LoadLastShowAtInit();
+void Files_SaveLastShowAtExit();

@@ -5,3 +5,6 @@
 // which = 0 for the cue flags (key 42), 1 for the solo-in-place flags (key 62).
 void Monitor_OnSoloKeyChanged(int strip, int value, int which);
 void Monitor_OnCueKeyChanged(int object_class, int count, int index, int value, int which);
+
+// Clears the solo-in-place flags (new show, show load).
+void Monitor_ClearSoloInPlace();

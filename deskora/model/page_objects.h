@@ -19,3 +19,6 @@ constexpr int kStereoMember = 76;
 
 // Mode get; page -2 is the current page. Answers 255 when nothing is addressed.
 int PageObj_Get(int page, int group, int index, int field, int v = 0, int x1 = 0, int x2 = 0);
+
+// Mode set; marks the page modified while change tracking is on.
+int PageObj_Set(int page, int group, int index, int field, int v = 0, int x1 = 0, int x2 = 0);

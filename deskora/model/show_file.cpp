@@ -1,5 +1,387 @@
 #include "deskora/model/show_file.h"
 
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "deskora/engine/boards.h"
+#include "deskora/engine/hw_sync.h"
+#include "deskora/engine/kavi_link.h"
+#include "deskora/engine/meters.h"
+#include "deskora/model/assign.h"
+#include "deskora/model/console_state.h"
+#include "deskora/model/file_io.h"
+#include "deskora/model/files.h"
+#include "deskora/model/last_cfg.h"
+#include "deskora/model/le_bytes.h"
+#include "deskora/model/lock.h"
+#include "deskora/model/monitor.h"
+#include "deskora/model/page_access.h"
+#include "deskora/model/page_buffers.h"
+#include "deskora/model/page_defaults.h"
+#include "deskora/model/page_files.h"
+#include "deskora/model/page_objects.h"
+#include "deskora/model/selection.h"
+#include "deskora/model/show_config.h"
+#include "deskora/model/sum_file.h"
+#include "deskora/model/topology.h"
+#include "deskora/shell/console_builder.h"
+#include "deskora/shell/effect_bay.h"
+#include "deskora/shell/message_boxes.h"
+#include "deskora/shell/screens.h"
+#include "deskora/windows/playlist.h"
+#include "deskora/windows/synchro.h"
+#include "platform/ui/message_box.h"
+
+namespace {
+
+constexpr int kMaxPages = 500;
+constexpr int kStrips = 84;
+constexpr int kBuses = 104;
+constexpr int kMixes = 50;
+constexpr int kOutputChannels = 400;
+constexpr int kDelayLines = 48;
+constexpr int kPageGroups = 100;  // named entries; entry 100 is the common one
+constexpr int kEffectSlotBytes = 64 * 4 * 33;
+constexpr int kInsertResourceBytes = 64;
+constexpr int kDefaultNameTries = 100;
+
+static_assert(showfile::kStateSize == cs::kSize && showfile::kLivePageSize == page::kSize);
+
+std::string ShowFolder(int root, const std::string& show) {
+  return Files_BuildPath(root, kDataFolderArg, show, "");
+}
+
+std::string ShowFilePath(int root, const std::string& show, const std::string& extension) {
+  std::string folder = ShowFolder(root, show);
+  return folder.empty() ? std::string() : Files_BuildPath(kRootAsGiven, folder, show, extension);
+}
+
+// Creates the data folder under the root and the show folder in it.
+bool MakeShowFolder(int root, const std::string& show) {
+  std::string data = Files_BuildPath(root, kDataFolderArg, "", "");
+  std::string folder = ShowFolder(root, show);
+  if (data.empty() || folder.empty()) return false;
+  ::mkdir(data.c_str(), 0777);
+  ::mkdir(folder.c_str(), 0777);
+  struct stat st {};
+  return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+void ShowReadError(const std::string& path) {
+  plat::ui::MessageBox("File read error :\n" + path, "Error", plat::ui::MsgButtons::Ok,
+                       plat::ui::MsgIcon::Error);
+}
+
+int StoredSlot(const ShowFileRecord& record, StateKey key) {
+  return dk::LoadU16(record.bytes.data() + showfile::kState + cs::kSlots + 2 * static_cast<int>(key));
+}
+
+// What indexes tables must be in range before anything of the file is used.
+bool RecordIsSound(const ShowFileRecord& record) {
+  const int count = StoredSlot(record, StateKey::PageCount);
+  const int current = StoredSlot(record, StateKey::CurrentPage);
+  return count >= 1 && count <= kMaxPages && current < count;
+}
+
+std::string StoredPageName(const ShowFileRecord& record, int page) {
+  const auto* p = record.bytes.data() + showfile::kPageNames + page * showfile::kPageNameSize;
+  std::size_t n = 0;
+  while (n < showfile::kPageNameSize - 1 && p[n] != 0) ++n;
+  return std::string(reinterpret_cast<const char*>(p), n);
+}
+
+bool FolderIsFree(const std::string& show) {
+  std::string folder = ShowFolder(kRootProgram, show);
+  if (folder.empty()) return false;
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0) return true;
+  return Files_CountFolderEntries(kRootProgram, kDataFolderArg, show, "") == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
 std::string Show_FileExtension() { return std::to_string(kShowMajorVersion) + "J"; }
 
 std::string Show_VersionText() { return "DESKORA " + std::to_string(kShowMajorVersion) + ".0.28"; }
+
+void State_BlockToShowFile(ShowFileRecord& record) {
+  std::memcpy(record.bytes.data() + showfile::kState, State_Block().bytes.data(), showfile::kStateSize);
+}
+
+void State_BlockFromShowFile(const ShowFileRecord& record) {
+  std::memcpy(State_Block().bytes.data(), record.bytes.data() + showfile::kState, showfile::kStateSize);
+}
+
+void Show_NewDefaults(const std::string& name, bool full) {
+  const int live = PageBuf_Live();
+  auto name_and_tables = [&] {
+    State_SetName(StateKey::ShowName, 0, name);
+    std::memset(State_Block().at(cs::kEffectSlots), 0, kEffectSlotBytes);
+    std::memset(State_Block().at(cs::kInsertResources), 255, kInsertResourceBytes);
+  };
+  name_and_tables();
+
+  if (full) {
+    State_Block().bytes.fill(0);
+    name_and_tables();
+    State_Set(StateKey::VcaCombination, 0);
+    State_Set(StateKey::CrossfadeTime, 64);
+    const int patch_screens[] = {4, 72, 0, 72, 4, 0};
+    for (int i = 0; i < 6; ++i) {
+      ShowCfg_Set(static_cast<ShowCfgKey>(static_cast<int>(ShowCfgKey::PatchScreen39) + i), patch_screens[i]);
+    }
+    for (int set = 0; set < 3; ++set) {
+      State_Set(StateKey::TalkbackSet, set);
+      State_Set(StateKey::TalkbackDim, 102);
+    }
+    State_Set(StateKey::PanStripA, 83);
+    State_Set(StateKey::PanStripB, 83);
+    ShowCfg_Set(ShowCfgKey::PlaylistAutoHide, 1);
+    const int meter_times[] = {14, 1, 6};
+    for (int i = 0; i < 3; ++i) State_SetAt(StateKey::MeterTimes, i, 0, 0, meter_times[i]);
+    Playlist_ResetLayout();
+    Monitor_ClearSoloInPlace();
+    State_Set(StateKey::SignalThreshold, -6);
+    State_Set(StateKey::MidiMuteInChannel, 1);
+    State_Set(StateKey::MidiMuteChannel, 1);
+    State_Set(StateKey::TimecodeMode, 0);
+    State_Set(StateKey::TimecodeSign, 0);
+    State_Set(StateKey::CrossfadeOn, 0);
+    const char* units[] = {"LOCAL", "DISTANT", "CORE1", "CORE2", "CORE3", "CORE4"};
+    for (int u = 0; u < 6; ++u) ShowCfg_AccessText(AccessMode::Set, ShowCfgKey::UnitNames, u, 0, units[u]);
+    for (int s = 0; s < kStrips; ++s) State_SetAt(StateKey::FaderFree, s, 0, 0, 0);
+    PageInit_ResetPage(live, "RELAX");
+    ShowCfg_Set(ShowCfgKey::CrossfadeAll, 0);
+    ShowCfg_Set(ShowCfgKey::NeutralSource, 64);
+    State_Set(StateKey::MonitoringAsTalkback, 1);
+    State_Set(StateKey::MidiIn, 1);
+    State_Set(StateKey::MidiOut, 1);
+    State_Set(StateKey::MasterIfNoCue, 0);
+  }
+
+  // Always.
+  PageObj_Set(live, objgroup::kPageGroupNumber, 100, 0);
+  for (int b = 0; b < 105; ++b) State_SetAt(StateKey::BusFlag, b, 0, 0, 0);
+  for (int circuit : {2, 1, 0}) {
+    State_Set(StateKey::MonitorSelection, circuit);
+    State_Set(StateKey::MonitorLevel, 0);
+  }
+  for (int pfl : {1, 0}) {
+    State_Set(StateKey::PflAfl, pfl);
+    State_Set(StateKey::CueLevelByState, 102);
+  }
+  for (int mode : {1, 0, 2}) {
+    State_Set(StateKey::MonitorMode, mode);
+    State_Set(StateKey::CueLevelByMode, 102);
+  }
+  State_Set(StateKey::MonitorPriority, 2);
+  Sel_GotoPage(0);
+
+  // Without a full reset the mixes keep their sub-index and owner strip.
+  std::uint8_t kept[kMixes][2] = {};
+  PageRecord* live_page = PageBuf_Get(live);
+  if (!full && live_page != nullptr) {
+    for (int m = 0; m < kMixes; ++m) {
+      kept[m][0] = live_page->bytes[page::MixOffset(m) + page::kMxSubIndex];
+      kept[m][1] = live_page->bytes[page::MixOffset(m) + page::kMxOwner];
+    }
+  }
+  PageInit_ResetPage(live, "RELAX");
+  live_page = PageBuf_Get(live);
+  if (!full && live_page != nullptr) {
+    for (int m = 0; m < kMixes; ++m) {
+      live_page->bytes[page::MixOffset(m) + page::kMxSubIndex] = kept[m][0];
+      live_page->bytes[page::MixOffset(m) + page::kMxOwner] = kept[m][1];
+    }
+  }
+
+  char text[24];
+  for (int i = 0; i < 16; ++i) {
+    std::snprintf(text, sizeof text, "ch%02d", i + 1);
+    State_SetName(StateKey::ShortNames, i, text);
+  }
+  for (int p = 0; p < kMaxPages; ++p) State_SetAt(StateKey::PageSelected, p, 0, 0, 1);
+  State_Set(StateKey::MonitorSelection, 3);
+  State_Set(StateKey::MonitorLevelNone, 102);
+  State_Set(StateKey::PageCount, 1);
+  State_Set(StateKey::LastInputStrip, 255);
+  State_Set(StateKey::LastAuxGroupStrip, 255);
+  State_Set(StateKey::LastMasterStrip, 255);
+  State_Set(StateKey::CurrentStrip, 255);
+  State_Set(StateKey::ProcColumn, 0);
+
+  for (int s = 0; s < kStrips; ++s) {
+    Assign_ClearChannel(s);
+    State_SetAt(StateKey::CueFlags, 0, 0, s, 0);
+    State_SetAt(StateKey::MonitorCircuit, 0, 0, s, 255);
+  }
+  for (int b = 0; b < kBuses; ++b) {
+    Assign_ClearBus(b);
+    State_SetAt(StateKey::CueFlags, 0, 1, b, 0);
+    State_SetAt(StateKey::MonitorCircuit, 0, 1, b, 255);
+  }
+  for (int m = 0; m < kMixes; ++m) {
+    Assign_ClearMix(m);
+    State_SetAt(StateKey::CueFlags, 0, 2, m, 0);
+    State_SetAt(StateKey::MonitorCircuit, 0, 2, m, 255);
+  }
+
+  for (int group = 0; group < 77; ++group) {
+    for (int param = 0; param < 6; ++param) {
+      State_SetAt(StateKey::StripLinkOptions, param, 0, group, param < 4 ? 1 : 0);
+    }
+  }
+  for (int group = 0; group < 40; ++group) {
+    for (int cls = 0; cls < 2; ++cls) State_SetAt(StateKey::IoLinkOptions, cls, 0, group, 1);
+    for (int cls = 0; cls < 6; ++cls) State_SetAt(StateKey::ProcLinkOptions, cls, 0, group, 1);
+  }
+
+  for (int n = 0; n < kOutputChannels; ++n) {
+    GroupIndex gi = Topology_MapOutput(4, n);
+    if (gi.group < 0 || gi.group > 2) continue;
+    auto table = static_cast<ShowCfgKey>(gi.group);
+    ShowCfg_Set(table, gi.index, 18, 255);
+    ShowCfg_Set(table, gi.index, 17, 255);
+    ShowCfg_AccessText(AccessMode::Set, table, gi.index, 12, "");
+  }
+
+  for (int line = 0; line < kDelayLines; ++line) ShowCfg_Set(ShowCfgKey::DelayLines, line, 77, 0);
+  for (int entry = 0; entry <= kPageGroups; ++entry) {
+    for (int line = 0; line < kDelayLines; ++line) {
+      ShowCfg_Set(ShowCfgKey::PageGroups, entry, pgitem::kDelayOwners, line, 8, 255);
+      ShowCfg_Set(ShowCfgKey::PageGroups, entry, pgitem::kDelayOwners, line, 9, 255);
+    }
+  }
+  for (int entry = 0; entry < kPageGroups; ++entry) {
+    ShowCfg_Set(ShowCfgKey::PageGroups, entry, pgitem::kConfigured, 0);
+    std::snprintf(text, sizeof text, "PageGroup%02d", entry + 1);
+    ShowCfg_AccessText(AccessMode::Set, ShowCfgKey::PageGroups, entry, pgitem::kName, text);
+    for (int b = 0; b < kBuses; ++b) {
+      ShowCfg_Set(ShowCfgKey::PageGroups, entry, pgitem::kBusOwner, b, 255);
+      ShowCfg_Set(ShowCfgKey::PageGroups, entry, pgitem::kBusSubIndex, b, 255);
+    }
+  }
+  for (int ch = 0; ch < kOutputChannels; ++ch) {
+    ShowCfg_Set(ShowCfgKey::GeqWindow, ch, 0);
+    ShowCfg_Set(ShowCfgKey::GeqOnFaders, ch, 0);
+  }
+
+  for (int s = 0; s < kStrips; ++s) State_SetAt(StateKey::ObjectSource, 0, 0, s, 255);
+  for (int m = 0; m < kMixes; ++m) {
+    State_SetAt(StateKey::ObjectSource, 0, 2, m, 255);
+    State_SetAt(StateKey::MixAltResource, m, 0, 0, 255);
+  }
+}
+
+std::string Show_FreeDefaultName() {
+  if (FolderIsFree(kDefaultShowName)) return kDefaultShowName;
+  for (int n = 1; n < kDefaultNameTries; ++n) {
+    std::string name = kDefaultShowName + std::to_string(n);
+    if (FolderIsFree(name)) return name;
+  }
+  return {};
+}
+
+void Show_New() {
+  // Never over another show: a taken default name moves on to the next free one.
+  std::string name = Show_FreeDefaultName();
+  const bool can_save = !name.empty();
+  if (!can_save) name = kDefaultShowName;
+  Show_NewDefaults(name, true);
+  Sel_GotoPage(0);
+  Builder_InitFaderMap(0);
+  Builder_ScanFaderKinds();
+  Builder_ApplyConfiguration();
+  if (can_save) Show_SaveState(kRootProgram);
+  PageInit_ResetPage(0, name);
+  if (can_save) PageFile_Save(0, kRootProgram, name, name);
+  Boards_ResetSlotConfig();
+}
+
+int Show_SaveState(int root) {
+  const int current = State_Get(StateKey::CurrentPage);
+  State_Set(StateKey::ClockSource, Synchro_ClockSourceChoice(State_Get(StateKey::ClockSource)));
+  if (Lock_IsCurrentShowLocked()) return current;
+
+  const std::string show = State_GetName(StateKey::ShowName, 0);
+  MakeShowFolder(root, show);
+  if (status_kavi() == kKaviOffLine) State_Set(StateKey::CurrentPage, Sel_GetPreviewPage());
+
+  auto record = std::make_unique<ShowFileRecord>();
+  State_BlockToShowFile(*record);
+  PageBuf_Export(record->bytes.data() + showfile::kLivePage, PageBuf_Live());
+  const int count = State_Get(StateKey::PageCount);
+  for (int p = 0; p < count && p < kMaxPages; ++p) {
+    std::string name = Page_GetText(p, PageSection::Header, 0, PageField::PageName);
+    name.resize(std::min<std::size_t>(name.size(), showfile::kPageNameSize - 1));
+    std::memcpy(record->bytes.data() + showfile::kPageNames + p * showfile::kPageNameSize, name.data(),
+                name.size());
+  }
+
+  const std::string path = ShowFilePath(root, show, "CFG");
+  if (SumFile_Write(path, record->bytes.data(), record->bytes.size()) != 1) {
+    MsgBox_Ok("File write error :\n" + (path.empty() ? show : path), 3);
+  }
+  Files_WriteLastShow();
+  PageFile_WriteFx(ShowFilePath(root, show, "CFX"), PageBuf_Live());
+
+  State_Set(StateKey::CurrentPage, current);
+  return current;
+}
+
+int Show_LoadState(int root) {
+  const std::string show = State_GetName(StateKey::ShowName, 0);
+  const std::string path = ShowFilePath(root, show, "CFG");
+  auto record = std::make_unique<ShowFileRecord>();
+  int result = SumFile_Read(path, record->bytes.data(), record->bytes.size());
+  if (result == 1 && !RecordIsSound(*record)) {
+    ShowReadError(path);
+    result = 0;
+  }
+
+  if (result == 1) {
+    State_BlockFromShowFile(*record);
+    // A stored name that cannot name a folder keeps the name the show was opened under.
+    std::string stored = State_GetName(StateKey::ShowName, 0);
+    if (stored.empty() || !Files_IsSafeName(stored)) State_SetName(StateKey::ShowName, 0, show);
+    PageBuf_Import(record->bytes.data() + showfile::kLivePage, PageBuf_Live());
+    PageBuf_Allocate();
+    const int count = State_Get(StateKey::PageCount);
+    for (int p = 0; p < count; ++p) {
+      Page_SetText(p, PageSection::Header, 0, PageField::PageName, 0, 0, StoredPageName(*record, p));
+    }
+  } else {
+    Show_New();
+  }
+
+  const std::string loaded = State_GetName(StateKey::ShowName, 0);
+  Files_WriteLastShow();
+  MsgBox_Wait("SYSTEM CHECKING..", 0, 0);
+  Boards_ReadConfiguration();
+  Effects_SyncPlugins();
+  PageFile_ReadFx(ShowFilePath(root, loaded, "CFX"), PageBuf_Live());
+  MsgBox_Wait("", 0, -1);
+
+  PageObj_Set(PageBuf_Live(), objgroup::kStrips, 83, objfield::kStripKind, stripkind::kMaster);
+  const int page = State_Get(StateKey::CurrentPage);
+  const int controlled = Topology_Query(page, State_Get(StateKey::PanStripA), 1);
+  const int kind = Topology_Query(page, controlled, 0);
+  if (kind != stripkind::kMaster && kind != stripkind::kAux && kind != stripkind::kGroup) {
+    State_Set(StateKey::PanStripA, 83);
+  }
+
+  Monitor_ClearSoloInPlace();
+  Meter_UpdateSignalThreshold();
+  Screen_RefreshAfterPageChange();
+  HwSync_RequestCheck();
+  Synchro_ShowClockSource(State_Get(StateKey::ClockSource));
+  return result;
+}
+
+int Show_ConfirmOverwrite(const std::string& name) {
+  if (!Files_ShowFileExists(kFileTypeShow, kRootProgram, name, name)) return 1;
+  return MsgBox_OkCancel("Overwrite " + name, 1);
+}

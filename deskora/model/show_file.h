@@ -1,8 +1,37 @@
 #pragma once
 
-// The show file: the console state, the live page and the page names of a show.
+// The show file: <data folder>/<show>/<show>.CFG, a checksummed file of 243,821 payload
+// bytes (243,825 on disk):
+//
+//   offset       size  content
+//        0    103,482  the console-state block
+//  103,482    135,839  the live page
+//  239,321      4,500  500 page names of 9 bytes (8 characters and a terminator); entries
+//                      at and beyond the page count are written as zeros
+//
+// A file is taken only when its sum matches, its page count is 1..500 and its current
+// page lies below the count; anything else is a damaged file.
 
+#include <array>
+#include <cstdint>
 #include <string>
+
+namespace showfile {
+constexpr int kState = 0;
+constexpr int kStateSize = 103482;
+constexpr int kLivePage = kState + kStateSize;
+constexpr int kLivePageSize = 135839;
+constexpr int kPageNames = kLivePage + kLivePageSize;
+constexpr int kPageNameSize = 9;
+constexpr int kPageNameCount = 500;
+constexpr int kSize = kPageNames + kPageNameSize * kPageNameCount;
+static_assert(kLivePage == 103482 && kPageNames == 239321 && kSize == 243821);
+}  // namespace showfile
+
+struct ShowFileRecord {
+  std::array<std::uint8_t, showfile::kSize> bytes{};
+};
+static_assert(sizeof(ShowFileRecord) == showfile::kSize);
 
 // The major version of the show format.
 inline constexpr int kShowMajorVersion = 12;
@@ -12,3 +41,29 @@ std::string Show_FileExtension();
 
 // "DESKORA 12.0.28", shown in the screens' caption.
 std::string Show_VersionText();
+
+// Copies the console-state block into or out of a show-file record.
+void State_BlockToShowFile(ShowFileRecord& record);
+void State_BlockFromShowFile(const ShowFileRecord& record);
+
+// The console state of a new show named `name`; `full` clears the whole block first.
+void Show_NewDefaults(const std::string& name, bool full);
+
+// A new show with the default name "CALVOR", saved at once. When a show folder of that
+// name already holds files, the first free name of "CALVOR1".."CALVOR99" is taken, so that
+// no show is overwritten.
+void Show_New();
+
+// The name Show_New gives: "CALVOR" or the first free "CALVOR<n>"; "" when none is free.
+std::string Show_FreeDefaultName();
+
+// Writes the show file (unless the show is locked) and LAST.CFG; answers the current page.
+// A failed write is reported and the previous file stays.
+int Show_SaveState(int root);
+
+// Reads the show named by console-state key 12. 1 loaded; 0 when the file was missing or
+// damaged and a new show was made instead (the damaged file is left as it is).
+int Show_LoadState(int root);
+
+// 1 go on, 0 stop: asks "Overwrite <name>" when the show's file exists.
+int Show_ConfirmOverwrite(const std::string& name);

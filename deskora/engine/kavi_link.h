@@ -1,0 +1,13 @@
+#pragma once
+
+// The link to kavi.
+
+// Link status codes.
+inline constexpr int kKaviInit = 0;
+inline constexpr int kKaviLocal = 1;
+inline constexpr int kKaviMaster = 2;
+inline constexpr int kKaviSlave = 3;
+inline constexpr int kKaviOffLine = 4;  // OFF LINE / PREVIEW: nothing is sent
+inline constexpr int kKaviNoSystem = 5;
+
+int status_kavi();

@@ -1,0 +1,6 @@
+#pragma once
+
+// Screen manager.
+
+// After a page or show was recalled or loaded: everything is redrawn and resent.
+void Screen_RefreshAfterPageChange();

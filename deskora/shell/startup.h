@@ -1,0 +1,6 @@
+#pragma once
+
+// Start-up of the program.
+
+// Whether this is the console's own PC (its marker file exists).
+bool Embedded_IsConsolePc();

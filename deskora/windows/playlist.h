@@ -1,0 +1,6 @@
+#pragma once
+
+// The play-list window.
+
+// Writes the default layout into show-configuration keys 45..52.
+void Playlist_ResetLayout();

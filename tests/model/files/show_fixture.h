@@ -1,0 +1,41 @@
+#pragma once
+
+// A clean show model in a fresh data folder: zeroed console state, system configuration
+// and lock, every page buffer zero, and the pending answers at their defaults.
+
+#include "data_folder_fixture.h"
+#include "deskora/model/console_state.h"
+#include "deskora/model/files.h"
+#include "deskora/model/lock.h"
+#include "deskora/model/page_access.h"
+#include "deskora/model/page_buffers.h"
+#include "deskora/model/system_config.h"
+#include "deskora/pending_hooks.h"
+#include "deskora/pending_show_hooks.h"
+
+class ShowModelTest : public DataFolderTest {
+ protected:
+  void SetUp() override {
+    DataFolderTest::SetUp();
+    State_Block() = ConsoleState{};
+    State_Aside() = ConsoleStateAside{};
+    SysCfg_Block() = SystemConfig{};
+    Lock_State() = LockState{};
+    PageBuf_Allocate();
+    for (int n = 0; n < PageBuf_Count(); ++n) PageBuf_Get(n)->bytes.fill(0);
+    Page_ResetTrackingForTests();
+    pending::Reset();
+    pending_show::Reset();
+    ASSERT_TRUE(Files_CreateDataFolder());
+  }
+  void TearDown() override {
+    pending::Reset();
+    pending_show::Reset();
+    DataFolderTest::TearDown();
+  }
+
+  static int Slot(const std::vector<std::uint8_t>& file, StateKey key) {
+    const int at = 9 + 2 * static_cast<int>(key);
+    return file[at] | (file[at + 1] << 8);
+  }
+};
