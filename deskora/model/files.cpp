@@ -174,6 +174,7 @@ std::string Files_ExtensionOfType(int type) {
 }
 
 std::string Files_ShowFolderPath(int root, const std::string& show) {
+  if (show.empty()) return {};
   if (root == kRootRemovable) return Files_BuildPath(root, "", show, "");
   return Files_BuildPath(root, kDataFolderArg, show, "");
 }

@@ -50,7 +50,9 @@ constexpr int kDefaultNameTries = 100;
 
 static_assert(showfile::kStateSize == cs::kSize && showfile::kLivePageSize == page::kSize);
 
+// "" when the show has no usable name: an empty one would name the data folder itself.
 std::string ShowFolder(int root, const std::string& show) {
+  if (show.empty()) return {};
   return Files_BuildPath(root, kDataFolderArg, show, "");
 }
 

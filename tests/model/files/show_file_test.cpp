@@ -239,6 +239,13 @@ TEST_F(ShowFileTest, AStoredShowNameThatCannotNameAFolderIsNotTaken) {
   EXPECT_EQ(State_GetName(StateKey::ShowName, 0), "SHOW1");
 }
 
+TEST_F(ShowFileTest, AShowWithoutANameIsNotWrittenIntoTheDataFolder) {
+  BuildShow("");
+  Show_SaveState(2);
+  EXPECT_EQ(ShownTexts(), std::vector<std::string>{"File write error :\n"});
+  EXPECT_EQ(Entries(root_ / "FILES12J"), std::vector<std::string>{"LAST.CFG"});
+}
+
 TEST_F(ShowFileTest, ConfirmOverwriteAsksOnlyWhenTheShowExists) {
   EXPECT_EQ(Show_ConfirmOverwrite("SHOW1"), 1);
   EXPECT_TRUE(ShownTexts().empty());
