@@ -11,5 +11,7 @@ int Delay_FindOrAssign(int page, int get, int group, int index, int line);
 
 // Makes page the current page (console-state key 28) and recalls it.
 void Sel_GotoPage(int page);
-// The page shown while the console is OFF LINE / PREVIEW.
+// The page shown while the console is OFF LINE / PREVIEW; a set accepts only pages below
+// the page count.
 int Sel_GetPreviewPage();
+void Sel_SetPreviewPage(int page);
