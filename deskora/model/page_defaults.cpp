@@ -300,9 +300,10 @@ void PageInit_ResetPage(int page, const std::string& name) {
 
   if (!GroupConfigured(page) && !Screen_IsCurrent(kScreenNone)) {
     Screen_Request(kScreenBuilder);
+    // Through the same entry that the owners are read from.
     for (int line = 0; line < kDelayLines; ++line) {
-      PageObj_Init(page, objgroup::kDelayLines, line, kLineOwnerIndex, kNone);
-      PageObj_Init(page, objgroup::kDelayLines, line, kLineOwnerGroup, kNone);
+      PageObj_Set(page, objgroup::kDelayLines, line, kLineOwnerIndex, kNone);
+      PageObj_Set(page, objgroup::kDelayLines, line, kLineOwnerGroup, kNone);
     }
   }
 }
