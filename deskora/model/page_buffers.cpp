@@ -1,6 +1,7 @@
 #include "deskora/model/page_buffers.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 
 #include "deskora/model/effect_blocks.h"

@@ -178,6 +178,31 @@ TEST_F(KaviTargetTest, DelayToggleActsOnAValidTargetWhateverTheDelay) {
   EXPECT_EQ(PageBuf_Get(0)->bytes, before);
 }
 
+TEST_F(KaviTargetTest, PanelTogglesActOnTheTarget) {
+  const auto get = [](PageField f, int sub2) { return Page_Get(0, PageSection::ProcChannels, 2, f, 0, sub2); };
+  Sel_ToggleEqOn();
+  Sel_TogglePhase();
+  Sel_ToggleBlockOn(20);
+  Sel_ToggleBlockOn(21);
+  Sel_ToggleEqFlag20();
+  EXPECT_EQ(get(PageField::Eq, 9), 1);
+  EXPECT_EQ(get(PageField::Phase, 0), 1);
+  EXPECT_EQ(get(PageField::Gate, 9), 1);
+  EXPECT_EQ(get(PageField::Compressor, 9), 1);
+  EXPECT_EQ(get(PageField::Eq, 20), 1);
+  Sel_ToggleEqOn();
+  EXPECT_EQ(get(PageField::Eq, 9), 0);
+  EqPanel_ToggleGraphic();
+  EXPECT_EQ(EqPanel_IsGraphic(), 1);
+  DynPanel_ToggleBlock();
+  EXPECT_EQ(DynPanel_IsGateShown(), 0);
+  DynPanel_ToggleBlock();
+  EqPanel_SetGraphic(0);
+  State_SetAt(StateKey::BoardTable, 1, 0, 0, 1);  // an analog input board: inputs 8..15
+  Sel_TogglePhantom(9);
+  EXPECT_EQ(Page_Get(0, PageSection::IoChannels, 9, PageField::Phantom), 1);
+}
+
 // Mix screen, INPUT strip 0 showing its bus 6, whose processing object is 6.
 class DelayLineTest : public SelectionTest {
  protected:
@@ -204,6 +229,13 @@ TEST_F(DelayLineTest, TheDelayTargetIsTheStripsProcessingObject) {
   EXPECT_EQ(Sel_GetDelayTarget(3), 1);
   EXPECT_EQ(Sel_GetDelayTarget(4), 0);
   EXPECT_EQ(Delay_HasLine(), 0);
+  // Processing objects have no graphic equaliser.
+  EqPanel_ToggleGraphic();
+  EXPECT_EQ(EqPanel_IsGraphic(), 0);
+  Page_Set(0, PageSection::ProcObjects, 6, PageField::TestSignal, 0, 0, 1);
+  EXPECT_EQ(Sel_GetProcObjectFlag17(), 1);
+  Page_Set(0, PageSection::ProcObjects, 6, PageField::Patch, 0, 0, 12);
+  EXPECT_EQ(Sel_GetOutput(), 12);
 }
 
 TEST_F(DelayLineTest, AllocateThenFreeTheTargetsOwnLine) {
