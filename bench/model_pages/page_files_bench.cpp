@@ -113,4 +113,18 @@ void BM_RecallAllIsolated(benchmark::State& state) {
 }
 BENCHMARK(BM_RecallAllIsolated)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// A usual show: the levels and mutes of the 84 strips isolated.
+void BM_RecallLevelsIsolated(benchmark::State& state) {
+  Model();
+  PageInit_ResetPage(6, "A");
+  PageInit_ResetPage(7, "B");
+  for (int i = 0; i < 17; ++i) {
+    for (int s = 0; s < 84; ++s) State_SetAt(StateKey::RelaxStrips, s, i, 0, i == 11 || i == 12);
+    for (int b = 0; b < 105; ++b) State_SetAt(StateKey::RelaxBuses, b, i, 0, 0);
+    for (int m = 0; m < 50; ++m) State_SetAt(StateKey::RelaxMixes, m, i, 0, 0);
+  }
+  for (auto _ : state) PageBuf_Recall(6, 7);
+}
+BENCHMARK(BM_RecallLevelsIsolated)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
