@@ -2,37 +2,29 @@
 // One block per owning module; building the module deletes its block.
 #include "deskora/pending_hooks.h"
 
+#include "deskora/engine/boards.h"
 #include "deskora/engine/desk_input.h"
+#include "deskora/engine/desk_output.h"
 #include "deskora/engine/meters.h"
 #include "deskora/model/inserts.h"
 #include "deskora/model/monitor.h"
 #include "deskora/model/page_objects.h"
-#include "deskora/model/selection.h"
-#include "deskora/model/topology.h"
 
 namespace pending {
-namespace {
-int DefaultPageObjGet(int, int group, int, int field, int, int, int) {
-  return group == 74 && (field == 75 || field == 76) ? 0 : 255;
-}
-int DefaultTopologyQuery(int, int, int) { return 255; }
-int DefaultMixChannel(int, int) { return 400; }
-}  // namespace
-
 std::vector<MonitorCall> monitor_calls;
 int meter_threshold_updates = 0;
 bool fader_grab_active = false;
-std::function<int(int, int, int, int, int, int, int)> page_obj_get = DefaultPageObjGet;
-std::function<int(int, int, int)> topology_query = DefaultTopologyQuery;
-std::function<int(int, int)> topology_mix_channel = DefaultMixChannel;
+std::vector<InsertAssignCall> insert_assign_calls;
+int io_count = 64;
+int label_refreshes = 0;
 
 void Reset() {
   monitor_calls.clear();
   meter_threshold_updates = 0;
   fader_grab_active = false;
-  page_obj_get = DefaultPageObjGet;
-  topology_query = DefaultTopologyQuery;
-  topology_mix_channel = DefaultMixChannel;
+  insert_assign_calls.clear();
+  io_count = 64;
+  label_refreshes = 0;
 }
 }  // namespace pending
 
@@ -50,24 +42,24 @@ void Meter_UpdateSignalThreshold() { ++pending::meter_threshold_updates; }
 // ---- Control-surface input (deskora/engine/desk_input.h) ----
 bool Desk_IsFaderGrabActive() { return pending::fader_grab_active; }
 
-// ---- Keyed page objects (deskora/model/page_objects.h) ----
-int PageObj_Get(int page, int group, int index, int field, int v, int x1, int x2) {
-  return pending::page_obj_get(page, group, index, field, v, x1, x2);
-}
-
-// ---- Strip topology (deskora/model/topology.h) ----
-int Topology_Query(int page, int strip, int question) {
-  return pending::topology_query(page, strip, question);
-}
-int Topology_MixChannel(int page, int mix) { return pending::topology_mix_channel(page, mix); }
-
-// ---- Selection and delay lines (deskora/model/selection.h) ----
-int Delay_FindOrAssign(int, int, int, int, int) { return 255; }
-
 // ---- Processing library and inserts (deskora/model/inserts.h) ----
 int IoConfig_FindChannelByPatch(int, int, int) { return 255; }
 void Insert_Create(int, int, int, int) {}
 void Insert_Delete(int, int) {}
+// Only the last step of the assignment: the object takes the insert, its insert-on bit off.
+int Insert_Assign(int page, int group, int object, int table, int entry, int ask) {
+  pending::insert_assign_calls.push_back({page, group, object, table, entry, ask});
+  PageObj_Set(page, group, object, objfield::kInsertEntry, entry);
+  PageObj_Set(page, group, object, objfield::kInsertTable, table);
+  PageObj_Set(page, group, object, objfield::kInsertOn, 0);
+  return 1;
+}
+
+// ---- DSP command streams and board slots (deskora/engine/boards.h) ----
+int Boards_GetIoCount() { return pending::io_count; }
+
+// ---- Control-surface output (deskora/engine/desk_output.h) ----
+void Desk_RequestLabelRefresh() { ++pending::label_refreshes; }
 
 // ---- shell: the console's message boxes (until the drawn boxes land) ----
 // Shown through the platform's plain box, so tests script the answers through its seam.
@@ -204,14 +196,6 @@ void Playlist_ResetLayout() { pending_show::Record("Playlist_ResetLayout"); }
 int Synchro_ClockSourceChoice(int current) { return current; }
 void Synchro_ShowClockSource(int value) {
   pending_show::Record("Synchro_ShowClockSource " + std::to_string(value));
-}
-
-// ---- Keyed page objects, the store (deskora/model/page_objects.h) ----
-int PageObj_Set(int page, int group, int index, int field, int v, int x1, int x2) {
-  pending_show::Record("PageObj_Set " + std::to_string(page) + " " + std::to_string(group) + " " +
-                       std::to_string(index) + " " + std::to_string(field) + " " + std::to_string(v) + " " +
-                       std::to_string(x1) + " " + std::to_string(x2));
-  return 255;
 }
 
 // ---- Selection (deskora/model/selection.h) ----

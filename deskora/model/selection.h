@@ -1,8 +1,12 @@
 #pragma once
 // Selection and delay lines.
 
+// The current page (console-state key 28); a value at or beyond the page count reads as 0.
+int Sel_GetPage();
+
 // get non-zero: the first line 0..47 of the page's page group owned by (group, index), else
-// 255. get 0: makes (group, index) the owner of line.
+// 255. get 0: makes (group, index) the owner of line (below 48) and answers line; 255 and
+// nothing stored for any other line.
 int Delay_FindOrAssign(int page, int get, int group, int index, int line);
 
 // Makes page the current page (console-state key 28) and recalls it.
