@@ -214,3 +214,104 @@ void Monitor_ClearSoloInPlace() { pending_show::Record("Monitor_ClearSoloInPlace
 void MsgBox_Wait(const std::string& text, int, int state) {
   pending_show::Record("MsgBox_Wait " + text + " " + std::to_string(state));
 }
+
+// ---- Answers and records of the blocks below (deskora/pending_nav_hooks.h) ----
+#include "deskora/pending_nav_hooks.h"
+
+namespace pending_nav {
+std::vector<uint8_t> dsp_bytes;
+bool solo_in_place = false;
+bool preview_form_open = false;
+int proc_channel = 400;
+
+void Reset() {
+  dsp_bytes.clear();
+  solo_in_place = false;
+  preview_form_open = false;
+  proc_channel = 400;
+}
+}  // namespace pending_nav
+
+// ---- kavi link: DSP stream, status, link watch (deskora/engine/kavi_link.h) ----
+void OutDsp(int value) { pending_nav::dsp_bytes.push_back(static_cast<uint8_t>(value)); }
+void status_kavi_put(int value) {
+  if (value < 6) pending_show::kavi_status = value;
+  pending_show::Record("status_kavi_put " + std::to_string(value));
+}
+int KaviLink_Watchdog() {
+  pending_show::Record("KaviLink_Watchdog");
+  return 0;
+}
+
+// ---- Control-surface output (deskora/engine/desk_output.h) ----
+int Desk_FlashLed(int led) {
+  pending_show::Record("Desk_FlashLed " + std::to_string(led));
+  return 255;
+}
+void Desk_Refresh() { pending_show::Record("Desk_Refresh"); }
+void Desk_MarkFaderStripsDirty() { pending_show::Record("Desk_MarkFaderStripsDirty"); }
+
+// ---- Control-surface input, crossfade lock (deskora/engine/desk_input.h) ----
+void Desk_SetCrossfadeLock(int on) { pending_show::Record("Desk_SetCrossfadeLock " + std::to_string(on)); }
+
+// ---- Monitoring, solo-in-place flag (deskora/model/monitor.h) ----
+bool Monitor_IsSoloInPlace() { return pending_nav::solo_in_place; }
+
+// ---- Timecode (deskora/model/timecode.h) ----
+#include "deskora/model/timecode.h"
+
+void Timecode_LearnCue(int page) { pending_show::Record("Timecode_LearnCue " + std::to_string(page)); }
+
+// ---- Screen manager, beep (deskora/shell/screens.h) ----
+void Util_Beep() { pending_show::Record("Util_Beep"); }
+
+// ---- shell: flash and progress boxes (deskora/shell/message_boxes.h) ----
+void MsgBox_Flash(const std::string& text, int, int lamp) {
+  pending_show::Record("MsgBox_Flash " + text + " " + std::to_string(lamp));
+}
+void MsgBox_Progress(const std::string& text, int, int value) {
+  pending_show::Record("MsgBox_Progress " + text + " " + std::to_string(value));
+}
+
+// ---- Play list, preview form (deskora/windows/playlist.h) ----
+namespace {
+// Stands for the open preview form; never dereferenced.
+alignas(16) unsigned char g_preview_form_token[16];
+}  // namespace
+plat::ui::Form* Playlist_GetPreviewForm() {
+  return pending_nav::preview_form_open ? reinterpret_cast<plat::ui::Form*>(g_preview_form_token) : nullptr;
+}
+void Playlist_SetPreviewForm(plat::ui::Form* form) {
+  pending_nav::preview_form_open = form != nullptr;
+  pending_show::Record(std::string("Playlist_SetPreviewForm ") + (form != nullptr ? "form" : "null"));
+}
+
+// ---- Page buffers: copy and recall (deskora/model/page_buffers.h) ----
+#include <cstring>
+
+#include "deskora/model/page_buffers.h"
+
+void PageBuf_Copy(int from, int to) {
+  pending_show::Record("PageBuf_Copy " + std::to_string(from) + " " + std::to_string(to));
+  PageRecord* a = PageBuf_Get(from);
+  PageRecord* b = PageBuf_Get(to);
+  if (a != nullptr && b != nullptr && a != b) std::memcpy(b->bytes.data(), a->bytes.data(), page::kSize);
+}
+void PageBuf_Recall(int from, int to) {
+  pending_show::Record("PageBuf_Recall " + std::to_string(from) + " " + std::to_string(to));
+}
+
+// ---- Selection: preview page, strips, processing channel (deskora/model/selection.h) ----
+void Sel_SetPreviewPage(int page) {
+  if (page >= 0 && page < State_Get(StateKey::PageCount)) pending_show::preview_page = page;
+  pending_show::Record("Sel_SetPreviewPage " + std::to_string(page));
+}
+void Sel_SetStrip(int strip, int make_current) {
+  pending_show::Record("Sel_SetStrip " + std::to_string(strip) + " " + std::to_string(make_current));
+}
+int Sel_GetProcChannel() { return pending_nav::proc_channel; }
+
+// ---- Page files, effect slots (deskora/model/page_files.h) ----
+void PageFx_Reset(int rack, int slot) {
+  pending_show::Record("PageFx_Reset " + std::to_string(rack) + " " + std::to_string(slot));
+}

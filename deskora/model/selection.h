@@ -13,3 +13,10 @@ int Delay_FindOrAssign(int page, int get, int group, int index, int line);
 void Sel_GotoPage(int page);
 // The page shown while the console is OFF LINE / PREVIEW.
 int Sel_GetPreviewPage();
+
+// Makes page the preview page; only pages below the page count are taken.
+void Sel_SetPreviewPage(int page);
+// Selects a strip as the last of its kind, and with make_current as the current strip.
+void Sel_SetStrip(int strip, int make_current);
+// The processing channel of the selection, 400 when none.
+int Sel_GetProcChannel();
