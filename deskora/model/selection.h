@@ -11,11 +11,11 @@ int Delay_FindOrAssign(int page, int get, int group, int index, int line);
 
 // Makes page the current page (console-state key 28) and recalls it.
 void Sel_GotoPage(int page);
-// The page shown while the console is OFF LINE / PREVIEW.
+// The page shown while the console is OFF LINE / PREVIEW; a set accepts only pages below
+// the page count.
 int Sel_GetPreviewPage();
-
-// Makes page the preview page; only pages below the page count are taken.
 void Sel_SetPreviewPage(int page);
+
 // Selects a strip as the last of its kind, and with make_current as the current strip.
 void Sel_SetStrip(int strip, int make_current);
 // The processing channel of the selection, 400 when none.
