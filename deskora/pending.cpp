@@ -215,13 +215,11 @@ namespace pending_nav {
 std::vector<uint8_t> dsp_bytes;
 bool solo_in_place = false;
 bool preview_form_open = false;
-int proc_channel = 400;
 
 void Reset() {
   dsp_bytes.clear();
   solo_in_place = false;
   preview_form_open = false;
-  proc_channel = 400;
 }
 }  // namespace pending_nav
 
@@ -287,9 +285,4 @@ void Playlist_SetPreviewForm(plat::ui::Form* form) {
   pending_show::Record(std::string("Playlist_SetPreviewForm ") + (form != nullptr ? "form" : "null"));
 }
 
-// ---- Selection: strips, processing channel (deskora/model/selection.h) ----
-void Sel_SetStrip(int strip, int make_current) {
-  pending_show::Record("Sel_SetStrip " + std::to_string(strip) + " " + std::to_string(make_current));
-}
-int Sel_GetProcChannel() { return pending_nav::proc_channel; }
 

@@ -1,5 +1,6 @@
 #include "deskora/model/effect_blocks.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>

@@ -8,6 +8,7 @@
 #include "deskora/model/le_bytes.h"
 #include "deskora/model/lock.h"
 #include "deskora/model/sum_file.h"
+#include "deskora/shell/screens.h"
 #include "tests/model/mixing/console_fixture.h"
 
 namespace {
@@ -188,7 +189,8 @@ TEST_F(LockFile, FileAndSelectionChecks) {
   EXPECT_EQ(Lock_IsSelectionLocked(), 0);
   Lock_Set(1, 0, 0, "");
   EXPECT_EQ(Lock_IsSelectionLocked(), 0) << "no processing channel selected";
-  pending_nav::proc_channel = 12;
+  pending_show::current_screen = kScreenKavi;  // the Kavi screen's processing column
+  State_Set(StateKey::ProcColumn, 12);
   EXPECT_EQ(Lock_IsSelectionLocked(), 1);
   Lock_Clear();
   EXPECT_EQ(Lock_IsSelectionLocked(), 0);

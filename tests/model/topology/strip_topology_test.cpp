@@ -151,6 +151,18 @@ TEST_F(StripTopology, MixResources) {
   EXPECT_EQ(Topology_FirstFreeResource(kPage, 1), 255) << "no entries at all";
 }
 
+TEST(ChannelNumbering, EveryChannelMapsBackToItself) {
+  for (int side : {3, 4}) {
+    for (int n = 0; n < 400; ++n) {
+      const GroupIndex g = Topology_MapOutput(side, n);
+      const ChannelRef r = Topology_ProcChannel(g.group, g.index);
+      ASSERT_EQ(r.section, side) << n;
+      ASSERT_EQ(r.channel, n) << n;
+    }
+    EXPECT_EQ(Topology_MapOutput(side, 400).group, 255);
+  }
+}
+
 // ---- Patch maps ----
 
 using PatchMaps = ConsoleTest;
