@@ -7,3 +7,12 @@ void Playlist_ResetLayout();
 
 // Redraws the play list's rows from the pages.
 void Playlist_Refresh();
+
+namespace plat::ui {
+class Form;
+}
+
+// The preview form of the OFF LINE preview mode; null when the preview is not open.
+plat::ui::Form* Playlist_GetPreviewForm();
+// Sets it (null ends it).
+void Playlist_SetPreviewForm(plat::ui::Form* form);
