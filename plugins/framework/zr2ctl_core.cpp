@@ -82,18 +82,27 @@ std::uint32_t Normalised(ZR2CTL_Option which, std::uint32_t v) {
   }
 }
 
-void WriteOption(const StoredOption& s) {
+// Writes a value unless the store holds exactly these bytes already (each write is a
+// synced file; the end writes every value, most of them unchanged).
+void WriteValue(const char* name, const std::uint8_t* bytes, std::size_t size) {
   Library& lib = Lib();
+  auto have = plat::sys::ReadSetting(lib.key, name);
+  if (have && have->type == plat::sys::SettingType::Binary && have->bytes.size() == size &&
+      std::memcmp(have->bytes.data(), bytes, size) == 0)
+    return;
+  ZR2CTL_WriteRegistry(lib.key, name, bytes, size);
+}
+
+void WriteOption(const StoredOption& s) {
   std::uint8_t bytes[4];
-  const std::uint32_t v = lib.options.*s.field;
+  const std::uint32_t v = Lib().options.*s.field;
   for (int i = 0; i < 4; ++i) bytes[i] = static_cast<std::uint8_t>(v >> (8 * i));
-  ZR2CTL_WriteRegistry(lib.key, s.name, bytes, sizeof bytes);
+  WriteValue(s.name, bytes, sizeof bytes);
 }
 
 void WriteDial() {
-  Library& lib = Lib();
-  const Dial_tCtxBytes bytes = Dial_EncodeCtx(lib.dial);
-  ZR2CTL_WriteRegistry(lib.key, kDialName, bytes.data(), bytes.size());
+  const Dial_tCtxBytes bytes = Dial_EncodeCtx(Lib().dial);
+  WriteValue(kDialName, bytes.data(), bytes.size());
 }
 
 void ReadStored() {

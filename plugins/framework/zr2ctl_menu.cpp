@@ -29,7 +29,12 @@ struct Open {
   ZR2CTL_Menu* menu = nullptr;
   int result = 0;
   bool closing = false;
+  // Set by the first message of the modal loop: the loop's start cancels the press that
+  // opened the menu, which must not close the menu itself.
+  bool armed = false;
 };
+
+constexpr unsigned kArm = ui::msg::kUser + 0x31;
 
 Open& Current() {
   static Open open;
@@ -166,8 +171,13 @@ ui::LResult MenuProc(ZR2CTL_Window w, unsigned m, ui::WParam wp, ui::LParam lp) 
     case ui::msg::kPaint: Paint(w); return 0;
     case ui::msg::kLButtonDown:
     case ui::msg::kLButtonDblClk: Click(w, ui::ParamPoint(lp)); return 0;
-    case ui::msg::kKillFocus:
+    case kArm:
+      Current().armed = true;
+      return 0;
     case ui::msg::kCancelMode:
+      if (Current().armed) Close(0);
+      return 0;
+    case ui::msg::kKillFocus:
     case ui::msg::kKeyDown:
     case ui::msg::kSysKeyDown:
     case ui::msg::kSysCommand:
@@ -337,6 +347,7 @@ int ZR2CTL_MenuTrack(ZR2CTL_Window owner, unsigned options, int screen_x, int sc
   ZR2CTL_FitToWorkArea(w);
   ui::SetWindowRegion(w, region);
   ui::SetFocus(w);
+  ui::PostMessage(w, kArm);
   ui::RunModal(w, ui::ModalKind::Plain);
   const int result = Current().window == w ? Current().result : 0;
   if (ui::IsWindow(w)) ui::DestroyWindow(w);
