@@ -42,7 +42,14 @@ struct I2pRecord {
   int cell_width = 1, cell_height = 1;
   int drag_start = 0;
 
-  std::uint32_t mode() const { return style & ZR2CTL_I2P_MODE_MASK; }
+  // The mode bits share their nibble with the no-focus-mark bit, so each is tested alone.
+  std::uint32_t mode() const {
+    if (style & ZR2CTL_I2P_MULTI) return ZR2CTL_I2P_MULTI;
+    if (style & ZR2CTL_I2P_PUSH) return ZR2CTL_I2P_PUSH;
+    if (style & ZR2CTL_I2P_TOGGLE) return ZR2CTL_I2P_TOGGLE;
+    if (style & ZR2CTL_I2P_RADIO) return ZR2CTL_I2P_RADIO;
+    return 0;
+  }
   bool touch() const { return (style & ZR2CTL_I2P_TOUCH) != 0; }
   bool horizontal() const { return (style & ZR2CTL_I2P_HORIZONTAL) != 0; }
 };
