@@ -139,4 +139,16 @@ void MakeControlLibraryTestArt(PictureSet& out) {
     out.push_back({Kind::Bitmap, 910 + s, "", Raster(30, 30, Rgb(0x101010u * static_cast<std::uint32_t>(s + 1)))});
 }
 
+void MakeTestPlugArt(PictureSet& out) {
+  MakeControlLibraryArt(out);
+  out.push_back({Kind::Bitmap, 498, "", Raster(64, 32, Rgb(0x303060))});
+  out.push_back({Kind::Bitmap, 499, "", Raster(304, 370, Rgb(0x202020))});
+  out.push_back({Kind::Bitmap, 500, "", Raster(200, 120, Rgb(0x406080))});
+  out.push_back({Kind::Bitmap, 501, "", Raster(297, 59, Rgb(0x608040))});
+  out.push_back({Kind::Bitmap, 510, "", Raster(20, 12, Rgb(0x505050))});
+  out.push_back({Kind::Bitmap, 511, "", Raster(20, 12, Rgb(0xF0C020))});
+  out.push_back({Kind::Bitmap, 530, "", Raster(8, 8, Rgb(0xFF0000))});
+  out.push_back({Kind::Bitmap, 531, "", Raster(8, 8, Rgb(0x400000))});
+}
+
 }  // namespace art

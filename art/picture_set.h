@@ -32,6 +32,8 @@ void MakeGfxTestArt(PictureSet&);
 void MakeControlLibraryArt(PictureSet&);
 // The control library's pictures with a few plain faces for its tests.
 void MakeControlLibraryTestArt(PictureSet&);
+// The framework's test plug-in: the library's pictures and a small skin.
+void MakeTestPlugArt(PictureSet&);
 
 inline constexpr ArtModule kArtModules[] = {
     {"platform", MakePlatformArt},
@@ -39,6 +41,8 @@ inline constexpr ArtModule kArtModules[] = {
     {"plugins_framework_tests", MakeControlLibraryTestArt},
     {"fw_clash_a", MakeControlLibraryArt},
     {"fw_clash_b", MakeControlLibraryArt},
+    {"fx_testplug", MakeTestPlugArt},
+    {"plugins_fxgui_tests", MakeTestPlugArt},
 };
 
 }  // namespace art

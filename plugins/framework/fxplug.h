@@ -1,0 +1,145 @@
+#pragma once
+
+// The plug-in template: what every plug-in library supplies (its definition: constants,
+// tables and hooks) and the object the framework keeps per effect instance. The framework
+// implements the FXGUI_ exports from these; a plug-in defines FXPLUG_Definition() and
+// links the framework with fx_plugin() (CMake), which exports only the FXGUI_ functions.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/geometry.h"
+#include "platform/ui/ui_types.h"
+#include "plugins/framework/fxgui_api.h"
+#include "plugins/framework/zr2ctl_core.h"
+
+struct FxObject;
+
+// Hooks: null means the framework's plain behaviour.
+struct FxPlugHooks {
+  // Computes the DSP parameter block from the context and the sample rate. Required.
+  void (*compute_block)(FxObject& o, const std::uint8_t* context, std::uint8_t* block) = nullptr;
+  // Skin pictures: load at init, free at end.
+  void (*load_bitmaps)() = nullptr;
+  void (*free_bitmaps)() = nullptr;
+  // Extra work at creation (fields of the plug-in's own).
+  void (*created)(FxObject& o) = nullptr;
+  // After SetContext has copied a new context.
+  void (*context_set)(FxObject& o) = nullptr;
+  // Views: controls of the main view, context pushed to the views, bypass buttons.
+  void (*create_main_controls)(FxObject& o, ZR2CTL_Window view) = nullptr;
+  void (*push_context_to_main)(FxObject& o) = nullptr;
+  // Paints the mini view's display area.
+  void (*paint_mini_display)(FxObject& o, plat::gfx::Canvas& dc, ZR2CTL_Window area) = nullptr;
+  // Draws the meters from the levels in dB (one per metered value); main and mini.
+  void (*draw_meters)(FxObject& o, const float* levels_db, int count) = nullptr;
+  // ProvideInformations kinds of the plug-in's own: 0 done, -1 unknown kind.
+  int (*provide)(FxObject& o, int kind, int on, float* value) = nullptr;
+  // Console remote: stepping a row and reading it (Part rules per plug-in).
+  int (*remote_send)(FxObject& o, int type, int kind, float value) = nullptr;
+  int (*remote_get)(FxObject& o, int type, int kind, GenericRemoteValue* out) = nullptr;
+  // Automation rows beyond the bypass: store a clamped value, read it back.
+  void (*auto_set)(FxObject& o, int index, float value) = nullptr;
+  float (*auto_get)(const FxObject& o, int index) = nullptr;
+};
+
+struct FxPlugDefinition {
+  const char* product_name;
+  const char* description;
+  const char* short_name;  // up to 8 characters
+  std::array<std::uint32_t, 4> type_id;
+  std::array<std::uint8_t, 4> version;  // least significant first
+  const char* version_text;
+  std::array<std::uint32_t, 3> channel_formats;
+  int main_width, main_height;
+  const char* registry_root;  // ZR2CTL_kRoot...
+  // Blocks.
+  const std::uint8_t* default_context;
+  int context_size;
+  int block_size;
+  // Real-time data: bytes per pass (4 per value) and how many values are metered.
+  int rt_bytes;
+  int metered_values;
+  // Tables.
+  const AutoParameterDesc* auto_rows;
+  int auto_count;
+  const GenericRemoteDesc* remote_rows;
+  int remote_count;
+  // Skin pictures by number (498 picture, 499 about, 500 main, 501 mini, 530/531 lamp).
+  plat::gfx::Rect logo;  // a click strictly inside opens the about box
+  plat::gfx::Point mini_bypass, mini_lamp;
+  std::array<int, 2> bypass_bitmaps;  // the bypass buttons' off and on pictures
+  plat::gfx::Rect mini_display;
+  FxPlugHooks hooks;
+};
+
+// Defined by each plug-in.
+const FxPlugDefinition& FXPLUG_Definition();
+
+inline constexpr int FXPLUG_kMiniWidth = 297, FXPLUG_kMiniHeight = 59;
+inline constexpr double FXPLUG_kFullScale = 2147483647.0;
+inline constexpr double FXPLUG_kFullScaleInverse = 4.656612875245797e-10;
+
+struct FxObject {
+  std::array<std::uint32_t, 4> type_id{};
+  std::uint32_t flags = 0;
+  int channels = 0;
+  int sample_rate = 48000;
+  ZR2CTL_Window main_view = plat::ui::kNoWindow, mini_view = plat::ui::kNoWindow;
+  ZR2CTL_Window main_parent = plat::ui::kNoWindow, mini_parent = plat::ui::kNoWindow;
+  HostCallback callback = nullptr;
+  void* user = nullptr;
+  int pending = 1;
+  int remote_changed = 0;
+  double full_scale = FXPLUG_kFullScale;
+  double full_scale_inverse = FXPLUG_kFullScaleInverse;
+  int last_touched = 0;  // remote row + 1; 0 none
+  std::vector<std::uint8_t> context;
+  int previous_valid = 0;
+  std::vector<std::uint8_t> block, previous, delta;
+  int delta_length = 0;
+  // Views and meters.
+  ZR2CTL_Window main_bypass = plat::ui::kNoWindow, mini_bypass = plat::ui::kNoWindow;
+  ZR2CTL_Window mini_display = plat::ui::kNoWindow;
+  std::vector<float> rt_values;
+  std::vector<float> peaks;  // single precision: full scale reads exactly 1.0
+  bool overload = false;
+  float release = 0.9f;
+  // The plug-in's own state.
+  void* own = nullptr;
+
+  std::uint32_t Word(int index) const;
+  void SetWord(int index, std::uint32_t v);
+  bool bypass() const { return Word(0) != 0; }
+};
+
+// ---- Framework functions (identical in every plug-in) ----
+void FXPLUG_ParametersChanged(FxObject& o, int full);
+int FXPLUG_DeltaStep(FxObject& o);
+// Bytes written, or -1 when the list would not fit `size` bytes.
+int FXPLUG_EncodeDelta(const std::uint8_t* now, const std::uint8_t* previous, std::uint8_t* out, int size);
+void FXPLUG_FillDSPMessage(FxObject& o, DSPParamMessage* message, std::uint32_t kinds);
+float FXPLUG_FlushDenormal(float x);
+
+void FXPLUG_NotifyAutoTouch(FxObject& o, int index);
+void FXPLUG_NotifyAutoValue(FxObject& o, int index, float value);
+void FXPLUG_NotifyAutoRelease(FxObject& o, int index);
+
+// Views.
+void FXPLUG_RefreshViews(FxObject& o);
+void FXPLUG_SyncMainBypass(FxObject& o);
+void FXPLUG_SyncMiniBypass(FxObject& o);
+void FXPLUG_InvalidateMiniMeter(FxObject& o);
+// The control callback of both bypass buttons (user = the object).
+void FXPLUG_BypassCallback(void* user, unsigned code, float value);
+// Opens the about box (or ends an open one, giving 0); 1 after it ran.
+int FXPLUG_OpenAboutBox(FxObject& o, ZR2CTL_Window owner, int screen_x, int screen_y);
+void FXPLUG_EndAboutBox();
+ZR2CTL_Window FXPLUG_AboutBox();
+// Skin pictures of the plug-in's module (null when missing).
+const plat::gfx::Image* FXPLUG_Bitmap(int number);
+
+// Sets the last error text (bounded).
+void FXPLUG_SetLastError(const char* text);
