@@ -24,8 +24,11 @@ struct FxPlugHooks {
   // Skin pictures: load at init, free at end.
   void (*load_bitmaps)() = nullptr;
   void (*free_bitmaps)() = nullptr;
-  // Extra work at creation (fields of the plug-in's own).
+  // Extra work at creation (fields of the plug-in's own) and before the object is freed.
   void (*created)(FxObject& o) = nullptr;
+  void (*destroyed)(FxObject& o) = nullptr;
+  // Extra work when the main view closes (its timers, say), before its window goes.
+  void (*main_closing)(FxObject& o) = nullptr;
   // After SetContext has copied a new context.
   void (*context_set)(FxObject& o) = nullptr;
   // Views: controls of the main view, context pushed to the views, bypass buttons.

@@ -198,6 +198,7 @@ FXGUI_EXPORT int FXGUI_Destroy(FXGUI_Handle h) {
   if (!o) return -1;
   if (Mod().about_object == o) FXPLUG_EndAboutBox();
   CloseViews(*o);
+  if (const auto destroyed = FXPLUG_Definition().hooks.destroyed) destroyed(*o);
   o->flags = 0;
   o->type_id = {};
   Mod().live.erase(o);
@@ -240,6 +241,7 @@ int CloseView(FXGUI_Handle h, bool main) {
   ZR2CTL_Window& view = main ? o->main_view : o->mini_view;
   if (view == ui::kNoWindow) return 1;
   if (main && Mod().about_object == o) FXPLUG_EndAboutBox();
+  if (main && FXPLUG_Definition().hooks.main_closing) FXPLUG_Definition().hooks.main_closing(*o);
   const ZR2CTL_Window w = view;
   view = ui::kNoWindow;
   if (main) o->main_bypass = ui::kNoWindow;

@@ -197,7 +197,11 @@ ui::LResult fxplug::MiniViewProc(ZR2CTL_Window w, unsigned m, ui::WParam wp, ui:
 ZR2CTL_Window FXPLUG_AboutBox() { return Mod().about; }
 
 void FXPLUG_EndAboutBox() {
-  if (Mod().about != ui::kNoWindow) ui::EndModal(Mod().about, 0);
+  if (Mod().about == ui::kNoWindow) return;
+  // Its object may be on its way out: the box paints nothing more from it.
+  ZR2CTL_SetWindowData(Mod().about, nullptr);
+  Mod().about_object = nullptr;
+  ui::EndModal(Mod().about, 0);
 }
 
 int FXPLUG_OpenAboutBox(FxObject& o, ZR2CTL_Window owner, int x, int y) {
