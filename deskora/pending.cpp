@@ -2,37 +2,29 @@
 // One block per owning module; building the module deletes its block.
 #include "deskora/pending_hooks.h"
 
+#include "deskora/engine/boards.h"
 #include "deskora/engine/desk_input.h"
+#include "deskora/engine/desk_output.h"
 #include "deskora/engine/meters.h"
 #include "deskora/model/inserts.h"
 #include "deskora/model/monitor.h"
 #include "deskora/model/page_objects.h"
-#include "deskora/model/selection.h"
-#include "deskora/model/topology.h"
 
 namespace pending {
-namespace {
-int DefaultPageObjGet(int, int group, int, int field, int, int, int) {
-  return group == 74 && (field == 75 || field == 76) ? 0 : 255;
-}
-int DefaultTopologyQuery(int, int, int) { return 255; }
-int DefaultMixChannel(int, int) { return 400; }
-}  // namespace
-
 std::vector<MonitorCall> monitor_calls;
 int meter_threshold_updates = 0;
 bool fader_grab_active = false;
-std::function<int(int, int, int, int, int, int, int)> page_obj_get = DefaultPageObjGet;
-std::function<int(int, int, int)> topology_query = DefaultTopologyQuery;
-std::function<int(int, int)> topology_mix_channel = DefaultMixChannel;
+std::vector<InsertAssignCall> insert_assign_calls;
+int io_count = 64;
+int label_refreshes = 0;
 
 void Reset() {
   monitor_calls.clear();
   meter_threshold_updates = 0;
   fader_grab_active = false;
-  page_obj_get = DefaultPageObjGet;
-  topology_query = DefaultTopologyQuery;
-  topology_mix_channel = DefaultMixChannel;
+  insert_assign_calls.clear();
+  io_count = 64;
+  label_refreshes = 0;
 }
 }  // namespace pending
 
@@ -50,24 +42,24 @@ void Meter_UpdateSignalThreshold() { ++pending::meter_threshold_updates; }
 // ---- Control-surface input (deskora/engine/desk_input.h) ----
 bool Desk_IsFaderGrabActive() { return pending::fader_grab_active; }
 
-// ---- Keyed page objects (deskora/model/page_objects.h) ----
-int PageObj_Get(int page, int group, int index, int field, int v, int x1, int x2) {
-  return pending::page_obj_get(page, group, index, field, v, x1, x2);
-}
-
-// ---- Strip topology (deskora/model/topology.h) ----
-int Topology_Query(int page, int strip, int question) {
-  return pending::topology_query(page, strip, question);
-}
-int Topology_MixChannel(int page, int mix) { return pending::topology_mix_channel(page, mix); }
-
-// ---- Selection and delay lines (deskora/model/selection.h) ----
-int Delay_FindOrAssign(int, int, int, int, int) { return 255; }
-
 // ---- Processing library and inserts (deskora/model/inserts.h) ----
 int IoConfig_FindChannelByPatch(int, int, int) { return 255; }
 void Insert_Create(int, int, int, int) {}
 void Insert_Delete(int, int) {}
+// Only the last step of the assignment: the object takes the insert, its insert-on bit off.
+int Insert_Assign(int page, int group, int object, int table, int entry, int ask) {
+  pending::insert_assign_calls.push_back({page, group, object, table, entry, ask});
+  PageObj_Set(page, group, object, objfield::kInsertEntry, entry);
+  PageObj_Set(page, group, object, objfield::kInsertTable, table);
+  PageObj_Set(page, group, object, objfield::kInsertOn, 0);
+  return 1;
+}
+
+// ---- DSP command streams and board slots (deskora/engine/boards.h) ----
+int Boards_GetIoCount() { return pending::io_count; }
+
+// ---- Control-surface output (deskora/engine/desk_output.h) ----
+void Desk_RequestLabelRefresh() { ++pending::label_refreshes; }
 
 // ---- shell: the console's message boxes (until the drawn boxes land) ----
 // Shown through the platform's plain box, so tests script the answers through its seam.
@@ -91,21 +83,27 @@ int MsgBox_OkCancel(const std::string& text, int) {
 
 
 // ---- Record of the pending routines the show files call (deskora/pending_show_hooks.h) ----
+#include "deskora/engine/kavi_link.h"
 #include "deskora/pending_show_hooks.h"
 
 namespace pending_show {
 std::vector<std::string> calls;
 int kavi_status = 5;
-int preview_page = 0;
 bool console_pc = false;
-int page_file_save_result = 1;
+int current_screen = 0;
+bool startup_done = true;
+int max_delay = 0xFFFF;
+int panel_mode = 0;
 
 void Reset() {
   calls.clear();
   kavi_status = 5;
-  preview_page = 0;
   console_pc = false;
-  page_file_save_result = 1;
+  current_screen = 0;
+  startup_done = true;
+  max_delay = 0xFFFF;
+  panel_mode = 0;
+  Kavi_SystemRecord() = Kavi_System_Record{};
 }
 
 std::vector<std::string> CallsNamed(const std::string& name) {
@@ -121,28 +119,6 @@ void Record(std::string call) { calls.push_back(std::move(call)); }
 }  // namespace
 }  // namespace pending_show
 
-// ---- Page files (deskora/model/page_files.h) ----
-#include "deskora/model/page_files.h"
-
-int PageFile_Save(int page, int root, const std::string& show, const std::string& name) {
-  pending_show::Record("PageFile_Save " + std::to_string(page) + " " + std::to_string(root) + " " + show +
-                       " " + name);
-  return pending_show::page_file_save_result;
-}
-void PageFile_WriteFx(const std::string& path, int page) {
-  pending_show::Record("PageFile_WriteFx " + path + " " + std::to_string(page));
-}
-void PageFile_ReadFx(const std::string& path, int page) {
-  pending_show::Record("PageFile_ReadFx " + path + " " + std::to_string(page));
-}
-
-// ---- Page defaults (deskora/model/page_defaults.h) ----
-#include "deskora/model/page_defaults.h"
-
-void PageInit_ResetPage(int page, const std::string& name) {
-  pending_show::Record("PageInit_ResetPage " + std::to_string(page) + " " + name);
-}
-
 // ---- MIDI mutes (deskora/model/midi_mutes.h) ----
 #include "deskora/model/midi_mutes.h"
 
@@ -152,11 +128,16 @@ void MidiMute_Init() { pending_show::Record("MidiMute_Init"); }
 #include "deskora/shell/startup.h"
 
 bool Embedded_IsConsolePc() { return pending_show::console_pc; }
+bool Startup_IsDone() { return pending_show::startup_done; }
 
 // ---- Screen manager (deskora/shell/screens.h) ----
 #include "deskora/shell/screens.h"
 
 void Screen_RefreshAfterPageChange() { pending_show::Record("Screen_RefreshAfterPageChange"); }
+void Screen_Request(int screen) { pending_show::Record("Screen_Request " + std::to_string(screen)); }
+bool Screen_IsCurrent(int screen) { return pending_show::current_screen == screen; }
+void StatusBar_DrawPageNames(int force) { pending_show::Record("StatusBar_DrawPageNames " + std::to_string(force)); }
+void Util_Beep() { pending_show::Record("Util_Beep"); }
 
 // ---- Console builder (deskora/shell/console_builder.h) ----
 #include "deskora/shell/console_builder.h"
@@ -176,12 +157,21 @@ void Effects_SyncPlugins() { pending_show::Record("Effects_SyncPlugins"); }
 #include "deskora/engine/kavi_link.h"
 
 int status_kavi() { return pending_show::kavi_status; }
+// The record that kavi's binding will own; tests place plug-in instances in it.
+Kavi_System_Record& Kavi_SystemRecord() {
+  static Kavi_System_Record record{};
+  return record;
+}
 
 // ---- Board slots (deskora/engine/boards.h) ----
 #include "deskora/engine/boards.h"
 
 void Boards_ResetSlotConfig() { pending_show::Record("Boards_ResetSlotConfig"); }
 void Boards_ReadConfiguration() { pending_show::Record("Boards_ReadConfiguration"); }
+int Boards_GetMaxDelay(int, int index, int type) {
+  pending_show::Record("Boards_GetMaxDelay " + std::to_string(index) + " " + std::to_string(type));
+  return pending_show::max_delay;
+}
 
 // ---- Hardware synchronisation (deskora/engine/hw_sync.h) ----
 #include "deskora/engine/hw_sync.h"
@@ -197,6 +187,7 @@ void FaderCal_Load() { pending_show::Record("FaderCal_Load"); }
 #include "deskora/windows/playlist.h"
 
 void Playlist_ResetLayout() { pending_show::Record("Playlist_ResetLayout"); }
+void Playlist_Refresh() { pending_show::Record("Playlist_Refresh"); }
 
 // ---- Clock-source window (deskora/windows/synchro.h) ----
 #include "deskora/windows/synchro.h"
@@ -206,23 +197,6 @@ void Synchro_ShowClockSource(int value) {
   pending_show::Record("Synchro_ShowClockSource " + std::to_string(value));
 }
 
-// ---- Keyed page objects, the store (deskora/model/page_objects.h) ----
-int PageObj_Set(int page, int group, int index, int field, int v, int x1, int x2) {
-  pending_show::Record("PageObj_Set " + std::to_string(page) + " " + std::to_string(group) + " " +
-                       std::to_string(index) + " " + std::to_string(field) + " " + std::to_string(v) + " " +
-                       std::to_string(x1) + " " + std::to_string(x2));
-  return 255;
-}
-
-// ---- Selection (deskora/model/selection.h) ----
-#include "deskora/model/console_state.h"
-
-void Sel_GotoPage(int page) {
-  State_Set(StateKey::CurrentPage, page);
-  pending_show::Record("Sel_GotoPage " + std::to_string(page));
-}
-int Sel_GetPreviewPage() { return pending_show::preview_page; }
-
 // ---- Monitoring, solo in place (deskora/model/monitor.h) ----
 void Monitor_ClearSoloInPlace() { pending_show::Record("Monitor_ClearSoloInPlace"); }
 
@@ -230,3 +204,36 @@ void Monitor_ClearSoloInPlace() { pending_show::Record("Monitor_ClearSoloInPlace
 void MsgBox_Wait(const std::string& text, int, int state) {
   pending_show::Record("MsgBox_Wait " + text + " " + std::to_string(state));
 }
+void MsgBox_Flash(const std::string& text, int icon, int lamp) {
+  pending_show::Record("MsgBox_Flash " + text + " " + std::to_string(icon) + " " + std::to_string(lamp));
+}
+
+// ---- Page navigation (deskora/model/page_files.h) ----
+#include "deskora/model/page_files.h"
+
+void PageFile_AskSave(int page) { pending_show::Record("PageFile_AskSave " + std::to_string(page)); }
+
+// ---- Timecode (deskora/model/timecode.h) ----
+#include "deskora/model/timecode.h"
+
+int32_t Timecode_None() { return static_cast<int32_t>(0xFF000000u); }
+void Timecode_LearnCue(int page) { pending_show::Record("Timecode_LearnCue " + std::to_string(page)); }
+
+// ---- MIDI port (deskora/engine/midi.h) ----
+#include "deskora/engine/midi.h"
+
+void Midi_SendProgramChanges() { pending_show::Record("Midi_SendProgramChanges"); }
+
+// ---- Control-surface output, full refresh (deskora/engine/desk_output.h) ----
+void Desk_RequestFullRefresh() { pending_show::Record("Desk_RequestFullRefresh"); }
+
+// ---- Pan pairs (deskora/model/pan.h) ----
+#include "deskora/model/pan.h"
+
+void Pan_StartPairOnSelect(int strip) { pending_show::Record("Pan_StartPairOnSelect " + std::to_string(strip)); }
+void Pan_TrackPairOnSelect(int strip) { pending_show::Record("Pan_TrackPairOnSelect " + std::to_string(strip)); }
+
+// ---- Mix screen (deskora/shell/mix_screen.h) ----
+#include "deskora/shell/mix_screen.h"
+
+int MixScreen_GetPanelMode() { return pending_show::panel_mode; }

@@ -11,3 +11,9 @@ inline constexpr int kKaviOffLine = 4;  // OFF LINE / PREVIEW: nothing is sent
 inline constexpr int kKaviNoSystem = 5;
 
 int status_kavi();
+
+#include "kavi/kavi_api.h"
+
+// The one system record that deskora hands to kavi's Init: the racks' slots with their
+// plug-in instances, and the table of bound kavi entry points. Zero at start.
+Kavi_System_Record& Kavi_SystemRecord();

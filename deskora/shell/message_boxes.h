@@ -18,3 +18,7 @@ int MsgBox_OkCancel(const std::string& text, int icon);
 // Busy notice, not modal: state 0 shows the text, -1 closes it, anything else updates
 // the text. The second argument is ignored.
 void MsgBox_Wait(const std::string& text, int ignored, int state);
+
+// Lights surface lamp `lamp`, shows the text without waiting; a timer closes the box and
+// turns the lamp off.
+void MsgBox_Flash(const std::string& text, int icon, int lamp);

@@ -6,6 +6,7 @@
 // links the framework with fx_plugin() (CMake), which exports only the FXGUI_ functions.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,6 +15,62 @@
 #include "platform/ui/ui_types.h"
 #include "plugins/framework/fxgui_api.h"
 #include "plugins/framework/zr2ctl_core.h"
+
+// The records a plug-in writes, laid out as the interface fixes them (every field is 1 or
+// 4 bytes wide at a 4-byte boundary, so there is no padding; the offsets are checked).
+struct PlugInDescriptor {
+  char name[64];
+  char description[256];
+  char short_name[8];
+  std::uint8_t type_id[16];
+  std::uint8_t version[4];
+  std::uint32_t channel_format[3];
+  std::uint32_t always_256;
+  std::uint32_t main_width, main_height, mini_width, mini_height;
+};
+static_assert(sizeof(PlugInDescriptor) == FXGUI_INFO_SIZE);
+static_assert(offsetof(PlugInDescriptor, description) == FXGUI_INFO_DESCRIPTION);
+static_assert(offsetof(PlugInDescriptor, short_name) == FXGUI_INFO_SHORT_NAME);
+static_assert(offsetof(PlugInDescriptor, type_id) == FXGUI_INFO_TYPE_ID);
+static_assert(offsetof(PlugInDescriptor, version) == FXGUI_INFO_VERSION);
+static_assert(offsetof(PlugInDescriptor, channel_format) == FXGUI_INFO_FORMAT1);
+static_assert(offsetof(PlugInDescriptor, always_256) == FXGUI_INFO_WORD256);
+static_assert(offsetof(PlugInDescriptor, main_width) == FXGUI_INFO_MAIN_WIDTH);
+static_assert(offsetof(PlugInDescriptor, mini_height) == FXGUI_INFO_MINI_HEIGHT);
+
+struct AutoParameterDesc {
+  std::uint32_t id;  // 0x1000 bypass; 0x3000, 0x4000, 0x5000 further parameters
+  char name[64];
+  char unit[64];
+  float minimum, maximum, default_value;
+  float current;  // written just before each FXCB_AUTO_VALUE
+  float one;      // 1.0
+  float step;
+  std::uint32_t kind;  // 1 switch, 2 continuous
+  std::uint32_t zero;
+};
+static_assert(sizeof(AutoParameterDesc) == FXGUI_AUTO_DESC_SIZE);
+static_assert(offsetof(AutoParameterDesc, minimum) == 132 && offsetof(AutoParameterDesc, kind) == 156);
+
+struct GenericRemoteDesc {
+  std::uint32_t index;
+  char name[64];
+  char unit[8];
+  char short_name[8];
+  std::uint32_t type;  // 1 continuous, 2 switch or key
+  std::uint32_t kind;
+  std::uint8_t zero[64];
+};
+static_assert(sizeof(GenericRemoteDesc) == FXGUI_REMOTE_DESC_SIZE);
+static_assert(offsetof(GenericRemoteDesc, type) == 84 && offsetof(GenericRemoteDesc, kind) == 88);
+
+struct GenericRemoteValue {
+  char text[64];  // at most 31 characters
+  float position;
+  std::uint32_t zero;
+};
+static_assert(sizeof(GenericRemoteValue) == FXGUI_REMOTE_VALUE_SIZE);
+static_assert(offsetof(GenericRemoteValue, position) == 64);
 
 struct FxObject;
 
@@ -92,7 +149,7 @@ struct FxObject {
   int sample_rate = 48000;
   ZR2CTL_Window main_view = plat::ui::kNoWindow, mini_view = plat::ui::kNoWindow;
   ZR2CTL_Window main_parent = plat::ui::kNoWindow, mini_parent = plat::ui::kNoWindow;
-  HostCallback callback = nullptr;
+  FXGUI_HostCallback callback = nullptr;
   void* user = nullptr;
   int pending = 1;
   int remote_changed = 0;
@@ -123,7 +180,7 @@ void FXPLUG_ParametersChanged(FxObject& o, int full);
 int FXPLUG_DeltaStep(FxObject& o);
 // Bytes written, or -1 when the list would not fit `size` bytes.
 int FXPLUG_EncodeDelta(const std::uint8_t* now, const std::uint8_t* previous, std::uint8_t* out, int size);
-void FXPLUG_FillDSPMessage(FxObject& o, DSPParamMessage* message, std::uint32_t kinds);
+void FXPLUG_FillDSPMessage(FxObject& o, FXGUI_DSPParamMessage* message, std::uint32_t kinds);
 float FXPLUG_FlushDenormal(float x);
 
 void FXPLUG_NotifyAutoTouch(FxObject& o, int index);

@@ -30,9 +30,9 @@ struct Module {
 Module& Mod();
 
 // The live object behind a handle of this library, or null.
-FxObject* Check(FXGUI_Handle h);
+FxObject* Check(void* h);
 // The object when live and created; else null, with the not-created text when live.
-FxObject* CheckCreated(FXGUI_Handle h);
+FxObject* CheckCreated(void* h);
 
 plat::ui::LResult MainViewProc(ZR2CTL_Window w, unsigned m, plat::ui::WParam wp, plat::ui::LParam lp);
 plat::ui::LResult MiniViewProc(ZR2CTL_Window w, unsigned m, plat::ui::WParam wp, plat::ui::LParam lp);
@@ -41,4 +41,5 @@ void CloseViews(FxObject& o);
 
 }  // namespace fxplug
 
-#define FXGUI_EXPORT extern "C" __attribute__((visibility("default")))
+// The exports are declared in fxgui_api.h with C linkage and default visibility.
+#define FXGUI_EXPORT_DEF extern "C"

@@ -19,14 +19,14 @@ Module& Mod() {
   return m;
 }
 
-FxObject* Check(FXGUI_Handle h) {
+FxObject* Check(void* h) {
   auto* o = static_cast<FxObject*>(h);
   if (!o || !Mod().live.count(o)) return nullptr;
   if (o->type_id != FXPLUG_Definition().type_id) return nullptr;
   return o;
 }
 
-FxObject* CheckCreated(FXGUI_Handle h) {
+FxObject* CheckCreated(void* h) {
   FxObject* o = Check(h);
   if (o && !(o->flags & FXOBJ_CREATED)) {
     FXPLUG_SetLastError(kNotCreated);
@@ -65,14 +65,14 @@ const plat::gfx::Image* FXPLUG_Bitmap(int number) {
   return &it->second;
 }
 
-FXGUI_EXPORT int FXGUI_GetPlugInformation(int kind, void* out) {
+FXGUI_EXPORT_DEF int FXGUI_GetPlugInformation(int kind, void* out) {
   if (!out) return -1;
   const FxPlugDefinition& d = FXPLUG_Definition();
   switch (kind) {
-    case FXGUI_INFO_ARCHITECTURE:
-      std::memcpy(out, FXGUI_ARCHITECTURE_TEXT, FXGUI_ARCHITECTURE_SIZE);  // with its zero
+    case FXGUI_INFO_KIND_ARCH:
+      std::memcpy(out, FXGUI_ARCH_TEXT, FXGUI_ARCH_SIZE);  // with its zero
       return 0;
-    case FXGUI_INFO_DESCRIPTOR: {
+    case FXGUI_INFO_KIND_DESCRIPTOR: {
       PlugInDescriptor desc;
       std::memset(&desc, 0, sizeof desc);
       std::strncpy(desc.name, d.product_name, sizeof desc.name - 1);
@@ -90,7 +90,7 @@ FXGUI_EXPORT int FXGUI_GetPlugInformation(int kind, void* out) {
       std::memcpy(out, &desc, sizeof desc);
       return 0;
     }
-    case FXGUI_INFO_PICTURE: {
+    case FXGUI_INFO_KIND_PICTURE: {
       // No host reads it; a token that names the picture, not a pointer.
       const std::uint32_t token = FXPLUG_Bitmap(498) ? 498u : 0u;
       std::memcpy(out, &token, sizeof token);
@@ -100,9 +100,9 @@ FXGUI_EXPORT int FXGUI_GetPlugInformation(int kind, void* out) {
   }
 }
 
-FXGUI_EXPORT const char* FXGUI_GetLastErrorString() { return Mod().last_error; }
+FXGUI_EXPORT_DEF const char* FXGUI_GetLastErrorString() { return Mod().last_error; }
 
-FXGUI_EXPORT int FXGUI_Init(void*) {
+FXGUI_EXPORT_DEF int FXGUI_Init(void*) {
   Module& m = Mod();
   const FxPlugDefinition& d = FXPLUG_Definition();
   // The module is this library itself; the argument of the hosts is null.
@@ -153,7 +153,7 @@ FXGUI_EXPORT int FXGUI_Init(void*) {
   return 0;
 }
 
-FXGUI_EXPORT int FXGUI_End() {
+FXGUI_EXPORT_DEF int FXGUI_End() {
   Module& m = Mod();
   const FxPlugDefinition& d = FXPLUG_Definition();
   if (!m.classes) return 0;
@@ -168,7 +168,7 @@ FXGUI_EXPORT int FXGUI_End() {
   return 0;
 }
 
-FXGUI_EXPORT FXGUI_Handle FXGUI_Create(int channels, HostCallback callback, void* user) {
+FXGUI_EXPORT_DEF void* FXGUI_Create(int channels, FXGUI_HostCallback callback, void* user) {
   Module& m = Mod();
   if (!m.initialised) {
     FXPLUG_SetLastError("Library is not initialized");
@@ -193,7 +193,7 @@ FXGUI_EXPORT FXGUI_Handle FXGUI_Create(int channels, HostCallback callback, void
   return o;
 }
 
-FXGUI_EXPORT int FXGUI_Destroy(FXGUI_Handle h) {
+FXGUI_EXPORT_DEF int FXGUI_Destroy(void* h) {
   FxObject* o = Check(h);  // the created flag is not required
   if (!o) return -1;
   if (Mod().about_object == o) FXPLUG_EndAboutBox();
@@ -208,7 +208,8 @@ FXGUI_EXPORT int FXGUI_Destroy(FXGUI_Handle h) {
 
 namespace {
 
-int OpenView(FXGUI_Handle h, bool main, FXGUI_Window parent, int x, int y, int width, int height) {
+int OpenView(void* h, bool main, void* parent_id, int x, int y, int width, int height) {
+  const auto parent = static_cast<ZR2CTL_Window>(reinterpret_cast<std::uintptr_t>(parent_id));
   FxObject* o = CheckCreated(h);
   if (!o) return -1;
   ZR2CTL_Window& view = main ? o->main_view : o->mini_view;
@@ -235,7 +236,7 @@ int OpenView(FXGUI_Handle h, bool main, FXGUI_Window parent, int x, int y, int w
   return 0;
 }
 
-int CloseView(FXGUI_Handle h, bool main) {
+int CloseView(void* h, bool main) {
   FxObject* o = CheckCreated(h);
   if (!o) return -1;
   ZR2CTL_Window& view = main ? o->main_view : o->mini_view;
@@ -257,16 +258,16 @@ void fxplug::CloseViews(FxObject& o) {
   CloseView(&o, false);
 }
 
-FXGUI_EXPORT int FXGUI_OpenMainView(FXGUI_Handle h, FXGUI_Window parent, int x, int y, int w, int hh) {
-  return OpenView(h, true, parent, x, y, w, hh);
+FXGUI_EXPORT_DEF int FXGUI_OpenMainView(void* h, void* parent_id, int x, int y, int w, int hh) {
+  return OpenView(h, true, parent_id, x, y, w, hh);
 }
-FXGUI_EXPORT int FXGUI_CloseMainView(FXGUI_Handle h) { return CloseView(h, true); }
-FXGUI_EXPORT int FXGUI_OpenMiniView(FXGUI_Handle h, FXGUI_Window parent, int x, int y, int w, int hh) {
-  return OpenView(h, false, parent, x, y, w, hh);
+FXGUI_EXPORT_DEF int FXGUI_CloseMainView(void* h) { return CloseView(h, true); }
+FXGUI_EXPORT_DEF int FXGUI_OpenMiniView(void* h, void* parent_id, int x, int y, int w, int hh) {
+  return OpenView(h, false, parent_id, x, y, w, hh);
 }
-FXGUI_EXPORT int FXGUI_CloseMiniView(FXGUI_Handle h) { return CloseView(h, false); }
+FXGUI_EXPORT_DEF int FXGUI_CloseMiniView(void* h) { return CloseView(h, false); }
 
-FXGUI_EXPORT int FXGUI_LockGUI(FXGUI_Handle h, int lock) {
+FXGUI_EXPORT_DEF int FXGUI_LockGUI(void* h, int lock) {
   FxObject* o = CheckCreated(h);
   if (!o) return -1;
   for (ZR2CTL_Window v : {o->main_view, o->mini_view})
@@ -274,7 +275,7 @@ FXGUI_EXPORT int FXGUI_LockGUI(FXGUI_Handle h, int lock) {
   return -1;  // as every plug-in answers; no host reads it
 }
 
-FXGUI_EXPORT int FXGUI_ProvideInformations(FXGUI_Handle h, int kind, int on, float* value) {
+FXGUI_EXPORT_DEF int FXGUI_ProvideInformations(void* h, int kind, int on, float* value) {
   FxObject* o = CheckCreated(h);
   if (!o) return -1;
   auto flag = [&](std::uint32_t f) {
@@ -287,7 +288,7 @@ FXGUI_EXPORT int FXGUI_ProvideInformations(FXGUI_Handle h, int kind, int on, flo
     case FXGUI_PROVIDE_DELTA: return flag(FXOBJ_DELTA);
     case FXGUI_PROVIDE_MINI_MOUSE: return flag(FXOBJ_MINI_MOUSE);
     case FXGUI_PROVIDE_MINI_KEYS: return flag(FXOBJ_MINI_KEYS);
-    case FXGUI_PROVIDE_RELEASE:
+    case FXGUI_PROVIDE_METER_RELEASE:
       if (!value) return 0;
       if (!std::isfinite(*value)) return -2;  // would poison every meter
       o->release = std::clamp(*value, 0.0f, 0.999f);
@@ -299,7 +300,7 @@ FXGUI_EXPORT int FXGUI_ProvideInformations(FXGUI_Handle h, int kind, int on, flo
   }
 }
 
-FXGUI_EXPORT int FXGUI_Config_SetCurrentSampleRate(FXGUI_Handle h, int rate) {
+FXGUI_EXPORT_DEF int FXGUI_Config_SetCurrentSampleRate(void* h, int rate) {
   FxObject* o = CheckCreated(h);
   if (!o) return -1;
   if (rate == o->sample_rate) return 0;
@@ -310,4 +311,4 @@ FXGUI_EXPORT int FXGUI_Config_SetCurrentSampleRate(FXGUI_Handle h, int rate) {
   return 0;
 }
 
-FXGUI_EXPORT int FXGUI_SendRTTap(FXGUI_Handle, std::uint32_t) { return -1; }
+FXGUI_EXPORT_DEF int FXGUI_SendRTTap(void*, int) { return -1; }

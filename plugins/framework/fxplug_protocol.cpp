@@ -23,20 +23,20 @@ void FXPLUG_ParametersChanged(FxObject& o, int full) {
   o.pending = 1;
   if (!o.callback || (o.flags & FXOBJ_POLLED)) return;
   Compute(o);
-  const std::uint32_t kind = full ? FXDSP_KIND_BLOCK : static_cast<std::uint32_t>(FXPLUG_DeltaStep(o));
-  DSPParamMessage message;
+  const std::uint32_t kind = full ? FXGUI_PART_WHOLE : static_cast<std::uint32_t>(FXPLUG_DeltaStep(o));
+  FXGUI_DSPParamMessage message;
   FXPLUG_FillDSPMessage(o, &message, kind);
   o.callback(o.user, FXCB_DSPPARAM, 0, &message);
 }
 
 int FXPLUG_DeltaStep(FxObject& o) {
-  if (!(o.flags & FXOBJ_DELTA)) return FXDSP_KIND_BLOCK;
-  int result = FXDSP_KIND_BLOCK;
+  if (!(o.flags & FXOBJ_DELTA)) return FXGUI_PART_WHOLE;
+  int result = FXGUI_PART_WHOLE;
   const int size = static_cast<int>(o.block.size());
   if (o.previous_valid == 1) {
     const int n = FXPLUG_EncodeDelta(o.block.data(), o.previous.data(), o.delta.data(), size);
     if (n >= 0) {
-      result = FXDSP_KIND_DELTA;
+      result = FXGUI_PART_DELTA;
       o.delta_length = n;
     } else {
       o.delta_length = 0;
@@ -60,34 +60,34 @@ int FXPLUG_EncodeDelta(const std::uint8_t* now, const std::uint8_t* previous, st
     if (remaining < 4) return -1;
     std::memcpy(out + written + 2, now + 4 * i, 4);
     remaining -= 4;
-    written += FXDSP_DELTA_RECORD_SIZE;
+    written += FXGUI_DELTA_SIZE;
   }
   return written;
 }
 
-void FXPLUG_FillDSPMessage(FxObject& o, DSPParamMessage* m, std::uint32_t kinds) {
+void FXPLUG_FillDSPMessage(FxObject& o, FXGUI_DSPParamMessage* m, std::uint32_t kinds) {
   m->kinds = kinds;
-  m->data_a = nullptr;
-  m->length_a = 0;
-  m->data_b = nullptr;
-  m->length_b = 0;
-  if ((kinds & 0xFFFF) == FXDSP_KIND_BLOCK) {
-    m->data_a = o.block.data();
-    m->length_a = static_cast<std::int32_t>(o.block.size());
-  } else if ((kinds & 0xFFFF) == FXDSP_KIND_DELTA) {
-    m->data_a = o.delta.data();
-    m->length_a = o.delta_length;
+  m->a = nullptr;
+  m->a_length = 0;
+  m->b = nullptr;
+  m->b_length = 0;
+  if ((kinds & 0xFFFF) == FXGUI_PART_WHOLE) {
+    m->a = o.block.data();
+    m->a_length = static_cast<std::int32_t>(o.block.size());
+  } else if ((kinds & 0xFFFF) == FXGUI_PART_DELTA) {
+    m->a = o.delta.data();
+    m->a_length = o.delta_length;
   }
 }
 
 float FXPLUG_FlushDenormal(float x) { return std::fabs(x) < 1e-30f ? 0.0f : x; }
 
-FXGUI_EXPORT int FXGUI_GetContextSize(FXGUI_Handle h) {
+FXGUI_EXPORT_DEF int FXGUI_GetContextSize(void* h) {
   FxObject* o = CheckCreated(h);
   return o ? static_cast<int>(o->context.size()) : -1;
 }
 
-FXGUI_EXPORT int FXGUI_GetContext(FXGUI_Handle h, void* dst) {
+FXGUI_EXPORT_DEF int FXGUI_GetContext(void* h, void* dst) {
   FxObject* o = CheckCreated(h);
   if (!o) return -1;
   if (!dst) return -2;
@@ -95,7 +95,7 @@ FXGUI_EXPORT int FXGUI_GetContext(FXGUI_Handle h, void* dst) {
   return 0;
 }
 
-FXGUI_EXPORT int FXGUI_SetContext(FXGUI_Handle h, const void* src, int size) {
+FXGUI_EXPORT_DEF int FXGUI_SetContext(void* h, const void* src, int size) {
   FxObject* o = CheckCreated(h);
   if (!o) return -1;
   if (!src) return -2;
@@ -108,7 +108,7 @@ FXGUI_EXPORT int FXGUI_SetContext(FXGUI_Handle h, const void* src, int size) {
   return 0;
 }
 
-FXGUI_EXPORT int FXGUI_ResetContext(FXGUI_Handle h, int mode) {
+FXGUI_EXPORT_DEF int FXGUI_ResetContext(void* h, int mode) {
   FxObject* o = CheckCreated(h);
   if (!o) return -1;
   const FxPlugDefinition& d = FXPLUG_Definition();
@@ -118,7 +118,7 @@ FXGUI_EXPORT int FXGUI_ResetContext(FXGUI_Handle h, int mode) {
   return 0;
 }
 
-FXGUI_EXPORT int FXGUI_AskForNewDSPParam(FXGUI_Handle h, DSPParamMessage* msg) {
+FXGUI_EXPORT_DEF int FXGUI_AskForNewDSPParam(void* h, FXGUI_DSPParamMessage* msg) {
   FxObject* o = CheckCreated(h);
   if (!o || !msg || !o->pending) return -1;
   Compute(*o);
@@ -127,11 +127,11 @@ FXGUI_EXPORT int FXGUI_AskForNewDSPParam(FXGUI_Handle h, DSPParamMessage* msg) {
   return 0;
 }
 
-FXGUI_EXPORT int FXGUI_AskForAllDSPParam(FXGUI_Handle h, DSPParamMessage* msg) {
+FXGUI_EXPORT_DEF int FXGUI_AskForAllDSPParam(void* h, FXGUI_DSPParamMessage* msg) {
   FxObject* o = CheckCreated(h);
   if (!o || !msg) return -1;
   Compute(*o);
-  FXPLUG_FillDSPMessage(*o, msg, FXDSP_KIND_BLOCK);
+  FXPLUG_FillDSPMessage(*o, msg, FXGUI_PART_WHOLE);
   return 0;
 }
 
@@ -156,9 +156,10 @@ void FXPLUG_NotifyAutoRelease(FxObject& o, int index) {
   o.callback(o.user, FXCB_AUTO_RELEASE, index, &rows[static_cast<std::size_t>(index)]);
 }
 
-FXGUI_EXPORT int FXGUI_GetNbAutoParameter(FXGUI_Handle) { return FXPLUG_Definition().auto_count; }
+FXGUI_EXPORT_DEF int FXGUI_GetNbAutoParameter(void*) { return FXPLUG_Definition().auto_count; }
 
-FXGUI_EXPORT int FXGUI_GetAutoParameterDesc(FXGUI_Handle, int index, AutoParameterDesc* dst) {
+FXGUI_EXPORT_DEF int FXGUI_GetAutoParameterDesc(void*, int index, void* out) {
+  auto* dst = static_cast<AutoParameterDesc*>(out);
   const FxPlugDefinition& d = FXPLUG_Definition();
   if (index < 0) return -2;
   if (index >= d.auto_count) return -3;
@@ -168,7 +169,7 @@ FXGUI_EXPORT int FXGUI_GetAutoParameterDesc(FXGUI_Handle, int index, AutoParamet
   return 0;
 }
 
-FXGUI_EXPORT int FXGUI_SetAutoParameterValue(FXGUI_Handle h, int index, float value) {
+FXGUI_EXPORT_DEF int FXGUI_SetAutoParameterValue(void* h, int index, float value) {
   FxObject* o = CheckCreated(h);
   if (!o) return -1;
   const FxPlugDefinition& d = FXPLUG_Definition();
@@ -182,7 +183,7 @@ FXGUI_EXPORT int FXGUI_SetAutoParameterValue(FXGUI_Handle h, int index, float va
   return 0;
 }
 
-FXGUI_EXPORT int FXGUI_GetAutoParameterValue(FXGUI_Handle h, int index, float* out) {
+FXGUI_EXPORT_DEF int FXGUI_GetAutoParameterValue(void* h, int index, float* out) {
   FxObject* o = CheckCreated(h);
   if (!o) return -1;
   const FxPlugDefinition& d = FXPLUG_Definition();
@@ -194,7 +195,7 @@ FXGUI_EXPORT int FXGUI_GetAutoParameterValue(FXGUI_Handle h, int index, float* o
   return 0;
 }
 
-FXGUI_EXPORT int FXGUI_CommitAutoParameters(FXGUI_Handle h) {
+FXGUI_EXPORT_DEF int FXGUI_CommitAutoParameters(void* h) {
   FxObject* o = CheckCreated(h);
   if (!o) return -1;
   FXPLUG_ParametersChanged(*o, 0);
@@ -214,7 +215,7 @@ bool HasRow(int type, int kind) {
 }
 
 // The remote's not-created answer is -3, with the same text.
-FxObject* RemoteObject(FXGUI_Handle h, int* code) {
+FxObject* RemoteObject(void* h, int* code) {
   FxObject* o = Check(h);
   if (!o) {
     *code = -2;
@@ -230,9 +231,10 @@ FxObject* RemoteObject(FXGUI_Handle h, int* code) {
 
 }  // namespace
 
-FXGUI_EXPORT int FXGUI_GenericRemoteGetNumber(FXGUI_Handle) { return FXPLUG_Definition().remote_count; }
+FXGUI_EXPORT_DEF int FXGUI_GenericRemoteGetNumber(void*) { return FXPLUG_Definition().remote_count; }
 
-FXGUI_EXPORT int FXGUI_GenericRemoteGetDesc(FXGUI_Handle, int index, GenericRemoteDesc* dst) {
+FXGUI_EXPORT_DEF int FXGUI_GenericRemoteGetDesc(void*, int index, void* out) {
+  auto* dst = static_cast<GenericRemoteDesc*>(out);
   const FxPlugDefinition& d = FXPLUG_Definition();
   if (index < 0 || index >= d.remote_count) return -1;
   if (!dst) return -2;
@@ -241,17 +243,17 @@ FXGUI_EXPORT int FXGUI_GenericRemoteGetDesc(FXGUI_Handle, int index, GenericRemo
   return 0;
 }
 
-FXGUI_EXPORT int FXGUI_GenericRemoteGetLastTouched(FXGUI_Handle h, GenericRemoteDesc* dst) {
+FXGUI_EXPORT_DEF int FXGUI_GenericRemoteGetLastTouched(void* h, void* out) {
   FxObject* o = Check(h);
   if (!o) return -1;
-  if (!dst) return -2;
+  if (!out) return -2;
   const int row = o->last_touched - 1;
   if (row < 0 || row >= FXPLUG_Definition().remote_count) return -3;
   o->last_touched = 0;
-  return FXGUI_GenericRemoteGetDesc(h, row, dst);
+  return FXGUI_GenericRemoteGetDesc(h, row, out);
 }
 
-FXGUI_EXPORT int FXGUI_GenericRemoteSendValue(FXGUI_Handle h, int type, int kind, float value) {
+FXGUI_EXPORT_DEF int FXGUI_GenericRemoteSendValue(void* h, int type, int kind, float value) {
   int code = 0;
   FxObject* o = RemoteObject(h, &code);
   if (!o) return code;
@@ -269,7 +271,8 @@ FXGUI_EXPORT int FXGUI_GenericRemoteSendValue(FXGUI_Handle h, int type, int kind
   return d.hooks.remote_send(*o, type, kind, value);
 }
 
-FXGUI_EXPORT int FXGUI_GenericRemoteGetValue(FXGUI_Handle h, int type, int kind, GenericRemoteValue* out) {
+FXGUI_EXPORT_DEF int FXGUI_GenericRemoteGetValue(void* h, int type, int kind, void* value_out) {
+  auto* out = static_cast<GenericRemoteValue*>(value_out);
   int code = 0;
   FxObject* o = RemoteObject(h, &code);
   if (!o) return code;
@@ -294,7 +297,7 @@ FXGUI_EXPORT int FXGUI_GenericRemoteGetValue(FXGUI_Handle h, int type, int kind,
   return 0;
 }
 
-FXGUI_EXPORT int FXGUI_GenericRemoteAskForNew(FXGUI_Handle h) {
+FXGUI_EXPORT_DEF int FXGUI_GenericRemoteAskForNew(void* h) {
   int code = 0;
   FxObject* o = RemoteObject(h, &code);
   if (!o) return code;
@@ -305,9 +308,9 @@ FXGUI_EXPORT int FXGUI_GenericRemoteAskForNew(FXGUI_Handle h) {
 
 // ---- Real-time data ----
 
-FXGUI_EXPORT int FXGUI_GetNbRTData(FXGUI_Handle) { return FXPLUG_Definition().rt_bytes; }
+FXGUI_EXPORT_DEF int FXGUI_GetNbRTData(void*) { return FXPLUG_Definition().rt_bytes; }
 
-FXGUI_EXPORT int FXGUI_SendRTData(FXGUI_Handle h, int n, const float* values) {
+FXGUI_EXPORT_DEF int FXGUI_SendRTData(void* h, int n, const float* values) {
   FxObject* o = CheckCreated(h);
   if (!o) return -1;
   const FxPlugDefinition& d = FXPLUG_Definition();

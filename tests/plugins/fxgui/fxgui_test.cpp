@@ -17,39 +17,6 @@
 #include "plugins/framework/zr2ctl.h"
 #include "testplug.h"
 
-// The exports of the framework linked into this program.
-extern "C" {
-int FXGUI_GetPlugInformation(int, void*);
-const char* FXGUI_GetLastErrorString();
-int FXGUI_Init(void*);
-int FXGUI_End();
-FXGUI_Handle FXGUI_Create(int, HostCallback, void*);
-int FXGUI_Destroy(FXGUI_Handle);
-int FXGUI_OpenMainView(FXGUI_Handle, FXGUI_Window, int, int, int, int);
-int FXGUI_CloseMainView(FXGUI_Handle);
-int FXGUI_OpenMiniView(FXGUI_Handle, FXGUI_Window, int, int, int, int);
-int FXGUI_CloseMiniView(FXGUI_Handle);
-int FXGUI_ProvideInformations(FXGUI_Handle, int, int, float*);
-int FXGUI_Config_SetCurrentSampleRate(FXGUI_Handle, int);
-int FXGUI_GetContextSize(FXGUI_Handle);
-int FXGUI_GetContext(FXGUI_Handle, void*);
-int FXGUI_SetContext(FXGUI_Handle, const void*, int);
-int FXGUI_ResetContext(FXGUI_Handle, int);
-int FXGUI_AskForNewDSPParam(FXGUI_Handle, DSPParamMessage*);
-int FXGUI_AskForAllDSPParam(FXGUI_Handle, DSPParamMessage*);
-int FXGUI_GetAutoParameterDesc(FXGUI_Handle, int, AutoParameterDesc*);
-int FXGUI_SetAutoParameterValue(FXGUI_Handle, int, float);
-int FXGUI_GetAutoParameterValue(FXGUI_Handle, int, float*);
-int FXGUI_CommitAutoParameters(FXGUI_Handle);
-int FXGUI_GenericRemoteGetDesc(FXGUI_Handle, int, GenericRemoteDesc*);
-int FXGUI_GenericRemoteGetLastTouched(FXGUI_Handle, GenericRemoteDesc*);
-int FXGUI_GenericRemoteSendValue(FXGUI_Handle, int, int, float);
-int FXGUI_GenericRemoteGetValue(FXGUI_Handle, int, int, GenericRemoteValue*);
-int FXGUI_GenericRemoteAskForNew(FXGUI_Handle);
-int FXGUI_GetNbRTData(FXGUI_Handle);
-int FXGUI_SendRTData(FXGUI_Handle, int, const float*);
-}
-
 namespace {
 
 namespace ui = plat::ui;
@@ -65,10 +32,10 @@ std::vector<Call> g_calls;
 int Host(void*, int code, int index, void* data) {
   Call c{code, index, 0, {}};
   if (code == FXCB_DSPPARAM && data) {
-    auto* m = static_cast<DSPParamMessage*>(data);
+    auto* m = static_cast<FXGUI_DSPParamMessage*>(data);
     c.kinds = m->kinds;
-    auto* p = static_cast<const std::uint8_t*>(m->data_a);
-    c.data.assign(p, p + m->length_a);
+    auto* p = static_cast<const std::uint8_t*>(m->a);
+    c.data.assign(p, p + m->a_length);
   }
   g_calls.push_back(c);
   return 0;
@@ -92,28 +59,29 @@ class Fxgui : public ::testing::Test {
     host_ = ui::CreateWindow(ui::CreateParams{"Host", "host", ui::style::kVisible, ui::Rect{0, 0, 640, 480}, ui::kNoWindow, 0});
   }
   void TearDown() override {
-    for (FXGUI_Handle h : made_) FXGUI_Destroy(h);
+    for (void* h : made_) FXGUI_Destroy(h);
     FXGUI_End();
     ui::ResetWindowSystem();
     plat::sys::SetSettingsRoot({});
     std::filesystem::remove_all(root_);
   }
-  FxObject* Make(bool delta = true, bool polled = true, HostCallback cb = Host) {
+  FxObject* Make(bool delta = true, bool polled = true, FXGUI_HostCallback cb = Host) {
     EXPECT_EQ(FXGUI_Init(nullptr), 0);
-    FXGUI_Handle h = FXGUI_Create(2, cb, this);
+    void* h = FXGUI_Create(2, cb, this);
     EXPECT_NE(h, nullptr);
     made_.push_back(h);
     FXGUI_ProvideInformations(h, FXGUI_PROVIDE_POLLED, polled, nullptr);
     FXGUI_ProvideInformations(h, FXGUI_PROVIDE_DELTA, delta, nullptr);
     return static_cast<FxObject*>(h);
   }
-  static std::vector<std::uint8_t> Bytes(const DSPParamMessage& m) {
-    auto* p = static_cast<const std::uint8_t*>(m.data_a);
-    return std::vector<std::uint8_t>(p, p + m.length_a);
+  static std::vector<std::uint8_t> Bytes(const FXGUI_DSPParamMessage& m) {
+    auto* p = static_cast<const std::uint8_t*>(m.a);
+    return std::vector<std::uint8_t>(p, p + m.a_length);
   }
+  void* Parent() const { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(host_)); }
   std::filesystem::path root_;
   ui::WindowId host_ = ui::kNoWindow;
-  std::vector<FXGUI_Handle> made_;
+  std::vector<void*> made_;
 };
 
 TEST_F(Fxgui, InformationRecords) {
@@ -157,7 +125,7 @@ TEST_F(Fxgui, LifecycleAndHandles) {
   FxObject other;
   EXPECT_EQ(FXGUI_Destroy(&other), -1);
   EXPECT_EQ(FXGUI_GetContextSize(nullptr), -1);
-  FXGUI_Handle h = FXGUI_Create(1, nullptr, nullptr);
+  void* h = FXGUI_Create(1, nullptr, nullptr);
   ASSERT_EQ(FXGUI_Destroy(h), 0);
   EXPECT_EQ(FXGUI_Destroy(h), -1);  // stale: never read, never freed twice
   EXPECT_EQ(FXGUI_GetContextSize(h), -1);
@@ -186,7 +154,7 @@ TEST_F(Fxgui, HostInformationAndSampleRate) {
   EXPECT_TRUE(o->flags & FXOBJ_MINI_MOUSE);
   EXPECT_EQ(FXGUI_ProvideInformations(o, 3, 0, nullptr), 0);
   EXPECT_FALSE(o->flags & FXOBJ_MINI_MOUSE);
-  DSPParamMessage m;
+  FXGUI_DSPParamMessage m;
   ASSERT_EQ(FXGUI_AskForNewDSPParam(o, &m), 0);
   const auto before = Bytes(m);
   EXPECT_EQ(FXGUI_Config_SetCurrentSampleRate(o, 48000), 0);
@@ -201,11 +169,11 @@ TEST_F(Fxgui, HostInformationAndSampleRate) {
 
 TEST_F(Fxgui, WholeAndDeltaBlocks) {
   FxObject* o = Make(true);
-  DSPParamMessage m;
+  FXGUI_DSPParamMessage m;
   ASSERT_EQ(FXGUI_AskForNewDSPParam(o, &m), 0);
   EXPECT_EQ(m.kinds, 0u);
-  EXPECT_EQ(m.length_a, testplug::kBlockSize);
-  EXPECT_EQ(m.data_b, nullptr);
+  EXPECT_EQ(m.a_length, testplug::kBlockSize);
+  EXPECT_EQ(m.b, nullptr);
   EXPECT_EQ(FXGUI_AskForNewDSPParam(o, &m), -1);
   // One parameter: one record per changed word, offsets ascending in bytes.
   ASSERT_EQ(FXGUI_SetAutoParameterValue(o, 1, 1.5f), 0);
@@ -226,7 +194,7 @@ TEST_F(Fxgui, WholeAndDeltaBlocks) {
   ASSERT_EQ(FXGUI_SetContext(o, ctx, sizeof ctx), 0);
   ASSERT_EQ(FXGUI_AskForNewDSPParam(o, &m), 0);
   EXPECT_EQ(m.kinds, 1u);
-  EXPECT_EQ(m.length_a, 0);
+  EXPECT_EQ(m.a_length, 0);
   // AskForAll leaves the pending flag and the previous block alone.
   const auto previous = o->previous;
   ASSERT_EQ(FXGUI_AskForAllDSPParam(o, &m), 0);
@@ -254,7 +222,7 @@ TEST_F(Fxgui, ContextExportsCheckTheirArguments) {
   EXPECT_EQ(FXGUI_SetContext(o, ctx, testplug::kContextSize), 0);
   EXPECT_EQ(o->context[4], 0x55);
   // Reset 0 keeps the context but marks the block; reset 1 loads the default.
-  DSPParamMessage m;
+  FXGUI_DSPParamMessage m;
   FXGUI_AskForNewDSPParam(o, &m);
   ASSERT_EQ(FXGUI_ResetContext(o, 0), 0);
   EXPECT_EQ(o->context[4], 0x55);
@@ -325,7 +293,7 @@ TEST_F(Fxgui, Automation) {
   EXPECT_EQ(FXGUI_GetAutoParameterDesc(o, 0, nullptr), -4);
   ASSERT_EQ(FXGUI_GetAutoParameterDesc(o, 0, &row), 0);
   EXPECT_STREQ(row.name, "Bypass");
-  DSPParamMessage m;
+  FXGUI_DSPParamMessage m;
   FXGUI_AskForNewDSPParam(o, &m);
   EXPECT_EQ(FXGUI_SetAutoParameterValue(o, 0, 0.4f), 0);
   EXPECT_TRUE(o->bypass());
@@ -399,15 +367,15 @@ TEST_F(Fxgui, RealTimeDataAndMeters) {
 
 TEST_F(Fxgui, ViewsOpenCloseAndTheBypassButtons) {
   FxObject* o = Make();
-  EXPECT_EQ(FXGUI_OpenMainView(o, host_, 0, 50, 200, 120), 0);
-  EXPECT_EQ(FXGUI_OpenMiniView(o, host_, 0, 300, 297, 59), 0);
+  EXPECT_EQ(FXGUI_OpenMainView(o, Parent(), 0, 50, 200, 120), 0);
+  EXPECT_EQ(FXGUI_OpenMiniView(o, Parent(), 0, 300, 297, 59), 0);
   ASSERT_TRUE(ui::IsWindowVisible(o->main_view));
-  EXPECT_EQ(FXGUI_OpenMainView(o, host_, 10, 60, 200, 120), 1);
+  EXPECT_EQ(FXGUI_OpenMainView(o, Parent(), 10, 60, 200, 120), 1);
   EXPECT_EQ(ui::GetWindowRect(o->main_view).left, 10);
   ui::ProcessMessages();
   // A click on the mini view's bypass button: bypass on, block pending, automation value,
   // the main view's button follows, the remote hears of it.
-  DSPParamMessage m;
+  FXGUI_DSPParamMessage m;
   FXGUI_AskForNewDSPParam(o, &m);
   const ui::Point b = ui::ClientToScreen(o->mini_bypass, ui::Point{3, 3});
   ui::InjectClick(b);
@@ -434,7 +402,7 @@ TEST_F(Fxgui, ViewsOpenCloseAndTheBypassButtons) {
 
 TEST_F(Fxgui, MiniViewMouseReachesTheHostOnlyWhenAsked) {
   FxObject* o = Make();
-  ASSERT_EQ(FXGUI_OpenMiniView(o, host_, 0, 300, 297, 59), 0);
+  ASSERT_EQ(FXGUI_OpenMiniView(o, Parent(), 0, 300, 297, 59), 0);
   ui::ProcessMessages();
   ui::InjectClick(ui::Point{50, 310});
   ui::ProcessMessages();
@@ -460,7 +428,7 @@ TEST_F(Fxgui, MiniViewMouseReachesTheHostOnlyWhenAsked) {
 
 TEST_F(Fxgui, AboutBoxSwitchesConsoleModeAndCloses) {
   FxObject* o = Make();
-  ASSERT_EQ(FXGUI_OpenMainView(o, host_, 0, 50, 200, 120), 0);
+  ASSERT_EQ(FXGUI_OpenMainView(o, Parent(), 0, 50, 200, 120), 0);
   ui::ProcessMessages();
   ui::PushModalScript([&](ui::ModalContext& m) {
     const ui::Rect r = ui::GetWindowRect(m.window());
@@ -491,28 +459,28 @@ TEST_F(Fxgui, AHostBindsTheLibraryByName) {
   // Nothing of the framework or the control library is visible.
   for (const char* name : {"ZR2CTL_Init", "FXPLUG_Definition", "FXPLUG_ParametersChanged", "plat_module_anchor"})
     EXPECT_EQ(lib.Find(name), nullptr) << name;
-  auto info = lib.FindFunction<FXGUI_GetPlugInformation_t>("FXGUI_GetPlugInformation");
-  auto init = lib.FindFunction<FXGUI_Init_t>("FXGUI_Init");
-  auto create = lib.FindFunction<FXGUI_Create_t>("FXGUI_Create");
-  auto provide = lib.FindFunction<FXGUI_ProvideInformations_t>("FXGUI_ProvideInformations");
-  auto ask_all = lib.FindFunction<FXGUI_AskForDSPParam_t>("FXGUI_AskForAllDSPParam");
-  auto ask_new = lib.FindFunction<FXGUI_AskForDSPParam_t>("FXGUI_AskForNewDSPParam");
-  auto nb_rt = lib.FindFunction<FXGUI_GetNbRTData_t>("FXGUI_GetNbRTData");
-  auto send_rt = lib.FindFunction<FXGUI_SendRTData_t>("FXGUI_SendRTData");
-  auto destroy = lib.FindFunction<FXGUI_Destroy_t>("FXGUI_Destroy");
-  auto end = lib.FindFunction<FXGUI_End_t>("FXGUI_End");
-  std::uint8_t arch[FXGUI_ARCHITECTURE_SIZE];
+  auto info = lib.FindFunction<FXGUI_GetPlugInformation_Fn>("FXGUI_GetPlugInformation");
+  auto init = lib.FindFunction<FXGUI_Init_Fn>("FXGUI_Init");
+  auto create = lib.FindFunction<FXGUI_Create_Fn>("FXGUI_Create");
+  auto provide = lib.FindFunction<FXGUI_ProvideInformations_Fn>("FXGUI_ProvideInformations");
+  auto ask_all = lib.FindFunction<FXGUI_AskForDSPParam_Fn>("FXGUI_AskForAllDSPParam");
+  auto ask_new = lib.FindFunction<FXGUI_AskForDSPParam_Fn>("FXGUI_AskForNewDSPParam");
+  auto nb_rt = lib.FindFunction<FXGUI_Handle_Fn>("FXGUI_GetNbRTData");
+  auto send_rt = lib.FindFunction<FXGUI_SendRTData_Fn>("FXGUI_SendRTData");
+  auto destroy = lib.FindFunction<FXGUI_Handle_Fn>("FXGUI_Destroy");
+  auto end = lib.FindFunction<FXGUI_End_Fn>("FXGUI_End");
+  std::uint8_t arch[FXGUI_ARCH_SIZE];
   ASSERT_EQ(info(0, arch), 0);
   ASSERT_EQ(init(nullptr), 0);
   PlugInDescriptor desc;
   ASSERT_EQ(info(1, &desc), 0);
   EXPECT_STREQ(desc.name, "Testplug");
-  FXGUI_Handle h = create(1, Host, nullptr);
+  void* h = create(1, Host, nullptr);
   ASSERT_NE(h, nullptr);
   for (int kind = 1; kind <= 4; ++kind) EXPECT_EQ(provide(h, kind, 1, nullptr), 0);
-  DSPParamMessage m;
+  FXGUI_DSPParamMessage m;
   ASSERT_EQ(ask_all(h, &m), 0);
-  EXPECT_EQ(m.length_a, testplug::kBlockSize);
+  EXPECT_EQ(m.a_length, testplug::kBlockSize);
   EXPECT_EQ(ask_new(h, &m), 0);
   EXPECT_EQ(ask_new(h, &m), -1);
   const int n = nb_rt(h);
