@@ -12,5 +12,6 @@ namespace plat::ui::detail {
 void AddControlClasses(std::vector<WindowClass>& out);  // controls.cpp
 void AddDialogClasses(std::vector<WindowClass>& out);   // dialog.cpp
 void AddMenuClasses(std::vector<WindowClass>& out);     // menu.cpp
+void AddFormClasses(std::vector<WindowClass>& out);     // form.cpp
 
 }  // namespace plat::ui::detail

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -556,6 +557,11 @@ TEST_F(Controls, ThePlainMessageBoxDoesNotRunTheIdleHandlerAndReturnsFocus) {
 
 // ---- Pictures to look at ----
 
+// Beside the test program, whatever the working folder.
+std::string DemoPath(const char* name) {
+  return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / name).string();
+}
+
 TEST_F(Controls, DemoPicturesOfADialogAndAnOpenMenu) {
   WindowId dlg = kNoWindow;
   g_init = [&](WindowId d) {
@@ -575,11 +581,11 @@ TEST_F(Controls, DemoPicturesOfADialogAndAnOpenMenu) {
   dlg = CreateDialog(Template("Enter Time", Size{280, 180}), kNoWindow, TestDialogProc, 0);
   ASSERT_NE(dlg, kNoWindow);
   ProcessMessages();
-  EXPECT_TRUE(SaveScreenPng("ui_controls_demo.png"));
+  EXPECT_TRUE(SaveScreenPng(DemoPath("ui_controls_demo.png")));
   PushModalScript([](ModalContext& ctx) {
     InjectMouseMove(Centre(PopupMenuItemRect(ctx.window(), "Mode")));
     ProcessMessages();
-    EXPECT_TRUE(SaveScreenPng("ui_menu_demo.png"));
+    EXPECT_TRUE(SaveScreenPng(DemoPath("ui_menu_demo.png")));
     InjectKey(key::kEscape);
     InjectKey(key::kEscape);
   });
