@@ -153,6 +153,13 @@ void Edit::SetMaxLength(int n) { EditSetLimit(window_, n); }
 void Edit::SelectAll() { EditSetSelection(window_, 0, -1); }
 void Edit::SetSelection(int start, int length) { EditSetSelection(window_, start, start + length); }
 
+void Edit::SetPassword(bool on) {
+  const unsigned st = GetWindowStyle(window_);
+  SetWindowStyle(window_, on ? (st | control_style::kEditPassword) : (st & ~control_style::kEditPassword));
+  window_style_ = on ? (window_style_ | control_style::kEditPassword) : (window_style_ & ~control_style::kEditPassword);
+  Invalidate();
+}
+
 int Edit::SelStart() const {
   int a = 0, b = 0;
   EditGetSelection(window_, &a, &b);
@@ -558,6 +565,101 @@ void ProgressBar::PaintBackground(gfx::Canvas& c) {
   const int block = std::max(4, (r.Height() - 4) * 2 / 3);
   for (int x = 0; x < filled; x += block + 2)
     c.FillRect(Rect{2 + x, 2, 2 + std::min(filled, x + block), r.bottom - 2}, kHighlight);
+}
+
+// ---- Menu component and toolbar ----
+
+unsigned MenuComponent::Popup(Point screen, WindowId owner) {
+  if (on_popup) on_popup();
+  const unsigned command = TrackPopupMenu(items, screen, owner);
+  if (command && on_command) on_command(command);
+  return command;
+}
+
+void ToolButton::Paint(gfx::Canvas& c) {
+  const Rect r = ClientRect();
+  c.FillRect(r, parent() ? parent()->color() : color_);
+  const bool in = down || held_;
+  if (in) Edge(c, r, false);
+  c.SetFont(font_);
+  c.SetTextColor(enabled() ? gfx::kBlack : kGrayText);
+  c.SetBackgroundMode(gfx::BackgroundMode::Transparent);
+  Rect t = in ? r.Offset(1, 1) : r;
+  if (drop_menu) t.right -= 8;
+  c.DrawText(t, caption_, gfx::text_flags::kCenter | gfx::text_flags::kVCenter | gfx::text_flags::kSingleLine);
+  if (drop_menu) {
+    const int x = r.right - 10, y = r.Height() / 2 - 1;
+    for (int k = 0; k < 3; ++k) c.FillRect(Rect{x + k, y + k, x + 5 - k, y + k + 1}, gfx::kBlack);
+  }
+}
+
+void ToolButton::MouseDown(Button b, unsigned s, Point p) {
+  if (b == Button::Left) {
+    held_ = true;
+    Repaint();
+  }
+  GraphicControl::MouseDown(b, s, p);
+}
+
+void ToolButton::MouseMove(unsigned s, Point p) {
+  if (auto* bar = dynamic_cast<ToolBar*>(parent())) bar->ShowHint(hint);
+  GraphicControl::MouseMove(s, p);
+}
+
+void ToolButton::MouseUp(Button b, unsigned s, Point p) {
+  if (b == Button::Left) {
+    held_ = false;
+    Invalidate();
+  }
+  GraphicControl::MouseUp(b, s, p);
+}
+
+void ToolButton::Click() {
+  if (on_click) on_click();
+  if (drop_menu) {
+    // Dropped below the button, held down while it is open.
+    down = true;
+    Repaint();
+    const Point at = ClientToScreenPoint(Point{0, Height()});
+    drop_menu->Popup(at, parent() ? parent()->Handle() : kNoWindow);
+    down = false;
+    Invalidate();
+  }
+}
+
+ToolBar::ToolBar(WinControl* parent) : CustomControl(parent) {
+  tab_stop = false;
+  bounds_ = Rect{0, 0, 400, 26};
+  ApplyBounds();
+  on_resize = [this] { Layout(); };
+}
+
+ToolBar::~ToolBar() {
+  for (ToolButton* b : buttons_) delete b;
+}
+
+ToolButton& ToolBar::AddButton(std::string caption, std::string hint) {
+  auto* b = new ToolButton(this);
+  b->SetCaption(std::move(caption));
+  b->hint = std::move(hint);
+  buttons_.push_back(b);
+  Layout();
+  return *b;
+}
+
+void ToolBar::ShowHint(const std::string& hint) {
+  if (hint == hint_) return;
+  hint_ = hint;
+  if (on_hint) on_hint(hint_);
+}
+
+void ToolBar::Layout() {
+  int x = 2;
+  for (ToolButton* b : buttons_) {
+    const int w = gfx::TextWidth(b->font(), b->caption()) + 16 + (b->drop_menu ? 10 : 0);
+    b->SetBounds(Rect{x, 2, x + w, std::max(2, Height() - 2)});
+    x += w + 1;
+  }
 }
 
 }  // namespace plat::ui

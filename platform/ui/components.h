@@ -9,6 +9,7 @@
 #include "platform/api.h"
 #include "platform/gfx/image.h"
 #include "platform/ui/form.h"
+#include "platform/ui/menu.h"
 
 namespace plat::ui {
 
@@ -70,6 +71,7 @@ class PLAT_API Edit : public WinControl {
   void SetText(std::string_view text);
   void SetMaxLength(int n);
   void SelectAll();
+  void SetPassword(bool on);  // shows '*' for each character
   void SetSelection(int start, int length);
   int SelStart() const;
   int SelLength() const;
@@ -230,6 +232,52 @@ class PLAT_API ProgressBar : public CustomControl {
 
  private:
   int position_ = 0;
+};
+
+// A popup menu component: the program builds `items`; on_popup runs before it opens (to
+// check and enable items), on_command with the chosen command.
+class PLAT_API MenuComponent {
+ public:
+  PopupMenu items;
+  NotifyEvent on_popup;
+  std::function<void(unsigned command)> on_command;
+  // Opens the menu at a screen point; returns the command chosen, 0 for none.
+  unsigned Popup(Point screen, WindowId owner = kNoWindow);
+};
+
+// A button of a toolbar: flat, captioned, with a hint; it may drop a menu down.
+class PLAT_API ToolButton : public GraphicControl {
+ public:
+  explicit ToolButton(WinControl* parent) : GraphicControl(parent) {}
+  std::string hint;
+  MenuComponent* drop_menu = nullptr;
+  bool down = false;
+  void Paint(gfx::Canvas& c) override;
+  void MouseDown(Button b, unsigned s, Point p) override;
+  void MouseMove(unsigned s, Point p) override;
+  void MouseUp(Button b, unsigned s, Point p) override;
+  void Click() override;
+
+ private:
+  bool held_ = false;
+};
+
+// A row of flat captioned buttons, laid out from the left in the order added.
+class PLAT_API ToolBar : public CustomControl {
+ public:
+  explicit ToolBar(WinControl* parent);
+  ~ToolBar() override;
+  ToolButton& AddButton(std::string caption, std::string hint = {});
+  const std::vector<ToolButton*>& buttons() const { return buttons_; }
+  // The hint of the button under the mouse, when it changes ("" when it leaves them).
+  std::function<void(const std::string& hint)> on_hint;
+  bool CanFocus() const override { return false; }
+  void ShowHint(const std::string& hint);
+
+ private:
+  void Layout();
+  std::vector<ToolButton*> buttons_;
+  std::string hint_;
 };
 
 }  // namespace plat::ui

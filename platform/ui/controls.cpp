@@ -52,6 +52,13 @@ std::unordered_map<WindowId, EditState>& Edits() {
   return *m;
 }
 
+// What the field shows: the text, or one '*' per character in a password field.
+std::string ShownText(WindowId w) {
+  std::string text = GetWindowText(w);
+  if (GetWindowStyle(w) & control_style::kEditPassword) text.assign(text.size(), '*');
+  return text;
+}
+
 int SelStart(const EditState& e) { return std::min(e.caret, e.anchor); }
 int SelEnd(const EditState& e) { return std::max(e.caret, e.anchor); }
 
@@ -73,7 +80,7 @@ int TextLeft(WindowId w, const EditState& e, const std::string& text) {
 }
 
 void KeepCaretVisible(WindowId w, EditState& e) {
-  const std::string text = GetWindowText(w);
+  const std::string text = ShownText(w);
   const int room = std::max(1, GetClientRect(w).Width() - e.margin_left - e.margin_right);
   const int x = PrefixWidth(e, text, e.caret);
   if (x - e.scroll > room - 1) e.scroll = x - room + 1;
@@ -83,7 +90,7 @@ void KeepCaretVisible(WindowId w, EditState& e) {
 }
 
 int CharAt(WindowId w, const EditState& e, int x) {
-  const std::string text = GetWindowText(w);
+  const std::string text = ShownText(w);
   const int left = TextLeft(w, e, text);
   int best = 0, best_d = 1 << 30;
   for (int i = 0; i <= static_cast<int>(text.size()); ++i) {
@@ -121,7 +128,7 @@ void PaintEdit(WindowId w) {
   colors = AskColors(w, msg::kCtlColorEdit, colors);
   const Rect client = GetClientRect(w);
   c.FillRect(client, colors.background);
-  const std::string text = GetWindowText(w);
+  const std::string text = ShownText(w);
   c.SetFont(e.font);
   c.SetBackgroundMode(gfx::BackgroundMode::Transparent);
   const int height = c.Metrics().height;

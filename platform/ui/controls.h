@@ -26,6 +26,7 @@ namespace control_style {
 inline constexpr unsigned kEditReadOnly = 0x0001'0000;
 inline constexpr unsigned kEditCenter = 0x0002'0000;
 inline constexpr unsigned kEditRight = 0x0004'0000;
+inline constexpr unsigned kEditPassword = 0x0008'0000;  // shows '*' for each character
 inline constexpr unsigned kListBoxNotify = 0x0001'0000;  // selection changes and double clicks
 inline constexpr unsigned kStaticCenter = 0x0001'0000;
 inline constexpr unsigned kStaticRight = 0x0002'0000;

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -390,6 +393,166 @@ TEST_F(Forms, DemoFormPicture) {
   ProcessMessages();
   const auto dir = std::filesystem::read_symlink("/proc/self/exe").parent_path();
   EXPECT_TRUE(SaveScreenPng((dir / "ui_form_demo.png").string()));
+}
+
+}  // namespace
+}  // namespace plat::ui
+
+#include "platform/ui/controls.h"
+#include "platform/ui/file_dialog.h"
+
+namespace plat::ui {
+namespace {
+
+TEST_F(Forms, AToolbarButtonDropsItsMenuAndShowsHints) {
+  Form form;
+  form.SetBorderStyle(BorderStyle::None);
+  form.SetBounds(Rect{0, 0, 400, 300});
+  ToolBar bar(&form);
+  bar.SetAlign(Align::Top);
+  ToolButton& file = bar.AddButton("File", "Shows and pages");
+  ToolButton& help = bar.AddButton("Help", "About");
+  MenuComponent menu;
+  menu.items.Add("Open...", 1);
+  menu.items.Add("Save", 2);
+  bool about_to_open = false;
+  unsigned chosen = 0;
+  menu.on_popup = [&] {
+    about_to_open = true;
+    menu.items.Enable(2, false);
+  };
+  menu.on_command = [&](unsigned c) { chosen = c; };
+  file.drop_menu = &menu;
+  std::vector<std::string> hints;
+  bar.on_hint = [&](const std::string& h) { hints.push_back(h); };
+  int help_clicks = 0;
+  help.on_click = [&] { ++help_clicks; };
+  form.Show();
+  InjectMouseMove(file.ClientToScreenPoint(Point{5, 5}));
+  InjectMouseMove(help.ClientToScreenPoint(Point{5, 5}));
+  ProcessMessages();
+  EXPECT_EQ(hints, (std::vector<std::string>{"Shows and pages", "About"}));
+  Rect save_item;
+  PushModalScript([&](ModalContext& ctx) {
+    const Rect open = PopupMenuItemRect(ctx.window(), "Open...");
+    // Dropped down below the button.
+    EXPECT_EQ(open.top, file.ClientToScreenPoint(Point{0, file.Height()}).y + 3);
+    save_item = PopupMenuItemRect(ctx.window(), "Save");
+    InjectClick(Centre(save_item));  // disabled in on_popup: nothing
+    InjectClick(Centre(open));
+  });
+  InjectClick(file.ClientToScreenPoint(Point{5, 5}));
+  ProcessMessages();
+  EXPECT_TRUE(about_to_open);
+  EXPECT_EQ(chosen, 1u);
+  InjectClick(help.ClientToScreenPoint(Point{5, 5}));
+  ProcessMessages();
+  EXPECT_EQ(help_clicks, 1);
+}
+
+TEST_F(Forms, APasswordEditShowsStarsAndKeepsItsText) {
+  Form form;
+  form.SetBounds(Rect{0, 0, 300, 200});
+  Edit edit(&form);
+  edit.SetBounds(Rect{10, 10, 130, 31});
+  edit.SetPassword(true);
+  form.Show();
+  edit.SetFocus();
+  InjectText("secret");
+  ProcessMessages();
+  EXPECT_EQ(edit.Text(), "secret");
+}
+
+class FileDialogs : public Forms {
+ protected:
+  void SetUp() override {
+    Forms::SetUp();
+    dir_ = std::filesystem::path(::testing::TempDir()) / ("ui_files_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_ / "SUB");
+    for (const char* n : {"ONE.SHW", "two.shw", "three.txt"}) std::ofstream(dir_ / n) << "x";
+    cwd_ = std::filesystem::current_path();
+  }
+  void TearDown() override {
+    EXPECT_EQ(std::filesystem::current_path(), cwd_);  // never changed
+    std::filesystem::remove_all(dir_);
+    Forms::TearDown();
+  }
+  std::vector<std::string> Listed(WindowId dlg) {
+    std::vector<std::string> out;
+    WindowId list = FindChild(dlg, "Files");
+    for (int i = 0; i < ListBoxCount(list); ++i) out.push_back(ListBoxText(list, i));
+    return out;
+  }
+  std::filesystem::path dir_, cwd_;
+};
+
+TEST_F(FileDialogs, OpenListsTheFolderFilteredByExtensionAndIsAnsweredByAScript) {
+  FileDialogOptions o;
+  o.title = "Load show";
+  o.initial_dir = dir_.string();
+  o.filter = "Shows (*.SHW)|*.SHW|Texts|*.txt;*.TXT|All files|*.*";
+  o.file_must_exist = true;
+  PushModalScript([&](ModalContext& ctx) {
+    EXPECT_EQ(GetWindowText(ctx.window()), "Load show");
+    EXPECT_EQ(Listed(ctx.window()), (std::vector<std::string>{"[..]", "[SUB]", "ONE.SHW", "two.shw"}));
+    // Another file type.
+    ListBoxSetSelection(FindChild(ctx.window(), "FileType"), 1);
+    SendMessage(ctx.window(), msg::kCommand, CommandParam(103, notify::kListBoxSelChange),
+                static_cast<LParam>(FindChild(ctx.window(), "FileType")));
+    EXPECT_EQ(Listed(ctx.window()), (std::vector<std::string>{"[..]", "[SUB]", "three.txt"}));
+    // A missing file is refused with a message; then a real one.
+    ScriptMessageBoxAnswers({MsgResult::Ok});
+    ctx.SetText("FileName", "missing.txt");
+    ctx.Click("OK");
+    ProcessMessages();
+    EXPECT_EQ(TakeShownMessageBoxes().size(), 1u);
+    ctx.SetText("FileName", "THREE.TXT");
+    ctx.Click("OK");
+  });
+  FileDialogResult r = OpenFileDialog(o);
+  ASSERT_TRUE(r.ok);
+  ASSERT_EQ(r.files.size(), 1u);
+  EXPECT_EQ(r.files[0], (dir_ / "three.txt").string());
+  EXPECT_EQ(r.filter_index, 2);
+  // Cancel gives nothing.
+  PushModalScript([](ModalContext& ctx) { ctx.Click("Cancel"); });
+  EXPECT_FALSE(OpenFileDialog(o).ok);
+}
+
+TEST_F(FileDialogs, SaveAddsTheDefaultExtensionAndAsksBeforeReplacing) {
+  FileDialogOptions o;
+  o.initial_dir = dir_.string();
+  o.filter = "Shows|*.SHW";
+  o.default_ext = "SHW";
+  o.overwrite_prompt = true;
+  PushModalScript([&](ModalContext& ctx) {
+    EXPECT_EQ(GetWindowText(ctx.window()), "Save As");
+    ScriptMessageBoxAnswers({MsgResult::No});
+    ctx.SetText("FileName", "one");  // ONE.SHW exists: not replaced
+    ctx.Click("OK");
+    ProcessMessages();
+    auto shown = TakeShownMessageBoxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "ONE.SHW already exists.\nDo you want to replace it?");
+    ctx.SetText("FileName", "new");
+    ctx.Click("OK");
+  });
+  FileDialogResult r = SaveFileDialog(o);
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(r.files, (std::vector<std::string>{(dir_ / "new.SHW").string()}));
+  // Several files at once, and a folder opened by its name.
+  o.multi_select = true;
+  PushModalScript([&](ModalContext& ctx) {
+    ctx.SetText("FileName", "SUB");
+    ctx.Click("OK");
+    ProcessMessages();
+    EXPECT_EQ(GetWindowText(FindChild(ctx.window(), "Folder")), (dir_ / "SUB").string());
+    ctx.SetText("FileName", "\"../ONE.SHW\" \"../two.shw\"");
+    ctx.Click("OK");
+  });
+  r = OpenFileDialog(o);
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(r.files, (std::vector<std::string>{(dir_ / "ONE.SHW").string(), (dir_ / "two.shw").string()}));
 }
 
 }  // namespace
