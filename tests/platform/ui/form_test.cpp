@@ -317,9 +317,10 @@ TEST_F(Forms, ControlsMoveFromOneFormToAnotherAtRunTime) {
   EXPECT_TRUE(a.controls().empty());
   ASSERT_EQ(b.controls().size(), 1u);
   InjectClick(CentreOf(edit));
+  InjectKey(key::kEnd);
   InjectText("!");
   ProcessMessages();
-  EXPECT_EQ(edit.Text(), "kept!");  // the click put the caret after the text
+  EXPECT_EQ(edit.Text(), "kept!");
 }
 
 TEST_F(Forms, ImageListsCopyPicturesIntoImages) {
