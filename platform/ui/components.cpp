@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "platform/ui/controls.h"
+#include "platform/ui/scroll_bar.h"
 #include "platform/ui/window.h"
 
 namespace plat::ui {
@@ -659,6 +660,246 @@ void ToolBar::Layout() {
     const int w = gfx::TextWidth(b->font(), b->caption()) + 16 + (b->drop_menu ? 10 : 0);
     b->SetBounds(Rect{x, 2, x + w, std::max(2, Height() - 2)});
     x += w + 1;
+  }
+}
+
+// ---- Menu bar ----
+
+MenuBar::MenuBar(WinControl* parent) : ToolBar(parent) {
+  bounds_ = Rect{0, 0, 400, 22};
+  ApplyBounds();
+  SetAlign(Align::Top);
+}
+
+MenuComponent& MenuBar::AddMenu(std::string caption) {
+  menus_.push_back(std::make_unique<MenuComponent>());
+  ToolButton& b = AddButton(std::move(caption));
+  b.drop_menu = menus_.back().get();
+  return *menus_.back();
+}
+
+// ---- Memo ----
+
+Memo::Memo(WinControl* parent) : CustomControl(parent) {
+  color_ = gfx::kWhite;
+  bounds_ = Rect{0, 0, 185, 89};
+  window_style_ |= style::kClientEdge;
+  SetWindowStyle(window_, GetWindowStyle(window_) | style::kClientEdge);
+  ApplyBounds();
+  UpdateScroll();
+}
+
+int Memo::LineHeight() const { return std::max(1, gfx::GetFontMetrics(font_).height); }
+int Memo::VisibleLines() const { return std::max(1, ClientRect().Height() / LineHeight()); }
+
+int Memo::Length() const {
+  int n = 0;
+  for (const auto& l : lines_) n += static_cast<int>(l.size());
+  return n;
+}
+
+void Memo::SetScrollBars(bool vertical, bool horizontal) {
+  unsigned st = GetWindowStyle(window_) & ~(style::kVScroll | style::kHScroll);
+  if (vertical) st |= style::kVScroll;
+  if (horizontal) st |= style::kHScroll;
+  window_style_ = (window_style_ & ~(style::kVScroll | style::kHScroll)) | (st & (style::kVScroll | style::kHScroll));
+  SetWindowStyle(window_, st);
+  UpdateScroll();
+}
+
+void Memo::UpdateScroll() {
+  const int count = static_cast<int>(lines_.size());
+  top_ = std::clamp(top_, 0, std::max(0, count - VisibleLines()));
+  if (GetWindowStyle(window_) & style::kVScroll)
+    SetScrollInfo(window_, ScrollBarKind::Vertical, ScrollInfo{0, std::max(0, count - 1), VisibleLines(), top_, 0});
+  Invalidate();
+}
+
+void Memo::Changed() {
+  UpdateScroll();
+  if (on_change) on_change();
+}
+
+void Memo::SetLines(std::vector<std::string> lines) {
+  lines_ = std::move(lines);
+  if (lines_.empty()) lines_.emplace_back();
+  caret_line_ = caret_col_ = 0;
+  top_ = 0;
+  Changed();
+}
+
+void Memo::Add(std::string line) {
+  if (lines_.size() == 1 && lines_[0].empty()) lines_[0] = std::move(line);
+  else lines_.push_back(std::move(line));
+  Changed();
+}
+
+void Memo::Clear() { SetLines({}); }
+
+std::string Memo::Text() const {
+  std::string out;
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    if (i) out += "\r\n";
+    out += lines_[i];
+  }
+  return out;
+}
+
+void Memo::SetCaretPos(Point p) {
+  caret_line_ = std::clamp(p.y, 0, static_cast<int>(lines_.size()) - 1);
+  caret_col_ = std::clamp(p.x, 0, static_cast<int>(lines_[static_cast<std::size_t>(caret_line_)].size()));
+  KeepCaretVisible();
+}
+
+void Memo::KeepCaretVisible() {
+  if (caret_line_ < top_) top_ = caret_line_;
+  if (caret_line_ >= top_ + VisibleLines()) top_ = caret_line_ - VisibleLines() + 1;
+  const auto& line = lines_[static_cast<std::size_t>(caret_line_)];
+  const int x = gfx::TextWidth(font_, std::string_view(line).substr(0, static_cast<std::size_t>(caret_col_)));
+  const int room = std::max(1, ClientRect().Width() - 4);
+  if (x - left_ > room - 1) left_ = x - room + 1;
+  if (x < left_) left_ = x;
+  UpdateScroll();
+}
+
+void Memo::PaintBackground(gfx::Canvas& c) {
+  const Rect r = ClientRect();
+  c.FillRect(r, color_);
+  c.SetFont(font_);
+  c.SetTextColor(enabled() ? gfx::kBlack : kGrayText);
+  c.SetBackgroundMode(gfx::BackgroundMode::Transparent);
+  const int lh = LineHeight();
+  for (int i = top_, y = 1; i < static_cast<int>(lines_.size()) && y < r.bottom; ++i, y += lh)
+    c.TextOut(2 - left_, y, lines_[static_cast<std::size_t>(i)]);
+  if (Focused()) {
+    const auto& line = lines_[static_cast<std::size_t>(caret_line_)];
+    const int x = 2 - left_ + gfx::TextWidth(font_, std::string_view(line).substr(0, static_cast<std::size_t>(caret_col_)));
+    const int y = 1 + (caret_line_ - top_) * lh;
+    c.FillRect(Rect{x, y, x + 1, y + lh}, gfx::kBlack);
+  }
+}
+
+LResult Memo::WndProc(unsigned m, WParam wp, LParam lp) {
+  switch (m) {
+    case msg::kSetFocus:
+    case msg::kKillFocus:
+      Invalidate();
+      return CustomControl::WndProc(m, wp, lp);
+    case msg::kLButtonDown: {
+      const Point p = ParamPoint(lp);
+      SetCaretPos(Point{0, top_ + (p.y - 1) / LineHeight()});
+      const auto& line = lines_[static_cast<std::size_t>(caret_line_)];
+      int best = 0, best_d = 1 << 30;
+      for (int i = 0; i <= static_cast<int>(line.size()); ++i) {
+        const int d = std::abs(2 - left_ + gfx::TextWidth(font_, std::string_view(line).substr(0, static_cast<std::size_t>(i))) - p.x);
+        if (d < best_d) {
+          best = i;
+          best_d = d;
+        }
+      }
+      caret_col_ = best;
+      Invalidate();
+      return CustomControl::WndProc(m, wp, lp);
+    }
+    case msg::kVScroll: {
+      const int code = static_cast<int>(wp & 0xFFFF), pos = static_cast<int>((wp >> 16) & 0xFFFF);
+      if (code == scroll::kLineUp) --top_;
+      else if (code == scroll::kLineDown) ++top_;
+      else if (code == scroll::kPageUp) top_ -= VisibleLines();
+      else if (code == scroll::kPageDown) top_ += VisibleLines();
+      else if (code == scroll::kThumbTrack || code == scroll::kThumbPosition) top_ = pos;
+      UpdateScroll();
+      return 0;
+    }
+    case msg::kKeyDown: {
+      int k = static_cast<int>(wp);
+      if (on_key_down) on_key_down(k, ShiftState());
+      if (k == 0) {
+        skip_char_ = true;
+        return 0;
+      }
+      if ((k == key::kReturn || k == key::kEscape || k == key::kTab) && !WantsKey(k)) {
+        if (Form* f = GetForm(); f && f->DialogKey(k)) {
+          skip_char_ = true;
+          return 0;
+        }
+        if (k != key::kReturn) return 0;
+        skip_char_ = true;  // Enter is not text here
+        return 0;
+      }
+      auto& line = lines_[static_cast<std::size_t>(caret_line_)];
+      switch (k) {
+        case key::kLeft:
+          if (caret_col_ > 0) --caret_col_;
+          else if (caret_line_ > 0) SetCaretPos(Point{1 << 20, caret_line_ - 1});
+          break;
+        case key::kRight:
+          if (caret_col_ < static_cast<int>(line.size())) ++caret_col_;
+          else if (caret_line_ + 1 < static_cast<int>(lines_.size())) SetCaretPos(Point{0, caret_line_ + 1});
+          break;
+        case key::kUp: SetCaretPos(Point{caret_col_, caret_line_ - 1}); break;
+        case key::kDown: SetCaretPos(Point{caret_col_, caret_line_ + 1}); break;
+        case key::kHome: caret_col_ = 0; break;
+        case key::kEnd: caret_col_ = static_cast<int>(line.size()); break;
+        case key::kDelete:
+          if (read_only) break;
+          if (caret_col_ < static_cast<int>(line.size())) {
+            line.erase(static_cast<std::size_t>(caret_col_), 1);
+          } else if (caret_line_ + 1 < static_cast<int>(lines_.size())) {
+            line += lines_[static_cast<std::size_t>(caret_line_ + 1)];
+            lines_.erase(lines_.begin() + caret_line_ + 1);
+          } else {
+            break;
+          }
+          Changed();
+          break;
+        default: return 0;
+      }
+      KeepCaretVisible();
+      return 0;
+    }
+    case msg::kChar: {
+      if (skip_char_) {
+        skip_char_ = false;
+        return 0;
+      }
+      char c = static_cast<char>(wp);
+      if (on_key_press) on_key_press(c);
+      if (c == 0 || read_only) return 0;
+      auto& line = lines_[static_cast<std::size_t>(caret_line_)];
+      if (c == '\b') {
+        if (caret_col_ > 0) {
+          line.erase(static_cast<std::size_t>(--caret_col_), 1);
+        } else if (caret_line_ > 0) {
+          const std::string rest = line;
+          lines_.erase(lines_.begin() + caret_line_);
+          --caret_line_;
+          auto& prev = lines_[static_cast<std::size_t>(caret_line_)];
+          caret_col_ = static_cast<int>(prev.size());
+          prev += rest;
+        } else {
+          return 0;
+        }
+      } else if (c == '\r') {
+        if (max_length && Length() >= max_length) return 0;
+        std::string rest = line.substr(static_cast<std::size_t>(caret_col_));
+        line.erase(static_cast<std::size_t>(caret_col_));
+        lines_.insert(lines_.begin() + caret_line_ + 1, std::move(rest));
+        ++caret_line_;
+        caret_col_ = 0;
+      } else if (static_cast<unsigned char>(c) >= 0x20) {
+        if (max_length && Length() >= max_length) return 0;
+        line.insert(line.begin() + caret_col_, c);
+        ++caret_col_;
+      } else {
+        return 0;
+      }
+      KeepCaretVisible();
+      Changed();
+      return 0;
+    }
+    default:
+      return CustomControl::WndProc(m, wp, lp);
   }
 }
 

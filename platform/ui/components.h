@@ -280,4 +280,51 @@ class PLAT_API ToolBar : public CustomControl {
   std::string hint_;
 };
 
+// A menu bar: captions along the top, each dropping its menu down.
+class PLAT_API MenuBar : public ToolBar {
+ public:
+  explicit MenuBar(WinControl* parent);
+  MenuComponent& AddMenu(std::string caption);
+
+ private:
+  std::vector<std::unique_ptr<MenuComponent>> menus_;
+};
+
+// Lines of text with a caret, window scroll bars and no word wrap. Enter goes to the form
+// (its default button) unless want_return is set.
+class PLAT_API Memo : public CustomControl {
+ public:
+  explicit Memo(WinControl* parent);
+  const std::vector<std::string>& Lines() const { return lines_; }
+  void SetLines(std::vector<std::string> lines);
+  void Add(std::string line);
+  void Clear();
+  std::string Text() const;  // lines joined by "\r\n"
+  int max_length = 0;        // characters in all, 0: no limit
+  bool read_only = false;
+  bool want_return = false;
+  Point CaretPos() const { return Point{caret_col_, caret_line_}; }  // x: column, y: line
+  void SetCaretPos(Point p);
+  void SetScrollBars(bool vertical, bool horizontal);
+  int top_line() const { return top_; }
+  bool CanFocus() const override { return true; }
+  NotifyEvent on_change;
+
+ protected:
+  LResult WndProc(unsigned m, WParam wp, LParam lp) override;
+  void PaintBackground(gfx::Canvas& c) override;
+  bool WantsKey(int key) const override { return key == key::kReturn && want_return; }
+
+ private:
+  int LineHeight() const;
+  int VisibleLines() const;
+  int Length() const;
+  void Changed();
+  void KeepCaretVisible();
+  void UpdateScroll();
+  std::vector<std::string> lines_{std::string()};
+  int caret_line_ = 0, caret_col_ = 0;
+  int top_ = 0, left_ = 0;  // first line shown, pixels scrolled to the left
+};
+
 }  // namespace plat::ui

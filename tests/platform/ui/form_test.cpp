@@ -15,6 +15,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/message_box_script.h"
 #include "platform/ui/screen.h"
+#include "platform/ui/scroll_bar.h"
 #include "platform/ui/test_hooks.h"
 #include "platform/ui/window.h"
 
@@ -462,6 +463,60 @@ TEST_F(Forms, APasswordEditShowsStarsAndKeepsItsText) {
   InjectText("secret");
   ProcessMessages();
   EXPECT_EQ(edit.Text(), "secret");
+}
+
+TEST_F(Forms, AMemoKeepsLinesLeavesEnterToTheFormAndScrolls) {
+  Form form;
+  form.SetBounds(Rect{0, 0, 400, 300});
+  Memo memo(&form);
+  memo.SetBounds(Rect{10, 10, 300, 80});
+  memo.SetScrollBars(true, false);
+  memo.max_length = 12;
+  PushButton ok(&form, ButtonKind::Ok);
+  ok.SetBounds(Rect{10, 200, 100, 225});
+  int ok_clicks = 0;
+  ok.on_click = [&] { ++ok_clicks; };
+  form.Show();
+  memo.SetFocus();
+  InjectText("abc");
+  InjectKey(key::kReturn);  // the default button's, not a new line
+  InjectText("defghijklmnop");
+  ProcessMessages();
+  EXPECT_EQ(ok_clicks, 1);
+  EXPECT_EQ(memo.Lines(), (std::vector<std::string>{"abcdefghijkl"}));
+  EXPECT_EQ(memo.CaretPos(), (Point{12, 0}));
+  memo.want_return = true;
+  memo.max_length = 0;
+  InjectKey(key::kHome);
+  InjectKey(key::kRight);
+  InjectKey(key::kReturn);
+  ProcessMessages();
+  EXPECT_EQ(memo.Lines(), (std::vector<std::string>{"a", "bcdefghijkl"}));
+  EXPECT_EQ(memo.CaretPos(), (Point{0, 1}));
+  EXPECT_EQ(ok_clicks, 1);
+  for (int i = 0; i < 20; ++i) memo.Add("line " + std::to_string(i));
+  memo.SetCaretPos(Point{0, 21});
+  EXPECT_GT(memo.top_line(), 0);
+  EXPECT_EQ(GetScrollInfo(memo.Handle(), ScrollBarKind::Vertical).pos, memo.top_line());
+  EXPECT_EQ(memo.Text().substr(0, 14), "a\r\nbcdefghijkl");
+}
+
+TEST_F(Forms, AMenuBarDropsItsMenusWithTheirShortcuts) {
+  Form form;
+  form.SetBorderStyle(BorderStyle::None);
+  form.SetBounds(Rect{0, 0, 400, 300});
+  MenuBar bar(&form);
+  MenuComponent& file = bar.AddMenu("File");
+  file.items.Add("&Save\tCtrl+S", 5, true);
+  unsigned chosen = 0;
+  file.on_command = [&](unsigned c) { chosen = c; };
+  form.Show();
+  EXPECT_EQ(bar.bounds().top, 0);
+  EXPECT_EQ(bar.Width(), 400);
+  PushModalScript([](ModalContext& ctx) { InjectClick(Centre(PopupMenuItemRect(ctx.window(), "Save"))); });
+  InjectClick(bar.buttons()[0]->ClientToScreenPoint(Point{4, 4}));
+  ProcessMessages();
+  EXPECT_EQ(chosen, 5u);
 }
 
 class FileDialogs : public Forms {
