@@ -286,6 +286,7 @@ void WinControl::Rehost() {
 void WinControl::ApplyBounds() {
   if (!window_) return;
   MoveWindow(window_, bounds_);
+  bounds_ = GetWindowPlacement(window_);  // the window may have refused or changed it
 }
 
 void WinControl::SetVisible(bool v) {
@@ -638,6 +639,7 @@ void Form::Show() {
     if (on_show) on_show();
   }
   visible_ = true;
+  if (window_state == WindowState::Maximized && !parent_) SetBounds(GetWorkArea());
   if (window_) ShowWindow(window_, parent_ ? Show::ShowNoActivate : Show::Show);
   if (active_ && active_->Handle()) active_->SetFocus();
 }
@@ -755,6 +757,9 @@ LResult Form::WndProc(unsigned m, WParam wp, LParam lp) {
       return 0;
     case msg::kMove:
       bounds_ = GetWindowPlacement(window_);
+      return 0;
+    case msg::kWindowPosChanging:
+      if (window_state == WindowState::Maximized && lp && !parent_) *reinterpret_cast<Rect*>(lp) = GetWorkArea();
       return 0;
     case msg::kSize:
       bounds_ = GetWindowPlacement(window_);

@@ -39,6 +39,9 @@ inline constexpr unsigned kEraseBackground = 0x0014;
 inline constexpr unsigned kShowWindow = 0x0018;
 inline constexpr unsigned kCancelMode = 0x001F;
 inline constexpr unsigned kMouseActivate = 0x0021;
+// Before a window moves or changes size: l: Rect* (as MoveWindow takes it), which the
+// handler may change.
+inline constexpr unsigned kWindowPosChanging = 0x0046;
 inline constexpr unsigned kSetFont = 0x0030;     // w: const gfx::Font* (copied), l: 1 repaint
 inline constexpr unsigned kGetFont = 0x0031;     // returns const gfx::Font*
 inline constexpr unsigned kGetDlgCode = 0x0087;  // returns dlg_code:: bits

@@ -540,6 +540,10 @@ void MoveWindow(WindowId id, const Rect& rect) {
   if (!w) return;
   Rect r = rect.Normalized();
   if (r == w->rect) return;
+  SendMessage(id, msg::kWindowPosChanging, 0, reinterpret_cast<LParam>(&r));
+  if ((w = Find(id)) == nullptr) return;
+  r = r.Normalized();
+  if (r == w->rect) return;
   MarkDirty(ScreenRectOf(*w));
   const bool moved = r.left != w->rect.left || r.top != w->rect.top;
   const bool sized = r.Width() != w->rect.Width() || r.Height() != w->rect.Height();

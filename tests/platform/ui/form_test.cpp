@@ -301,6 +301,31 @@ TEST_F(Forms, AlignedControlsFillTheirParentAndFollowItsSize) {
   EXPECT_EQ(form.Width(), 450);
 }
 
+TEST_F(Forms, AFormHooksItsOwnPositionChanges) {
+  Form form;
+  form.SetBounds(Rect{0, 0, 200, 100});
+  // Kept from moving, as a window fixed to its place on the screen is.
+  form.on_message = [](unsigned m, WParam, LParam lp, LResult&) {
+    if (m != msg::kWindowPosChanging) return false;
+    Rect& r = *reinterpret_cast<Rect*>(lp);
+    r = r.Offset(-r.left, -r.top);
+    return true;
+  };
+  form.SetBorderStyle(BorderStyle::Single);
+  form.Show();
+  InjectMouseDown(Point{50, 8});  // the caption
+  InjectMouseMove(Point{150, 108});
+  InjectMouseUp(Point{150, 108});
+  ProcessMessages();
+  EXPECT_EQ(GetWindowRect(form.Handle()).left, 0);
+  EXPECT_EQ(form.bounds(), (Rect{0, 0, 200, 100}));
+  form.on_message = nullptr;
+  form.window_state = WindowState::Maximized;
+  form.Hide();
+  form.Show();
+  EXPECT_EQ(form.bounds(), GetWorkArea());
+}
+
 TEST_F(Forms, ControlsMoveFromOneFormToAnotherAtRunTime) {
   Form a, b;
   a.SetBounds(Rect{0, 0, 200, 200});
