@@ -222,7 +222,7 @@ int OpenView(void* h, bool main, void* parent_id, int x, int y, int width, int h
   (main ? o->main_parent : o->mini_parent) = parent;
   ui::CreateParams p;
   p.class_name = main ? kMainClass : kMiniClass;
-  p.style = ui::style::kChild | ui::style::kVisible;
+  p.style = ui::style::kChild | ui::style::kVisible | ui::style::kTabStop;
   p.rect = rect;
   p.parent = parent;
   p.param = reinterpret_cast<ui::LParam>(o);

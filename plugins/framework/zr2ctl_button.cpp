@@ -309,7 +309,7 @@ ZR2CTL_Window Create(ZR2CTL_Window parent, unsigned id, int x, int y, std::uint3
   }
   ui::CreateParams p;
   p.class_name = ZR2CTL_kClassI2p;
-  p.style = ui::style::kChild | ui::style::kVisible;
+  p.style = ui::style::kChild | ui::style::kVisible | (no_tab ? 0u : ui::style::kTabStop);
   p.rect = plat::gfx::Rect{x, y, x + r->width, y + r->height};
   p.parent = parent;
   p.param = reinterpret_cast<ui::LParam>(r);
@@ -381,7 +381,6 @@ ui::LResult ZR2CTL_I2pProc(ZR2CTL_Window w, unsigned m, ui::WParam wp, ui::LPara
       StopRepeat(*r);
       if (r->pressed && ui::GetCapture() == w) ui::ReleaseCapture();
       ZR2CTL_SetWindowData(w, nullptr);
-      zr2ctl::Lib().control_ids.erase(w);
       delete r;
       return 0;
     case ui::msg::kEraseBackground: return 1;

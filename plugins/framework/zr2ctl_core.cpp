@@ -5,6 +5,7 @@
 
 #include "platform/gfx/pictures.h"
 #include "platform/sys/settings.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/window.h"
 #include "plugins/framework/zr2ctl_button.h"
 #include "plugins/framework/zr2ctl_free.h"
@@ -252,8 +253,6 @@ void ZR2CTL_End() {
   std::size_t count = 0;
   Classes(&count);
   UnregisterClasses(count);
-  lib.dialog_data.clear();
-  lib.control_ids.clear();
   WriteAll();
 }
 
@@ -395,18 +394,12 @@ void* FXPLUG_GetWindowData(ZR2CTL_Window window) {
   return reinterpret_cast<void*>(plat::ui::GetWindowData(window, 0));
 }
 
-void ZR2CTL_SetDialogData(ZR2CTL_Window dialog, plat::ui::LParam data) {
-  Lib().dialog_data[dialog] = data;
-}
+void ZR2CTL_SetDialogData(ZR2CTL_Window dialog, plat::ui::LParam data) { plat::ui::SetDialogData(dialog, data); }
 
-plat::ui::LParam ZR2CTL_GetDialogData(ZR2CTL_Window dialog) {
-  auto it = Lib().dialog_data.find(dialog);
-  return it == Lib().dialog_data.end() ? 0 : it->second;
-}
+plat::ui::LParam ZR2CTL_GetDialogData(ZR2CTL_Window dialog) { return plat::ui::GetDialogData(dialog); }
 
 unsigned ZR2CTL_GetControlId(ZR2CTL_Window window) {
-  auto it = Lib().control_ids.find(window);
-  return it == Lib().control_ids.end() ? 0 : it->second;
+  return static_cast<unsigned>(plat::ui::GetControlId(window)) & 0xFFFF;
 }
 
-void ZR2CTL_SetControlId(ZR2CTL_Window window, unsigned id) { Lib().control_ids[window] = id; }
+void ZR2CTL_SetControlId(ZR2CTL_Window window, unsigned id) { plat::ui::SetControlId(window, static_cast<int>(id)); }

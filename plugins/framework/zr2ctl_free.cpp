@@ -31,7 +31,7 @@ ZR2CTL_Window Create(ZR2CTL_Window parent, unsigned id, int x, int y, int width,
   FreeRecord r{parent, id, x, y, callback, user, false, no_focus};
   ui::CreateParams p;
   p.class_name = ZR2CTL_kClassFree;
-  p.style = ui::style::kChild | ui::style::kVisible;
+  p.style = ui::style::kChild | ui::style::kVisible | (no_focus ? 0u : ui::style::kTabStop);
   p.rect = plat::gfx::Rect{x, y, x + width, y + height};
   p.parent = parent;
   p.param = reinterpret_cast<ui::LParam>(&r);
@@ -73,7 +73,6 @@ ui::LResult ZR2CTL_FreeProc(ZR2CTL_Window w, unsigned m, ui::WParam wp, ui::LPar
     case ui::msg::kDestroy: {
       const ui::LResult result = Call(*r, w, m, wp, lp);
       ZR2CTL_SetWindowData(w, nullptr);
-      zr2ctl::Lib().control_ids.erase(w);
       delete r;
       return result;
     }

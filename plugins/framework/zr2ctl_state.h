@@ -54,10 +54,6 @@ struct Library {
 
   // Round masks of the bitmap buttons by width.
   std::map<int, plat::gfx::Image> round_masks;
-
-  // Window data kept beside the windows (dialog user words, control ids).
-  std::map<ZR2CTL_Window, plat::ui::LParam> dialog_data;
-  std::map<ZR2CTL_Window, unsigned> control_ids;
 };
 
 Library& Lib();

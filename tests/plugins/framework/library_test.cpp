@@ -3,6 +3,7 @@
 
 #include "fixture.h"
 #include "platform/gfx/pictures.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/screen.h"
 
 namespace fwtest {
@@ -267,8 +268,12 @@ TEST_F(ControlLibraryCore, CommandsAndWindowData) {
   EXPECT_EQ(ZR2CTL_GetControlId(b), 12u);
   ZR2CTL_SendCommand(b, ZR2CTL_CMD_SETVALUE, ZR2CTL_FloatBits(1.0f));
   EXPECT_EQ(ZR2CTL_SendCommand(b, ZR2CTL_CMD_GETVALUE, 0), 1.0f);
-  ZR2CTL_SetDialogData(host_, 77);
-  EXPECT_EQ(ZR2CTL_GetDialogData(host_), 77);
+  ui::DialogTemplate t;
+  ui::WindowId dialog = ui::CreateDialog(t, host_, [](ui::WindowId, unsigned, ui::WParam, ui::LParam) -> ui::LResult { return 0; }, 0);
+  ASSERT_NE(dialog, ui::kNoWindow);
+  ZR2CTL_SetDialogData(dialog, 77);
+  EXPECT_EQ(ZR2CTL_GetDialogData(dialog), 77);
+  EXPECT_EQ(ui::GetWindowStyle(b) & ui::style::kTabStop, ui::style::kTabStop);
   ZR2CTL_DestroyControl(&b);
   EXPECT_EQ(b, ui::kNoWindow);
   ZR2CTL_DestroyControl(&b);
