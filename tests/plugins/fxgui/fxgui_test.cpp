@@ -426,6 +426,26 @@ TEST_F(Fxgui, MiniViewMouseReachesTheHostOnlyWhenAsked) {
   EXPECT_EQ(g_calls[0].index, 120 | 20 << 16);
 }
 
+TEST_F(Fxgui, MiniViewKeysReachTheParentOnlyWhenAsked) {
+  static std::vector<unsigned> keys;
+  keys.clear();
+  ui::SetWindowProc(host_, [](ui::WindowId w, unsigned m, ui::WParam wp, ui::LParam lp) -> ui::LResult {
+    if (m == ui::msg::kKeyDown) keys.push_back(static_cast<unsigned>(wp));
+    return ui::DefaultWindowProc(w, m, wp, lp);
+  });
+  FxObject* o = Make();
+  ASSERT_EQ(FXGUI_OpenMiniView(o, Parent(), 0, 300, 297, 59), 0);
+  ui::SetFocus(o->mini_bypass);  // the bypass button passes its keys to the mini view
+  ui::InjectKey('Q');
+  ui::ProcessMessages();
+  EXPECT_TRUE(keys.empty());
+  FXGUI_ProvideInformations(o, FXGUI_PROVIDE_MINI_KEYS, 1, nullptr);
+  ui::InjectKey('Q');
+  ui::ProcessMessages();
+  EXPECT_EQ(keys, (std::vector<unsigned>{'Q'}));
+  EXPECT_FALSE(o->bypass());  // a key never presses the bypass
+}
+
 TEST_F(Fxgui, AboutBoxSwitchesConsoleModeAndCloses) {
   FxObject* o = Make();
   ASSERT_EQ(FXGUI_OpenMainView(o, Parent(), 0, 50, 200, 120), 0);
