@@ -1,4 +1,5 @@
 #include <string>
+#include <vector>
 
 #include "fixture.h"
 #include "platform/ui/screen.h"
@@ -98,6 +99,33 @@ TEST_F(Render, ControlsAndMenuOnTheScreen) {
     m.End(0);
   });
   EXPECT_EQ(ZR2CTL_MenuTrack(host_, 0, 200, 150, menu), 0);
+}
+
+
+TEST_F(Render, RoundButtonsOfManyWidthsAllGetTheirMask) {
+  Start();
+  Host();
+  ui::MoveWindow(host_, ui::Rect{0, 0, 400, 320});
+  // 33 widths: beyond the 31 the mask cache holds, each still draws round.
+  std::vector<plat::gfx::Image> faces;
+  faces.reserve(33);
+  for (int i = 0; i < 33; ++i) faces.emplace_back(10 + i, 10 + i, 0xFF102030u);
+  std::vector<ui::WindowId> buttons;
+  for (int i = 0; i < 33; ++i) {
+    const int x = (i % 6) * 50, y = (i / 6) * 45;
+    ui::WindowId b = ZR2CTL_CreateI2p(host_, 10 + i, x, y, ZR2CTL_I2P_TOGGLE | ZR2CTL_I2P_NO_FOCUS_MARK, &faces[i],
+                                      &faces[i], nullptr, Record, nullptr);
+    ASSERT_NE(b, ui::kNoWindow);
+    ZR2CTL_I2pSetRound(b, true);
+    buttons.push_back(b);
+  }
+  ui::ProcessMessages();
+  for (int i = 0; i < 33; ++i) {
+    const int w = 10 + i;
+    const ui::Point centre = At(buttons[i], w / 2, w / 2), corner = At(buttons[i], 0, 0);
+    EXPECT_EQ(ScreenAt(centre.x, centre.y), (plat::gfx::Rgb{0x10, 0x20, 0x30})) << w;
+    EXPECT_NE(ScreenAt(corner.x, corner.y), (plat::gfx::Rgb{0x10, 0x20, 0x30})) << w;
+  }
 }
 
 }  // namespace
