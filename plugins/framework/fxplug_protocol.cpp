@@ -23,7 +23,8 @@ void FXPLUG_ParametersChanged(FxObject& o, int full) {
   o.pending = 1;
   if (!o.callback || (o.flags & FXOBJ_POLLED)) return;
   Compute(o);
-  const std::uint32_t kind = full ? FXGUI_PART_WHOLE : static_cast<std::uint32_t>(FXPLUG_DeltaStep(o));
+  const std::uint32_t kind =
+      full ? static_cast<std::uint32_t>(FXGUI_PART_WHOLE) : static_cast<std::uint32_t>(FXPLUG_DeltaStep(o));
   FXGUI_DSPParamMessage message;
   FXPLUG_FillDSPMessage(o, &message, kind);
   o.callback(o.user, FXCB_DSPPARAM, 0, &message);
