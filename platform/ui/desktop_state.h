@@ -65,6 +65,7 @@ struct InputRec {
   Point p;
   Button button = Button::Left;
   int value = 0;
+  bool no_char = false;  // a key from a display, whose characters come on their own
 };
 
 struct ModalRec {
@@ -142,5 +143,7 @@ void HandleInput(const InputRec& in);
 void ReportStall(const std::string& what);
 void DrawFrame(gfx::Canvas& screen, const WindowRec& w, const Rect& clip);
 WindowId HitTest(Point screen, bool* non_client);
+Presenter* CurrentPresenter();
+void WakeLoop();  // any thread: ends the presenter's wait
 
 }  // namespace plat::ui::detail
