@@ -34,21 +34,21 @@ Point ScreenToWindow(const Layout& l, Point p) {
   return Point{l.offset.x + p.x * l.scale + l.scale / 2, l.offset.y + p.y * l.scale + l.scale / 2};
 }
 
-void ScaleInto(const gfx::Image& src, const Layout& l, std::uint32_t* dst, int pitch) {
+void ScaleInto(const gfx::Image& src, const Layout& l, std::uint32_t* dst, int pitch, int first_row, int end_row) {
   constexpr std::uint32_t kBlack = 0xFF000000u;
   const int s = l.scale;
   const int w = std::min(src.width(), l.screen.width), h = std::min(src.height(), l.screen.height);
   // What of the image lands inside the window.
   const int x0 = std::max(0, FloorDiv(-l.offset.x, s)), y0 = std::max(0, FloorDiv(-l.offset.y, s));
   auto row = [&](int y) { return reinterpret_cast<std::uint32_t*>(reinterpret_cast<char*>(dst) + static_cast<std::ptrdiff_t>(y) * pitch); };
-  for (int wy = 0; wy < l.window.height; ++wy) {
+  for (int wy = std::max(first_row, 0); wy < std::min(end_row, l.window.height); ++wy) {
     std::uint32_t* out = row(wy);
     const int sy = FloorDiv(wy - l.offset.y, s);
     if (sy < y0 || sy >= h) {
       std::fill(out, out + l.window.width, kBlack);
       continue;
     }
-    if (wy > 0 && FloorDiv(wy - 1 - l.offset.y, s) == sy) {  // the same source row again
+    if (wy > first_row && FloorDiv(wy - 1 - l.offset.y, s) == sy) {  // the same source row again
       std::memcpy(out, row(wy - 1), static_cast<std::size_t>(l.window.width) * 4);
       continue;
     }

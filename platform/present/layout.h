@@ -17,6 +17,7 @@ struct Layout {
   Size window;     // the window's drawable area
   int scale = 1;   // each screen pixel is scale x scale window pixels
   Point offset;    // window pixel of the screen's top-left corner
+  friend bool operator==(const Layout&, const Layout&) = default;
 };
 
 // A window of its own: the largest integer scale whose window fits `usable` (the display's
@@ -33,8 +34,10 @@ PLAT_API Point WindowToScreen(const Layout& l, Point window);
 PLAT_API Point ScreenToWindow(const Layout& l, Point screen);
 
 // Scales `src` (l.screen) into a 32-bit window buffer of l.window with `pitch` bytes a row;
-// the border around the image is made black.
-PLAT_API void ScaleInto(const gfx::Image& src, const Layout& l, std::uint32_t* dst, int pitch);
+// the border around the image is made black. Only window rows from `first_row` up to
+// `end_row` are written.
+PLAT_API void ScaleInto(const gfx::Image& src, const Layout& l, std::uint32_t* dst, int pitch, int first_row = 0,
+                        int end_row = 1 << 30);
 
 // Shows the screen at most once per display refresh, and only when it changed.
 class PLAT_API PresentPacer {

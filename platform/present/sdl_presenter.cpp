@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,10 @@ class SdlPresenter final : public Presenter {
   std::vector<SDL_Cursor*> cursors_ = std::vector<SDL_Cursor*>(SDL_NUM_SYSTEM_CURSORS, nullptr);
   SDL_Surface* staging_ = nullptr;  // when the window's pixels are not 32-bit RGB
   std::optional<SDL_Event> held_;   // taken by Wait, handled by the next Pump
+  gfx::Image last_;                 // what the window shows
+  Layout last_layout_;
+  SDL_Surface* last_surface_ = nullptr;
+  bool whole_ = true;               // the window needs all of it again
 };
 
 bool SdlPresenter::Open(const PresenterOptions& o, std::string& error) {
@@ -67,8 +72,16 @@ bool SdlPresenter::Open(const PresenterOptions& o, std::string& error) {
     error = SDL_GetError();
     return false;
   }
-  wake_event_ = SDL_RegisterEvents(1);
   const char* driver = SDL_GetCurrentVideoDriver();
+  // A display that shows nothing is no display, unless asked for by name.
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (driver && (!asked || !*asked) &&
+      (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy")) {
+    error = std::string("no display to show the screen on (video driver ") + driver + ")";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
+  wake_event_ = SDL_RegisterEvents(1);
   warp_refused_ = driver && std::string_view(driver) == "wayland";
   full_screen_ = o.full_screen;
 
@@ -137,6 +150,7 @@ void SdlPresenter::Relayout() {
   input_.SetLayout(l);
   if (staging_) SDL_FreeSurface(staging_);
   staging_ = nullptr;
+  whole_ = true;
   pacer_.Changed();
 }
 
@@ -166,7 +180,10 @@ void SdlPresenter::Pump() {
         break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) Relayout();
-        else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) pacer_.Changed();
+        else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+          whole_ = true;
+          pacer_.Changed();
+        }
         break;
       default:
         input_.Translate(e);
@@ -225,11 +242,30 @@ void SdlPresenter::Show(const gfx::Image& screen) {
     }
     l.window = Size{surface->w, surface->h};
   }
+  // Only the band of rows that changed since the last showing goes to the display.
+  int first = 0, end = screen.height();
+  const bool whole = whole_ || surface != last_surface_ || !(l == last_layout_) || last_.size() != screen.size();
+  if (!whole) {
+    const std::size_t row_bytes = static_cast<std::size_t>(screen.width()) * 4;
+    while (first < end && std::memcmp(screen.Row(first), last_.Row(first), row_bytes) == 0) ++first;
+    while (end > first && std::memcmp(screen.Row(end - 1), last_.Row(end - 1), row_bytes) == 0) --end;
+    if (first == end) return;
+    for (int y = first; y < end; ++y) std::memcpy(last_.Row(y), screen.Row(y), row_bytes);
+  } else {
+    last_ = screen;
+    last_layout_ = l;
+    last_surface_ = surface;
+    whole_ = false;
+  }
+  const int top = whole ? 0 : l.offset.y + first * l.scale;
+  const int bottom = whole ? l.window.height : std::min(l.window.height, l.offset.y + end * l.scale);
+  SDL_Rect band{0, top, l.window.width, bottom - top};
+
   const Uint32 f = surface->format->format;
   const bool direct = f == SDL_PIXELFORMAT_RGB888 || f == SDL_PIXELFORMAT_ARGB8888;
   if (direct) {
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-    ScaleInto(screen, l, static_cast<std::uint32_t*>(surface->pixels), surface->pitch);
+    ScaleInto(screen, l, static_cast<std::uint32_t*>(surface->pixels), surface->pitch, top, bottom);
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   } else {
     if (!staging_ || staging_->w != surface->w || staging_->h != surface->h) {
@@ -237,10 +273,12 @@ void SdlPresenter::Show(const gfx::Image& screen) {
       staging_ = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_ARGB8888);
       if (!staging_) return;
     }
-    ScaleInto(screen, l, static_cast<std::uint32_t*>(staging_->pixels), staging_->pitch);
-    SDL_BlitSurface(staging_, nullptr, surface, nullptr);
+    ScaleInto(screen, l, static_cast<std::uint32_t*>(staging_->pixels), staging_->pitch, top, bottom);
+    SDL_Rect to = band;
+    SDL_BlitSurface(staging_, &band, surface, &to);
   }
-  SDL_UpdateWindowSurface(window_);
+  if (whole) SDL_UpdateWindowSurface(window_);
+  else SDL_UpdateWindowSurfaceRects(window_, &band, 1);
 }
 
 void SdlPresenter::Wait(int timeout_ms) {

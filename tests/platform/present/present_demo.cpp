@@ -1,6 +1,7 @@
 // Shows a small form through the presenter chosen as at program start and reports how much
 // of a core the program used while it sat idle.
-//   present_demo [seconds] [--clock]   --clock: a clock on the form redraws every second
+//   present_demo [seconds] [--clock] [--beep]
+//   --clock: a clock on the form redraws every second; --beep: beeps once at start
 
 #include <sys/resource.h>
 
@@ -63,11 +64,22 @@ double CpuSeconds() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
-  g_clock = argc > 2 && std::strcmp(argv[2], "--clock") == 0;
+  int seconds = 10;
+  bool beep = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--clock") == 0) g_clock = true;
+    else if (std::strcmp(argv[i], "--beep") == 0) beep = true;
+    else seconds = std::max(1, std::atoi(argv[i]));
+  }
   if (StartPresenter() != PresenterKind::Sdl) {
     std::fprintf(stderr, "present_demo: no display\n");
     return 1;
+  }
+  if (beep) {
+    const auto b0 = std::chrono::steady_clock::now();
+    Beep(1000, 50);
+    std::printf("a beep of 50 ms took %.0f ms\n",
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - b0).count());
   }
   RegisterWindowClass(WindowClass{"DemoForm", Form, 0});
   WindowId w = CreateWindow(CreateParams{"DemoForm", "Demo", style::kCaption | style::kVisible, Rect{200, 150, 600, 450}, kNoWindow, 0});

@@ -148,6 +148,8 @@ TEST_F(LivePresenter, DisplayEventsArriveAsWindowSystemInput) {
   ProcessMessages();
   std::vector<unsigned> got;
   for (const auto& s : g_seen) {
+    // The display's own pointer may come in too, elsewhere.
+    if (s.message == msg::kMouseMove && ParamPoint(s.l) != (Point{10, 10})) continue;
     got.push_back(s.message);
     if (s.message == msg::kLButtonDown) {
       EXPECT_EQ(ParamPoint(s.l), (Point{10, 10}));

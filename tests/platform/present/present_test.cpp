@@ -90,6 +90,14 @@ TEST(PresentLayout, ScalingRepeatsEachPixelAndBlackensTheBorder) {
       const std::uint32_t want = src.Inside(s.x, s.y) ? (src.At(s.x, s.y) | 0xFF000000u) : 0xFF000000u;
       EXPECT_EQ(got, want) << x << "," << y;
     }
+  // A band of rows leaves the others alone, even one that starts mid-pixel.
+  std::vector<std::uint32_t> band(dst.size(), 0xDEADBEEF);
+  present::ScaleInto(src, l, band.data(), pitch_px * 4, 2, 4);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 9; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y) * pitch_px + x;
+      EXPECT_EQ(band[i], y >= 2 && y < 4 ? dst[i] : 0xDEADBEEFu) << x << "," << y;
+    }
 }
 
 // ---- Presenting at most once per refresh ----
