@@ -12,6 +12,7 @@
 
 #include "platform/present/layout.h"
 #include "platform/present/sdl_input.h"
+#include "platform/present/x11_keys.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/window.h"
@@ -113,6 +114,7 @@ bool SdlPresenter::Open(const PresenterOptions& o, std::string& error) {
   for (int sc = 0; sc < count; ++sc)
     if (keys[sc])
       if (int vk = VirtualKey(SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(sc)), numlock)) SetKeyDown(vk, true);
+  for (int vk : X11HeldKeys(window_)) SetKeyDown(vk, true);
   pacer_.Changed();
   return true;
 }
