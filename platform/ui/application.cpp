@@ -1,6 +1,7 @@
 #include "platform/ui/application.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -10,6 +11,17 @@
 
 namespace plat::ui {
 namespace detail {
+
+namespace {
+std::atomic<Presenter*> g_presenter{nullptr};
+}  // namespace
+
+Presenter* CurrentPresenter() { return g_presenter.load(std::memory_order_acquire); }
+
+void WakeLoop() {
+  if (Presenter* p = CurrentPresenter()) p->Wake();
+}
+
 namespace {
 
 // Double clicks: the second press within this time and distance of the first.
@@ -180,7 +192,7 @@ void HandleInput(const InputRec& in) {
       WindowId target = s.focus ? s.focus : s.active;
       unsigned m = alt ? (down ? msg::kSysKeyDown : msg::kSysKeyUp) : (down ? msg::kKeyDown : msg::kKeyUp);
       if (target) Dispatch(Message{target, m, static_cast<WParam>(in.value), 1});
-      if (down && m == msg::kKeyDown && Find(target))
+      if (down && m == msg::kKeyDown && !in.no_char && Find(target))
         if (unsigned char c = KeyChar(in.value)) Dispatch(Message{target, msg::kChar, c, 1});
       if (!down) s.keys_down.erase(in.value);
       return;
@@ -203,6 +215,18 @@ bool Wait() {
     if (!w->invalid.Empty() && IsWindowVisible(id)) return true;
   std::unique_lock lock(s.post_mutex);
   if (!s.posted.empty()) return true;
+  if (Presenter* p = CurrentPresenter(); p && !VirtualClockInUse() && !s.headless) {
+    // The display's input, posts (which wake it) and timers end the wait.
+    lock.unlock();
+    int wait = -1;
+    if (!s.timers.empty()) {
+      std::int64_t due = s.timers.front().due;
+      for (const auto& t : s.timers) due = std::min(due, t.due);
+      wait = static_cast<int>(std::clamp<std::int64_t>(due - Now(), 0, 1 << 30));
+    }
+    p->Wait(wait);
+    return true;
+  }
   if (VirtualClockInUse() || s.headless) {
     // Nothing but another thread can bring work: wait a while for it, then give up.
     bool woke = s.post_cv.wait_for(lock, std::chrono::seconds(2), [&] { return !s.posted.empty(); });
@@ -263,7 +287,9 @@ bool TakeOne() {
       if (unsigned char c = KeyChar(static_cast<int>(m.w))) Dispatch(Message{m.window, msg::kChar, c, 1});
     return true;
   }
-  // Input.
+  // Input, with what the display has brought.
+  Presenter* presenter = CurrentPresenter();
+  if (presenter && s.input.empty()) presenter->Pump();
   if (!s.input.empty()) {
     InputRec in = s.input.front();
     s.input.pop_front();
@@ -298,6 +324,8 @@ bool TakeOne() {
     Dispatch(Message{w, msg::kTimer, id, 0});
     return true;
   }
+  // Everything is painted: the display may show it.
+  if (presenter) presenter->Present();
   return false;
 }
 
@@ -346,6 +374,7 @@ void Terminate(int code) {
   s.terminated = true;
   s.exit_code = code;
   s.post_cv.notify_all();
+  WakeLoop();
   for (auto& m : s.modals)
     if (!m.ended) {
       m.ended = true;
@@ -412,6 +441,9 @@ int RunModal(WindowId id, ModalKind kind) {
   if (IsWindow(back) && back != id) SetActiveWindow(back);
   return result;
 }
+
+void SetPresenter(Presenter* p) { g_presenter.store(p, std::memory_order_release); }
+Presenter* GetPresenter() { return CurrentPresenter(); }
 
 void EndModal(WindowId id, int result) {
   for (auto& m : S().modals)

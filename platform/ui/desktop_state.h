@@ -69,6 +69,7 @@ struct InputRec {
   Point p;
   Button button = Button::Left;
   int value = 0;
+  bool no_char = false;  // a key from a display, whose characters come on their own
 };
 
 struct ModalRec {
@@ -175,5 +176,7 @@ bool ScrollBarTrackEnd(Point screen);
 bool DialogKey(const Message& m);
 // Built-in classes of the platform (controls, dialogs, menus), found after the module's own.
 std::shared_ptr<const ClassRec> FindBuiltinClass(std::string_view name);
+Presenter* CurrentPresenter();
+void WakeLoop();  // any thread: ends the presenter's wait
 
 }  // namespace plat::ui::detail

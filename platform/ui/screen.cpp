@@ -8,6 +8,8 @@ namespace plat::ui {
 namespace detail {
 namespace {
 
+std::uint64_t g_screen_version = 0;
+
 constexpr gfx::Rgb kDesktop{58, 110, 165};
 constexpr gfx::Rgb kFrameDark{64, 64, 64};
 constexpr gfx::Rgb kFrameLight{212, 208, 200};
@@ -119,6 +121,7 @@ const gfx::Image& ComposeScreen() {
   s.dirty_all = false;
   s.dirty = Rect{};
   if (area.Empty()) return s.screen;
+  ++g_screen_version;
   gfx::Canvas& c = *s.compose_canvas;
   c.ResetClip();
   // The desktop shows only where no window covers the whole area.
@@ -139,7 +142,10 @@ gfx::Canvas& ScreenCanvas() {
   ComposeScreen();
   auto& s = S();
   s.screen_canvas->ResetClip();
+  ++g_screen_version;  // the caller draws on it
   return *s.screen_canvas;
 }
+
+std::uint64_t ScreenVersion() { return g_screen_version; }
 
 }  // namespace plat::ui

@@ -668,6 +668,7 @@ bool PostMessage(WindowId id, unsigned m, WParam wp, LParam lp) {
     s.posted.push_back(Message{id, m, wp, lp});
   }
   s.post_cv.notify_all();
+  WakeLoop();
   return true;
 }
 
@@ -740,7 +741,10 @@ void SetKeyDown(int vk, bool down) {
 
 WParam MouseButtonsDown() { return S().buttons; }
 Point GetCursorPos() { return S().cursor; }
-void SetCursorPos(Point p) { S().cursor = p; }
+void SetCursorPos(Point p) {
+  S().cursor = p;
+  if (Presenter* pr = CurrentPresenter()) pr->WarpPointer(p);
+}
 
 void SetWindowCursor(WindowId id, Cursor c) {
   if (WindowRec* w = Find(id)) w->cursor = c;
