@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <unordered_map>
 
 #include "platform/ui/controls.h"
@@ -901,6 +902,276 @@ LResult Memo::WndProc(unsigned m, WParam wp, LParam lp) {
     default:
       return CustomControl::WndProc(m, wp, lp);
   }
+}
+
+// ---- Status bar ----
+
+StatusBar::StatusBar(WinControl* parent) : CustomControl(parent) {
+  tab_stop = false;
+  bounds_ = Rect{0, 0, 400, 19};
+  ApplyBounds();
+  SetAlign(Align::Bottom);
+}
+
+void StatusBar::SetPanelText(std::size_t i, std::string text) {
+  if (i >= panels.size()) return;
+  panels[i].first = std::move(text);
+  Invalidate();
+}
+
+void StatusBar::ShowHint(std::string hint) {
+  simple_text = std::move(hint);
+  simple_panel = !simple_text.empty();
+  Invalidate();
+}
+
+void StatusBar::PaintBackground(gfx::Canvas& c) {
+  const Rect r = ClientRect();
+  c.FillRect(r, color_);
+  c.SetFont(font_);
+  c.SetTextColor(gfx::kBlack);
+  c.SetBackgroundMode(gfx::BackgroundMode::Transparent);
+  auto panel = [&](Rect p, const std::string& text) {
+    Edge(c, p, false);
+    Rect t{p.left + 3, p.top, p.right - 3, p.bottom};
+    c.DrawText(t, text, gfx::text_flags::kVCenter | gfx::text_flags::kSingleLine | gfx::text_flags::kNoPrefix);
+  };
+  if (simple_panel || panels.empty()) {
+    panel(Rect{0, 2, r.right, r.bottom}, simple_text);
+    return;
+  }
+  int x = 0;
+  for (std::size_t i = 0; i < panels.size(); ++i) {
+    const int right = i + 1 == panels.size() ? r.right : std::min(r.right, x + panels[i].second);
+    panel(Rect{x, 2, right, r.bottom}, panels[i].first);
+    x = right + 2;
+  }
+}
+
+// ---- Gauge ----
+
+void Gauge::PaintBackground(gfx::Canvas& c) {
+  const Rect r = ClientRect();
+  c.FillRect(r, gfx::kWhite);
+  Edge(c, r, false);
+  const int span = std::max(1, max - min);
+  const int filled = (r.Width() - 2) * (position() - min) / span;
+  c.FillRect(Rect{1, 1, 1 + filled, r.bottom - 1}, kHighlight);
+  const std::string text = std::to_string(100 * (position() - min) / span) + "%";
+  c.SetFont(font_);
+  c.SetBackgroundMode(gfx::BackgroundMode::Transparent);
+  // The text in white over the bar and black beside it.
+  Rect t = r;
+  c.SetClipRect(Rect{1 + filled, 0, r.right, r.bottom});
+  c.SetTextColor(gfx::kBlack);
+  c.DrawText(t, text, gfx::text_flags::kCenter | gfx::text_flags::kVCenter | gfx::text_flags::kSingleLine);
+  c.SetClipRect(Rect{0, 0, 1 + filled, r.bottom});
+  c.SetTextColor(gfx::kWhite);
+  t = r;
+  c.DrawText(t, text, gfx::text_flags::kCenter | gfx::text_flags::kVCenter | gfx::text_flags::kSingleLine);
+  c.ResetClip();
+}
+
+// ---- Spin edit ----
+
+SpinEdit::SpinEdit(WinControl* parent) : CustomControl(parent) {
+  color_ = gfx::kWhite;
+  bounds_ = Rect{0, 0, 121, 22};
+  window_style_ |= style::kClientEdge;
+  SetWindowStyle(window_, GetWindowStyle(window_) | style::kClientEdge);
+  ApplyBounds();
+}
+
+void SpinEdit::SetValue(int v) {
+  v = std::clamp(v, min, std::max(min, max));
+  typed_.clear();
+  if (v == value_) {
+    Invalidate();
+    return;
+  }
+  value_ = v;
+  Invalidate();
+  if (on_change) on_change();
+}
+
+void SpinEdit::PaintBackground(gfx::Canvas& c) {
+  const Rect r = ClientRect();
+  c.FillRect(r, color_);
+  c.SetFont(font_);
+  c.SetTextColor(enabled() ? gfx::kBlack : kGrayText);
+  c.SetBackgroundMode(gfx::BackgroundMode::Transparent);
+  Rect t{2, 0, r.right - 16, r.bottom};
+  const std::string text = typed_.empty() ? std::to_string(value_) : typed_;
+  c.DrawText(t, text, gfx::text_flags::kVCenter | gfx::text_flags::kSingleLine);
+  if (Focused()) {
+    const int x = 2 + c.TextWidth(text);
+    c.FillRect(Rect{x, 3, x + 1, r.bottom - 3}, gfx::kBlack);
+  }
+  const int mid = r.Height() / 2;
+  for (int half = 0; half < 2; ++half) {
+    const Rect b{r.right - 15, half ? mid : 0, r.right, half ? r.bottom : mid};
+    c.FillRect(b, gfx::Rgb{212, 208, 200});
+    Edge(c, b, true);
+    const int cx = (b.left + b.right) / 2, cy = (b.top + b.bottom) / 2;
+    for (int k = 0; k < 3; ++k) {
+      const int y = half ? cy - 1 + k : cy + 1 - k;
+      c.FillRect(Rect{cx - 2 + k, y, cx + 3 - k, y + 1}, gfx::kBlack);
+    }
+  }
+}
+
+LResult SpinEdit::WndProc(unsigned m, WParam wp, LParam lp) {
+  switch (m) {
+    case msg::kLButtonDown: {
+      const Point p = ParamPoint(lp);
+      const Rect r = ClientRect();
+      if (p.x >= r.right - 15) SetValue(value_ + (p.y < r.Height() / 2 ? increment : -increment));
+      return CustomControl::WndProc(m, wp, lp);
+    }
+    case msg::kSetFocus:
+    case msg::kKillFocus:
+      if (m == msg::kKillFocus && !typed_.empty()) SetValue(std::atoi(typed_.c_str()));
+      Invalidate();
+      return CustomControl::WndProc(m, wp, lp);
+    case msg::kKeyDown: {
+      int k = static_cast<int>(wp);
+      if (on_key_down) on_key_down(k, ShiftState());
+      if (k == key::kUp) SetValue(value_ + increment);
+      else if (k == key::kDown) SetValue(value_ - increment);
+      else if (k == key::kReturn && !typed_.empty()) SetValue(std::atoi(typed_.c_str()));
+      else return CustomControl::WndProc(m, static_cast<WParam>(k), lp);
+      return 0;
+    }
+    case msg::kChar: {
+      if (skip_char_) return CustomControl::WndProc(m, wp, lp);
+      char c = static_cast<char>(wp);
+      if (on_key_press) on_key_press(c);
+      if ((c >= '0' && c <= '9') || (c == '-' && typed_.empty())) {
+        if (typed_.size() < 10) typed_.push_back(c);
+      } else if (c == '\b') {
+        if (typed_.empty()) typed_ = std::to_string(value_);
+        typed_.pop_back();
+      }
+      Invalidate();
+      return 0;
+    }
+    default:
+      return CustomControl::WndProc(m, wp, lp);
+  }
+}
+
+// ---- Radio group ----
+
+RadioGroup::~RadioGroup() { buttons_.clear(); }
+
+void RadioGroup::SetItems(std::vector<std::string> items) {
+  buttons_.clear();
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    auto b = std::make_unique<RadioButton>(this);
+    b->SetCaption(items[i]);
+    b->on_click = [this, i] {
+      if (buttons_[i]->checked() && index_ != static_cast<int>(i)) {
+        index_ = static_cast<int>(i);
+        if (on_change) on_change();
+      }
+    };
+    buttons_.push_back(std::move(b));
+  }
+  index_ = -1;
+  Arrange();
+}
+
+void RadioGroup::SetItemIndex(int i) {
+  if (i < 0 || i >= static_cast<int>(buttons_.size())) {
+    for (auto& b : buttons_) b->SetChecked(false);
+    index_ = -1;
+    return;
+  }
+  buttons_[static_cast<std::size_t>(i)]->SetChecked(true);
+}
+
+void RadioGroup::Arrange() {
+  const int n = static_cast<int>(buttons_.size());
+  if (n == 0) return;
+  const int top = 16, room = std::max(1, Height() - top - 4);
+  const int step = std::max(17, room / n);
+  for (int i = 0; i < n; ++i)
+    buttons_[static_cast<std::size_t>(i)]->SetBounds(Rect{8, top + i * step, Width() - 8, top + i * step + 17});
+}
+
+// ---- Page control ----
+
+PageControl::PageControl(WinControl* parent) : CustomControl(parent) {
+  tab_stop = false;
+  bounds_ = Rect{0, 0, 289, 193};
+  ApplyBounds();
+  on_resize = [this] { Arrange(); };
+}
+
+PageControl::~PageControl() { sheets_.clear(); }
+
+Panel& PageControl::AddSheet(std::string caption) {
+  auto p = std::make_unique<Panel>(this);
+  p->bevel_outer = Bevel::None;
+  p->name = std::move(caption);
+  sheets_.push_back(std::move(p));
+  if (index_ < 0) index_ = 0;
+  Arrange();
+  return *sheets_.back();
+}
+
+void PageControl::SetPageIndex(int i) {
+  if (i < 0 || i >= PageCount() || i == index_) return;
+  index_ = i;
+  Arrange();
+  if (on_change) on_change();
+}
+
+Rect PageControl::TabRect(int i) const {
+  int x = 2;
+  for (int k = 0; k < PageCount(); ++k) {
+    const int w = gfx::TextWidth(font_, sheets_[static_cast<std::size_t>(k)]->name) + 16;
+    if (k == i) return Rect{x, 2, x + w, kTabHeight};
+    x += w;
+  }
+  return Rect{};
+}
+
+void PageControl::Arrange() {
+  const Rect r = ClientRect();
+  for (int k = 0; k < PageCount(); ++k) {
+    Panel& p = *sheets_[static_cast<std::size_t>(k)];
+    p.SetBounds(Rect{3, kTabHeight + 2, std::max(3, r.right - 3), std::max(kTabHeight + 2, r.bottom - 3)});
+    p.SetVisible(k == index_);
+  }
+  Invalidate();
+}
+
+void PageControl::PaintBackground(gfx::Canvas& c) {
+  const Rect r = ClientRect();
+  c.FillRect(r, color_);
+  Edge(c, Rect{0, kTabHeight, r.right, r.bottom}, true);
+  c.SetFont(font_);
+  c.SetTextColor(gfx::kBlack);
+  c.SetBackgroundMode(gfx::BackgroundMode::Transparent);
+  for (int k = 0; k < PageCount(); ++k) {
+    Rect t = TabRect(k);
+    if (k == index_) t = Rect{t.left - 2, t.top - 2, t.right + 2, t.bottom + 1};
+    c.FillRect(t, color_);
+    c.FillRect(Rect{t.left, t.top, t.right, t.top + 1}, gfx::kWhite);
+    c.FillRect(Rect{t.left, t.top, t.left + 1, t.bottom}, gfx::kWhite);
+    c.FillRect(Rect{t.right - 1, t.top, t.right, t.bottom}, kShadow);
+    Rect text = t;
+    c.DrawText(text, sheets_[static_cast<std::size_t>(k)]->name,
+               gfx::text_flags::kCenter | gfx::text_flags::kVCenter | gfx::text_flags::kSingleLine);
+  }
+}
+
+void PageControl::MouseDown(Button b, unsigned s, Point p) {
+  if (b == Button::Left)
+    for (int k = 0; k < PageCount(); ++k)
+      if (TabRect(k).Contains(p)) SetPageIndex(k);
+  CustomControl::MouseDown(b, s, p);
 }
 
 }  // namespace plat::ui

@@ -327,4 +327,88 @@ class PLAT_API Memo : public CustomControl {
   int top_ = 0, left_ = 0;  // first line shown, pixels scrolled to the left
 };
 
+// A row of panels along the bottom; a simple one shows one text (hints).
+class PLAT_API StatusBar : public CustomControl {
+ public:
+  explicit StatusBar(WinControl* parent);
+  std::vector<std::pair<std::string, int>> panels;  // text, width (the last fills the rest)
+  bool simple_panel = false;
+  std::string simple_text;
+  void SetPanelText(std::size_t i, std::string text);
+  void ShowHint(std::string hint);  // the simple text, shown as a simple panel while not empty
+  bool CanFocus() const override { return false; }
+
+ protected:
+  void PaintBackground(gfx::Canvas& c) override;
+};
+
+// A bar with its percentage written over it.
+class PLAT_API Gauge : public ProgressBar {
+ public:
+  explicit Gauge(WinControl* parent) : ProgressBar(parent) {}
+
+ protected:
+  void PaintBackground(gfx::Canvas& c) override;
+};
+
+// An edit of a whole number between min and max, with up and down arrows and keys.
+class PLAT_API SpinEdit : public CustomControl {
+ public:
+  explicit SpinEdit(WinControl* parent);
+  int min = 0, max = 100, increment = 1;
+  int value() const { return value_; }
+  void SetValue(int v);
+  NotifyEvent on_change;
+  bool CanFocus() const override { return true; }
+
+ protected:
+  LResult WndProc(unsigned m, WParam wp, LParam lp) override;
+  void PaintBackground(gfx::Canvas& c) override;
+
+ private:
+  int value_ = 0;
+  std::string typed_;
+};
+
+// Radio buttons from a list of items in a group box; item_index -1 for none.
+class PLAT_API RadioGroup : public GroupBox {
+ public:
+  explicit RadioGroup(WinControl* parent) : GroupBox(parent) {}
+  ~RadioGroup() override;
+  void SetItems(std::vector<std::string> items);
+  int item_index() const { return index_; }
+  void SetItemIndex(int i);
+  NotifyEvent on_change;
+
+ private:
+  void Arrange();
+  std::vector<std::unique_ptr<RadioButton>> buttons_;
+  int index_ = -1;
+};
+
+// Tab sheets with a row of tabs along the top; only the active sheet shows.
+class PLAT_API PageControl : public CustomControl {
+ public:
+  explicit PageControl(WinControl* parent);
+  ~PageControl() override;
+  Panel& AddSheet(std::string caption);
+  int page_index() const { return index_; }
+  void SetPageIndex(int i);
+  int PageCount() const { return static_cast<int>(sheets_.size()); }
+  Panel& Sheet(int i) { return *sheets_[static_cast<std::size_t>(i)]; }
+  NotifyEvent on_change;
+  bool CanFocus() const override { return false; }
+
+ protected:
+  void PaintBackground(gfx::Canvas& c) override;
+  void MouseDown(Button b, unsigned s, Point p) override;
+
+ private:
+  static constexpr int kTabHeight = 20;
+  Rect TabRect(int i) const;
+  void Arrange();
+  std::vector<std::unique_ptr<Panel>> sheets_;
+  int index_ = -1;
+};
+
 }  // namespace plat::ui

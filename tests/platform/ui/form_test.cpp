@@ -638,3 +638,74 @@ TEST_F(FileDialogs, SaveAddsTheDefaultExtensionAndAsksBeforeReplacing) {
 
 }  // namespace
 }  // namespace plat::ui
+
+namespace plat::ui {
+namespace {
+
+TEST_F(Forms, StatusBarSpinEditRadioGroupAndPageControl) {
+  Form form;
+  form.SetBorderStyle(BorderStyle::None);
+  form.SetBounds(Rect{0, 0, 500, 400});
+  ToolBar tools(&form);
+  tools.SetAlign(Align::Top);
+  ToolButton& b = tools.AddButton("Save", "Saves the show");
+  StatusBar status(&form);
+  status.panels = {{"Ready", 100}, {"", 0}};
+  tools.on_hint = [&](const std::string& h) { status.ShowHint(h); };
+  SpinEdit spin(&form);
+  spin.SetBounds(Rect{10, 40, 100, 62});
+  spin.min = 1;
+  spin.max = 99999;
+  spin.SetValue(96);
+  RadioGroup group(&form);
+  group.SetBounds(Rect{120, 40, 260, 140});
+  group.SetItems({"16", "8", "4"});
+  int group_changes = 0;
+  group.on_change = [&] { ++group_changes; };
+  PageControl pages(&form);
+  pages.SetBounds(Rect{270, 40, 490, 200});
+  Panel& first = pages.AddSheet("Inputs");
+  Panel& second = pages.AddSheet("Outputs");
+  Gauge gauge(&form);
+  gauge.SetBounds(Rect{10, 300, 250, 320});
+  gauge.SetPosition(40);
+  form.Show();
+  EXPECT_EQ(status.bounds().bottom, 400);
+  // A hint reaches the status bar.
+  InjectMouseMove(b.ClientToScreenPoint(Point{3, 3}));
+  ProcessMessages();
+  EXPECT_TRUE(status.simple_panel);
+  EXPECT_EQ(status.simple_text, "Saves the show");
+  // The spin edit: arrows, keys and typing, within its range.
+  const Rect sr = GetWindowRect(spin.Handle());
+  InjectClick(Point{sr.right - 6, sr.top + 5});
+  ProcessMessages();
+  EXPECT_EQ(spin.value(), 97);
+  InjectKey(key::kDown);
+  InjectKey(key::kDown);
+  ProcessMessages();
+  EXPECT_EQ(spin.value(), 95);
+  InjectText("0");
+  InjectKey(key::kReturn);
+  ProcessMessages();
+  EXPECT_EQ(spin.value(), 1);  // typed 0, held at the minimum
+  // The radio group.
+  group.SetItemIndex(2);
+  EXPECT_EQ(group.item_index(), 2);
+  EXPECT_EQ(group_changes, 1);
+  InjectClick(Point{120 + 14, 40 + 16 + 8});
+  ProcessMessages();
+  EXPECT_EQ(group.item_index(), 0);
+  EXPECT_EQ(group_changes, 2);
+  // The page control: the second tab shows the second sheet only.
+  EXPECT_TRUE(first.visible());
+  EXPECT_FALSE(second.visible());
+  InjectClick(ClientToScreen(pages.Handle(), Point{gfx::TextWidth(pages.font(), "Inputs") + 16 + 10, 10}));
+  ProcessMessages();
+  EXPECT_EQ(pages.page_index(), 1);
+  EXPECT_FALSE(first.visible());
+  EXPECT_TRUE(second.visible());
+}
+
+}  // namespace
+}  // namespace plat::ui
