@@ -151,3 +151,44 @@ TEST_F(Grids, AMaskEditOverACellKeepsItsLiteralsAndExitsWhenTheGridTakesTheFocus
 
 }  // namespace
 }  // namespace plat::ui
+
+#include <filesystem>
+
+namespace plat::ui {
+namespace {
+
+TEST_F(Grids, DemoPicture) {
+  grid_->SetBounds(Rect{10, 10, 594, 299});
+  grid_->SetFixedCols(1);
+  grid_->SetColWidth(0, 30);
+  for (int r = 1; r < 20; ++r) {
+    grid_->SetCellText(0, r, std::to_string(r));
+    grid_->SetCellText(1, r, "Scene " + std::to_string(r));
+    grid_->SetCellText(2, r, "00:0" + std::to_string(r % 10) + ":00");
+  }
+  grid_->SetCell(2, 3);
+  grid_->SetFocus();
+  StatusBar status(form_.get());
+  status.panels = {{"Play list", 120}, {"19 scenes", 0}};
+  SpinEdit spin(form_.get());
+  spin.SetBounds(Rect{610, 10, 690, 32});
+  spin.SetValue(96);
+  RadioGroup group(form_.get());
+  group.SetBounds(Rect{610, 40, 690, 130});
+  group.SetCaption("Beat");
+  group.SetItems({"16", "8", "4"});
+  group.SetItemIndex(2);
+  PageControl pages(form_.get());
+  pages.SetBounds(Rect{10, 305, 400, 378});
+  pages.AddSheet("Inputs");
+  pages.AddSheet("Outputs");
+  Gauge gauge(form_.get());
+  gauge.SetBounds(Rect{410, 310, 690, 330});
+  gauge.SetPosition(64);
+  ProcessMessages();
+  const auto dir = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+  EXPECT_TRUE(SaveScreenPng((dir / "ui_grid_demo.png").string()));
+}
+
+}  // namespace
+}  // namespace plat::ui
