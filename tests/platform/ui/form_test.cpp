@@ -709,3 +709,90 @@ TEST_F(Forms, StatusBarSpinEditRadioGroupAndPageControl) {
 
 }  // namespace
 }  // namespace plat::ui
+
+namespace plat::ui {
+namespace {
+
+TEST_F(Forms, AListBoxDragAndDropMovesAnItem) {
+  Form form;
+  form.SetBorderStyle(BorderStyle::None);
+  form.SetBounds(Rect{0, 0, 400, 300});
+  ListBox from(&form), to(&form);
+  from.SetBounds(Rect{10, 10, 150, 200});
+  to.SetBounds(Rect{200, 10, 340, 200});
+  from.items = {"Kick", "Snare", "Hat"};
+  from.Changed();
+  to.items = {"Vocal"};
+  to.Changed();
+  from.drag_enabled = true;
+  int from_clicks = 0;
+  from.on_click = [&] { ++from_clicks; };
+  to.on_drag_over = [&](ListBox& source, Point, bool& accept) { accept = &source == &from; };
+  to.on_drag_drop = [&](ListBox& source, Point at) {
+    const int i = source.item_index();
+    const int where = to.ItemAtPos(at, false);
+    to.items.insert(to.items.begin() + where, source.items[static_cast<std::size_t>(i)]);
+    source.items.erase(source.items.begin() + i);
+    source.Changed();
+    to.Changed();
+  };
+  form.Show();
+  const Rect snare = from.ItemRect(1);
+  const Point start = ClientToScreen(from.Handle(), Point{snare.left + 5, snare.top + 3});
+  const Point end = ClientToScreen(to.Handle(), Point{5, to.item_height * 3});
+  InjectMouseDown(start);
+  InjectMouseMove(Point{start.x + 20, start.y});
+  InjectMouseMove(end);
+  InjectMouseUp(end);
+  ProcessMessages();
+  EXPECT_EQ(from.items, (std::vector<std::string>{"Kick", "Hat"}));
+  EXPECT_EQ(to.items, (std::vector<std::string>{"Vocal", "Snare"}));
+  EXPECT_EQ(from_clicks, 0);  // a drag is no click
+  // A plain click selects and clicks; keys move the selection; a double click is reported.
+  int dbl = 0;
+  from.on_dbl_click = [&] { ++dbl; };
+  InjectClick(ClientToScreen(from.Handle(), Point{5, 3}));
+  InjectClick(ClientToScreen(from.Handle(), Point{5, 3}));
+  InjectKey(key::kDown);
+  ProcessMessages();
+  EXPECT_EQ(from.item_index(), 1);
+  EXPECT_EQ(dbl, 1);
+  EXPECT_EQ(from.ItemAtPos(Point{5, from.item_height * 2 + 1}), -1);
+}
+
+TEST_F(Forms, AComboWithImagesDropsDownAndSelectsByKeys) {
+  Form form;
+  form.SetBorderStyle(BorderStyle::None);
+  form.SetBounds(Rect{0, 0, 400, 300});
+  ImageList pictures(16, 16);
+  gfx::Image red(16, 16, gfx::Rgb{255, 0, 0}.ToPixel()), blue(16, 16, gfx::Rgb{0, 0, 255}.ToPixel());
+  pictures.Add(red);
+  pictures.Add(blue);
+  ComboBox combo(&form);
+  combo.SetBounds(Rect{10, 10, 160, 32});
+  combo.items = {"Red", "Blue"};
+  combo.images = &pictures;
+  int drops = 0, changes = 0;
+  combo.on_drop_down = [&] { ++drops; };
+  combo.on_change = [&] { ++changes; };
+  form.Show();
+  PushModalScript([](ModalContext&) {
+    InjectKey(key::kDown);
+    InjectKey(key::kDown);
+    InjectKey(key::kReturn);
+  });
+  InjectClick(CentreOf(combo));
+  ProcessMessages();
+  EXPECT_EQ(drops, 1);
+  EXPECT_EQ(combo.item_index(), 1);
+  EXPECT_EQ(combo.Text(), "Blue");
+  const Rect r = GetWindowRect(combo.Handle());
+  EXPECT_EQ(ComposeScreen().At(r.left + 6, r.top + 10), (gfx::Rgb{0, 0, 255}.ToPixel()));
+  InjectKey(key::kUp);
+  ProcessMessages();
+  EXPECT_EQ(combo.Text(), "Red");
+  EXPECT_EQ(changes, 2);
+}
+
+}  // namespace
+}  // namespace plat::ui
