@@ -1419,4 +1419,164 @@ LResult ComboBox::WndProc(unsigned m, WParam wp, LParam lp) {
   }
 }
 
+// ---- Rich text ----
+
+namespace {
+gfx::Font ParagraphFont(const RichText::Paragraph& p) { return gfx::MakeFont("Arial", p.points, p.bold ? 700 : 400); }
+}  // namespace
+
+RichText::RichText(WinControl* parent) : CustomControl(parent) {
+  color_ = gfx::kWhite;
+  bounds_ = Rect{0, 0, 185, 89};
+  window_style_ |= style::kClientEdge | style::kVScroll;
+  SetWindowStyle(window_, GetWindowStyle(window_) | window_style_);
+  ApplyBounds();
+  UpdateScroll();
+}
+
+int RichText::Height(const Paragraph& p) const {
+  gfx::Image scratch(1, 1);
+  gfx::Canvas c(scratch);
+  c.SetFont(ParagraphFont(p));
+  Rect r{0, 0, std::max(1, ClientRect().Width() - 6), 0};
+  c.DrawText(r, p.text.empty() ? std::string(" ") : p.text,
+             gfx::text_flags::kWordBreak | gfx::text_flags::kCalcRect | gfx::text_flags::kNoPrefix);
+  return r.Height();
+}
+
+int RichText::ContentHeight() const {
+  int h = 2;
+  for (const auto& p : paragraphs_) h += Height(p);
+  return h;
+}
+
+void RichText::UpdateScroll() {
+  const int page = std::max(1, ClientRect().Height());
+  const int content = ContentHeight();
+  scroll_ = std::clamp(scroll_, 0, std::max(0, content - page));
+  SetScrollInfo(window_, ScrollBarKind::Vertical, ScrollInfo{0, std::max(0, content - 1), page, scroll_, 0});
+  Invalidate();
+}
+
+void RichText::Add(Paragraph p) {
+  paragraphs_.push_back(std::move(p));
+  UpdateScroll();
+}
+
+void RichText::Clear() {
+  paragraphs_.clear();
+  scroll_ = 0;
+  UpdateScroll();
+}
+
+void RichText::PaintBackground(gfx::Canvas& c) {
+  const Rect r = ClientRect();
+  c.FillRect(r, color_);
+  c.SetBackgroundMode(gfx::BackgroundMode::Transparent);
+  int y = 2 - scroll_;
+  for (const auto& p : paragraphs_) {
+    const int h = Height(p);
+    if (y + h > 0 && y < r.bottom) {
+      c.SetFont(ParagraphFont(p));
+      c.SetTextColor(p.color);
+      Rect t{3, y, r.right - 3, y + h};
+      c.DrawText(t, p.text, gfx::text_flags::kWordBreak | gfx::text_flags::kNoPrefix);
+    }
+    y += h;
+  }
+}
+
+LResult RichText::WndProc(unsigned m, WParam wp, LParam lp) {
+  switch (m) {
+    case msg::kSize:
+      UpdateScroll();
+      return CustomControl::WndProc(m, wp, lp);
+    case msg::kVScroll: {
+      const int code = static_cast<int>(wp & 0xFFFF), pos = static_cast<int>((wp >> 16) & 0xFFFF);
+      const int line = 13, page = std::max(1, ClientRect().Height() - line);
+      if (code == scroll::kLineUp) scroll_ -= line;
+      else if (code == scroll::kLineDown) scroll_ += line;
+      else if (code == scroll::kPageUp) scroll_ -= page;
+      else if (code == scroll::kPageDown) scroll_ += page;
+      else if (code == scroll::kThumbTrack || code == scroll::kThumbPosition) scroll_ = pos;
+      UpdateScroll();
+      return 0;
+    }
+    case msg::kKeyDown:
+      if (wp == static_cast<WParam>(key::kDown)) return WndProc(msg::kVScroll, scroll::kLineDown, 0);
+      if (wp == static_cast<WParam>(key::kUp)) return WndProc(msg::kVScroll, scroll::kLineUp, 0);
+      if (wp == static_cast<WParam>(key::kPageDown)) return WndProc(msg::kVScroll, scroll::kPageDown, 0);
+      if (wp == static_cast<WParam>(key::kPageUp)) return WndProc(msg::kVScroll, scroll::kPageUp, 0);
+      return CustomControl::WndProc(m, wp, lp);
+    default:
+      return CustomControl::WndProc(m, wp, lp);
+  }
+}
+
+// ---- Scroll box ----
+
+ScrollBox::ScrollBox(WinControl* parent) : CustomControl(parent) {
+  tab_stop = false;
+  window_style_ |= style::kVScroll | style::kHScroll;
+  SetWindowStyle(window_, GetWindowStyle(window_) | window_style_);
+  bounds_ = Rect{0, 0, 185, 41};
+  ApplyBounds();
+}
+
+Size ScrollBox::Extent() const {
+  Size s{0, 0};
+  for (Control* c : controls_) {
+    if (!c->visible()) continue;
+    s.width = std::max(s.width, c->bounds().right + pos_.x);
+    s.height = std::max(s.height, c->bounds().bottom + pos_.y);
+  }
+  return s;
+}
+
+void ScrollBox::Refresh() {
+  const Size e = Extent();
+  const Rect r = ClientRect();
+  SetScrollInfo(window_, ScrollBarKind::Horizontal, ScrollInfo{0, std::max(0, e.width - 1), std::max(1, r.Width()), pos_.x, 0});
+  SetScrollInfo(window_, ScrollBarKind::Vertical, ScrollInfo{0, std::max(0, e.height - 1), std::max(1, r.Height()), pos_.y, 0});
+  ScrollTo(Point{GetScrollPos(window_, ScrollBarKind::Horizontal), GetScrollPos(window_, ScrollBarKind::Vertical)});
+}
+
+void ScrollBox::ScrollTo(Point p) {
+  const Size e = Extent();
+  const Rect r = ClientRect();
+  p.x = std::clamp(p.x, 0, std::max(0, e.width - r.Width()));
+  p.y = std::clamp(p.y, 0, std::max(0, e.height - r.Height()));
+  const int dx = pos_.x - p.x, dy = pos_.y - p.y;
+  if (dx == 0 && dy == 0) return;
+  pos_ = p;
+  // Children move by the difference; the box is painted again.
+  for (Control* c : controls_) c->SetBounds(c->bounds().Offset(dx, dy));
+  SetScrollPos(window_, ScrollBarKind::Horizontal, p.x);
+  SetScrollPos(window_, ScrollBarKind::Vertical, p.y);
+  Invalidate();
+}
+
+LResult ScrollBox::WndProc(unsigned m, WParam wp, LParam lp) {
+  if (m == msg::kVScroll || m == msg::kHScroll) {
+    const bool v = m == msg::kVScroll;
+    const int code = static_cast<int>(wp & 0xFFFF), pos = static_cast<int>((wp >> 16) & 0xFFFF);
+    const int page = v ? ClientRect().Height() : ClientRect().Width();
+    int at = v ? pos_.y : pos_.x;
+    if (code == scroll::kLineUp) at -= 8;
+    else if (code == scroll::kLineDown) at += 8;
+    else if (code == scroll::kPageUp) at -= page;
+    else if (code == scroll::kPageDown) at += page;
+    else if (code == scroll::kThumbTrack || code == scroll::kThumbPosition) at = pos;
+    else return 0;
+    ScrollTo(v ? Point{pos_.x, at} : Point{at, pos_.y});
+    return 0;
+  }
+  if (m == msg::kSize) {
+    const LResult r = CustomControl::WndProc(m, wp, lp);
+    Refresh();
+    return r;
+  }
+  return CustomControl::WndProc(m, wp, lp);
+}
+
 }  // namespace plat::ui

@@ -470,4 +470,49 @@ class PLAT_API ComboBox : public CustomControl {
   int index_ = -1;
 };
 
+// Read-only text of paragraphs, each with its own size and weight, wrapped to the width.
+class PLAT_API RichText : public CustomControl {
+ public:
+  explicit RichText(WinControl* parent);
+  struct Paragraph {
+    std::string text;
+    int points = 8;
+    bool bold = false;
+    gfx::Rgb color = gfx::kBlack;
+  };
+  void Add(Paragraph p);
+  void Clear();
+  const std::vector<Paragraph>& paragraphs() const { return paragraphs_; }
+  int ContentHeight() const;  // pixels of all paragraphs at the current width
+  int scroll_pos() const { return scroll_; }
+  bool CanFocus() const override { return true; }
+
+ protected:
+  LResult WndProc(unsigned m, WParam wp, LParam lp) override;
+  void PaintBackground(gfx::Canvas& c) override;
+
+ private:
+  int Height(const Paragraph& p) const;
+  void UpdateScroll();
+  std::vector<Paragraph> paragraphs_;
+  int scroll_ = 0;  // pixels
+};
+
+// Children larger than the box scroll under its scroll bars.
+class PLAT_API ScrollBox : public CustomControl {
+ public:
+  explicit ScrollBox(WinControl* parent);
+  void Refresh();  // after adding or moving children: the bars follow their extent
+  Point scroll_pos() const { return pos_; }
+  void ScrollTo(Point p);
+  bool CanFocus() const override { return false; }
+
+ protected:
+  LResult WndProc(unsigned m, WParam wp, LParam lp) override;
+
+ private:
+  Size Extent() const;
+  Point pos_{};
+};
+
 }  // namespace plat::ui

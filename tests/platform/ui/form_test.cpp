@@ -796,3 +796,54 @@ TEST_F(Forms, AComboWithImagesDropsDownAndSelectsByKeys) {
 
 }  // namespace
 }  // namespace plat::ui
+
+namespace plat::ui {
+namespace {
+
+TEST_F(Forms, RichTextParagraphsHaveTheirOwnSizeAndScroll) {
+  Form form;
+  form.SetBorderStyle(BorderStyle::None);
+  form.SetBounds(Rect{0, 0, 400, 300});
+  RichText text(&form);
+  text.SetBounds(Rect{10, 10, 300, 110});
+  text.Add({"Calibration", 14, true});
+  const int big = text.ContentHeight();
+  text.Add({"Move every fader to its top, then press OK.", 8, false});
+  const int small = text.ContentHeight() - big;
+  EXPECT_GT(big - 2, small);
+  for (int i = 0; i < 10; ++i) text.Add({"Line " + std::to_string(i), 8, false});
+  form.Show();
+  text.SetFocus();
+  InjectKey(key::kPageDown);
+  ProcessMessages();
+  EXPECT_GT(text.scroll_pos(), 0);
+  EXPECT_EQ(GetScrollInfo(text.Handle(), ScrollBarKind::Vertical).pos, text.scroll_pos());
+}
+
+TEST_F(Forms, AScrollBoxMovesItsChildrenUnderItsBars) {
+  Form form;
+  form.SetBorderStyle(BorderStyle::None);
+  form.SetBounds(Rect{0, 0, 400, 300});
+  ScrollBox box(&form);
+  box.SetBounds(Rect{10, 10, 210, 110});
+  Panel inner(&box);
+  inner.SetBounds(Rect{0, 0, 150, 400});
+  Label far(&box);
+  far.SetBounds(Rect{10, 380, 100, 395});
+  box.Refresh();
+  form.Show();
+  SendMessage(box.Handle(), msg::kVScroll, scroll::kThumbPosition | (1000u << 16));
+  EXPECT_EQ(box.scroll_pos().y, 400 - box.ClientRect().Height());
+  EXPECT_EQ(far.bounds().bottom, 395 - box.scroll_pos().y);
+  EXPECT_LE(far.bounds().bottom, box.ClientRect().Height());
+  SendMessage(box.Handle(), msg::kVScroll, scroll::kPageUp);
+  SendMessage(box.Handle(), msg::kVScroll, scroll::kPageUp);
+  SendMessage(box.Handle(), msg::kVScroll, scroll::kPageUp);
+  SendMessage(box.Handle(), msg::kVScroll, scroll::kPageUp);
+  SendMessage(box.Handle(), msg::kVScroll, scroll::kPageUp);
+  EXPECT_EQ(box.scroll_pos().y, 0);
+  EXPECT_EQ(inner.bounds().top, 0);
+}
+
+}  // namespace
+}  // namespace plat::ui
