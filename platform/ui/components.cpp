@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <unordered_map>
 
 #include "platform/ui/controls.h"
@@ -901,6 +902,681 @@ LResult Memo::WndProc(unsigned m, WParam wp, LParam lp) {
     default:
       return CustomControl::WndProc(m, wp, lp);
   }
+}
+
+// ---- Status bar ----
+
+StatusBar::StatusBar(WinControl* parent) : CustomControl(parent) {
+  tab_stop = false;
+  bounds_ = Rect{0, 0, 400, 19};
+  ApplyBounds();
+  SetAlign(Align::Bottom);
+}
+
+void StatusBar::SetPanelText(std::size_t i, std::string text) {
+  if (i >= panels.size()) return;
+  panels[i].first = std::move(text);
+  Invalidate();
+}
+
+void StatusBar::ShowHint(std::string hint) {
+  simple_text = std::move(hint);
+  simple_panel = !simple_text.empty();
+  Invalidate();
+}
+
+void StatusBar::PaintBackground(gfx::Canvas& c) {
+  const Rect r = ClientRect();
+  c.FillRect(r, color_);
+  c.SetFont(font_);
+  c.SetTextColor(gfx::kBlack);
+  c.SetBackgroundMode(gfx::BackgroundMode::Transparent);
+  auto panel = [&](Rect p, const std::string& text) {
+    Edge(c, p, false);
+    Rect t{p.left + 3, p.top, p.right - 3, p.bottom};
+    c.DrawText(t, text, gfx::text_flags::kVCenter | gfx::text_flags::kSingleLine | gfx::text_flags::kNoPrefix);
+  };
+  if (simple_panel || panels.empty()) {
+    panel(Rect{0, 2, r.right, r.bottom}, simple_text);
+    return;
+  }
+  int x = 0;
+  for (std::size_t i = 0; i < panels.size(); ++i) {
+    const int right = i + 1 == panels.size() ? r.right : std::min(r.right, x + panels[i].second);
+    panel(Rect{x, 2, right, r.bottom}, panels[i].first);
+    x = right + 2;
+  }
+}
+
+// ---- Gauge ----
+
+void Gauge::PaintBackground(gfx::Canvas& c) {
+  const Rect r = ClientRect();
+  c.FillRect(r, gfx::kWhite);
+  Edge(c, r, false);
+  const int span = std::max(1, max - min);
+  const int filled = (r.Width() - 2) * (position() - min) / span;
+  c.FillRect(Rect{1, 1, 1 + filled, r.bottom - 1}, kHighlight);
+  const std::string text = std::to_string(100 * (position() - min) / span) + "%";
+  c.SetFont(font_);
+  c.SetBackgroundMode(gfx::BackgroundMode::Transparent);
+  // The text in white over the bar and black beside it.
+  Rect t = r;
+  c.SetClipRect(Rect{1 + filled, 0, r.right, r.bottom});
+  c.SetTextColor(gfx::kBlack);
+  c.DrawText(t, text, gfx::text_flags::kCenter | gfx::text_flags::kVCenter | gfx::text_flags::kSingleLine);
+  c.SetClipRect(Rect{0, 0, 1 + filled, r.bottom});
+  c.SetTextColor(gfx::kWhite);
+  t = r;
+  c.DrawText(t, text, gfx::text_flags::kCenter | gfx::text_flags::kVCenter | gfx::text_flags::kSingleLine);
+  c.ResetClip();
+}
+
+// ---- Spin edit ----
+
+SpinEdit::SpinEdit(WinControl* parent) : CustomControl(parent) {
+  color_ = gfx::kWhite;
+  bounds_ = Rect{0, 0, 121, 22};
+  window_style_ |= style::kClientEdge;
+  SetWindowStyle(window_, GetWindowStyle(window_) | style::kClientEdge);
+  ApplyBounds();
+}
+
+void SpinEdit::SetValue(int v) {
+  v = std::clamp(v, min, std::max(min, max));
+  typed_.clear();
+  if (v == value_) {
+    Invalidate();
+    return;
+  }
+  value_ = v;
+  Invalidate();
+  if (on_change) on_change();
+}
+
+void SpinEdit::PaintBackground(gfx::Canvas& c) {
+  const Rect r = ClientRect();
+  c.FillRect(r, color_);
+  c.SetFont(font_);
+  c.SetTextColor(enabled() ? gfx::kBlack : kGrayText);
+  c.SetBackgroundMode(gfx::BackgroundMode::Transparent);
+  Rect t{2, 0, r.right - 16, r.bottom};
+  const std::string text = typed_.empty() ? std::to_string(value_) : typed_;
+  c.DrawText(t, text, gfx::text_flags::kVCenter | gfx::text_flags::kSingleLine);
+  if (Focused()) {
+    const int x = 2 + c.TextWidth(text);
+    c.FillRect(Rect{x, 3, x + 1, r.bottom - 3}, gfx::kBlack);
+  }
+  const int mid = r.Height() / 2;
+  for (int half = 0; half < 2; ++half) {
+    const Rect b{r.right - 15, half ? mid : 0, r.right, half ? r.bottom : mid};
+    c.FillRect(b, gfx::Rgb{212, 208, 200});
+    Edge(c, b, true);
+    const int cx = (b.left + b.right) / 2, cy = (b.top + b.bottom) / 2;
+    for (int k = 0; k < 3; ++k) {
+      const int y = half ? cy - 1 + k : cy + 1 - k;
+      c.FillRect(Rect{cx - 2 + k, y, cx + 3 - k, y + 1}, gfx::kBlack);
+    }
+  }
+}
+
+LResult SpinEdit::WndProc(unsigned m, WParam wp, LParam lp) {
+  switch (m) {
+    case msg::kLButtonDown: {
+      const Point p = ParamPoint(lp);
+      const Rect r = ClientRect();
+      if (p.x >= r.right - 15) SetValue(value_ + (p.y < r.Height() / 2 ? increment : -increment));
+      return CustomControl::WndProc(m, wp, lp);
+    }
+    case msg::kSetFocus:
+    case msg::kKillFocus:
+      if (m == msg::kKillFocus && !typed_.empty()) SetValue(std::atoi(typed_.c_str()));
+      Invalidate();
+      return CustomControl::WndProc(m, wp, lp);
+    case msg::kKeyDown: {
+      int k = static_cast<int>(wp);
+      if (on_key_down) on_key_down(k, ShiftState());
+      if (k == key::kUp) SetValue(value_ + increment);
+      else if (k == key::kDown) SetValue(value_ - increment);
+      else if (k == key::kReturn && !typed_.empty()) SetValue(std::atoi(typed_.c_str()));
+      else return CustomControl::WndProc(m, static_cast<WParam>(k), lp);
+      return 0;
+    }
+    case msg::kChar: {
+      if (skip_char_) return CustomControl::WndProc(m, wp, lp);
+      char c = static_cast<char>(wp);
+      if (on_key_press) on_key_press(c);
+      if ((c >= '0' && c <= '9') || (c == '-' && typed_.empty())) {
+        if (typed_.size() < 10) typed_.push_back(c);
+      } else if (c == '\b') {
+        if (typed_.empty()) typed_ = std::to_string(value_);
+        typed_.pop_back();
+      }
+      Invalidate();
+      return 0;
+    }
+    default:
+      return CustomControl::WndProc(m, wp, lp);
+  }
+}
+
+// ---- Radio group ----
+
+RadioGroup::~RadioGroup() { buttons_.clear(); }
+
+void RadioGroup::SetItems(std::vector<std::string> items) {
+  buttons_.clear();
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    auto b = std::make_unique<RadioButton>(this);
+    b->SetCaption(items[i]);
+    b->on_click = [this, i] {
+      if (buttons_[i]->checked() && index_ != static_cast<int>(i)) {
+        index_ = static_cast<int>(i);
+        if (on_change) on_change();
+      }
+    };
+    buttons_.push_back(std::move(b));
+  }
+  index_ = -1;
+  Arrange();
+}
+
+void RadioGroup::SetItemIndex(int i) {
+  if (i < 0 || i >= static_cast<int>(buttons_.size())) {
+    for (auto& b : buttons_) b->SetChecked(false);
+    index_ = -1;
+    return;
+  }
+  buttons_[static_cast<std::size_t>(i)]->SetChecked(true);
+}
+
+void RadioGroup::Arrange() {
+  const int n = static_cast<int>(buttons_.size());
+  if (n == 0) return;
+  const int top = 16, room = std::max(1, Height() - top - 4);
+  const int step = std::max(17, room / n);
+  for (int i = 0; i < n; ++i)
+    buttons_[static_cast<std::size_t>(i)]->SetBounds(Rect{8, top + i * step, Width() - 8, top + i * step + 17});
+}
+
+// ---- Page control ----
+
+PageControl::PageControl(WinControl* parent) : CustomControl(parent) {
+  tab_stop = false;
+  bounds_ = Rect{0, 0, 289, 193};
+  ApplyBounds();
+  on_resize = [this] { Arrange(); };
+}
+
+PageControl::~PageControl() { sheets_.clear(); }
+
+Panel& PageControl::AddSheet(std::string caption) {
+  auto p = std::make_unique<Panel>(this);
+  p->bevel_outer = Bevel::None;
+  p->name = std::move(caption);
+  sheets_.push_back(std::move(p));
+  if (index_ < 0) index_ = 0;
+  Arrange();
+  return *sheets_.back();
+}
+
+void PageControl::SetPageIndex(int i) {
+  if (i < 0 || i >= PageCount() || i == index_) return;
+  index_ = i;
+  Arrange();
+  if (on_change) on_change();
+}
+
+Rect PageControl::TabRect(int i) const {
+  int x = 2;
+  for (int k = 0; k < PageCount(); ++k) {
+    const int w = gfx::TextWidth(font_, sheets_[static_cast<std::size_t>(k)]->name) + 16;
+    if (k == i) return Rect{x, 2, x + w, kTabHeight};
+    x += w;
+  }
+  return Rect{};
+}
+
+void PageControl::Arrange() {
+  const Rect r = ClientRect();
+  for (int k = 0; k < PageCount(); ++k) {
+    Panel& p = *sheets_[static_cast<std::size_t>(k)];
+    p.SetBounds(Rect{3, kTabHeight + 2, std::max(3, r.right - 3), std::max(kTabHeight + 2, r.bottom - 3)});
+    p.SetVisible(k == index_);
+  }
+  Invalidate();
+}
+
+void PageControl::PaintBackground(gfx::Canvas& c) {
+  const Rect r = ClientRect();
+  c.FillRect(r, color_);
+  Edge(c, Rect{0, kTabHeight, r.right, r.bottom}, true);
+  c.SetFont(font_);
+  c.SetTextColor(gfx::kBlack);
+  c.SetBackgroundMode(gfx::BackgroundMode::Transparent);
+  for (int k = 0; k < PageCount(); ++k) {
+    Rect t = TabRect(k);
+    if (k == index_) t = Rect{t.left - 2, t.top - 2, t.right + 2, t.bottom + 1};
+    c.FillRect(t, color_);
+    c.FillRect(Rect{t.left, t.top, t.right, t.top + 1}, gfx::kWhite);
+    c.FillRect(Rect{t.left, t.top, t.left + 1, t.bottom}, gfx::kWhite);
+    c.FillRect(Rect{t.right - 1, t.top, t.right, t.bottom}, kShadow);
+    Rect text = t;
+    c.DrawText(text, sheets_[static_cast<std::size_t>(k)]->name,
+               gfx::text_flags::kCenter | gfx::text_flags::kVCenter | gfx::text_flags::kSingleLine);
+  }
+}
+
+void PageControl::MouseDown(Button b, unsigned s, Point p) {
+  if (b == Button::Left)
+    for (int k = 0; k < PageCount(); ++k)
+      if (TabRect(k).Contains(p)) SetPageIndex(k);
+  CustomControl::MouseDown(b, s, p);
+}
+
+// ---- List box ----
+
+namespace {
+std::vector<ListBox*>& AllLists() {
+  static auto* v = new std::vector<ListBox*>;
+  return *v;
+}
+}  // namespace
+
+ListBox::ListBox(WinControl* parent) : CustomControl(parent) {
+  color_ = gfx::kWhite;
+  bounds_ = Rect{0, 0, 121, 97};
+  window_style_ |= style::kClientEdge | style::kVScroll;
+  SetWindowStyle(window_, GetWindowStyle(window_) | window_style_);
+  ApplyBounds();
+  item_height = std::max(1, gfx::GetFontMetrics(font_).height + 2);
+  AllLists().push_back(this);
+  UpdateScroll();
+}
+
+ListBox::~ListBox() { AllLists().erase(std::remove(AllLists().begin(), AllLists().end(), this), AllLists().end()); }
+
+int ListBox::VisibleItems() const { return std::max(1, ClientRect().Height() / std::max(1, item_height)); }
+
+void ListBox::UpdateScroll() {
+  const int count = static_cast<int>(items.size());
+  top_ = std::clamp(top_, 0, std::max(0, count - VisibleItems()));
+  SetScrollInfo(window_, ScrollBarKind::Vertical, ScrollInfo{0, std::max(0, count - 1), VisibleItems(), top_, 0});
+  Invalidate();
+}
+
+void ListBox::Changed() {
+  if (index_ >= static_cast<int>(items.size())) index_ = -1;
+  UpdateScroll();
+}
+
+void ListBox::SetItemIndex(int i) {
+  index_ = i >= 0 && i < static_cast<int>(items.size()) ? i : -1;
+  if (index_ >= 0) {
+    if (index_ < top_) top_ = index_;
+    if (index_ >= top_ + VisibleItems()) top_ = index_ - VisibleItems() + 1;
+  }
+  UpdateScroll();
+}
+
+void ListBox::SetTopIndex(int i) {
+  top_ = i;
+  UpdateScroll();
+}
+
+int ListBox::ItemAtPos(Point p, bool existing) const {
+  if (p.y < 0 || p.x < 0 || p.x >= ClientRect().Width()) return -1;
+  const int i = top_ + p.y / std::max(1, item_height);
+  if (i < static_cast<int>(items.size())) return i;
+  return existing ? -1 : static_cast<int>(items.size());
+}
+
+Rect ListBox::ItemRect(int i) const {
+  const int y = (i - top_) * item_height;
+  return Rect{0, y, ClientRect().Width(), y + item_height};
+}
+
+void ListBox::PaintBackground(gfx::Canvas& c) {
+  const Rect r = ClientRect();
+  c.FillRect(r, color_);
+  c.SetFont(font_);
+  c.SetBackgroundMode(gfx::BackgroundMode::Transparent);
+  for (int i = top_; i < static_cast<int>(items.size()); ++i) {
+    const Rect ir = ItemRect(i);
+    if (ir.top >= r.bottom) break;
+    const unsigned state = (i == index_ ? 1u : 0u) | (Focused() && i == index_ ? 2u : 0u);
+    if (on_draw_item) {
+      c.SetClipRect(ir.Intersect(r));
+      on_draw_item(c, i, ir, state);
+      c.ResetClip();
+      continue;
+    }
+    if (i == index_) c.FillRect(ir, kHighlight);
+    c.SetTextColor(i == index_ ? gfx::kWhite : gfx::kBlack);
+    Rect t{ir.left + 2, ir.top, ir.right, ir.bottom};
+    c.DrawText(t, items[static_cast<std::size_t>(i)], gfx::text_flags::kVCenter | gfx::text_flags::kSingleLine |
+                                                         gfx::text_flags::kNoPrefix);
+  }
+}
+
+LResult ListBox::WndProc(unsigned m, WParam wp, LParam lp) {
+  switch (m) {
+    case msg::kSize:
+      UpdateScroll();
+      return CustomControl::WndProc(m, wp, lp);
+    case msg::kLButtonDown: {
+      const Point p = ParamPoint(lp);
+      const int i = ItemAtPos(p);
+      if (i >= 0) SetItemIndex(i);
+      pressed_item_ = i >= 0;
+      dragging_ = false;
+      press_ = p;
+      return CustomControl::WndProc(m, wp, lp);
+    }
+    case msg::kMouseMove: {
+      const Point p = ParamPoint(lp);
+      if (pressed_item_ && drag_enabled && !dragging_ &&
+          (std::abs(p.x - press_.x) > 4 || std::abs(p.y - press_.y) > 4))
+        dragging_ = true;
+      return CustomControl::WndProc(m, wp, lp);
+    }
+    case msg::kLButtonUp: {
+      const bool dropped = std::exchange(dragging_, false);
+      pressed_item_ = false;
+      if (!dropped) return CustomControl::WndProc(m, wp, lp);
+      pressed_ = false;  // a drag is no click
+      CustomControl::WndProc(m, wp, lp);
+      const Point screen = ClientToScreen(window_, ParamPoint(lp));
+      for (ListBox* target : AllLists()) {
+        if (!target->Showing() || !GetWindowRect(target->Handle()).Contains(screen)) continue;
+        const Point at = ScreenToClient(target->Handle(), screen);
+        bool accept = false;
+        if (target->on_drag_over) target->on_drag_over(*this, at, accept);
+        if (accept && target->on_drag_drop) target->on_drag_drop(*this, at);
+        break;
+      }
+      return 0;
+    }
+    case msg::kCancelMode:
+      dragging_ = pressed_item_ = false;
+      return CustomControl::WndProc(m, wp, lp);
+    case msg::kVScroll: {
+      const int code = static_cast<int>(wp & 0xFFFF), pos = static_cast<int>((wp >> 16) & 0xFFFF);
+      if (code == scroll::kLineUp) --top_;
+      else if (code == scroll::kLineDown) ++top_;
+      else if (code == scroll::kPageUp) top_ -= VisibleItems();
+      else if (code == scroll::kPageDown) top_ += VisibleItems();
+      else if (code == scroll::kThumbTrack || code == scroll::kThumbPosition) top_ = pos;
+      UpdateScroll();
+      return 0;
+    }
+    case msg::kKeyDown: {
+      int k = static_cast<int>(wp);
+      if (on_key_down) on_key_down(k, ShiftState());
+      const int count = static_cast<int>(items.size());
+      if (count == 0) return 0;
+      if (k == key::kUp) SetItemIndex(std::max(0, index_ - 1));
+      else if (k == key::kDown) SetItemIndex(std::min(count - 1, index_ + 1));
+      else if (k == key::kHome) SetItemIndex(0);
+      else if (k == key::kEnd) SetItemIndex(count - 1);
+      else return k == 0 ? 0 : CustomControl::WndProc(m, static_cast<WParam>(k), lp);
+      if (on_click) on_click();  // a key that moves the selection clicks, as in the classic list
+      return 0;
+    }
+    default:
+      return CustomControl::WndProc(m, wp, lp);
+  }
+}
+
+// ---- Combo box ----
+
+ComboBox::ComboBox(WinControl* parent) : CustomControl(parent) {
+  color_ = gfx::kWhite;
+  bounds_ = Rect{0, 0, 145, 21};
+  window_style_ |= style::kClientEdge;
+  SetWindowStyle(window_, GetWindowStyle(window_) | style::kClientEdge);
+  ApplyBounds();
+}
+
+void ComboBox::SetItemIndex(int i) {
+  index_ = i >= 0 && i < static_cast<int>(items.size()) ? i : -1;
+  Invalidate();
+}
+
+std::string ComboBox::Text() const {
+  return index_ >= 0 && index_ < static_cast<int>(items.size()) ? items[static_cast<std::size_t>(index_)] : std::string();
+}
+
+void ComboBox::Choose(int i) {
+  if (i < 0 || i >= static_cast<int>(items.size()) || i == index_) return;
+  index_ = i;
+  Invalidate();
+  if (on_change) on_change();
+}
+
+void ComboBox::DropDown() {
+  if (on_drop_down) on_drop_down();
+  PopupMenu list;
+  for (std::size_t i = 0; i < items.size(); ++i)
+    list.Add(items[i], static_cast<unsigned>(i + 1), static_cast<int>(i) == index_);
+  if (list.empty()) return;
+  const Rect r = GetWindowRect(window_);
+  const unsigned chosen = TrackPopupMenu(list, Point{r.left, r.bottom}, window_);
+  if (chosen) Choose(static_cast<int>(chosen) - 1);
+}
+
+void ComboBox::PaintBackground(gfx::Canvas& c) {
+  const Rect r = ClientRect();
+  c.FillRect(r, color_);
+  int x = 2;
+  if (images && index_ >= 0 && index_ < images->Count()) {
+    images->Draw(c, x, (r.Height() - images->height()) / 2, index_);
+    x += images->width() + 3;
+  }
+  if (Focused()) c.FillRect(Rect{x - 1, 1, r.right - 17, r.bottom - 1}, kHighlight);
+  c.SetFont(font_);
+  c.SetTextColor(Focused() ? gfx::kWhite : gfx::kBlack);
+  c.SetBackgroundMode(gfx::BackgroundMode::Transparent);
+  Rect t{x, 0, r.right - 17, r.bottom};
+  c.DrawText(t, Text(), gfx::text_flags::kVCenter | gfx::text_flags::kSingleLine | gfx::text_flags::kNoPrefix);
+  const Rect b{r.right - 16, 0, r.right, r.bottom};
+  c.FillRect(b, gfx::Rgb{212, 208, 200});
+  Edge(c, b, true);
+  const int cx = (b.left + b.right) / 2, cy = r.Height() / 2 - 1;
+  for (int k = 0; k < 4; ++k) c.FillRect(Rect{cx - 3 + k, cy + k, cx + 4 - k, cy + k + 1}, gfx::kBlack);
+}
+
+LResult ComboBox::WndProc(unsigned m, WParam wp, LParam lp) {
+  switch (m) {
+    case msg::kSetFocus:
+    case msg::kKillFocus:
+      Invalidate();
+      return CustomControl::WndProc(m, wp, lp);
+    case msg::kLButtonDown:
+      CustomControl::WndProc(m, wp, lp);
+      if (GetCapture() == window_) ReleaseCapture();
+      pressed_ = false;
+      DropDown();
+      return 0;
+    case msg::kKeyDown: {
+      int k = static_cast<int>(wp);
+      if (on_key_down) on_key_down(k, ShiftState());
+      if (k == key::kDown && IsKeyDown(key::kAlt)) DropDown();
+      else if (k == key::kUp) Choose(std::max(0, index_ - 1));
+      else if (k == key::kDown) Choose(std::min(static_cast<int>(items.size()) - 1, index_ + 1));
+      else if (k == key::kF1 + 3) DropDown();  // F4
+      else return k == 0 ? 0 : CustomControl::WndProc(m, static_cast<WParam>(k), lp);
+      return 0;
+    }
+    case msg::kSysKeyDown:
+      if (wp == static_cast<WParam>(key::kDown)) {
+        DropDown();
+        return 0;
+      }
+      return CustomControl::WndProc(m, wp, lp);
+    default:
+      return CustomControl::WndProc(m, wp, lp);
+  }
+}
+
+// ---- Rich text ----
+
+namespace {
+gfx::Font ParagraphFont(const RichText::Paragraph& p) { return gfx::MakeFont("Arial", p.points, p.bold ? 700 : 400); }
+}  // namespace
+
+RichText::RichText(WinControl* parent) : CustomControl(parent) {
+  color_ = gfx::kWhite;
+  bounds_ = Rect{0, 0, 185, 89};
+  window_style_ |= style::kClientEdge | style::kVScroll;
+  SetWindowStyle(window_, GetWindowStyle(window_) | window_style_);
+  ApplyBounds();
+  UpdateScroll();
+}
+
+int RichText::Height(const Paragraph& p) const {
+  gfx::Image scratch(1, 1);
+  gfx::Canvas c(scratch);
+  c.SetFont(ParagraphFont(p));
+  Rect r{0, 0, std::max(1, ClientRect().Width() - 6), 0};
+  c.DrawText(r, p.text.empty() ? std::string(" ") : p.text,
+             gfx::text_flags::kWordBreak | gfx::text_flags::kCalcRect | gfx::text_flags::kNoPrefix);
+  return r.Height();
+}
+
+int RichText::ContentHeight() const {
+  int h = 2;
+  for (const auto& p : paragraphs_) h += Height(p);
+  return h;
+}
+
+void RichText::UpdateScroll() {
+  const int page = std::max(1, ClientRect().Height());
+  const int content = ContentHeight();
+  scroll_ = std::clamp(scroll_, 0, std::max(0, content - page));
+  SetScrollInfo(window_, ScrollBarKind::Vertical, ScrollInfo{0, std::max(0, content - 1), page, scroll_, 0});
+  Invalidate();
+}
+
+void RichText::Add(Paragraph p) {
+  paragraphs_.push_back(std::move(p));
+  UpdateScroll();
+}
+
+void RichText::Clear() {
+  paragraphs_.clear();
+  scroll_ = 0;
+  UpdateScroll();
+}
+
+void RichText::PaintBackground(gfx::Canvas& c) {
+  const Rect r = ClientRect();
+  c.FillRect(r, color_);
+  c.SetBackgroundMode(gfx::BackgroundMode::Transparent);
+  int y = 2 - scroll_;
+  for (const auto& p : paragraphs_) {
+    const int h = Height(p);
+    if (y + h > 0 && y < r.bottom) {
+      c.SetFont(ParagraphFont(p));
+      c.SetTextColor(p.color);
+      Rect t{3, y, r.right - 3, y + h};
+      c.DrawText(t, p.text, gfx::text_flags::kWordBreak | gfx::text_flags::kNoPrefix);
+    }
+    y += h;
+  }
+}
+
+LResult RichText::WndProc(unsigned m, WParam wp, LParam lp) {
+  switch (m) {
+    case msg::kSize:
+      UpdateScroll();
+      return CustomControl::WndProc(m, wp, lp);
+    case msg::kVScroll: {
+      const int code = static_cast<int>(wp & 0xFFFF), pos = static_cast<int>((wp >> 16) & 0xFFFF);
+      const int line = 13, page = std::max(1, ClientRect().Height() - line);
+      if (code == scroll::kLineUp) scroll_ -= line;
+      else if (code == scroll::kLineDown) scroll_ += line;
+      else if (code == scroll::kPageUp) scroll_ -= page;
+      else if (code == scroll::kPageDown) scroll_ += page;
+      else if (code == scroll::kThumbTrack || code == scroll::kThumbPosition) scroll_ = pos;
+      UpdateScroll();
+      return 0;
+    }
+    case msg::kKeyDown:
+      if (wp == static_cast<WParam>(key::kDown)) return WndProc(msg::kVScroll, scroll::kLineDown, 0);
+      if (wp == static_cast<WParam>(key::kUp)) return WndProc(msg::kVScroll, scroll::kLineUp, 0);
+      if (wp == static_cast<WParam>(key::kPageDown)) return WndProc(msg::kVScroll, scroll::kPageDown, 0);
+      if (wp == static_cast<WParam>(key::kPageUp)) return WndProc(msg::kVScroll, scroll::kPageUp, 0);
+      return CustomControl::WndProc(m, wp, lp);
+    default:
+      return CustomControl::WndProc(m, wp, lp);
+  }
+}
+
+// ---- Scroll box ----
+
+ScrollBox::ScrollBox(WinControl* parent) : CustomControl(parent) {
+  tab_stop = false;
+  window_style_ |= style::kVScroll | style::kHScroll;
+  SetWindowStyle(window_, GetWindowStyle(window_) | window_style_);
+  bounds_ = Rect{0, 0, 185, 41};
+  ApplyBounds();
+}
+
+Size ScrollBox::Extent() const {
+  Size s{0, 0};
+  for (Control* c : controls_) {
+    if (!c->visible()) continue;
+    s.width = std::max(s.width, c->bounds().right + pos_.x);
+    s.height = std::max(s.height, c->bounds().bottom + pos_.y);
+  }
+  return s;
+}
+
+void ScrollBox::Refresh() {
+  const Size e = Extent();
+  const Rect r = ClientRect();
+  SetScrollInfo(window_, ScrollBarKind::Horizontal, ScrollInfo{0, std::max(0, e.width - 1), std::max(1, r.Width()), pos_.x, 0});
+  SetScrollInfo(window_, ScrollBarKind::Vertical, ScrollInfo{0, std::max(0, e.height - 1), std::max(1, r.Height()), pos_.y, 0});
+  ScrollTo(Point{GetScrollPos(window_, ScrollBarKind::Horizontal), GetScrollPos(window_, ScrollBarKind::Vertical)});
+}
+
+void ScrollBox::ScrollTo(Point p) {
+  const Size e = Extent();
+  const Rect r = ClientRect();
+  p.x = std::clamp(p.x, 0, std::max(0, e.width - r.Width()));
+  p.y = std::clamp(p.y, 0, std::max(0, e.height - r.Height()));
+  const int dx = pos_.x - p.x, dy = pos_.y - p.y;
+  if (dx == 0 && dy == 0) return;
+  pos_ = p;
+  // Children move by the difference; the box is painted again.
+  for (Control* c : controls_) c->SetBounds(c->bounds().Offset(dx, dy));
+  SetScrollPos(window_, ScrollBarKind::Horizontal, p.x);
+  SetScrollPos(window_, ScrollBarKind::Vertical, p.y);
+  Invalidate();
+}
+
+LResult ScrollBox::WndProc(unsigned m, WParam wp, LParam lp) {
+  if (m == msg::kVScroll || m == msg::kHScroll) {
+    const bool v = m == msg::kVScroll;
+    const int code = static_cast<int>(wp & 0xFFFF), pos = static_cast<int>((wp >> 16) & 0xFFFF);
+    const int page = v ? ClientRect().Height() : ClientRect().Width();
+    int at = v ? pos_.y : pos_.x;
+    if (code == scroll::kLineUp) at -= 8;
+    else if (code == scroll::kLineDown) at += 8;
+    else if (code == scroll::kPageUp) at -= page;
+    else if (code == scroll::kPageDown) at += page;
+    else if (code == scroll::kThumbTrack || code == scroll::kThumbPosition) at = pos;
+    else return 0;
+    ScrollTo(v ? Point{pos_.x, at} : Point{at, pos_.y});
+    return 0;
+  }
+  if (m == msg::kSize) {
+    const LResult r = CustomControl::WndProc(m, wp, lp);
+    Refresh();
+    return r;
+  }
+  return CustomControl::WndProc(m, wp, lp);
 }
 
 }  // namespace plat::ui

@@ -327,4 +327,192 @@ class PLAT_API Memo : public CustomControl {
   int top_ = 0, left_ = 0;  // first line shown, pixels scrolled to the left
 };
 
+// A row of panels along the bottom; a simple one shows one text (hints).
+class PLAT_API StatusBar : public CustomControl {
+ public:
+  explicit StatusBar(WinControl* parent);
+  std::vector<std::pair<std::string, int>> panels;  // text, width (the last fills the rest)
+  bool simple_panel = false;
+  std::string simple_text;
+  void SetPanelText(std::size_t i, std::string text);
+  void ShowHint(std::string hint);  // the simple text, shown as a simple panel while not empty
+  bool CanFocus() const override { return false; }
+
+ protected:
+  void PaintBackground(gfx::Canvas& c) override;
+};
+
+// A bar with its percentage written over it.
+class PLAT_API Gauge : public ProgressBar {
+ public:
+  explicit Gauge(WinControl* parent) : ProgressBar(parent) {}
+
+ protected:
+  void PaintBackground(gfx::Canvas& c) override;
+};
+
+// An edit of a whole number between min and max, with up and down arrows and keys.
+class PLAT_API SpinEdit : public CustomControl {
+ public:
+  explicit SpinEdit(WinControl* parent);
+  int min = 0, max = 100, increment = 1;
+  int value() const { return value_; }
+  void SetValue(int v);
+  NotifyEvent on_change;
+  bool CanFocus() const override { return true; }
+
+ protected:
+  LResult WndProc(unsigned m, WParam wp, LParam lp) override;
+  void PaintBackground(gfx::Canvas& c) override;
+
+ private:
+  int value_ = 0;
+  std::string typed_;
+};
+
+// Radio buttons from a list of items in a group box; item_index -1 for none.
+class PLAT_API RadioGroup : public GroupBox {
+ public:
+  explicit RadioGroup(WinControl* parent) : GroupBox(parent) {}
+  ~RadioGroup() override;
+  void SetItems(std::vector<std::string> items);
+  int item_index() const { return index_; }
+  void SetItemIndex(int i);
+  NotifyEvent on_change;
+
+ private:
+  void Arrange();
+  std::vector<std::unique_ptr<RadioButton>> buttons_;
+  int index_ = -1;
+};
+
+// Tab sheets with a row of tabs along the top; only the active sheet shows.
+class PLAT_API PageControl : public CustomControl {
+ public:
+  explicit PageControl(WinControl* parent);
+  ~PageControl() override;
+  Panel& AddSheet(std::string caption);
+  int page_index() const { return index_; }
+  void SetPageIndex(int i);
+  int PageCount() const { return static_cast<int>(sheets_.size()); }
+  Panel& Sheet(int i) { return *sheets_[static_cast<std::size_t>(i)]; }
+  NotifyEvent on_change;
+  bool CanFocus() const override { return false; }
+
+ protected:
+  void PaintBackground(gfx::Canvas& c) override;
+  void MouseDown(Button b, unsigned s, Point p) override;
+
+ private:
+  static constexpr int kTabHeight = 20;
+  Rect TabRect(int i) const;
+  void Arrange();
+  std::vector<std::unique_ptr<Panel>> sheets_;
+  int index_ = -1;
+};
+
+// A list of texts drawn by the component or by the program (on_draw_item), with drag and
+// drop between lists: a press on an item and a move of a few pixels starts a drag; the list
+// under the release is asked (on_drag_over) and, when it accepts, told (on_drag_drop).
+class PLAT_API ListBox : public CustomControl {
+ public:
+  explicit ListBox(WinControl* parent);
+  ~ListBox() override;
+  std::vector<std::string> items;  // call Changed() after editing it
+  void Changed();
+  int item_index() const { return index_; }
+  void SetItemIndex(int i);
+  int item_height = 16;
+  int top_index() const { return top_; }
+  void SetTopIndex(int i);
+  int ItemAtPos(Point client, bool existing = true) const;  // -1 for none
+  Rect ItemRect(int index) const;                            // client pixels
+  bool drag_enabled = false;
+  std::function<void(gfx::Canvas& c, int index, const Rect& r, unsigned state)> on_draw_item;
+  std::function<void(ListBox& source, Point client, bool& accept)> on_drag_over;
+  std::function<void(ListBox& source, Point client)> on_drag_drop;
+  bool CanFocus() const override { return true; }
+  bool Dragging() const { return dragging_; }
+
+ protected:
+  LResult WndProc(unsigned m, WParam wp, LParam lp) override;
+  void PaintBackground(gfx::Canvas& c) override;
+
+ private:
+  int VisibleItems() const;
+  void UpdateScroll();
+  int index_ = -1, top_ = 0;
+  bool pressed_item_ = false, dragging_ = false;
+  Point press_{};
+};
+
+// A drop-down list: the chosen item shows in the box; the list drops down from it. With an
+// image list, each item shows its picture.
+class PLAT_API ComboBox : public CustomControl {
+ public:
+  explicit ComboBox(WinControl* parent);
+  std::vector<std::string> items;
+  int item_index() const { return index_; }
+  void SetItemIndex(int i);
+  std::string Text() const;
+  int dropped_width = 0;  // 0: the box's width
+  const ImageList* images = nullptr;
+  NotifyEvent on_change, on_drop_down;
+  void DropDown();
+  bool CanFocus() const override { return true; }
+
+ protected:
+  LResult WndProc(unsigned m, WParam wp, LParam lp) override;
+  void PaintBackground(gfx::Canvas& c) override;
+
+ private:
+  void Choose(int i);
+  int index_ = -1;
+};
+
+// Read-only text of paragraphs, each with its own size and weight, wrapped to the width.
+class PLAT_API RichText : public CustomControl {
+ public:
+  explicit RichText(WinControl* parent);
+  struct Paragraph {
+    std::string text;
+    int points = 8;
+    bool bold = false;
+    gfx::Rgb color = gfx::kBlack;
+  };
+  void Add(Paragraph p);
+  void Clear();
+  const std::vector<Paragraph>& paragraphs() const { return paragraphs_; }
+  int ContentHeight() const;  // pixels of all paragraphs at the current width
+  int scroll_pos() const { return scroll_; }
+  bool CanFocus() const override { return true; }
+
+ protected:
+  LResult WndProc(unsigned m, WParam wp, LParam lp) override;
+  void PaintBackground(gfx::Canvas& c) override;
+
+ private:
+  int Height(const Paragraph& p) const;
+  void UpdateScroll();
+  std::vector<Paragraph> paragraphs_;
+  int scroll_ = 0;  // pixels
+};
+
+// Children larger than the box scroll under its scroll bars.
+class PLAT_API ScrollBox : public CustomControl {
+ public:
+  explicit ScrollBox(WinControl* parent);
+  void Refresh();  // after adding or moving children: the bars follow their extent
+  Point scroll_pos() const { return pos_; }
+  void ScrollTo(Point p);
+  bool CanFocus() const override { return false; }
+
+ protected:
+  LResult WndProc(unsigned m, WParam wp, LParam lp) override;
+
+ private:
+  Size Extent() const;
+  Point pos_{};
+};
+
 }  // namespace plat::ui

@@ -382,12 +382,15 @@ unsigned TrackPopupMenu(const PopupMenu& menu, Point screen, WindowId owner, uns
   }
   track.levels.push_back(std::move(root));
   const WindowId window = track.levels.front().window;
+  const WindowId focus_before = GetFocus();
   RunModal(window, ModalKind::Plain);
   const unsigned result = track.result;
   CloseLevelsAbove(1);
   g_track = nullptr;  // before the capture goes, so that losing it changes nothing
   if (GetCapture() == window) ReleaseCapture();
   DestroyWindow(window);
+  // The focus goes back where it was, as the menu never really had it.
+  if (focus_before && IsWindow(focus_before) && IsWindowEnabled(focus_before)) SetFocus(focus_before);
   if (result && (flags & track_flags::kPostCommand) && IsWindow(owner))
     PostMessage(owner, msg::kCommand, CommandParam(static_cast<int>(result), 0), 0);
   return result;

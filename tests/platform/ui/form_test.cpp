@@ -638,3 +638,212 @@ TEST_F(FileDialogs, SaveAddsTheDefaultExtensionAndAsksBeforeReplacing) {
 
 }  // namespace
 }  // namespace plat::ui
+
+namespace plat::ui {
+namespace {
+
+TEST_F(Forms, StatusBarSpinEditRadioGroupAndPageControl) {
+  Form form;
+  form.SetBorderStyle(BorderStyle::None);
+  form.SetBounds(Rect{0, 0, 500, 400});
+  ToolBar tools(&form);
+  tools.SetAlign(Align::Top);
+  ToolButton& b = tools.AddButton("Save", "Saves the show");
+  StatusBar status(&form);
+  status.panels = {{"Ready", 100}, {"", 0}};
+  tools.on_hint = [&](const std::string& h) { status.ShowHint(h); };
+  SpinEdit spin(&form);
+  spin.SetBounds(Rect{10, 40, 100, 62});
+  spin.min = 1;
+  spin.max = 99999;
+  spin.SetValue(96);
+  RadioGroup group(&form);
+  group.SetBounds(Rect{120, 40, 260, 140});
+  group.SetItems({"16", "8", "4"});
+  int group_changes = 0;
+  group.on_change = [&] { ++group_changes; };
+  PageControl pages(&form);
+  pages.SetBounds(Rect{270, 40, 490, 200});
+  Panel& first = pages.AddSheet("Inputs");
+  Panel& second = pages.AddSheet("Outputs");
+  Gauge gauge(&form);
+  gauge.SetBounds(Rect{10, 300, 250, 320});
+  gauge.SetPosition(40);
+  form.Show();
+  EXPECT_EQ(status.bounds().bottom, 400);
+  // A hint reaches the status bar.
+  InjectMouseMove(b.ClientToScreenPoint(Point{3, 3}));
+  ProcessMessages();
+  EXPECT_TRUE(status.simple_panel);
+  EXPECT_EQ(status.simple_text, "Saves the show");
+  // The spin edit: arrows, keys and typing, within its range.
+  const Rect sr = GetWindowRect(spin.Handle());
+  InjectClick(Point{sr.right - 6, sr.top + 5});
+  ProcessMessages();
+  EXPECT_EQ(spin.value(), 97);
+  InjectKey(key::kDown);
+  InjectKey(key::kDown);
+  ProcessMessages();
+  EXPECT_EQ(spin.value(), 95);
+  InjectText("0");
+  InjectKey(key::kReturn);
+  ProcessMessages();
+  EXPECT_EQ(spin.value(), 1);  // typed 0, held at the minimum
+  // The radio group.
+  group.SetItemIndex(2);
+  EXPECT_EQ(group.item_index(), 2);
+  EXPECT_EQ(group_changes, 1);
+  InjectClick(Point{120 + 14, 40 + 16 + 8});
+  ProcessMessages();
+  EXPECT_EQ(group.item_index(), 0);
+  EXPECT_EQ(group_changes, 2);
+  // The page control: the second tab shows the second sheet only.
+  EXPECT_TRUE(first.visible());
+  EXPECT_FALSE(second.visible());
+  InjectClick(ClientToScreen(pages.Handle(), Point{gfx::TextWidth(pages.font(), "Inputs") + 16 + 10, 10}));
+  ProcessMessages();
+  EXPECT_EQ(pages.page_index(), 1);
+  EXPECT_FALSE(first.visible());
+  EXPECT_TRUE(second.visible());
+}
+
+}  // namespace
+}  // namespace plat::ui
+
+namespace plat::ui {
+namespace {
+
+TEST_F(Forms, AListBoxDragAndDropMovesAnItem) {
+  Form form;
+  form.SetBorderStyle(BorderStyle::None);
+  form.SetBounds(Rect{0, 0, 400, 300});
+  ListBox from(&form), to(&form);
+  from.SetBounds(Rect{10, 10, 150, 200});
+  to.SetBounds(Rect{200, 10, 340, 200});
+  from.items = {"Kick", "Snare", "Hat"};
+  from.Changed();
+  to.items = {"Vocal"};
+  to.Changed();
+  from.drag_enabled = true;
+  int from_clicks = 0;
+  from.on_click = [&] { ++from_clicks; };
+  to.on_drag_over = [&](ListBox& source, Point, bool& accept) { accept = &source == &from; };
+  to.on_drag_drop = [&](ListBox& source, Point at) {
+    const int i = source.item_index();
+    const int where = to.ItemAtPos(at, false);
+    to.items.insert(to.items.begin() + where, source.items[static_cast<std::size_t>(i)]);
+    source.items.erase(source.items.begin() + i);
+    source.Changed();
+    to.Changed();
+  };
+  form.Show();
+  const Rect snare = from.ItemRect(1);
+  const Point start = ClientToScreen(from.Handle(), Point{snare.left + 5, snare.top + 3});
+  const Point end = ClientToScreen(to.Handle(), Point{5, to.item_height * 3});
+  InjectMouseDown(start);
+  InjectMouseMove(Point{start.x + 20, start.y});
+  InjectMouseMove(end);
+  InjectMouseUp(end);
+  ProcessMessages();
+  EXPECT_EQ(from.items, (std::vector<std::string>{"Kick", "Hat"}));
+  EXPECT_EQ(to.items, (std::vector<std::string>{"Vocal", "Snare"}));
+  EXPECT_EQ(from_clicks, 0);  // a drag is no click
+  // A plain click selects and clicks; keys move the selection; a double click is reported.
+  int dbl = 0;
+  from.on_dbl_click = [&] { ++dbl; };
+  InjectClick(ClientToScreen(from.Handle(), Point{5, 3}));
+  InjectClick(ClientToScreen(from.Handle(), Point{5, 3}));
+  InjectKey(key::kDown);
+  ProcessMessages();
+  EXPECT_EQ(from.item_index(), 1);
+  EXPECT_EQ(dbl, 1);
+  EXPECT_EQ(from.ItemAtPos(Point{5, from.item_height * 2 + 1}), -1);
+}
+
+TEST_F(Forms, AComboWithImagesDropsDownAndSelectsByKeys) {
+  Form form;
+  form.SetBorderStyle(BorderStyle::None);
+  form.SetBounds(Rect{0, 0, 400, 300});
+  ImageList pictures(16, 16);
+  gfx::Image red(16, 16, gfx::Rgb{255, 0, 0}.ToPixel()), blue(16, 16, gfx::Rgb{0, 0, 255}.ToPixel());
+  pictures.Add(red);
+  pictures.Add(blue);
+  ComboBox combo(&form);
+  combo.SetBounds(Rect{10, 10, 160, 32});
+  combo.items = {"Red", "Blue"};
+  combo.images = &pictures;
+  int drops = 0, changes = 0;
+  combo.on_drop_down = [&] { ++drops; };
+  combo.on_change = [&] { ++changes; };
+  form.Show();
+  PushModalScript([](ModalContext&) {
+    InjectKey(key::kDown);
+    InjectKey(key::kDown);
+    InjectKey(key::kReturn);
+  });
+  InjectClick(CentreOf(combo));
+  ProcessMessages();
+  EXPECT_EQ(drops, 1);
+  EXPECT_EQ(combo.item_index(), 1);
+  EXPECT_EQ(combo.Text(), "Blue");
+  const Rect r = GetWindowRect(combo.Handle());
+  EXPECT_EQ(ComposeScreen().At(r.left + 6, r.top + 10), (gfx::Rgb{0, 0, 255}.ToPixel()));
+  InjectKey(key::kUp);
+  ProcessMessages();
+  EXPECT_EQ(combo.Text(), "Red");
+  EXPECT_EQ(changes, 2);
+}
+
+}  // namespace
+}  // namespace plat::ui
+
+namespace plat::ui {
+namespace {
+
+TEST_F(Forms, RichTextParagraphsHaveTheirOwnSizeAndScroll) {
+  Form form;
+  form.SetBorderStyle(BorderStyle::None);
+  form.SetBounds(Rect{0, 0, 400, 300});
+  RichText text(&form);
+  text.SetBounds(Rect{10, 10, 300, 110});
+  text.Add({"Calibration", 14, true});
+  const int big = text.ContentHeight();
+  text.Add({"Move every fader to its top, then press OK.", 8, false});
+  const int small = text.ContentHeight() - big;
+  EXPECT_GT(big - 2, small);
+  for (int i = 0; i < 10; ++i) text.Add({"Line " + std::to_string(i), 8, false});
+  form.Show();
+  text.SetFocus();
+  InjectKey(key::kPageDown);
+  ProcessMessages();
+  EXPECT_GT(text.scroll_pos(), 0);
+  EXPECT_EQ(GetScrollInfo(text.Handle(), ScrollBarKind::Vertical).pos, text.scroll_pos());
+}
+
+TEST_F(Forms, AScrollBoxMovesItsChildrenUnderItsBars) {
+  Form form;
+  form.SetBorderStyle(BorderStyle::None);
+  form.SetBounds(Rect{0, 0, 400, 300});
+  ScrollBox box(&form);
+  box.SetBounds(Rect{10, 10, 210, 110});
+  Panel inner(&box);
+  inner.SetBounds(Rect{0, 0, 150, 400});
+  Label far(&box);
+  far.SetBounds(Rect{10, 380, 100, 395});
+  box.Refresh();
+  form.Show();
+  SendMessage(box.Handle(), msg::kVScroll, scroll::kThumbPosition | (1000u << 16));
+  EXPECT_EQ(box.scroll_pos().y, 400 - box.ClientRect().Height());
+  EXPECT_EQ(far.bounds().bottom, 395 - box.scroll_pos().y);
+  EXPECT_LE(far.bounds().bottom, box.ClientRect().Height());
+  SendMessage(box.Handle(), msg::kVScroll, scroll::kPageUp);
+  SendMessage(box.Handle(), msg::kVScroll, scroll::kPageUp);
+  SendMessage(box.Handle(), msg::kVScroll, scroll::kPageUp);
+  SendMessage(box.Handle(), msg::kVScroll, scroll::kPageUp);
+  SendMessage(box.Handle(), msg::kVScroll, scroll::kPageUp);
+  EXPECT_EQ(box.scroll_pos().y, 0);
+  EXPECT_EQ(inner.bounds().top, 0);
+}
+
+}  // namespace
+}  // namespace plat::ui
