@@ -2,37 +2,29 @@
 // One block per owning module; building the module deletes its block.
 #include "deskora/pending_hooks.h"
 
+#include "deskora/engine/boards.h"
 #include "deskora/engine/desk_input.h"
+#include "deskora/engine/desk_output.h"
 #include "deskora/engine/meters.h"
 #include "deskora/model/inserts.h"
 #include "deskora/model/monitor.h"
 #include "deskora/model/page_objects.h"
-#include "deskora/model/selection.h"
-#include "deskora/model/topology.h"
 
 namespace pending {
-namespace {
-int DefaultPageObjGet(int, int group, int, int field, int, int, int) {
-  return group == 74 && (field == 75 || field == 76) ? 0 : 255;
-}
-int DefaultTopologyQuery(int, int, int) { return 255; }
-int DefaultMixChannel(int, int) { return 400; }
-}  // namespace
-
 std::vector<MonitorCall> monitor_calls;
 int meter_threshold_updates = 0;
 bool fader_grab_active = false;
-std::function<int(int, int, int, int, int, int, int)> page_obj_get = DefaultPageObjGet;
-std::function<int(int, int, int)> topology_query = DefaultTopologyQuery;
-std::function<int(int, int)> topology_mix_channel = DefaultMixChannel;
+std::vector<InsertAssignCall> insert_assign_calls;
+int io_count = 64;
+int label_refreshes = 0;
 
 void Reset() {
   monitor_calls.clear();
   meter_threshold_updates = 0;
   fader_grab_active = false;
-  page_obj_get = DefaultPageObjGet;
-  topology_query = DefaultTopologyQuery;
-  topology_mix_channel = DefaultMixChannel;
+  insert_assign_calls.clear();
+  io_count = 64;
+  label_refreshes = 0;
 }
 }  // namespace pending
 
@@ -50,24 +42,24 @@ void Meter_UpdateSignalThreshold() { ++pending::meter_threshold_updates; }
 // ---- Control-surface input (deskora/engine/desk_input.h) ----
 bool Desk_IsFaderGrabActive() { return pending::fader_grab_active; }
 
-// ---- Keyed page objects (deskora/model/page_objects.h) ----
-int PageObj_Get(int page, int group, int index, int field, int v, int x1, int x2) {
-  return pending::page_obj_get(page, group, index, field, v, x1, x2);
-}
-
-// ---- Strip topology (deskora/model/topology.h) ----
-int Topology_Query(int page, int strip, int question) {
-  return pending::topology_query(page, strip, question);
-}
-int Topology_MixChannel(int page, int mix) { return pending::topology_mix_channel(page, mix); }
-
-// ---- Selection and delay lines (deskora/model/selection.h) ----
-int Delay_FindOrAssign(int, int, int, int, int) { return 255; }
-
 // ---- Processing library and inserts (deskora/model/inserts.h) ----
 int IoConfig_FindChannelByPatch(int, int, int) { return 255; }
 void Insert_Create(int, int, int, int) {}
 void Insert_Delete(int, int) {}
+// Only the last step of the assignment: the object takes the insert, its insert-on bit off.
+int Insert_Assign(int page, int group, int object, int table, int entry, int ask) {
+  pending::insert_assign_calls.push_back({page, group, object, table, entry, ask});
+  PageObj_Set(page, group, object, objfield::kInsertEntry, entry);
+  PageObj_Set(page, group, object, objfield::kInsertTable, table);
+  PageObj_Set(page, group, object, objfield::kInsertOn, 0);
+  return 1;
+}
+
+// ---- DSP command streams and board slots (deskora/engine/boards.h) ----
+int Boards_GetIoCount() { return pending::io_count; }
+
+// ---- Control-surface output (deskora/engine/desk_output.h) ----
+void Desk_RequestLabelRefresh() { ++pending::label_refreshes; }
 
 // ---- shell: the console's message boxes (until the drawn boxes land) ----
 // Shown through the platform's plain box, so tests script the answers through its seam.
@@ -206,14 +198,6 @@ void Synchro_ShowClockSource(int value) {
   pending_show::Record("Synchro_ShowClockSource " + std::to_string(value));
 }
 
-// ---- Keyed page objects, the store (deskora/model/page_objects.h) ----
-int PageObj_Set(int page, int group, int index, int field, int v, int x1, int x2) {
-  pending_show::Record("PageObj_Set " + std::to_string(page) + " " + std::to_string(group) + " " +
-                       std::to_string(index) + " " + std::to_string(field) + " " + std::to_string(v) + " " +
-                       std::to_string(x1) + " " + std::to_string(x2));
-  return 255;
-}
-
 // ---- Selection (deskora/model/selection.h) ----
 #include "deskora/model/console_state.h"
 
@@ -229,4 +213,105 @@ void Monitor_ClearSoloInPlace() { pending_show::Record("Monitor_ClearSoloInPlace
 // ---- shell: the busy notice (deskora/shell/message_boxes.h) ----
 void MsgBox_Wait(const std::string& text, int, int state) {
   pending_show::Record("MsgBox_Wait " + text + " " + std::to_string(state));
+}
+
+// ---- Answers and records of the blocks below (deskora/pending_nav_hooks.h) ----
+#include "deskora/pending_nav_hooks.h"
+
+namespace pending_nav {
+std::vector<uint8_t> dsp_bytes;
+bool solo_in_place = false;
+bool preview_form_open = false;
+int proc_channel = 400;
+
+void Reset() {
+  dsp_bytes.clear();
+  solo_in_place = false;
+  preview_form_open = false;
+  proc_channel = 400;
+}
+}  // namespace pending_nav
+
+// ---- kavi link: DSP stream, status, link watch (deskora/engine/kavi_link.h) ----
+void OutDsp(int value) { pending_nav::dsp_bytes.push_back(static_cast<uint8_t>(value)); }
+void status_kavi_put(int value) {
+  if (value < 6) pending_show::kavi_status = value;
+  pending_show::Record("status_kavi_put " + std::to_string(value));
+}
+int KaviLink_Watchdog() {
+  pending_show::Record("KaviLink_Watchdog");
+  return 0;
+}
+
+// ---- Control-surface output (deskora/engine/desk_output.h) ----
+int Desk_FlashLed(int led) {
+  pending_show::Record("Desk_FlashLed " + std::to_string(led));
+  return 255;
+}
+void Desk_Refresh() { pending_show::Record("Desk_Refresh"); }
+void Desk_MarkFaderStripsDirty() { pending_show::Record("Desk_MarkFaderStripsDirty"); }
+
+// ---- Control-surface input, crossfade lock (deskora/engine/desk_input.h) ----
+void Desk_SetCrossfadeLock(int on) { pending_show::Record("Desk_SetCrossfadeLock " + std::to_string(on)); }
+
+// ---- Monitoring, solo-in-place flag (deskora/model/monitor.h) ----
+bool Monitor_IsSoloInPlace() { return pending_nav::solo_in_place; }
+
+// ---- Timecode (deskora/model/timecode.h) ----
+#include "deskora/model/timecode.h"
+
+void Timecode_LearnCue(int page) { pending_show::Record("Timecode_LearnCue " + std::to_string(page)); }
+
+// ---- Screen manager, beep (deskora/shell/screens.h) ----
+void Util_Beep() { pending_show::Record("Util_Beep"); }
+
+// ---- shell: flash and progress boxes (deskora/shell/message_boxes.h) ----
+void MsgBox_Flash(const std::string& text, int, int lamp) {
+  pending_show::Record("MsgBox_Flash " + text + " " + std::to_string(lamp));
+}
+void MsgBox_Progress(const std::string& text, int, int value) {
+  pending_show::Record("MsgBox_Progress " + text + " " + std::to_string(value));
+}
+
+// ---- Play list, preview form (deskora/windows/playlist.h) ----
+namespace {
+// Stands for the open preview form; never dereferenced.
+alignas(16) unsigned char g_preview_form_token[16];
+}  // namespace
+plat::ui::Form* Playlist_GetPreviewForm() {
+  return pending_nav::preview_form_open ? reinterpret_cast<plat::ui::Form*>(g_preview_form_token) : nullptr;
+}
+void Playlist_SetPreviewForm(plat::ui::Form* form) {
+  pending_nav::preview_form_open = form != nullptr;
+  pending_show::Record(std::string("Playlist_SetPreviewForm ") + (form != nullptr ? "form" : "null"));
+}
+
+// ---- Page buffers: copy and recall (deskora/model/page_buffers.h) ----
+#include <cstring>
+
+#include "deskora/model/page_buffers.h"
+
+void PageBuf_Copy(int from, int to) {
+  pending_show::Record("PageBuf_Copy " + std::to_string(from) + " " + std::to_string(to));
+  PageRecord* a = PageBuf_Get(from);
+  PageRecord* b = PageBuf_Get(to);
+  if (a != nullptr && b != nullptr && a != b) std::memcpy(b->bytes.data(), a->bytes.data(), page::kSize);
+}
+void PageBuf_Recall(int from, int to) {
+  pending_show::Record("PageBuf_Recall " + std::to_string(from) + " " + std::to_string(to));
+}
+
+// ---- Selection: preview page, strips, processing channel (deskora/model/selection.h) ----
+void Sel_SetPreviewPage(int page) {
+  if (page >= 0 && page < State_Get(StateKey::PageCount)) pending_show::preview_page = page;
+  pending_show::Record("Sel_SetPreviewPage " + std::to_string(page));
+}
+void Sel_SetStrip(int strip, int make_current) {
+  pending_show::Record("Sel_SetStrip " + std::to_string(strip) + " " + std::to_string(make_current));
+}
+int Sel_GetProcChannel() { return pending_nav::proc_channel; }
+
+// ---- Page files, effect slots (deskora/model/page_files.h) ----
+void PageFx_Reset(int rack, int slot) {
+  pending_show::Record("PageFx_Reset " + std::to_string(rack) + " " + std::to_string(slot));
 }

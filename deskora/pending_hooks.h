@@ -19,14 +19,17 @@ extern int meter_threshold_updates;
 // Control-surface input.
 extern bool fader_grab_active;
 
-// Keyed page objects: the answer of PageObj_Get (default: strip kind and sub-kind 0,
-// 255 for everything else).
-extern std::function<int(int page, int group, int index, int field, int v, int x1, int x2)> page_obj_get;
+// Processing library and inserts: the calls of Insert_Assign.
+struct InsertAssignCall {
+  int page = 0, group = 0, object = 0, table = 0, entry = 0, ask = 0;
+};
+extern std::vector<InsertAssignCall> insert_assign_calls;
 
-// Strip topology: the answers of Topology_Query (default 255) and Topology_MixChannel
-// (default 400).
-extern std::function<int(int page, int strip, int question)> topology_query;
-extern std::function<int(int page, int mix)> topology_mix_channel;
+// Board slots: the answer of Boards_GetIoCount (default 64).
+extern int io_count;
+
+// Control-surface output: the number of label refresh requests.
+extern int label_refreshes;
 
 // Restores every default answer and clears the records.
 void Reset();

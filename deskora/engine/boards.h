@@ -6,3 +6,5 @@
 void Boards_ResetSlotConfig();
 // Reads the board configuration from the racks.
 void Boards_ReadConfiguration();
+// The number of I/O channels of the installed boards (64 when every slot holds a board).
+int Boards_GetIoCount();

@@ -11,3 +11,10 @@ inline constexpr int kKaviOffLine = 4;  // OFF LINE / PREVIEW: nothing is sent
 inline constexpr int kKaviNoSystem = 5;
 
 int status_kavi();
+
+// Writes one byte of the DSP command stream.
+void OutDsp(int value);
+// Sets the link status; values of 6 and above are ignored.
+void status_kavi_put(int value);
+// The link check of every main-loop pass.
+int KaviLink_Watchdog();

@@ -750,6 +750,8 @@ void Page_TrackChanges(int resume) {
   }
 }
 
+bool Page_IsTrackingChanges() { return g_tracking != 0; }
+
 void Page_ResetTrackingForTests() {
   g_tracking = 1;
   g_tracking_nesting = 0;

@@ -58,6 +58,8 @@ int32_t Page_InitHeaderLong(int page, PageSection section, int index, PageField 
 
 // resume 0 suspends change tracking (nesting), non-zero resumes it.
 void Page_TrackChanges(int resume);
+// True while change tracking is on (no suspension pending).
+bool Page_IsTrackingChanges();
 
 // Change tracking on, nesting 0, text-written flag 0: the state at program start.
 void Page_ResetTrackingForTests();

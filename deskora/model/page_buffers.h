@@ -24,3 +24,9 @@ void PageBuf_Free();
 void PageBuf_Import(const uint8_t* image, int n);
 // Copies buffer n's 135,839 bytes out; nothing for an out-of-range or missing buffer.
 void PageBuf_Export(uint8_t* destination, int n);
+
+// Buffer from onto buffer to: the whole record, the effect blocks and the page-selected
+// flag. Nothing for an index outside the table.
+void PageBuf_Copy(int from, int to);
+// The isolated parts of every object from buffer from into buffer to.
+void PageBuf_Recall(int from, int to);

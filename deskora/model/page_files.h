@@ -11,3 +11,6 @@ int PageFile_Save(int page, int root, const std::string& show, const std::string
 // The effect states of page buffer `page`, written to or read from the stream at path.
 void PageFile_WriteFx(const std::string& path, int page);
 void PageFile_ReadFx(const std::string& path, int page);
+
+// The plug-in of an effect slot back to its default context.
+void PageFx_Reset(int rack, int slot);

@@ -18,3 +18,10 @@ int MsgBox_OkCancel(const std::string& text, int icon);
 // Busy notice, not modal: state 0 shows the text, -1 closes it, anything else updates
 // the text. The second argument is ignored.
 void MsgBox_Wait(const std::string& text, int ignored, int state);
+
+// Lights surface lamp `lamp`, shows the text without waiting and closes it (lamp off) on
+// the box's timer.
+void MsgBox_Flash(const std::string& text, int icon, int lamp);
+
+// Non-modal progress box: value 0 opens it at 0 %, 1..100 sets the position, -1 closes it.
+void MsgBox_Progress(const std::string& text, int icon, int value);

@@ -4,3 +4,6 @@
 
 // After a page or show was recalled or loaded: everything is redrawn and resent.
 void Screen_RefreshAfterPageChange();
+
+// The console's short confirmation sound.
+void Util_Beep();

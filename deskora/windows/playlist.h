@@ -4,3 +4,12 @@
 
 // Writes the default layout into show-configuration keys 45..52.
 void Playlist_ResetLayout();
+
+namespace plat::ui {
+class Form;
+}
+
+// The preview form of the OFF LINE preview mode; null when the preview is not open.
+plat::ui::Form* Playlist_GetPreviewForm();
+// Sets it (null ends it).
+void Playlist_SetPreviewForm(plat::ui::Form* form);

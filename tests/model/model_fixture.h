@@ -9,6 +9,7 @@
 #include "deskora/model/lock.h"
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_buffers.h"
+#include "deskora/model/show_config.h"
 #include "deskora/model/system_config.h"
 #include "deskora/pending_hooks.h"
 
@@ -29,4 +30,10 @@ class ModelTest : public ::testing::Test {
   static PageRecord& Rec(int page) { return *PageBuf_Get(page); }
   static uint8_t Byte(int page, int offset) { return Rec(page).bytes[offset]; }
   static uint8_t StateByte(int offset) { return State_Block().bytes[offset]; }
+  // Strip kinds and stereo members of the common page-group entry, which every page reads
+  // while no FADER FREE flag is set.
+  static void SetKind(int strip, int kind) { ShowCfg_Set(ShowCfgKey::PageGroups, 100, pgitem::kStripKind, strip, kind); }
+  static void SetMember(int strip, int member) {
+    ShowCfg_Set(ShowCfgKey::PageGroups, 100, pgitem::kStereoMember, strip, member);
+  }
 };

@@ -74,10 +74,8 @@ TEST_F(PageAccess, NamedFieldsLandAtTheirOffsets) {
 }
 
 TEST_F(PageAccess, RoutingCellsLandAtTheirOffsets) {
-  pending::page_obj_get = [](int, int group, int index, int field, int, int, int) {
-    if (group != 74 || field != 75) return 0;
-    return index == 40 ? 3 /* AUX */ : index == 83 ? 2 /* MASTER */ : 0;
-  };
+  SetKind(40, 3);  // AUX
+  SetKind(83, 2);  // MASTER
   Rec(3).bytes[37] = 1;
   const int mix_cell = 104706 + (2 * 84 + 83) * 3;
   ExpectOnlyChanged(3, {mix_cell + 2}, [] { Page_Init(3, S::Mixes, 2, F::Route, 83, 12, 95); });
@@ -405,24 +403,18 @@ TEST_F(PageAccess, LiveLabelsAndDerivedNames) {
 }
 
 TEST_F(PageAccess, StripKindTexts) {
-  int kind = 0;
-  int member = 0;
-  pending::page_obj_get = [&](int, int group, int, int field, int, int, int) {
-    if (group != 74) return 255;
-    return field == 75 ? kind : member;
-  };
   const std::pair<int, const char*> kinds[] = {{0, "INPUT"}, {2, "MASTER"}, {3, "AUX"}, {4, "GROUP"},
                                                {5, "MATRIX"}, {9, "MONITOR"}, {15, "VCA"}, {1, ""}, {255, ""}};
   for (const auto& [k, text] : kinds) {
-    kind = k;
+    SetKind(3, k);
     EXPECT_EQ(Page_GetText(0, S::Strips, 3, F::KindText), text) << k;
   }
-  kind = 10;
-  member = 3;
+  SetKind(3, 10);
+  SetMember(3, 3);
   EXPECT_EQ(Page_GetText(0, S::Strips, 3, F::KindText), "M");
-  member = 4;
+  SetMember(3, 4);
   EXPECT_EQ(Page_GetText(0, S::Strips, 3, F::KindText), "");
-  kind = 8;
+  SetKind(3, 8);
   State_Set(StateKey::CrossfadeTime, 64);
   Rec(0).bytes[37] = 0;
   EXPECT_EQ(Page_SetText(0, S::Strips, 3, F::ShortName, 0, 0, "abcd"), " 1.0");

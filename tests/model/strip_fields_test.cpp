@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
-
 #include "deskora/model/fader_law.h"
 #include "deskora/model/page_access.h"
 #include "deskora/model/show_config.h"
@@ -14,36 +12,20 @@ namespace {
 using S = PageSection;
 using F = PageField;
 
-// A small console: strip kinds by number (INPUT unless listed), and topology answers for
-// questions 5, 6 (objects) and 10 (acts on a mix).
+// A small console: every strip INPUT unless a test gives it another kind, every bus and mix
+// free.
 class StripFields : public ModelTest {
  protected:
-  std::map<int, int> kinds;
-
   void SetUp() override {
     ModelTest::SetUp();
-    pending::page_obj_get = [this](int, int group, int index, int field, int, int, int) {
-      if (group != 74) return 255;
-      if (field == 76) return 0;
-      const auto it = kinds.find(index);
-      return it == kinds.end() ? 0 : it->second;
-    };
-    pending::topology_query = [this](int, int strip, int q) {
-      const int kind = kinds.count(strip) ? kinds[strip] : 0;
-      const bool input = kind == 0 || kind == 1;
-      if (q == 5) return input ? 1 : 2;
-      if (q == 6) return input ? 104 : 50;
-      if (q == 10) return input ? 0 : 1;
-      return 255;
-    };
     for (int b = 0; b < 105; ++b) Page_Set(0, S::Buses, b, F::Owner, 0, 0, 255);
     for (int m = 0; m < 50; ++m) Page_Set(0, S::Mixes, m, F::Owner, 0, 0, 255);
   }
 };
 
 TEST_F(StripFields, SpeedAndMonitorLevelsLiveInTheConsoleState) {
-  kinds[20] = 8;  // SPEED
-  kinds[21] = 9;  // MONITOR
+  SetKind(20, 8);  // SPEED
+  SetKind(21, 9);  // MONITOR
   EXPECT_EQ(Page_Set(0, S::Strips, 20, F::Level, 0, 0, Gain_StepToDb(64)), -9999);
   EXPECT_EQ(State_Get(StateKey::CrossfadeTime), 64);
   EXPECT_EQ(Page_Get(0, S::Strips, 20, F::Level), Gain_StepToDb(64));
@@ -56,7 +38,7 @@ TEST_F(StripFields, SpeedAndMonitorLevelsLiveInTheConsoleState) {
   EXPECT_EQ(Page_Set(0, S::Strips, 21, F::Mute, 0, 0, 1), 0) << "a MONITOR strip answers 0";
 
   // A mix owned by the MONITOR strip 82 with no circuit selected uses key 10.
-  kinds[82] = 9;
+  SetKind(82, 9);
   Page_Set(0, S::Mixes, 48, F::Owner, 0, 0, 82);
   State_Set(StateKey::MonitorSelection, 3);
   Page_Set(0, S::Mixes, 48, F::Level, 0, 0, -300);
@@ -68,7 +50,7 @@ TEST_F(StripFields, SpeedAndMonitorLevelsLiveInTheConsoleState) {
 TEST_F(StripFields, LinkedMutesReachOnlyStripsThatAnswerTheSame) {
   for (int g = 0; g < 77; ++g) State_SetAt(StateKey::StripLinkOptions, 5, 0, g, 1);
   for (int s = 0; s < 84; ++s) Page_Set(0, S::Strips, s, F::LinkGroup, 0, 0, 255);
-  kinds[3] = 3;  // an AUX in the same link group as inputs 1 and 2
+  SetKind(3, 3);  // an AUX in the same link group as inputs 1 and 2
   for (int s : {1, 2, 3}) Page_Set(0, S::Strips, s, F::LinkGroup, 0, 0, 7);
   Page_Set(0, S::Strips, 2, F::Mute, 0, 0, 1);
   Page_Set(0, S::Strips, 1, F::Mute, 0, 0, 1);
@@ -131,7 +113,7 @@ TEST_F(StripFields, BusPanReadsTheCommonPanUntilIndependent) {
 }
 
 TEST_F(StripFields, ConnectionsTravelBetweenAStripAndItsBuses) {
-  kinds[40] = 3;  // AUX
+  SetKind(40, 3);  // AUX
   SysCfg_Set(34, 2);
   for (int b : {6, 8}) Page_Set(0, S::Buses, b, F::Owner, 0, 0, 2);
 
@@ -149,7 +131,7 @@ TEST_F(StripFields, ConnectionsTravelBetweenAStripAndItsBuses) {
   EXPECT_EQ(Page_Get(0, S::Strips, 2, F::Route, 40, route::kOn), 0);
 
   // Toward a MATRIX the buses connect without the 0 dB send.
-  kinds[41] = 5;
+  SetKind(41, 5);
   Page_Set(0, S::Strips, 2, F::Route, 41, route::kOn, 1);
   EXPECT_EQ(Page_Get(0, S::Buses, 6, F::Route, 41, route::kOn), 1);
   EXPECT_EQ(Page_Get(0, S::Buses, 6, F::Route, 41, route::kSend), 0);
@@ -159,15 +141,15 @@ TEST_F(StripFields, ConnectionsTravelBetweenAStripAndItsBuses) {
 }
 
 TEST_F(StripFields, StripCellRules) {
-  kinds[83] = 2;  // MASTER
-  kinds[50] = 5;  // MATRIX
-  kinds[51] = 3;  // AUX
+  SetKind(83, 2);  // MASTER
+  SetKind(50, 5);  // MATRIX
+  SetKind(51, 3);  // AUX
   EXPECT_EQ(Page_Get(0, S::Strips, 83, F::Route, 50, route::kSend), 102);
   EXPECT_EQ(Page_Set(0, S::Strips, 1, F::Route, 60, route::kSend, 5), 255) << "not to an INPUT strip";
   EXPECT_EQ(Page_Set(0, S::Strips, 1, F::Route, 51, route::kSend, 300), 127);
   Page_Set(0, S::Strips, 1, F::Route, 83, route::kPan, 20);
   EXPECT_EQ(Page_Get(0, S::Strips, 1, F::Route, 83, route::kPan), 20);
-  kinds[70] = 2;  // another MASTER: its pan is the cell of column 83
+  SetKind(70, 2);  // another MASTER: its pan is the cell of column 83
   EXPECT_EQ(Page_Get(0, S::Strips, 1, F::Route, 70, route::kPan), 20);
   EXPECT_EQ(Page_Get(0, S::Strips, 1, F::Route, 51, route::kIndependentPan), 1);
   EXPECT_EQ(Page_Get(0, S::Strips, 1, F::Route, 83, route::kIndependentPan), 0);

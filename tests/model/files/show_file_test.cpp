@@ -26,6 +26,9 @@ class ShowFileTest : public ShowModelTest {
     State_Set(StateKey::CrossfadeTime, 99);
     State_SetAt(StateKey::CueFlags, 0, 1, 10, 1);
     State_SetName(StateKey::Names16, 3, "Stage left");
+    // What every load makes sure of: strip 83 is a MASTER, and the pan panel shows one.
+    ShowCfg_Set(ShowCfgKey::PageGroups, 100, pgitem::kStripKind, 83, 2);
+    State_Set(StateKey::PanStripA, 83);
     auto& live = PageBuf_Get(PageBuf_Live())->bytes;
     for (std::size_t i = 0; i < live.size(); i += 97) live[i] = static_cast<std::uint8_t>(i * 7);
   }

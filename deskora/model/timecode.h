@@ -1,0 +1,5 @@
+#pragma once
+// Timecode, MIDI mutes and fader start.
+
+// In learn mode, stores the incoming timecode as page n's cue.
+void Timecode_LearnCue(int page);
