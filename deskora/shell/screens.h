@@ -7,3 +7,9 @@ void Screen_RefreshAfterPageChange();
 
 // The console's short confirmation sound.
 void Util_Beep();
+
+// Main screens used by the toolkit.
+inline constexpr int kScreenMix = 0;
+
+// Whether `screen` is the current screen.
+bool Screen_IsCurrent(int screen);
