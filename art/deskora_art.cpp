@@ -208,10 +208,10 @@ void DrawBackground(Raster& r) {
     Bevel(r, x, 50, x + 61, 594, kSlate, kInk);
     Fill(r, x + 4, 56, x + 57, 66, kSlate2);
   }
-  // The knob name strip.
+  // A name row across the columns; the knob name background is a piece of it.
   const auto& n = skin::kKnobNameBack;
-  Fill(r, n.x1, n.y1, n.x2, n.y2, kSlate2);
-  Fill(r, n.x1, n.y2, n.x2, n.y2, kInk);
+  Fill(r, 0, n.y1, 799, n.y2, kSlate2);
+  Fill(r, 0, n.y2, 799, n.y2, kInk);
 }
 
 void DrawObjects(Raster& r) {
