@@ -83,21 +83,27 @@ int MsgBox_OkCancel(const std::string& text, int) {
 
 
 // ---- Record of the pending routines the show files call (deskora/pending_show_hooks.h) ----
+#include "deskora/engine/kavi_link.h"
 #include "deskora/pending_show_hooks.h"
 
 namespace pending_show {
 std::vector<std::string> calls;
 int kavi_status = 5;
-int preview_page = 0;
 bool console_pc = false;
-int page_file_save_result = 1;
+int current_screen = 0;
+bool startup_done = true;
+int max_delay = 0xFFFF;
+int panel_mode = 0;
 
 void Reset() {
   calls.clear();
   kavi_status = 5;
-  preview_page = 0;
   console_pc = false;
-  page_file_save_result = 1;
+  current_screen = 0;
+  startup_done = true;
+  max_delay = 0xFFFF;
+  panel_mode = 0;
+  Kavi_SystemRecord() = Kavi_System_Record{};
 }
 
 std::vector<std::string> CallsNamed(const std::string& name) {
@@ -113,28 +119,6 @@ void Record(std::string call) { calls.push_back(std::move(call)); }
 }  // namespace
 }  // namespace pending_show
 
-// ---- Page files (deskora/model/page_files.h) ----
-#include "deskora/model/page_files.h"
-
-int PageFile_Save(int page, int root, const std::string& show, const std::string& name) {
-  pending_show::Record("PageFile_Save " + std::to_string(page) + " " + std::to_string(root) + " " + show +
-                       " " + name);
-  return pending_show::page_file_save_result;
-}
-void PageFile_WriteFx(const std::string& path, int page) {
-  pending_show::Record("PageFile_WriteFx " + path + " " + std::to_string(page));
-}
-void PageFile_ReadFx(const std::string& path, int page) {
-  pending_show::Record("PageFile_ReadFx " + path + " " + std::to_string(page));
-}
-
-// ---- Page defaults (deskora/model/page_defaults.h) ----
-#include "deskora/model/page_defaults.h"
-
-void PageInit_ResetPage(int page, const std::string& name) {
-  pending_show::Record("PageInit_ResetPage " + std::to_string(page) + " " + name);
-}
-
 // ---- MIDI mutes (deskora/model/midi_mutes.h) ----
 #include "deskora/model/midi_mutes.h"
 
@@ -144,11 +128,16 @@ void MidiMute_Init() { pending_show::Record("MidiMute_Init"); }
 #include "deskora/shell/startup.h"
 
 bool Embedded_IsConsolePc() { return pending_show::console_pc; }
+bool Startup_IsDone() { return pending_show::startup_done; }
 
 // ---- Screen manager (deskora/shell/screens.h) ----
 #include "deskora/shell/screens.h"
 
 void Screen_RefreshAfterPageChange() { pending_show::Record("Screen_RefreshAfterPageChange"); }
+void Screen_Request(int screen) { pending_show::Record("Screen_Request " + std::to_string(screen)); }
+bool Screen_IsCurrent(int screen) { return pending_show::current_screen == screen; }
+void StatusBar_DrawPageNames(int force) { pending_show::Record("StatusBar_DrawPageNames " + std::to_string(force)); }
+void Util_Beep() { pending_show::Record("Util_Beep"); }
 
 // ---- Console builder (deskora/shell/console_builder.h) ----
 #include "deskora/shell/console_builder.h"
@@ -168,12 +157,21 @@ void Effects_SyncPlugins() { pending_show::Record("Effects_SyncPlugins"); }
 #include "deskora/engine/kavi_link.h"
 
 int status_kavi() { return pending_show::kavi_status; }
+// The record that kavi's binding will own; tests place plug-in instances in it.
+Kavi_System_Record& Kavi_SystemRecord() {
+  static Kavi_System_Record record{};
+  return record;
+}
 
 // ---- Board slots (deskora/engine/boards.h) ----
 #include "deskora/engine/boards.h"
 
 void Boards_ResetSlotConfig() { pending_show::Record("Boards_ResetSlotConfig"); }
 void Boards_ReadConfiguration() { pending_show::Record("Boards_ReadConfiguration"); }
+int Boards_GetMaxDelay(int, int index, int type) {
+  pending_show::Record("Boards_GetMaxDelay " + std::to_string(index) + " " + std::to_string(type));
+  return pending_show::max_delay;
+}
 
 // ---- Hardware synchronisation (deskora/engine/hw_sync.h) ----
 #include "deskora/engine/hw_sync.h"
@@ -189,6 +187,7 @@ void FaderCal_Load() { pending_show::Record("FaderCal_Load"); }
 #include "deskora/windows/playlist.h"
 
 void Playlist_ResetLayout() { pending_show::Record("Playlist_ResetLayout"); }
+void Playlist_Refresh() { pending_show::Record("Playlist_Refresh"); }
 
 // ---- Clock-source window (deskora/windows/synchro.h) ----
 #include "deskora/windows/synchro.h"
@@ -198,21 +197,15 @@ void Synchro_ShowClockSource(int value) {
   pending_show::Record("Synchro_ShowClockSource " + std::to_string(value));
 }
 
-// ---- Selection (deskora/model/selection.h) ----
-#include "deskora/model/console_state.h"
-
-void Sel_GotoPage(int page) {
-  State_Set(StateKey::CurrentPage, page);
-  pending_show::Record("Sel_GotoPage " + std::to_string(page));
-}
-int Sel_GetPreviewPage() { return pending_show::preview_page; }
-
 // ---- Monitoring, solo in place (deskora/model/monitor.h) ----
 void Monitor_ClearSoloInPlace() { pending_show::Record("Monitor_ClearSoloInPlace"); }
 
 // ---- shell: the busy notice (deskora/shell/message_boxes.h) ----
 void MsgBox_Wait(const std::string& text, int, int state) {
   pending_show::Record("MsgBox_Wait " + text + " " + std::to_string(state));
+}
+void MsgBox_Flash(const std::string& text, int icon, int lamp) {
+  pending_show::Record("MsgBox_Flash " + text + " " + std::to_string(icon) + " " + std::to_string(lamp));
 }
 
 // ---- Answers and records of the blocks below (deskora/pending_nav_hooks.h) ----
@@ -222,13 +215,11 @@ namespace pending_nav {
 std::vector<uint8_t> dsp_bytes;
 bool solo_in_place = false;
 bool preview_form_open = false;
-int proc_channel = 400;
 
 void Reset() {
   dsp_bytes.clear();
   solo_in_place = false;
   preview_form_open = false;
-  proc_channel = 400;
 }
 }  // namespace pending_nav
 
@@ -260,15 +251,23 @@ bool Monitor_IsSoloInPlace() { return pending_nav::solo_in_place; }
 // ---- Timecode (deskora/model/timecode.h) ----
 #include "deskora/model/timecode.h"
 
+int32_t Timecode_None() { return static_cast<int32_t>(0xFF000000u); }
 void Timecode_LearnCue(int page) { pending_show::Record("Timecode_LearnCue " + std::to_string(page)); }
 
-// ---- Screen manager, beep (deskora/shell/screens.h) ----
-void Util_Beep() { pending_show::Record("Util_Beep"); }
+// ---- MIDI port (deskora/engine/midi.h) ----
+#include "deskora/engine/midi.h"
 
-// ---- shell: flash and progress boxes (deskora/shell/message_boxes.h) ----
-void MsgBox_Flash(const std::string& text, int, int lamp) {
-  pending_show::Record("MsgBox_Flash " + text + " " + std::to_string(lamp));
-}
+void Midi_SendProgramChanges() { pending_show::Record("Midi_SendProgramChanges"); }
+
+// ---- Control-surface output, full refresh (deskora/engine/desk_output.h) ----
+void Desk_RequestFullRefresh() { pending_show::Record("Desk_RequestFullRefresh"); }
+
+// ---- Mix screen (deskora/shell/mix_screen.h) ----
+#include "deskora/shell/mix_screen.h"
+
+int MixScreen_GetPanelMode() { return pending_show::panel_mode; }
+
+// ---- shell: progress box (deskora/shell/message_boxes.h) ----
 void MsgBox_Progress(const std::string& text, int, int value) {
   pending_show::Record("MsgBox_Progress " + text + " " + std::to_string(value));
 }
@@ -286,35 +285,6 @@ void Playlist_SetPreviewForm(plat::ui::Form* form) {
   pending_show::Record(std::string("Playlist_SetPreviewForm ") + (form != nullptr ? "form" : "null"));
 }
 
-// ---- Page buffers: copy and recall (deskora/model/page_buffers.h) ----
-#include <cstring>
-
-#include "deskora/model/page_buffers.h"
-
-void PageBuf_Copy(int from, int to) {
-  pending_show::Record("PageBuf_Copy " + std::to_string(from) + " " + std::to_string(to));
-  PageRecord* a = PageBuf_Get(from);
-  PageRecord* b = PageBuf_Get(to);
-  if (a != nullptr && b != nullptr && a != b) std::memcpy(b->bytes.data(), a->bytes.data(), page::kSize);
-}
-void PageBuf_Recall(int from, int to) {
-  pending_show::Record("PageBuf_Recall " + std::to_string(from) + " " + std::to_string(to));
-}
-
-// ---- Selection: preview page, strips, processing channel (deskora/model/selection.h) ----
-void Sel_SetPreviewPage(int page) {
-  if (page >= 0 && page < State_Get(StateKey::PageCount)) pending_show::preview_page = page;
-  pending_show::Record("Sel_SetPreviewPage " + std::to_string(page));
-}
-void Sel_SetStrip(int strip, int make_current) {
-  pending_show::Record("Sel_SetStrip " + std::to_string(strip) + " " + std::to_string(make_current));
-}
-int Sel_GetProcChannel() { return pending_nav::proc_channel; }
-
-// ---- Page files, effect slots (deskora/model/page_files.h) ----
-void PageFx_Reset(int rack, int slot) {
-  pending_show::Record("PageFx_Reset " + std::to_string(rack) + " " + std::to_string(slot));
-}
 
 // ---- Record of the pending routines the shell toolkit calls (deskora/pending_shell_hooks.h) ----
 #include "deskora/pending_shell_hooks.h"
@@ -325,7 +295,6 @@ std::deque<std::array<int, 3>> surface_events;
 int desk_reads = 0;
 int midi_reads = 0;
 int timecode_follows = 0;
-int current_screen = 0;
 
 void Reset() {
   autohide_reports.clear();
@@ -333,7 +302,6 @@ void Reset() {
   desk_reads = 0;
   midi_reads = 0;
   timecode_follows = 0;
-  current_screen = 0;
 }
 }  // namespace pending_shell
 
@@ -362,6 +330,3 @@ void Midi_ReadPort() { ++pending_shell::midi_reads; }
 
 // ---- Timecode follow (deskora/model/timecode.h) ----
 void Timecode_Follow() { ++pending_shell::timecode_follows; }
-
-// ---- Screen manager, the current screen (deskora/shell/screens.h) ----
-bool Screen_IsCurrent(int screen) { return pending_shell::current_screen == screen; }

@@ -14,8 +14,6 @@ extern std::vector<uint8_t> dsp_bytes;
 extern bool solo_in_place;
 // Whether the play list's preview form is open (Playlist_GetPreviewForm not null).
 extern bool preview_form_open;
-// The answer of Sel_GetProcChannel (400: none).
-extern int proc_channel;
 
 // Restores every default answer and clears the records.
 void Reset();

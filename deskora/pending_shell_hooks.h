@@ -19,9 +19,6 @@ extern int desk_reads;
 extern int midi_reads;
 extern int timecode_follows;
 
-// The current screen (Screen_IsCurrent): 0 by default.
-extern int current_screen;
-
 // Restores every default answer and clears the records.
 void Reset();
 

@@ -14,14 +14,18 @@ extern std::vector<std::string> calls;
 
 // The link status (status_kavi): 5, NO SYSTEM, by default.
 extern int kavi_status;
-// The preview page (Sel_GetPreviewPage).
-extern int preview_page;
 // Whether this is the console's own PC (Embedded_IsConsolePc).
 extern bool console_pc;
-// The answer of PageFile_Save.
-extern int page_file_save_result;
+// The current screen (Screen_IsCurrent): 0, the mix screen, by default.
+extern int current_screen;
+// Startup_IsDone: true by default.
+extern bool startup_done;
+// Boards_GetMaxDelay: 0xFFFF by default.
+extern int max_delay;
+// The mix screen's panel mode (MixScreen_GetPanelMode): 0 by default.
+extern int panel_mode;
 
-// Restores every default answer and clears the record.
+// Restores every default answer, clears the record and kavi's system record.
 void Reset();
 
 // The calls whose name is `name`.

@@ -8,3 +8,7 @@ void Boards_ResetSlotConfig();
 void Boards_ReadConfiguration();
 // The number of I/O channels of the installed boards (64 when every slot holds a board).
 int Boards_GetIoCount();
+
+// The maximum delay in samples of object `index` of a type (3 inputs, 4 outputs,
+// 5 processing objects, 8 and 9 mixes).
+int Boards_GetMaxDelay(int ignored, int index, int type);

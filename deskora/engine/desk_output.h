@@ -4,6 +4,9 @@
 // The next pass resends every label of the surface.
 void Desk_RequestLabelRefresh();
 
+// Holds fader input until the next full refresh of the surface has been sent.
+void Desk_RequestFullRefresh();
+
 // Flashes a surface LED for 165 ms; 255 only ends a flash that is due. Answers the LED
 // flashing, 255 when none.
 int Desk_FlashLed(int led);

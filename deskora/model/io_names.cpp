@@ -1,9 +1,13 @@
 #include "deskora/model/io_names.h"
 
+#include <cstdio>
+
 #include "deskora/model/console_state.h"
 #include "deskora/model/topology.h"
 
 namespace {
+
+int g_number_style = 0;
 
 int BoardAt(int index, int engine) {
   const int k = State_GetAt(StateKey::BoardTable, index / 8, engine, 0);
@@ -57,4 +61,22 @@ int IoName_OutputKindOfOutput(int channel) {
     case 63: return OutputKind(g.index, 5);
     default: return 0;
   }
+}
+
+char IoName_BoardLetter(int board) {
+  return board >= 0 && board <= 18 ? static_cast<char>('A' + board) : 'A';
+}
+
+void IoName_ToggleNumberStyle() { g_number_style = g_number_style == 0 ? 1 : 0; }
+
+int IoName_GetNumberStyle() { return g_number_style; }
+
+std::string IoName_Number(int n) {
+  char text[16];
+  if (g_number_style != 0) {
+    std::snprintf(text, sizeof text, "%02d", n + 1);
+  } else {
+    std::snprintf(text, sizeof text, "%c%d", IoName_BoardLetter(n / 8), n % 8 + 1);
+  }
+  return text;
 }

@@ -1,5 +1,6 @@
 #pragma once
 // Names and board kinds of the console's inputs and outputs.
+#include <string>
 
 // Board kinds (Board_Type) of the boards behind a channel; the model adds 11 line input,
 // 12 line output and 13 DIO.
@@ -22,3 +23,14 @@ constexpr int kDio = 13;
 int IoName_InputKindOfInput(int channel);
 // The board kind that takes processing channel ch (section 4); 0 when none.
 int IoName_OutputKindOfOutput(int channel);
+
+// ---- Numbering style of I/O names (not saved) ----
+// 0 at start: board letter and position ("A3"); 1: plain two-digit numbers ("03").
+
+// 'A' + board for boards 0..18, 'A' from 19 on.
+char IoName_BoardLetter(int board);
+void IoName_ToggleNumberStyle();
+int IoName_GetNumberStyle();
+// The channel part of a name for 0-based I/O index n: "%02d" of n + 1 in the numeric
+// style, else the board letter of n / 8 and the position (n mod 8) + 1.
+std::string IoName_Number(int n);

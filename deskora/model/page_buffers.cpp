@@ -1,13 +1,57 @@
 #include "deskora/model/page_buffers.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 
+#include "deskora/model/effect_blocks.h"
+#include "deskora/model/files.h"
 #include "deskora/model/le_bytes.h"
+#include "deskora/model/lock.h"
+#include "deskora/model/page_access.h"
+#include "deskora/model/page_files.h"
+#include "deskora/model/page_objects.h"
+#include "deskora/model/selection.h"
+#include "deskora/model/show_file.h"
+#include "deskora/model/timecode.h"
+#include "deskora/model/topology.h"
 
 namespace {
 constexpr int kCount = 507;
+constexpr int kMaxPages = 500;
+constexpr int kBoardRk8 = 7;
 std::unique_ptr<PageRecord> g_buffers[kCount];
+
+// Isolation item -> the CopyOptions flags it sets.
+struct ItemFlags {
+  int item;
+  std::initializer_list<int> flags;
+};
+const ItemFlags kIsolationItems[] = {
+    {2, {0, 1, 2, 4}}, {3, {6}}, {4, {17}}, {5, {3}}, {6, {7}}, {7, {8}}, {8, {9}}, {9, {10}},
+    {10, {11}}, {11, {12}}, {12, {13}}, {13, {5}}, {14, {14}}, {15, {15}}, {16, {16}},
+};
+
+// What the locked outputs take from the lock copy: gain, names, delay, patches, phase,
+// gate, compressor, equaliser and the graphic equaliser.
+constexpr int kLockedOutputFlags[] = {1, 2, 3, 4, 7, 9, 10, 11, 19};
+constexpr int kLockedOutputs = 80;
+
+int PageCount() { return State_Get(StateKey::PageCount); }
+
+bool IsEmpty(const CopyOptions& options) {
+  for (uint8_t f : options.flags)
+    if (f != 0) return false;
+  return true;
+}
+
+// Change tracking stays suspended for the whole recall, whichever way it ends.
+struct TrackingSuspended {
+  TrackingSuspended() { Page_TrackChanges(0); }
+  ~TrackingSuspended() { Page_TrackChanges(1); }
+  TrackingSuspended(const TrackingSuspended&) = delete;
+  TrackingSuspended& operator=(const TrackingSuspended&) = delete;
+};
 }  // namespace
 
 uint16_t PageBuf_Count() { return kCount; }
@@ -27,10 +71,12 @@ void PageBuf_Allocate() {
   // table can ever address a missing record.
   for (auto& b : g_buffers)
     if (!b) b = std::make_unique<PageRecord>();
+  EffectBlocks_Allocate();
 }
 
 void PageBuf_Free() {
   for (auto& b : g_buffers) b.reset();
+  EffectBlocks_Free();
 }
 
 void PageBuf_Import(const uint8_t* image, int n) {
@@ -43,4 +89,102 @@ void PageBuf_Export(uint8_t* destination, int n) {
   const PageRecord* r = PageBuf_Get(n);
   if (r == nullptr || destination == nullptr) return;
   std::memcpy(destination, r->bytes.data(), page::kSize);
+}
+
+void PageBuf_Copy(int from, int to) {
+  PageRecord* source = PageBuf_Get(from);
+  PageRecord* target = PageBuf_Get(to);
+  if (source == nullptr || target == nullptr || from == to) return;
+  target->bytes = source->bytes;
+  for (int rack = 0; rack < fxblock::kRacks; ++rack) {
+    if (State_GetAt(StateKey::BoardTable, rack / 8, 0, 0) != kBoardRk8) continue;
+    for (int slot = 0; slot < fxblock::kSlots; ++slot) {
+      const uint8_t* a = EffectBlock_Get(from, rack, slot);
+      uint8_t* b = EffectBlock_Get(to, rack, slot);
+      if (a != nullptr && b != nullptr) std::memcpy(b, a, fxblock::kSize);
+    }
+  }
+  if (from < kMaxPages && to < kMaxPages)
+    State_SetAt(StateKey::PageSelected, to, 0, 0, State_GetAt(StateKey::PageSelected, from, 0, 0));
+}
+
+void PageBuf_DeletePage(int n, int ask) {
+  const int count = PageCount();
+  if (count <= 1 || !dk::InRange(n, count)) return;
+  if (ask != 0) PageFile_AskSave(n);
+
+  const bool was_current = n == Sel_GetPage();
+  if (was_current) PageBuf_Recall(n, PageBuf_Live());
+  for (int i = n; i < count - 1; ++i) PageBuf_Copy(i + 1, i);
+  State_Set(StateKey::PageCount, count - 1);
+
+  const int current = State_Get(StateKey::CurrentPage);
+  if (current >= n && current != 0) State_Set(StateKey::CurrentPage, current - 1);
+  if (was_current) PageBuf_Recall(PageBuf_Live(), Sel_GetPage());
+  const int preview = Sel_GetPreviewPage();
+  if (preview > n) Sel_SetPreviewPage(preview - 1);
+  Show_SaveState(kRootProgram);
+}
+
+void PageBuf_InsertPage(const std::string& load_show, const std::string& save_show, const std::string& load_name,
+                        const std::string& save_name, int n, int group) {
+  const int count = PageCount();
+  // A gap beyond the last page would leave a hole of stale pages.
+  if (count >= kMaxPages || n < 0 || n > count) return;
+  PageBuf_Allocate();
+  for (int i = count - 1; i >= n; --i) PageBuf_Copy(i, i + 1);
+  State_Set(StateKey::PageCount, count + 1);
+  if (group != -1) PageObj_Set(n, objgroup::kPageGroupNumber, group, 0);
+
+  PageFile_Load(n, kRootProgram, load_show, load_name);
+  Page_SetHeaderLong(n, PageSection::Header, 0, PageField::TimecodeTrigger, 0, 0, Timecode_None());
+  PageFile_Save(n, kRootProgram, save_show, save_name);
+
+  const int current = State_Get(StateKey::CurrentPage);
+  if (current >= n) State_Set(StateKey::CurrentPage, current + 1);
+  const int preview = Sel_GetPreviewPage();
+  if (preview > n) Sel_SetPreviewPage(preview + 1);
+  Show_SaveState(kRootProgram);
+}
+
+CopyOptions PageBuf_IsolationMask(int object, StateKey key) {
+  CopyOptions options;
+  for (const ItemFlags& item : kIsolationItems) {
+    if (State_GetAt(key, object, item.item, 0) != 1) continue;
+    for (int f : item.flags) options.flags[f] = 1;
+  }
+  return options;
+}
+
+void PageBuf_Recall(int from, int to) {
+  TrackingSuspended suspended;
+  if (PageBuf_Get(from) == nullptr || PageBuf_Get(to) == nullptr) return;
+
+  // An object without an isolated part copies nothing; its copy is skipped.
+  for (int strip = 0; strip < page::kStripCount; ++strip) {
+    const CopyOptions options = PageBuf_IsolationMask(strip, StateKey::RelaxStrips);
+    if (IsEmpty(options)) continue;
+    Page_CopyStripSet(from, to, strip, strip, options);
+    const int object = Topology_FindObject(from, strip, 255);
+    if (object == 255) continue;
+    if (Topology_Query(from, strip, 15) != 0) {
+      Page_CopyBusSet(from, to, object, object, options, 1);
+    } else {
+      Page_CopyMixSet(from, to, object, object, options, 0);
+    }
+  }
+  for (int bus = 0; bus < page::kBusCount; ++bus) {
+    const CopyOptions options = PageBuf_IsolationMask(bus, StateKey::RelaxBuses);
+    if (!IsEmpty(options)) Page_CopyBusSet(from, to, bus, bus, options, 1);
+  }
+  for (int mix = 0; mix < page::kMixCount; ++mix) {
+    const CopyOptions options = PageBuf_IsolationMask(mix, StateKey::RelaxMixes);
+    if (!IsEmpty(options)) Page_CopyMixSet(from, to, mix, mix, options, 0);
+  }
+
+  if (Lock_GetFlag(0) != 0) {
+    CopyOptions locked;
+    for (int f : kLockedOutputFlags) locked.flags[f] = 1;
+    for (int out = 0; out < kLockedOutputs; ++out) Page_CopyProcChannel(PageBuf_LockCopy(), to, out, out, locked);
+  }
 }

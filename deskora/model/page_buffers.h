@@ -2,6 +2,10 @@
 // The page-buffer table: 500 user pages and 7 special buffers, the last being the live page.
 #include <cstdint>
 
+#include <string>
+
+#include "deskora/model/console_state.h"
+#include "deskora/model/page_copy.h"
 #include "deskora/model/page_record.h"
 
 uint16_t PageBuf_Count();          // 507
@@ -16,17 +20,34 @@ uint16_t PageBuf_Live();           // 506
 
 // The record of buffer n; null for an index outside the table or before allocation.
 PageRecord* PageBuf_Get(int n);
-// Gives every buffer its zero-filled record (all 507 at once); records are never moved.
+// Gives every buffer its zero-filled record (all 507 at once; records are never moved), then
+// the effect blocks their rule asks for.
 void PageBuf_Allocate();
-// Frees all page records (exit).
+// Frees all page records and effect blocks (exit).
 void PageBuf_Free();
 // Copies a 135,839-byte image into buffer n, allocating first. Out-of-range n is ignored.
 void PageBuf_Import(const uint8_t* image, int n);
 // Copies buffer n's 135,839 bytes out; nothing for an out-of-range or missing buffer.
 void PageBuf_Export(uint8_t* destination, int n);
 
-// Buffer from onto buffer to: the whole record, the effect blocks and the page-selected
-// flag. Nothing for an index outside the table.
+// The whole record, the effect blocks of the racks on effects boards where both blocks
+// exist, and the page-selected flag (console-state key 15). Nothing for an index outside
+// the table.
 void PageBuf_Copy(int from, int to);
-// The isolated parts of every object from buffer from into buffer to.
+
+// Removes page n and closes the gap (the page files on disk stay). Nothing when the show
+// has only one page or n is not below the page count. ask: first offers to save page n.
+void PageBuf_DeletePage(int n, int ask);
+// Opens a gap at n (n up to the page count) and fills it from the page file load_name of
+// load_show, then saves it as save_name of save_show. group -1 keeps the page group.
+// Nothing at 500 pages.
+void PageBuf_InsertPage(const std::string& load_show, const std::string& save_show,
+                        const std::string& load_name, const std::string& save_name, int n, int group);
+
+// The recall options of one strip, bus or mix from its isolation items (key 16, 17 or 18).
+// All 20 flags start at 0; flag 19 (graphic equaliser) is never set here.
+CopyOptions PageBuf_IsolationMask(int object, StateKey key);
+// Copies the isolated parts of every strip, bus and mix from buffer from into buffer to,
+// with change tracking suspended; with "Outputs locked", outputs 0..79 then take their
+// processing (graphic equaliser included) from the lock copy.
 void PageBuf_Recall(int from, int to);

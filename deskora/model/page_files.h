@@ -1,16 +1,57 @@
 #pragma once
-
-// Page files and effect-block files of a show.
-
+// Page files and effect files of a show.
+//
+// Page file <show folder>/<page name>.PGE: a checksummed file of one page record.
+//        0  135,839  the page record as held in memory
+//  135,839        4  byte sum of the record bytes, little-endian
+// Effect file <show folder>/<page name>.FX: for each named effect slot, rack 0..63 and
+// slot 0..3, its 1,021-byte block, then the byte sum of all blocks (no header, no count).
+//
+// Page names come from outside (typed, read from files): they reach a path only through
+// the path builder. GUI thread only.
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 
-// Saves page buffer `page` as <show folder>/<name>.PGE under the root; 0 when refused for
-// lack of disk space, else 1.
+#include "deskora/model/effect_blocks.h"
+
+// The effect file of page (the live buffer's blocks for page-independent slots).
+// 1 written; 0 on failure (reported, the previous file kept).
+int PageFile_WriteFx(const std::string& path, int page);
+// Reads the whole file first; only when its length is 1,021 x (named slots) + 4 and its sum
+// matches are the blocks stored into page (the live buffer for page-independent slots) and
+// applied to the plug-ins. A missing file: 0 silently; another length or sum: "File read
+// error" and 0, nothing applied. 1 applied.
+int PageFile_ReadFx(const std::string& path, int page);
+
+// Saves page buffer `page` under `name` in the show's folder, with its effect file.
+// 0 when refused for lack of disk space (under 50 MB free) or when a file could not be
+// written (reported; the page stays marked modified); 1 saved, or renamed only while the
+// show is locked.
 int PageFile_Save(int page, int root, const std::string& show, const std::string& name);
 
-// The effect states of page buffer `page`, written to or read from the stream at path.
-void PageFile_WriteFx(const std::string& path, int page);
-void PageFile_ReadFx(const std::string& path, int page);
+// Resets the page to its defaults under `name`, then takes the page file when it reads
+// completely with a good sum (staged: a bad file leaves the defaults), and the effect file.
+// 1 when the page file was taken or there is none (an empty page under that name); 0 when
+// it exists but could not be read (reported by the read).
+int PageFile_Load(int page, int root, const std::string& show, const std::string& name);
 
-// The plug-in of an effect slot back to its default context.
-void PageFx_Reset(int rack, int slot);
+// Deletes the page file of that name in the show's folder (the effect file stays) and
+// beeps.
+void PageFile_Delete(const std::string& show, const std::string& name);
+// Whether the page file of that name opens for reading.
+bool PageFile_Exists(const std::string& show, const std::string& name);
+// Saves the current page under a name in the current show.
+void PageFile_SaveCurrent(const std::string& name);
+
+// Asks whether to save page n when it is modified (show files and navigation).
+void PageFile_AskSave(int page);
+
+// Set by the insert-next-as operation of the file screens so that its load does not
+// refresh the screens; every load clears it.
+void PageFile_SuppressNextRefresh();
+
+// Test seam: the free space of the current drive in whole megabytes, in place of the
+// file system's answer (nullopt restores it).
+void PageFile_SetFreeMegabytesForTests(std::optional<std::uint64_t> megabytes);

@@ -12,8 +12,6 @@ void Page_GotoPrevious(int ask);
 // leaves it, back on the page shown in preview.
 void Page_TogglePreview();
 
-// Asks "save <page name>" for a modified page and saves it under its own name in the
-// current show on OK.
-void PageFile_AskSave(int page);
-// The same for every page of the show, in order.
+// PageFile_AskSave (page_files.h) for every page of the show, in order: "save <page name>"
+// for each modified page, saved under its own name in the current show on OK.
 void PageFile_AskSaveCurrent();

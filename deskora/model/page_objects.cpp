@@ -17,6 +17,7 @@ using namespace objfield;
 namespace {
 
 constexpr int kCommonEntry = 100;
+uint64_t g_accesses = 0;
 
 // The page-buffer index a keyed access works on; -1 when there is none.
 int Resolve(int page) {
@@ -139,7 +140,10 @@ void MarkModified(int page) {
 
 }  // namespace
 
+uint64_t PageObj_AccessCount() { return g_accesses; }
+
 int PageObj_Access(AccessMode mode, int page_arg, int group, int index, int field, int v, int x1, int x2) {
+  ++g_accesses;
   if (group == objgroup::kNeutral) return Neutral(field, v);
   const int page = Resolve(page_arg);
   if (page < 0) return kNotAddressed;

@@ -7,6 +7,7 @@
 // mix-process records of each mix, 32 delay lines and 74 strips of the page's page group,
 // 54 the page name, 78 the page's page-group number, 83 the neutral processing (constants).
 // Every other group answers 255 and stores nothing.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -58,6 +59,9 @@ constexpr int kStereoMember = 76;
 // 255 when nothing is addressed. Text fields (12, 73, group 54) answer 255 here: they go
 // through the text accessor below.
 int PageObj_Access(AccessMode mode, int page, int group, int index, int field, int v, int x1, int x2);
+
+// The number of keyed accesses made since the program started (read by the benchmarks).
+uint64_t PageObj_AccessCount();
 
 // Mode get.
 int PageObj_Get(int page, int group, int index, int field, int v = 0, int x1 = 0, int x2 = 0);

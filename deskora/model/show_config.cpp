@@ -105,7 +105,7 @@ int ShowCfg_Access(AccessMode mode, ShowCfgKey show_key, int a, int b, int c, in
       return kNotAddressed;
     case 23: case 24:
       if (!InRange(a, 50) || b != 16) return kNotAddressed;
-      return Delay_FindOrAssign(State_Get(StateKey::CurrentPage), mode == AccessMode::Get ? 1 : 0, key, a, c);
+      return Delay_FindOrAssign(Sel_GetPage(), mode == AccessMode::Get ? 1 : 0, key, a, c);
     case 32:
       if (!InRange(a, 48)) return kNotAddressed;
       if (b == 77) return Byte(mode, c, cs::kDelayLineFlags + a);

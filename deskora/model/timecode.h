@@ -1,7 +1,10 @@
 #pragma once
-// Timecode, MIDI mutes and fader start.
+// Timecode cues of the pages.
+#include <cstdint>
 
-// In learn mode, stores the incoming timecode as page n's cue.
+// The cue value of a page without a cue: 0xFF000000.
+int32_t Timecode_None();
+// On every page change: in learn mode, the incoming timecode becomes page n's cue.
 void Timecode_LearnCue(int page);
 
 // Follows the incoming timecode: recalls the page whose cue it reached.

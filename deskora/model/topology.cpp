@@ -358,12 +358,13 @@ void Topology_RelinkStrip(int page, int s) {
     if (o >= capacity) o = 0;
     if (remembered == kNone && Owner(page, section, o) == s) remembered = o;
     d = d + 1 >= kStrips ? 0 : d + 1;
+    if (d == start) break;
     const int found = Topology_FindObject(page, s, d);
     if (found != kNone) {
       Page_Set(page, PageSection::Strips, s, PageField::BackLink, 0, 0, found);
       return;
     }
-  } while (d != start);
+  } while (true);
   if (remembered != kNone) Page_Set(page, PageSection::Strips, s, PageField::BackLink, 0, 0, remembered);
 }
 

@@ -5,11 +5,18 @@
 // After a page or show was recalled or loaded: everything is redrawn and resent.
 void Screen_RefreshAfterPageChange();
 
-// The console's short confirmation sound.
-void Util_Beep();
-
-// Main screens used by the toolkit.
+// Screen ids used by the model.
 inline constexpr int kScreenMix = 0;
+inline constexpr int kScreenKavi = 1;
+inline constexpr int kScreenBuilder = 2;
+inline constexpr int kScreenEdit = 5;
+inline constexpr int kScreenNone = 20;
 
-// Whether `screen` is the current screen.
+// Asks for screen n; the change happens on the next pass.
+void Screen_Request(int screen);
+// Whether screen n is the current screen.
 bool Screen_IsCurrent(int screen);
+// The status bar's previous, current and next page names.
+void StatusBar_DrawPageNames(int force);
+// The error sound.
+void Util_Beep();

@@ -5,6 +5,9 @@
 // Writes the default layout into show-configuration keys 45..52.
 void Playlist_ResetLayout();
 
+// Redraws the play list's rows from the pages.
+void Playlist_Refresh();
+
 namespace plat::ui {
 class Form;
 }

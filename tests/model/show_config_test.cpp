@@ -32,6 +32,8 @@ TEST_F(ShowConfig, KeysLandAtTheirOffsetsAndClamp) {
       {"page group 100 strip 83 kind", ShowCfgKey::PageGroups, 100, 75, 83, 15, 0, 15, 44302 + 100 * 491 + 17 + 83},
       {"page group 7 bus 104 sub-index", ShowCfgKey::PageGroups, 7, 81, 104, 80, 0, 80, 44302 + 7 * 491 + 290 + 104},
       {"page group 0 line 47 owner index", ShowCfgKey::PageGroups, 0, 32, 47, 8, 12, 12, 44302 + 395 + 94},
+      {"common entry line 47 owner index", ShowCfgKey::PageGroups, 100, 32, 47, 8, 12, 12, 44302 + 100 * 491 + 395 + 94},
+      {"common entry line 0 owner group", ShowCfgKey::PageGroups, 100, 32, 0, 9, 23, 23, 44302 + 100 * 491 + 395 + 1},
       {"page group 99 configured", ShowCfgKey::PageGroups, 99, 79, 1, 0, 0, 1, 44302 + 99 * 491 + 16},
   };
   for (const Case& k : cases) {

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "deskora/model/last_cfg.h"
+#include "deskora/model/selection.h"
 #include "deskora/model/show_config.h"
 #include "deskora/model/sum_file.h"
 #include "show_fixture.h"
@@ -76,14 +77,14 @@ TEST_F(ShowFileTest, SaveFillsTheRecordAsLaidOut) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(&file[showfile::kPageNames + 9])), "SONG 1");
   // Names past the page count are zeros.
   EXPECT_EQ(file[showfile::kPageNames + 3 * 9], 0);
-  EXPECT_EQ(pending_show::CallsNamed("PageFile_WriteFx"),
-            std::vector<std::string>{"PageFile_WriteFx " + (root_ / "FILES12J/SHOW1/SHOW1.CFX").string() + " 506"});
+  // The show's effect file: no slot is named, so it holds only the sum.
+  EXPECT_EQ(ReadAll(root_ / "FILES12J/SHOW1/SHOW1.CFX"), (std::vector<std::uint8_t>{0, 0, 0, 0}));
 }
 
 TEST_F(ShowFileTest, SavingOffLineStoresThePreviewPage) {
   BuildShow("SHOW1");
   pending_show::kavi_status = 4;
-  pending_show::preview_page = 1;
+  Sel_SetPreviewPage(1);
   EXPECT_EQ(Show_SaveState(2), 2);
   EXPECT_EQ(Slot(ReadAll(ShowPath("SHOW1")), StateKey::CurrentPage), 1);
   EXPECT_EQ(State_Get(StateKey::CurrentPage), 2);
@@ -128,7 +129,7 @@ TEST_F(ShowFileTest, MissingShowMakesANewShowSilently) {
   EXPECT_EQ(State_GetName(StateKey::ShowName, 0), "CALVOR");
   EXPECT_EQ(State_Get(StateKey::PageCount), 1);
   EXPECT_EQ(ReadAll(ShowPath("CALVOR")).size(), kShowFileBytes);
-  EXPECT_EQ(pending_show::CallsNamed("PageFile_Save"), std::vector<std::string>{"PageFile_Save 0 2 CALVOR CALVOR"});
+  EXPECT_EQ(ReadAll(root_ / "FILES12J/CALVOR/CALVOR.PGE").size(), 135843u);
   EXPECT_EQ(LastCfg_Read(), "CALVOR");
   // Then the rest of the load runs as for a loaded show.
   EXPECT_EQ(pending_show::CallsNamed("MsgBox_Wait"),
@@ -196,7 +197,7 @@ TEST_F(ShowFileTest, NewShowNeverTakesAFolderThatHoldsFiles) {
   Show_New();
   EXPECT_EQ(State_GetName(StateKey::ShowName, 0), "CALVOR3");
   EXPECT_EQ(ReadAll(root_ / "FILES12J/CALVOR/CALVOR.PGE"), std::vector<std::uint8_t>{1});
-  EXPECT_EQ(pending_show::CallsNamed("PageFile_Save"), std::vector<std::string>{"PageFile_Save 0 2 CALVOR3 CALVOR3"});
+  EXPECT_EQ(ReadAll(root_ / "FILES12J/CALVOR3/CALVOR3.PGE").size(), 135843u);
 }
 
 // Page counts and current pages that would index past the tables make the file damaged.
@@ -294,7 +295,8 @@ TEST_F(ShowFileTest, NewShowDefaults) {
   EXPECT_EQ(ShowCfg_Get(ShowCfgKey::NeutralSource), 64);
   EXPECT_EQ(ShowCfg_Get(ShowCfgKey::PageGroups, 100, pgitem::kDelayOwners, 47, 9), 255);
   EXPECT_EQ(State_Block().bytes[cs::kInsertResources + 63], 255);
-  EXPECT_EQ(pending_show::CallsNamed("PageInit_ResetPage").size(), 2u);
+  EXPECT_EQ(Page_GetText(PageBuf_Live(), PageSection::Header, 0, PageField::PageName), "RELAX");
+  EXPECT_EQ(Page_GetText(PageBuf_Live(), PageSection::Strips, 83, PageField::ShortName), "Ch84");
 }
 
 TEST_F(ShowFileTest, PartialDefaultsKeepTheMixOwners) {

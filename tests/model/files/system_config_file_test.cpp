@@ -106,7 +106,7 @@ TEST_F(SystemConfigFileTest, CopyOptionRecordsAndClear) {
   for (int i = 0; i < 19; ++i) EXPECT_EQ(SysCfg_GetRecord(0)[i], 1);
   EXPECT_EQ(SysCfg_GetRecord(0)[19], 0);
   EXPECT_EQ(SysCfg_GetRecord(1)[0], 0);
-  CopyOptions_Fill(nullptr, 1);
+  CopyOptions_Fill(static_cast<std::uint8_t*>(nullptr), 1);
 
   SysCfg_Block().bytes.fill(7);
   SysCfg_Clear();

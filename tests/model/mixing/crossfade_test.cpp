@@ -62,7 +62,7 @@ TEST_F(Crossfade, RunsToTheTargetAndChains) {
   auto calls = Calls();
   EXPECT_TRUE(Called(calls, "Desk_FlashLed 6"));
   EXPECT_TRUE(Called(calls, "Desk_SetCrossfadeLock 1"));
-  EXPECT_TRUE(Called(calls, "PageBuf_Copy 0 501"));
+  EXPECT_EQ(Now(PageBuf_XfadeSource()), (Values{50, 0, 10, 10, 0})) << "the source is the page left";
   EXPECT_EQ(Xfade_IsRunning(), 1);
   EXPECT_EQ(Xfade_State().total, 2000.0);
   EXPECT_DOUBLE_EQ(Xfade_GetRemainingTime(), 2.0);
@@ -79,8 +79,7 @@ TEST_F(Crossfade, RunsToTheTargetAndChains) {
   Calls();
   Xfade_Step();
   calls = Calls();
-  EXPECT_TRUE(Called(calls, "PageBuf_Copy 501 0"));
-  EXPECT_TRUE(Called(calls, "Sel_GotoPage 1"));
+  EXPECT_EQ(State_Get(StateKey::CurrentPage), 1);
   EXPECT_TRUE(Called(calls, "Timecode_LearnCue 2"));
   EXPECT_EQ(Now(0), (Values{50, 0, 10, 10, 0})) << "the page left keeps its own values";
   EXPECT_EQ(Xfade_IsRunning(), 1);
@@ -92,7 +91,7 @@ TEST_F(Crossfade, RunsToTheTargetAndChains) {
   Calls();
   Xfade_Step();
   calls = Calls();
-  EXPECT_TRUE(Called(calls, "Sel_GotoPage 2"));
+  EXPECT_EQ(State_Get(StateKey::CurrentPage), 2);
   EXPECT_TRUE(Called(calls, "Desk_FlashLed 6"));
   EXPECT_TRUE(Called(calls, "Desk_SetCrossfadeLock 0"));
   EXPECT_EQ(Xfade_IsRunning(), 0);
@@ -120,7 +119,7 @@ TEST_F(Crossfade, EndingEvents) {
   EXPECT_EQ(Now(), (Values{50, 0, 10, 10, 0}));
   EXPECT_EQ(State_Get(StateKey::CurrentPage), 0);
   EXPECT_EQ(Xfade_IsRunning(), 0);
-  EXPECT_FALSE(Called(Calls(), "Sel_GotoPage 1"));
+
 
   // 181 (Page Down), 124 and 179: straight to the target.
   for (int code : {inputcode::kPageDown, inputcode::kEscape, inputcode::kSurfaceStop}) {

@@ -8,6 +8,7 @@
 #include "deskora/model/le_bytes.h"
 #include "deskora/model/lock.h"
 #include "deskora/model/sum_file.h"
+#include "deskora/shell/screens.h"
 #include "tests/model/mixing/console_fixture.h"
 
 namespace {
@@ -112,17 +113,19 @@ TEST_F(LockFile, MissingOrDamagedFileUnlocks) {
   Lock_Load(2);
   EXPECT_EQ(Lock_AnyActive(), 0);
   EXPECT_TRUE(ShownTexts().empty());
-  EXPECT_EQ(pending_show::CallsNamed("PageInit_ResetPage"), std::vector<std::string>{"PageInit_ResetPage 502 LOCK"});
+  EXPECT_EQ(Page_GetText(PageBuf_LockCopy(), PageSection::Header, 0, PageField::PageName), "LOCK");
   EXPECT_TRUE(FileSumOk(ReadAll(Path())));
 
   // Damaged: the read error once, then the same.
   WriteAll(Path(), std::vector<uint8_t>(100, 1));
   Lock_State().bytes[2] = 1;
+  Page_SetText(PageBuf_LockCopy(), PageSection::Header, 0, PageField::PageName, 0, 0, "OLD");
   Lock_Load(2);
   EXPECT_EQ(Lock_AnyActive(), 0);
   const auto texts = ShownTexts();
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_NE(texts[0].find("File read error"), std::string::npos);
+  EXPECT_EQ(Page_GetText(PageBuf_LockCopy(), PageSection::Header, 0, PageField::PageName), "LOCK");
   EXPECT_TRUE(FileSumOk(ReadAll(Path())));
 }
 
@@ -186,7 +189,8 @@ TEST_F(LockFile, FileAndSelectionChecks) {
   EXPECT_EQ(Lock_IsSelectionLocked(), 0);
   Lock_Set(1, 0, 0, "");
   EXPECT_EQ(Lock_IsSelectionLocked(), 0) << "no processing channel selected";
-  pending_nav::proc_channel = 12;
+  pending_show::current_screen = kScreenKavi;  // the Kavi screen's processing column
+  State_Set(StateKey::ProcColumn, 12);
   EXPECT_EQ(Lock_IsSelectionLocked(), 1);
   Lock_Clear();
   EXPECT_EQ(Lock_IsSelectionLocked(), 0);

@@ -197,7 +197,7 @@ TEST_F(PanPanel, ToggleThePanOnFlag) {
   State_Set(StateKey::CurrentStrip, 42);
   Pan_TogglePanMode(0);
   EXPECT_EQ(pending_show::CallsNamed("MsgBox_Flash"),
-            std::vector<std::string>{"MsgBox_Flash YOU CAN'T TOGGLE THIS PAN 43"});
+            std::vector<std::string>{"MsgBox_Flash YOU CAN'T TOGGLE THIS PAN 255 43"});
   pending_show::calls.clear();
 
   // Two strips of one class, and a class above 2: not available.
@@ -206,8 +206,8 @@ TEST_F(PanPanel, ToggleThePanOnFlag) {
   State_Set(StateKey::CurrentStrip, 0);
   Pan_TogglePanMode(41);
   EXPECT_EQ(pending_show::CallsNamed("MsgBox_Flash"),
-            (std::vector<std::string>{"MsgBox_Flash THIS PAN IS NOT AVAILABLE 43",
-                                      "MsgBox_Flash THIS PAN IS NOT AVAILABLE 43"}));
+            (std::vector<std::string>{"MsgBox_Flash THIS PAN IS NOT AVAILABLE 255 43",
+                                      "MsgBox_Flash THIS PAN IS NOT AVAILABLE 255 43"}));
 
   // Without "Follow last select" the panel's strips are cleared.
   SysCfg_Set(37, 0);

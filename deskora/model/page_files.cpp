@@ -1,0 +1,132 @@
+#include "deskora/model/page_files.h"
+
+#include <memory>
+
+#include "deskora/engine/hw_sync.h"
+#include "deskora/model/console_state.h"
+#include "deskora/model/file_io.h"
+#include "deskora/model/files.h"
+#include "deskora/model/lock.h"
+#include "deskora/model/page_access.h"
+#include "deskora/model/page_buffers.h"
+#include "deskora/model/page_defaults.h"
+#include "deskora/model/selection.h"
+#include "deskora/model/show_file.h"
+#include "deskora/model/sum_file.h"
+#include "deskora/shell/message_boxes.h"
+#include "deskora/shell/screens.h"
+#include "deskora/windows/playlist.h"
+#include "platform/sys/files.h"
+
+namespace {
+
+constexpr std::uint64_t kMinimumFreeMegabytes = 50;
+constexpr int kProcessObjects = 104;
+
+std::optional<std::uint64_t> g_free_megabytes_for_tests;
+bool g_suppress_refresh = false;
+
+// Unknown free space lets the save go on: a full disk then fails the write, which is
+// reported.
+std::optional<std::uint64_t> FreeMegabytes() {
+  if (g_free_megabytes_for_tests) return g_free_megabytes_for_tests;
+  auto space = plat::sys::GetDiskSpace(".");
+  if (!space) return std::nullopt;
+  return space.value().free / 1024 / 1024;
+}
+
+std::string PagePath(int root, const std::string& show, const std::string& name, const std::string& extension) {
+  const std::string folder = Files_ShowFolderPath(root, show);
+  return folder.empty() ? std::string() : Files_BuildPath(kRootAsGiven, folder, name, extension);
+}
+
+void SetModified(int page, int value) { Page_Set(page, PageSection::Header, 0, PageField::Modified, 0, 0, value); }
+
+// Processing objects whose bus has no owner on the current page do not survive a load.
+void ResetOrphanObjects(int page) {
+  const int current = Sel_GetPage();
+  for (int n = 0; n < kProcessObjects; ++n) {
+    if (Page_Get(current, PageSection::Buses, n, PageField::Owner) != 255) continue;
+    if (Page_Get(current, PageSection::ProcObjects, n, PageField::Patch) == 255) continue;
+    PageInit_ProcessDefaults(page, n);
+  }
+}
+
+}  // namespace
+
+int PageFile_Save(int page, int root, const std::string& show, const std::string& name) {
+  if (PageBuf_Get(page) == nullptr) return 0;
+  const auto free = FreeMegabytes();
+  if (free && *free < kMinimumFreeMegabytes) {
+    MsgBox_Ok("File not saved because the disk is full. Please remove some files on disk to continue", 0);
+    return 0;
+  }
+  if (page == Sel_GetPage()) {
+    PageBuf_Recall(page, PageBuf_Live());
+    Show_SaveState(kRootProgram);
+  }
+  Page_InitText(page, PageSection::Header, 0, PageField::PageName, 0, 0, name);
+  if (Lock_IsCurrentShowLocked()) return 1;
+
+  const std::string path = PagePath(root, show, name, Files_ExtensionOfType(kFileTypePage));
+  const PageRecord* record = PageBuf_Get(page);
+  if (path.empty() || SumFile_Write(path, record->bytes.data(), record->bytes.size()) != 1) {
+    MsgBox_Ok("File write error :\n" + (path.empty() ? name : path), 3);
+    return 0;
+  }
+  if (PageFile_WriteFx(PagePath(root, show, name, "FX"), page) != 1) return 0;
+  SetModified(page, 0);
+  return 1;
+}
+
+int PageFile_Load(int page, int root, const std::string& show, const std::string& name) {
+  if (PageBuf_Get(page) == nullptr) return 0;
+  PageInit_ResetPage(page, name);
+  int result = 1;
+  if (!name.empty()) {
+    const std::string path = PagePath(root, show, name, Files_ExtensionOfType(kFileTypePage));
+    // Staged in a record of its own: the crossfade source may be in use by a running fade.
+    auto staged = std::make_unique<PageRecord>();
+    if (!path.empty() && SumFile_Read(path, staged->bytes.data(), staged->bytes.size()) == 1) {
+      PageBuf_Get(page)->bytes = staged->bytes;
+      Page_InitText(page, PageSection::Header, 0, PageField::PageName, 0, 0, name);
+      PageBuf_Recall(PageBuf_Live(), page);
+      ResetOrphanObjects(page);
+      SetModified(page, 0);
+      HwSync_RequestCheck();
+      if (!Screen_IsCurrent(kScreenBuilder) && !Screen_IsCurrent(kScreenEdit) && !g_suppress_refresh)
+        Screen_RefreshAfterPageChange();
+    } else if (path.empty() || fileio::CanOpenForReading(path)) {
+      // Present but short, damaged or unnamable: the read has said so; the page keeps its
+      // defaults and the caller learns that the file was not taken.
+      result = 0;
+    }
+    PageFile_ReadFx(PagePath(root, show, name, "FX"), page);
+  }
+  g_suppress_refresh = false;
+  return result;
+}
+
+void PageFile_Delete(const std::string& show, const std::string& name) {
+  const std::string path = PagePath(kRootProgram, show, name, Files_ExtensionOfType(kFileTypePage));
+  if (!path.empty()) (void)plat::sys::RemoveFile(path);
+  Util_Beep();
+}
+
+bool PageFile_Exists(const std::string& show, const std::string& name) {
+  const std::string path = PagePath(kRootProgram, show, name, Files_ExtensionOfType(kFileTypePage));
+  return !path.empty() && fileio::CanOpenForReading(path);
+}
+
+void PageFile_SaveCurrent(const std::string& name) {
+  MsgBox_Flash("PAGE SAVING..", 2, 4);
+  Show_SaveState(kRootProgram);
+  PageFile_Save(Sel_GetPage(), kRootProgram, State_GetName(StateKey::ShowName, 0), name);
+  Playlist_Refresh();
+}
+
+void PageFile_SuppressNextRefresh() { g_suppress_refresh = true; }
+
+void PageFile_SetFreeMegabytesForTests(std::optional<std::uint64_t> megabytes) {
+  g_free_megabytes_for_tests = megabytes;
+}

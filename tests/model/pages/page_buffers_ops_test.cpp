@@ -1,0 +1,189 @@
+// Page copy, delete, insert and recall of the page-buffer table.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "deskora/model/lock.h"
+#include "deskora/model/page_access.h"
+#include "deskora/model/page_buffers.h"
+#include "deskora/model/page_defaults.h"
+#include "pages_fixture.h"
+#include "platform/ui/message_box_script.h"
+
+namespace {
+
+class PageBufferOpsTest : public PagesTest {
+ protected:
+  // Pages 0..count-1 tagged by a byte of their note, so that moves can be followed.
+  void TagPages(int count) {
+    State_Set(StateKey::PageCount, count);
+    for (int p = 0; p < count; ++p) Rec(p).bytes[page::kNote] = static_cast<uint8_t>('a' + p);
+  }
+  static char Tag(int p) { return static_cast<char>(Rec(p).bytes[page::kNote]); }
+  static std::string Tags(int count) {
+    std::string s;
+    for (int p = 0; p < count; ++p) s += Tag(p);
+    return s;
+  }
+};
+
+TEST_F(PageBufferOpsTest, DeletingTheOnlyPageOrOnePastTheCountDoesNothing) {
+  TagPages(1);
+  PageBuf_DeletePage(0, 0);
+  EXPECT_EQ(State_Get(StateKey::PageCount), 1);
+  TagPages(3);
+  PageBuf_DeletePage(3, 0);
+  PageBuf_DeletePage(-1, 0);
+  EXPECT_EQ(State_Get(StateKey::PageCount), 3);
+  EXPECT_EQ(Tags(3), "abc");
+  EXPECT_TRUE(pending_show::calls.empty());
+}
+
+TEST_F(PageBufferOpsTest, DeletingClosesTheGapAndMovesCurrentAndPreview) {
+  struct Case {
+    int current, deleted, ask;
+    std::string tags;
+    int new_current;
+  } cases[] = {
+      {2, 2, 0, "abde", 1},  // the current page n > 0: n - 1 becomes current
+      {0, 0, 1, "bcde", 0},  // page 0 while current: index 0 stays, now the former page 1
+      {4, 1, 0, "acde", 3},
+      {1, 3, 0, "abce", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.deleted);
+    pending_show::Reset();
+    TagPages(5);
+    State_Set(StateKey::CurrentPage, c.current);
+    Sel_SetPreviewPage(4);
+    Rec(c.deleted).bytes[page::kHdrModified] = 1;
+    plat::ui::TakeShownMessageBoxes();
+    plat::ui::ScriptMessageBoxAnswers({plat::ui::MsgResult::Cancel});
+    PageBuf_DeletePage(c.deleted, c.ask);
+    EXPECT_EQ(State_Get(StateKey::PageCount), 4);
+    EXPECT_EQ(Tags(4), c.tags);
+    EXPECT_EQ(State_Get(StateKey::CurrentPage), c.new_current);
+    EXPECT_EQ(Sel_GetPreviewPage(), 3);
+    // The modified page is offered for saving first when asked.
+    size_t asked = 0;
+    for (const auto& box : plat::ui::TakeShownMessageBoxes()) asked += box.text.rfind("save ", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(asked, c.ask ? 1u : 0u);
+    plat::ui::ScriptMessageBoxAnswers({});
+  }
+  EXPECT_TRUE(std::filesystem::exists(root_ / "FILES12J/SHOW1/SHOW1.CFG"));
+}
+
+TEST_F(PageBufferOpsTest, InsertingOpensAGapFilledFromAPageFile) {
+  TagPages(4);
+  State_Set(StateKey::CurrentPage, 2);
+  Sel_SetPreviewPage(3);
+  PageBuf_InsertPage("SHOW1", "SHOW1", "NOFILE", "FRESH", 1, 7);
+  EXPECT_EQ(State_Get(StateKey::PageCount), 5);
+  EXPECT_EQ(Tag(0), 'a');
+  EXPECT_EQ(Tag(2), 'b');
+  EXPECT_EQ(Tag(4), 'd');
+  EXPECT_EQ(Page_GetText(1, PageSection::Header, 0, PageField::PageName), "FRESH");
+  EXPECT_EQ(Rec(1).bytes[page::kPageGroup], 7);
+  EXPECT_EQ(Page_GetHeaderLong(1, PageSection::Header, 0, PageField::TimecodeTrigger),
+            static_cast<int32_t>(0xFF000000u));
+  EXPECT_EQ(State_Get(StateKey::CurrentPage), 3);
+  EXPECT_EQ(Sel_GetPreviewPage(), 4);
+  EXPECT_EQ(ReadAll(PagePath("FRESH")).size(), 135843u);
+}
+
+TEST_F(PageBufferOpsTest, InsertingIsRefusedAtFiveHundredPagesOrPastTheEnd) {
+  TagPages(3);
+  PageBuf_InsertPage("SHOW1", "SHOW1", "A", "B", 4, -1);
+  EXPECT_EQ(State_Get(StateKey::PageCount), 3);
+  State_Set(StateKey::PageCount, 500);
+  PageBuf_InsertPage("SHOW1", "SHOW1", "A", "B", 0, -1);
+  EXPECT_EQ(State_Get(StateKey::PageCount), 500);
+  EXPECT_TRUE(Entries(root_ / "FILES12J/SHOW1").empty());
+}
+
+TEST_F(PageBufferOpsTest, IsolationItemsGiveTheirCopyFlags) {
+  struct Case {
+    int item;
+    std::set<int> flags;
+  } cases[] = {
+      {2, {0, 1, 2, 4}}, {3, {6}},   {4, {17}},  {5, {3}},   {6, {7}},   {7, {8}},   {8, {9}},  {9, {10}},
+      {10, {11}},        {11, {12}}, {12, {13}}, {13, {5}},  {14, {14}}, {15, {15}}, {16, {16}}, {0, {}},
+  };
+  for (StateKey key : {StateKey::RelaxStrips, StateKey::RelaxBuses, StateKey::RelaxMixes}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.item);
+      State_SetAt(key, 3, c.item, 0, 1);
+      const CopyOptions options = PageBuf_IsolationMask(3, key);
+      for (int f = 0; f < 20; ++f) EXPECT_EQ(options.flags[f], c.flags.count(f) ? 1 : 0) << f;
+      State_SetAt(key, 3, c.item, 0, 0);
+    }
+  }
+}
+
+class RecallTest : public PageBufferOpsTest {
+ protected:
+  void SetUp() override {
+    PageBufferOpsTest::SetUp();
+    for (int p : {1, 2}) PageInit_ResetPage(p, "P");
+    for (int b = 0; b < page::kBusCount; ++b) {
+      Page_Set(1, PageSection::Buses, b, PageField::Owner, 0, 0, 255);
+      Page_Set(1, PageSection::Buses, b, PageField::SubIndex, 0, 0, 255);
+    }
+    Page_Set(1, PageSection::Buses, 7, PageField::Owner, 0, 0, 5);  // strip 5's own bus
+    for (int s = 0; s < page::kStripCount; ++s) Page_Init(1, PageSection::Strips, s, PageField::Level, 0, 0, -100);
+    for (int b = 0; b < page::kBusCount; ++b) Page_Init(1, PageSection::Buses, b, PageField::Level, 0, 0, -200);
+    for (int m = 0; m < page::kMixCount; ++m) Page_Init(1, PageSection::Mixes, m, PageField::Level, 0, 0, -300);
+    Page_Init(1, PageSection::ProcChannels, 3, PageField::Gain, 0, 0, 20);
+  }
+  // Offsets at which page 2 differs from what it was.
+  std::set<int> Changed(const std::array<uint8_t, page::kSize>& before) const {
+    std::set<int> out;
+    for (int i = 0; i < page::kSize; ++i)
+      if (Rec(2).bytes[i] != before[i]) out.insert(i);
+    return out;
+  }
+};
+
+TEST_F(RecallTest, NoIsolationFlagCopiesNothing) {
+  const auto before = Rec(2).bytes;
+  PageBuf_Recall(1, 2);
+  EXPECT_TRUE(Changed(before).empty());
+}
+
+TEST_F(RecallTest, FaderlevelOnAStripTakesItsLevelAndItsOwnBusLevel) {
+  State_SetAt(StateKey::RelaxStrips, 5, 12, 0, 1);
+  const auto before = Rec(2).bytes;
+  PageBuf_Recall(1, 2);
+  EXPECT_EQ(Page_Get(2, PageSection::Strips, 5, PageField::Level), -100);
+  EXPECT_EQ(Page_Get(2, PageSection::Buses, 7, PageField::Level), -200);
+  const int strip = page::StripOffset(5) + page::kStLevel;
+  const int bus = page::BusOffset(7) + page::kBuLevel;
+  // The level bytes, and the copy's mark on the bus (its byte 9).
+  for (int offset : Changed(before)) {
+    EXPECT_TRUE(offset == strip || offset == strip + 1 || offset == bus || offset == bus + 1 ||
+                offset == page::BusOffset(7) + 9)
+        << offset;  // never the modified flag: tracking is suspended
+  }
+}
+
+TEST_F(RecallTest, LockedOutputsTakeTheirProcessingFromTheLockCopy) {
+  auto& lock = Rec(PageBuf_LockCopy()).bytes;
+  lock = Rec(2).bytes;
+  lock[page::ProcChannelOffset(3) + page::kPcGain] = 50;
+  lock[page::ProcChannelOffset(3) + page::kPcEq + page::kEqGraphic1 + 4] = 90;
+  lock[page::ProcChannelOffset(90) + page::kPcGain] = 51;
+  Lock_State().bytes[lockstate::kFlags] = 1;
+  PageBuf_Recall(1, 2);
+  EXPECT_EQ(Rec(2).bytes[page::ProcChannelOffset(3) + page::kPcGain], 50);
+  EXPECT_EQ(Rec(2).bytes[page::ProcChannelOffset(3) + page::kPcEq + page::kEqGraphic1 + 4], 90);
+  EXPECT_NE(Rec(2).bytes[page::ProcChannelOffset(90) + page::kPcGain], 51);
+}
+
+TEST_F(RecallTest, OutOfRangeBuffersAreIgnoredAndTrackingResumes) {
+  PageBuf_Recall(507, 2);
+  PageBuf_Recall(1, -1);
+  Page_Set(2, PageSection::Strips, 1, PageField::Level, 0, 0, -50);
+  EXPECT_EQ(Page_Get(2, PageSection::Header, 0, PageField::Modified), 1);
+}
+
+}  // namespace

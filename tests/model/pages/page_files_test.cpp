@@ -1,0 +1,141 @@
+#include "deskora/model/page_files.h"
+
+#include <gtest/gtest.h>
+
+#include "deskora/model/lock.h"
+#include "deskora/model/page_access.h"
+#include "deskora/model/page_buffers.h"
+#include "deskora/model/page_defaults.h"
+#include "pages_fixture.h"
+
+namespace {
+
+constexpr std::size_t kPageFileBytes = 135843;
+
+class PageFilesTest : public PagesTest {
+ protected:
+  // Page p at its defaults with a few fields of its own, marked modified.
+  void MakePage(int p, const std::string& name) {
+    PageInit_ResetPage(p, name);
+    Page_Set(p, PageSection::Strips, 4, PageField::Level, 0, 0, -120);
+    Page_Set(p, PageSection::ProcChannels, 70, PageField::Gain, 0, 0, 99);
+    Page_SetText(p, PageSection::Header, 0, PageField::Note, 0, 0, "first song");
+  }
+  static bool Modified(int p) { return Page_Get(p, PageSection::Header, 0, PageField::Modified) != 0; }
+};
+
+TEST_F(PageFilesTest, SaveThenLoadIsByteEqual) {
+  MakePage(3, "SONG");
+  ASSERT_TRUE(Modified(3));
+  EXPECT_EQ(PageFile_Save(3, 2, "SHOW1", "SONG"), 1);
+  EXPECT_FALSE(Modified(3));
+  const auto file = ReadAll(PagePath("SONG"));
+  ASSERT_EQ(file.size(), kPageFileBytes);
+  EXPECT_EQ(ReadAll(PagePath("SONG", "FX")), (std::vector<std::uint8_t>{0, 0, 0, 0}));
+
+  const auto xfade = Rec(PageBuf_XfadeSource()).bytes;
+  EXPECT_EQ(PageFile_Load(4, 2, "SHOW1", "SONG"), 1);
+  auto expected = Rec(3).bytes;
+  EXPECT_EQ(Rec(4).bytes, expected);
+  // Staged privately: the crossfade source is untouched.
+  EXPECT_EQ(Rec(PageBuf_XfadeSource()).bytes, xfade);
+  EXPECT_EQ(pending_show::CallsNamed("HwSync_RequestCheck").size(), 1u);
+  EXPECT_EQ(pending_show::CallsNamed("Screen_RefreshAfterPageChange").size(), 1u);
+  EXPECT_TRUE(ShownTexts().empty());
+}
+
+TEST_F(PageFilesTest, AFailedWriteIsReportedAndKeepsThePageModified) {
+  MakePage(3, "SONG");
+  fileio::InjectWriteFault(1, fileio::WriteFault::Short);
+  EXPECT_EQ(PageFile_Save(3, 2, "SHOW1", "SONG"), 0);
+  EXPECT_EQ(ShownTexts(), std::vector<std::string>{"File write error :\n" + PagePath("SONG").string()});
+  EXPECT_TRUE(Modified(3));
+  EXPECT_FALSE(std::filesystem::exists(PagePath("SONG")));
+}
+
+TEST_F(PageFilesTest, ALockedShowRenamesOnlyAndKeepsTheFlag) {
+  MakePage(3, "SONG");
+  Lock_State().bytes[lockstate::kFlags + 2] = 1;
+  EXPECT_EQ(PageFile_Save(3, 2, "SHOW1", "OTHER"), 1);
+  EXPECT_EQ(Page_GetText(3, PageSection::Header, 0, PageField::PageName), "OTHER");
+  EXPECT_TRUE(Modified(3));
+  EXPECT_TRUE(Entries(root_ / "FILES12J/SHOW1").empty());
+}
+
+TEST_F(PageFilesTest, AFullDiskRefusesTheSave) {
+  MakePage(3, "SONG");
+  PageFile_SetFreeMegabytesForTests(49);
+  EXPECT_EQ(PageFile_Save(3, 2, "SHOW1", "NEW"), 0);
+  EXPECT_EQ(ShownTexts(), std::vector<std::string>{
+                              "File not saved because the disk is full. Please remove some files on disk to continue"});
+  EXPECT_EQ(Page_GetText(3, PageSection::Header, 0, PageField::PageName), "SONG");
+  EXPECT_TRUE(Entries(root_ / "FILES12J/SHOW1").empty());
+  PageFile_SetFreeMegabytesForTests(50);
+  EXPECT_EQ(PageFile_Save(3, 2, "SHOW1", "NEW"), 1);
+}
+
+// Saving the current page first keeps its isolated parts and the show file current.
+TEST_F(PageFilesTest, SavingTheCurrentPageSavesTheShow) {
+  MakePage(0, "SONG");
+  EXPECT_EQ(PageFile_Save(0, 2, "SHOW1", "SONG"), 1);
+  EXPECT_TRUE(std::filesystem::exists(root_ / "FILES12J/SHOW1/SHOW1.CFG"));
+}
+
+TEST_F(PageFilesTest, AMissingFileGivesADefaultPageUnderItsName) {
+  MakePage(4, "OLD");
+  EXPECT_EQ(PageFile_Load(4, 2, "SHOW1", "NONE"), 1);
+  EXPECT_EQ(Page_GetText(4, PageSection::Header, 0, PageField::PageName), "NONE");
+  EXPECT_EQ(Page_Get(4, PageSection::Strips, 4, PageField::Level), -960);
+  EXPECT_TRUE(ShownTexts().empty());
+  EXPECT_TRUE(pending_show::CallsNamed("Screen_RefreshAfterPageChange").empty());
+  // An empty name: defaults, nothing read.
+  EXPECT_EQ(PageFile_Load(4, 2, "SHOW1", ""), 1);
+}
+
+TEST_F(PageFilesTest, ADamagedFileIsReportedAndLeavesTheDefaults) {
+  MakePage(3, "SONG");
+  ASSERT_EQ(PageFile_Save(3, 2, "SHOW1", "SONG"), 1);
+  auto file = ReadAll(PagePath("SONG"));
+  file[500] ^= 0xFF;
+  WriteAll(PagePath("SONG"), file);
+  EXPECT_EQ(PageFile_Load(4, 2, "SHOW1", "SONG"), 0);
+  EXPECT_EQ(ShownTexts(), std::vector<std::string>{"File read error :\n" + PagePath("SONG").string()});
+  EXPECT_EQ(Page_Get(4, PageSection::Strips, 4, PageField::Level), -960);
+  EXPECT_EQ(Page_GetText(4, PageSection::Header, 0, PageField::PageName), "SONG");
+}
+
+TEST_F(PageFilesTest, LoadOnTheBuilderScreenOrSuppressedDoesNotRefresh) {
+  MakePage(3, "SONG");
+  ASSERT_EQ(PageFile_Save(3, 2, "SHOW1", "SONG"), 1);
+  pending_show::current_screen = kScreenBuilder;
+  EXPECT_EQ(PageFile_Load(4, 2, "SHOW1", "SONG"), 1);
+  pending_show::current_screen = kScreenNone;
+  PageFile_SuppressNextRefresh();
+  EXPECT_EQ(PageFile_Load(4, 2, "SHOW1", "SONG"), 1);
+  EXPECT_TRUE(pending_show::CallsNamed("Screen_RefreshAfterPageChange").empty());
+  EXPECT_EQ(PageFile_Load(4, 2, "SHOW1", "SONG"), 1);  // the flag lasts one load
+  EXPECT_EQ(pending_show::CallsNamed("Screen_RefreshAfterPageChange").size(), 1u);
+}
+
+TEST_F(PageFilesTest, NamesThatLeaveTheShowFolderAreRefused) {
+  MakePage(3, "SONG");
+  EXPECT_EQ(PageFile_Save(3, 2, "SHOW1", "../X"), 0);
+  EXPECT_FALSE(std::filesystem::exists(root_ / "FILES12J/X.PGE"));
+  EXPECT_FALSE(PageFile_Exists("SHOW1", "../SHOW1/SONG"));
+  EXPECT_EQ(PageFile_Load(4, 2, "SHOW1", "../X"), 0);
+}
+
+TEST_F(PageFilesTest, ExistsDeleteAndSaveCurrent) {
+  MakePage(0, "SONG");
+  EXPECT_FALSE(PageFile_Exists("SHOW1", "SONG"));
+  PageFile_SaveCurrent("SONG");
+  EXPECT_TRUE(PageFile_Exists("SHOW1", "SONG"));
+  EXPECT_EQ(pending_show::CallsNamed("MsgBox_Flash"), std::vector<std::string>{"MsgBox_Flash PAGE SAVING.. 2 4"});
+  EXPECT_EQ(pending_show::CallsNamed("Playlist_Refresh").size(), 1u);
+  PageFile_Delete("SHOW1", "SONG");
+  EXPECT_FALSE(PageFile_Exists("SHOW1", "SONG"));
+  EXPECT_TRUE(std::filesystem::exists(PagePath("SONG", "FX")));
+  EXPECT_EQ(pending_show::CallsNamed("Util_Beep").size(), 1u);
+}
+
+}  // namespace
