@@ -6,11 +6,13 @@
 #include <string>
 
 #include "kavi/dsp_commands.h"
+#include "kavi/ethersound.h"
 #include "kavi/flash.h"
 #include "kavi/frame.h"
 #include "kavi/kavi_api.h"
 #include "kavi/link.h"
 #include "kavi/reco.h"
+#include "kavi/remote_modules.h"
 #include "kavi/sysdeps.h"
 
 #define KAVI_EXPORT extern "C" __attribute__((visibility("default")))
@@ -70,6 +72,68 @@ KAVI_EXPORT std::int32_t Status_Synchro_WT() { return kavi::Status_Synchro_WT();
 KAVI_EXPORT double FrequenceSysteme() { return kavi::FrequenceSysteme(); }
 KAVI_EXPORT std::int32_t Command_Synchro_DSP(std::int32_t value) {
   return kavi::Command_Synchro_DSP(Byte(value));
+}
+
+// ---- EtherSound register access ----
+KAVI_EXPORT std::int32_t Es_Read(std::int32_t reg) { return kavi::Es_Read(reg); }
+KAVI_EXPORT std::int32_t Es_Write(std::int32_t reg, std::int32_t value) {
+  return kavi::Es_Write(reg, value);
+}
+KAVI_EXPORT std::int32_t CommandES2(std::int32_t direction, std::int32_t reg, std::int32_t b,
+                                    std::uint16_t* values) {
+  return kavi::CommandES2(direction, reg, b, values);
+}
+KAVI_EXPORT std::int32_t Es_Semaphore(std::int32_t take) { return kavi::Es_Semaphore(take); }
+KAVI_EXPORT std::int32_t Es_ReadId(std::int32_t id, std::int32_t reg) {
+  return kavi::Es_ReadId(id, reg);
+}
+KAVI_EXPORT std::int32_t Es_WriteId(std::int32_t id, std::int32_t reg, std::int32_t value) {
+  return kavi::Es_WriteId(id, reg, value);
+}
+KAVI_EXPORT std::int32_t Es_WriteBroadcast(std::int32_t reg, std::int32_t value) {
+  return kavi::Es_WriteBroadcast(reg, value);
+}
+KAVI_EXPORT std::int32_t Es_Roe(std::int32_t reg, std::int32_t ignored, std::int32_t key) {
+  return kavi::Es_Roe(reg, ignored, key);
+}
+KAVI_EXPORT std::int32_t Es_WriteMacAdress(std::int32_t mac1, std::int32_t mac2,
+                                           std::int32_t mac3, std::int32_t reg,
+                                           std::int32_t value) {
+  return kavi::Es_WriteMacAdress(mac1, mac2, mac3, reg, value);
+}
+KAVI_EXPORT std::int32_t FirmwareRead() { return kavi::FirmwareRead(); }
+KAVI_EXPORT std::int32_t Es_Read_AVIOM(std::int32_t reg) { return kavi::Es_Read_AVIOM(reg); }
+KAVI_EXPORT std::int32_t Reco_AVIOM() { return kavi::Reco_AVIOM() ? 1 : 0; }
+KAVI_EXPORT std::int32_t MonoStereo_AVIOM(const std::uint8_t* flags) {
+  return kavi::MonoStereo_AVIOM(flags) ? 1 : 0;
+}
+
+// ---- remote rack modules ----
+KAVI_EXPORT std::int32_t RemoteVIRO_NEX(std::int32_t id, std::int32_t ignored, std::int32_t first,
+                                        std::int32_t count, const std::uint8_t* levels,
+                                        const std::uint8_t* flags_a,
+                                        const std::uint8_t* flags_b) {
+  return kavi::RemoteVIRO_NEX(id, ignored, first, count, levels, flags_a, flags_b);
+}
+KAVI_EXPORT std::int32_t RemoteKX8D_NEX(std::int32_t id, std::int32_t ignored,
+                                        std::int32_t address, std::int32_t ignored2,
+                                        std::int32_t c, std::int32_t flag, std::int32_t d,
+                                        const std::uint8_t* settings, const std::uint8_t* band_a,
+                                        const std::uint8_t* band_b) {
+  return kavi::RemoteKX8D_NEX(id, ignored, address, ignored2, c, flag, d, settings, band_a,
+                              band_b);
+}
+KAVI_EXPORT std::int32_t RemoteQB8KX_Equ31_NEX(std::int32_t id, std::int32_t ignored,
+                                               std::int32_t address, const std::uint8_t* bands) {
+  return kavi::RemoteQB8KX_Equ31_NEX(id, ignored, address, bands);
+}
+KAVI_EXPORT std::int32_t Nex_Status_Read(std::int32_t id) { return kavi::Nex_Status_Read(id); }
+KAVI_EXPORT std::int32_t Nex_Status_Changed(std::int32_t id) {
+  return kavi::Nex_Status_Changed(id);
+}
+KAVI_EXPORT std::int32_t Nex_Status_Raz(std::int32_t id) { return kavi::Nex_Status_Raz(id); }
+KAVI_EXPORT const Nex_Rack_Description* reco_RackES(std::int32_t id, std::int32_t ignored) {
+  return kavi::reco_RackES(id, ignored);
 }
 
 // ---- board flash update ----

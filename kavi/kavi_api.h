@@ -379,6 +379,79 @@ typedef int32_t (*Kavi_SendQY_Fn)(int32_t unused, int32_t board, int32_t channel
 typedef int32_t (*Kavi_SendKX_Fn)(int32_t unused, int32_t board, int32_t channel,
                                   const uint8_t* record);
 
+/* ---- EtherSound register access ----
+ * Registers are 16-bit. Every call sends one request and waits for its reply. The by-id
+ * calls (Es_ReadId, Es_WriteId, Es_Roe) need the semaphore taken with Es_Semaphore(1) and
+ * fail (-1) without sending anything while it is not held; Es_WriteBroadcast and
+ * Es_WriteMacAdress are sent in any case, and the network carries them for the holder only.
+ * Host GUI thread only: kavi keeps one pending request, so calls must never interleave. */
+typedef int32_t (*Kavi_Es_Read_Fn)(int32_t reg);                       /* value or -1 */
+typedef int32_t (*Kavi_Es_Write_Fn)(int32_t reg, int32_t value);       /* 0 or -1 */
+/* direction 1 read, 2 write of 2^b registers (b 0..8) from reg on; the caller's array holds
+ * 2^b words. 1 success, 0 failure (a read then holds the words that did arrive). */
+typedef int32_t (*Kavi_CommandES2_Fn)(int32_t direction, int32_t reg, int32_t b,
+                                      uint16_t* values);
+typedef int32_t (*Kavi_Es_Semaphore_Fn)(int32_t take); /* the semaphore flag afterwards */
+typedef int32_t (*Kavi_Es_ReadId_Fn)(int32_t id, int32_t reg);
+typedef int32_t (*Kavi_Es_WriteId_Fn)(int32_t id, int32_t reg, int32_t value);
+typedef int32_t (*Kavi_Es_WriteBroadcast_Fn)(int32_t reg, int32_t value);
+/* 1 a device not yet marked holds key in reg (its MAC words and id are then in local
+ * registers 227..229 and 231/232), 0 none, -1 semaphore not held. */
+typedef int32_t (*Kavi_Es_Roe_Fn)(int32_t reg, int32_t ignored, int32_t key);
+/* Writes reg of the device with that MAC address: 0 or -1. */
+typedef int32_t (*Kavi_Es_WriteMacAdress_Fn)(int32_t mac1, int32_t mac2, int32_t mac3,
+                                             int32_t reg, int32_t value);
+typedef int32_t (*Kavi_FirmwareRead_Fn)(void);                /* register 252 or -1 */
+typedef int32_t (*Kavi_Es_Read_AVIOM_Fn)(int32_t reg);
+typedef int32_t (*Kavi_Reco_AVIOM_Fn)(void);                  /* 1 an AVIOM interface answers */
+typedef int32_t (*Kavi_MonoStereo_AVIOM_Fn)(const uint8_t* flags); /* 16 flags; 1 success */
+
+/* ---- Remote rack modules (NEX boards) ----
+ * Results of the module commands: 0 accepted, 1 accepted with a status change, 2 error,
+ * 3 answer check word wrong, 4 other sequence number, 5 nothing sent, 6 board busy,
+ * 7 EtherSound exchange failed (also without the semaphore). Arrays belong to the caller
+ * and are read during the call only. */
+
+/* One module of a rack description, from its data words w0..w7 (the last word of a module
+ * is the first of the next: its high byte here, its low byte as the next module's kind). */
+typedef struct Nex_Rack_Module {
+  uint8_t kind;      /* low byte of w0 */
+  int32_t w1_high, w1_low;
+  int32_t w2_high, w2_low;
+  int32_t w3_high, w3_low;
+  uint8_t w4_high;
+  int32_t w4_low;
+  int32_t w5_high, w5_low;
+  int32_t w6_high, w6_low;
+  int32_t w7_high;
+} Nex_Rack_Module;
+
+enum { NEX_RACK_MODULES = 4 };
+
+/* The rack description that reco_RackES returns; kavi owns it and the next call overwrites
+ * it. Module m comes from the answer's data words 3 + 7m .. 10 + 7m. */
+typedef struct Nex_Rack_Description {
+  int32_t header_1;  /* low byte of data word 2 */
+  int32_t header_2;  /* high byte of data word 3 */
+  Nex_Rack_Module modules[NEX_RACK_MODULES];
+} Nex_Rack_Description;
+
+typedef int32_t (*Kavi_RemoteVIRO_NEX_Fn)(int32_t id, int32_t ignored, int32_t first,
+                                          int32_t count, const uint8_t* levels,
+                                          const uint8_t* flags_a, const uint8_t* flags_b);
+/* settings 25 bytes, band_a and band_b 6 bytes each. */
+typedef int32_t (*Kavi_RemoteKX8D_NEX_Fn)(int32_t id, int32_t ignored, int32_t address,
+                                          int32_t ignored2, int32_t c, int32_t flag, int32_t d,
+                                          const uint8_t* settings, const uint8_t* band_a,
+                                          const uint8_t* band_b);
+/* bands: 31 values. */
+typedef int32_t (*Kavi_RemoteQB8KX_Equ31_NEX_Fn)(int32_t id, int32_t ignored, int32_t address,
+                                                 const uint8_t* bands);
+typedef int32_t (*Kavi_Nex_Status_Read_Fn)(int32_t id);    /* 1 the board answers correctly */
+typedef int32_t (*Kavi_Nex_Status_Changed_Fn)(int32_t id); /* 1 a status change to report */
+typedef int32_t (*Kavi_Nex_Status_Raz_Fn)(int32_t id);     /* 1 the reset was accepted */
+typedef const Nex_Rack_Description* (*Kavi_reco_RackES_Fn)(int32_t id, int32_t ignored);
+
 #ifdef __cplusplus
 }
 #endif

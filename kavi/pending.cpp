@@ -2,7 +2,6 @@
 // One block per owning module; building the module deletes its block.
 
 #include "kavi/board_commands.h"
-#include "kavi/ethersound.h"
 #include "kavi/plug_host.h"
 
 namespace kavi {
@@ -14,11 +13,6 @@ bool Slot_ReadInfo(int, Slot_Info&) { return false; }
 int Slot_ReadKinds(int, int, Plug_Kind_Entry**, int) { return 0; }
 int Slot_KindsFromCatalogue(Plug_Kind_Entry**) { return 0; }
 void Slot_Setup(int, int) {}
-
-// ---- kavi/ethersound: EtherSound register access ----
-// No EtherSound network answers.
-int Es_Read(int) { return -1; }
-int Es_Write(int, int) { return -1; }
 
 // ---- kavi/board_commands: effects-board commands ----
 std::int32_t TAPTimingQB8(std::int32_t, std::int32_t, float*) { return -1; }

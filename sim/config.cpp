@@ -18,6 +18,8 @@
 //                               boot loader and serial flash timing, in reads
 //   fault none | stuck_ack | bad_sum | no_answer | resend N | probe_miss N | no_write_enable
 //   log PATH                    inspection log file (appended)
+//   es_... and nex_...          the EtherSound network and its remote boards
+//                               (sim/ethersound_network.h)
 
 #include <fstream>
 #include <map>
@@ -192,6 +194,9 @@ void ApplyLine(Config& c, const std::string& raw) {
     else if (f == "resend") c.faults.resend = w.size() > 2 ? Number(w[2], raw) : -1;
     else if (f == "probe_miss") c.faults.probe_miss = w.size() > 2 ? Number(w[2], raw) : 1;
     else Fail(raw, "unknown fault");
+  } else if (key.rfind("es_", 0) == 0 || key.rfind("nex_", 0) == 0) {
+    std::string why;
+    if (!c.ethersound.Configure(w, why)) Fail(raw, why);
   } else if (key == "log") {
     need(1);
     c.log_path = w[1];

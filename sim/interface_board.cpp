@@ -443,9 +443,43 @@ void InterfaceBoard::RunDspInfo(const std::vector<std::uint8_t>& bytes) {
 }
 
 void InterfaceBoard::RunEtherSound(const std::vector<std::uint8_t>& bytes) {
-  commands_.push_back({Command::EtherSound, bytes, true});
-  Log("ethersound " + Hex(bytes) + " (no network)");
-  SetErrorReply(0xFD);
+  // 0xF7, header, escaped bytes, sum, 0xEF
+  const std::size_t n = bytes.size();
+  const bool sum_ok = n >= 4 && bytes[n - 2] == Sum7(bytes.data(), n - 2);
+  commands_.push_back({Command::EtherSound, bytes, sum_ok});
+  Log("ethersound " + Hex(bytes) + (sum_ok ? "" : " (bad sum)"));
+  if (!sum_ok) {
+    SetErrorReply(0xF1);
+    return;
+  }
+  std::vector<int> values;
+  for (std::size_t i = 2; i + 2 < n; ++i) {
+    const std::uint8_t b = bytes[i];
+    if (b >= 1 && b <= 234) {
+      values.push_back(b - 1);
+    } else if (b == 0xEE && i + 3 < n && bytes[i + 1] >= 2 && bytes[i + 1] <= 23) {
+      values.push_back(bytes[++i] + 232);
+    } else {
+      Log("ethersound: bad escape");
+      SetErrorReply(0xFD);
+      return;
+    }
+  }
+  auto& network = config_.ethersound;
+  network.log.clear();
+  const auto answers = network.Run(bytes[1], values);
+  for (const std::string& line : network.log) Log("ethersound: " + line);
+  network.log.clear();
+  if (!answers) {
+    SetErrorReply(0xFD);
+    return;
+  }
+  std::vector<int> pairs;
+  for (const std::uint16_t v : *answers) {
+    pairs.push_back(v >> 8);
+    pairs.push_back(v & 0xFF);
+  }
+  SetFullReply({pairs});
 }
 
 // ---- DSP stream ----

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/ethersound_network.h"
+
 namespace sim {
 
 enum class Partner { None, Master, Slave };
@@ -68,6 +70,7 @@ struct Config {
   DspBoard dsp;
   FlashConfig flash;
   Faults faults;
+  EtherSoundNetwork ethersound;  // no local device: EtherSound requests get an error reply
   std::string log_path;     // inspection log file, appended; empty = in memory only
 
   Config();

@@ -28,7 +28,7 @@ static_assert(std::is_same_v<Plug_GetContext_Fn, FXGUI_GetContext_Fn>);
 static_assert(std::is_same_v<Plug_SetContext_Fn, FXGUI_SetContext_Fn>);
 static_assert(std::is_same_v<Plug_ResetContext_Fn, FXGUI_ResetContext_Fn>);
 static_assert(FXGUI_HOST_CONTEXT_MAX == kContextMax);
-static_assert(KAVI_PLUG_INFO_SIZE == FXGUI_INFO_SIZE);
+static_assert(static_cast<int>(KAVI_PLUG_INFO_SIZE) == static_cast<int>(FXGUI_INFO_SIZE));
 
 namespace {
 

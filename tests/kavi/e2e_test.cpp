@@ -283,6 +283,13 @@ TEST(KaviExports, ExactlyTheFamiliesBuilt) {
       // recognition and synchronisation
       "Init", "Reco", "InitRK8", "Command_Synchro_WT", "Status_Synchro_WT", "FrequenceSysteme",
       "Command_Synchro_DSP",
+      // EtherSound
+      "Es_Read", "Es_Write", "CommandES2", "Es_Semaphore", "Es_ReadId", "Es_WriteId",
+      "Es_WriteBroadcast", "Es_Roe", "Es_WriteMacAdress", "FirmwareRead", "Es_Read_AVIOM",
+      "Reco_AVIOM", "MonoStereo_AVIOM",
+      // remote rack modules
+      "RemoteVIRO_NEX", "RemoteKX8D_NEX", "RemoteQB8KX_Equ31_NEX", "Nex_Status_Read",
+      "Nex_Status_Changed", "Nex_Status_Raz", "reco_RackES",
       // board flash update
       "UpdateFlash_ModeProg_DSP", "UpdateFlash_Fin_ModeProg_DSP", "UpdateFlash_Version_FPGA_DSP",
       "UpdateFlash_ReadFlash_DSP", "UpdateFlash_EraseFlash_DSP", "UpdateFlash_WriteFlash_DSP",
