@@ -34,6 +34,7 @@ void MakeControlLibraryArt(PictureSet&);
 void MakeControlLibraryTestArt(PictureSet&);
 // The framework's test plug-in: the library's pictures and a small skin.
 void MakeTestPlugArt(PictureSet&);
+void MakeDeskoraArt(PictureSet&);
 
 inline constexpr ArtModule kArtModules[] = {
     {"platform", MakePlatformArt},
@@ -43,6 +44,10 @@ inline constexpr ArtModule kArtModules[] = {
     {"fw_clash_b", MakeControlLibraryArt},
     {"fx_testplug", MakeTestPlugArt},
     {"plugins_fxgui_tests", MakeTestPlugArt},
+    // deskora, and the test programs that load its screen images.
+    {"deskora", MakeDeskoraArt},
+    {"shell_tests", MakeDeskoraArt},
+    {"shell_bench", MakeDeskoraArt},
 };
 
 }  // namespace art

@@ -286,3 +286,47 @@ void Playlist_SetPreviewForm(plat::ui::Form* form) {
 }
 
 
+// ---- Record of the pending routines the shell toolkit calls (deskora/pending_shell_hooks.h) ----
+#include "deskora/pending_shell_hooks.h"
+
+namespace pending_shell {
+std::vector<std::array<int, 4>> autohide_reports;
+std::deque<std::array<int, 3>> surface_events;
+int desk_reads = 0;
+int midi_reads = 0;
+int timecode_follows = 0;
+
+void Reset() {
+  autohide_reports.clear();
+  surface_events.clear();
+  desk_reads = 0;
+  midi_reads = 0;
+  timecode_follows = 0;
+}
+}  // namespace pending_shell
+
+// ---- Play list, auto-hide (deskora/windows/playlist.h) ----
+void Playlist_CheckAutoHide(int left, int top, int right, int bottom) {
+  pending_shell::autohide_reports.push_back({left, top, right, bottom});
+}
+
+// ---- Control-surface input, port and event pass (deskora/engine/desk_input.h) ----
+void Desk_ReadPort() { ++pending_shell::desk_reads; }
+void Desk_ProcessEvents(int& code, int& value1, int& value2) {
+  code = 0;
+  value1 = value2 = 255;
+  if (pending_shell::surface_events.empty()) return;
+  const auto e = pending_shell::surface_events.front();
+  pending_shell::surface_events.pop_front();
+  code = e[0];
+  value1 = e[1];
+  value2 = e[2];
+}
+
+// ---- MIDI port (deskora/engine/midi.h) ----
+#include "deskora/engine/midi.h"
+
+void Midi_ReadPort() { ++pending_shell::midi_reads; }
+
+// ---- Timecode follow (deskora/model/timecode.h) ----
+void Timecode_Follow() { ++pending_shell::timecode_follows; }

@@ -16,3 +16,7 @@ class Form;
 plat::ui::Form* Playlist_GetPreviewForm();
 // Sets it (null ends it).
 void Playlist_SetPreviewForm(plat::ui::Form* form);
+
+// Called by the drawing toolkit with each rectangle it painted: hides the floating play
+// list (and arms its re-show) when the screen draws under it.
+void Playlist_CheckAutoHide(int left, int top, int right, int bottom);
