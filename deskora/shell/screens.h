@@ -18,5 +18,5 @@ void Screen_Request(int screen);
 bool Screen_IsCurrent(int screen);
 // The status bar's previous, current and next page names.
 void StatusBar_DrawPageNames(int force);
-// The error sound.
+// The console's short sound.
 void Util_Beep();
