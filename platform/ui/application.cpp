@@ -67,9 +67,9 @@ void SendMouse(WindowId target, unsigned message, Point screen, WParam extra = 0
 bool CaptionCloseBox(const WindowRec& w, Point p) {
   if (!(w.style & style::kCaption)) return false;
   Rect r = ScreenRectOf(w);
-  Rect in = FrameInsets(w.style);
-  int size = in.top - in.left - 4;
-  Rect box{r.right - in.right - size - 2, r.top + in.left + 2, r.right - in.right - 2, r.top + in.left + 2 + size};
+  FrameParts f = FramePartsOf(w.style);
+  int size = f.caption - 4;
+  Rect box{r.right - f.border - size - 2, r.top + f.border + 2, r.right - f.border - 2, r.top + f.border + 2 + size};
   return box.Contains(p);
 }
 
@@ -80,6 +80,7 @@ void Dispatch(Message m) {
   if (s.hook && s.hook(m)) return;
   if ((m.message == msg::kKeyDown || m.message == msg::kSysKeyDown) && s.shortcut && s.shortcut(m)) return;
   if (!Find(m.window)) return;
+  if ((m.message == msg::kKeyDown || m.message == msg::kChar) && DialogKey(m)) return;
   SendMessage(m.window, m.message, m.w, m.l);
 }
 
@@ -88,6 +89,7 @@ void HandleInput(const InputRec& in) {
   switch (in.kind) {
     case InputRec::Move: {
       s.cursor = in.p;
+      if (ScrollBarTrackMove(in.p)) return;
       if (s.dragging) {
         WindowRec* w = Find(s.dragging);
         if (w && (s.buttons & mouse_flags::kLeft)) {
@@ -118,8 +120,9 @@ void HandleInput(const InputRec& in) {
           if (SendMessage(target, msg::kMouseActivate, static_cast<WParam>(top)) != 3) SetActiveWindow(top);
         }
         if (nc) {
+          if (in.button == Button::Left && ScrollBarPress(target, in.p)) return;
           WindowRec* w = Find(top);
-          if (w && in.button == Button::Left) {
+          if (w && target == top && in.button == Button::Left) {
             if (CaptionCloseBox(*w, in.p)) {
               Dispatch(Message{top, msg::kSysCommand, sys_command::kClose, PointParam(in.p.x, in.p.y)});
             } else if (in.p.y < ClientScreenRectOf(*w).top && (w->style & style::kCaption)) {
@@ -149,6 +152,7 @@ void HandleInput(const InputRec& in) {
     case InputRec::Up: {
       s.cursor = in.p;
       s.buttons &= ~ButtonFlag(in.button);
+      if (in.button == Button::Left && ScrollBarTrackEnd(in.p)) return;
       if (s.dragging && in.button == Button::Left) {
         s.dragging = kNoWindow;
         return;
@@ -199,7 +203,7 @@ bool Wait() {
     if (!w->invalid.Empty() && IsWindowVisible(id)) return true;
   std::unique_lock lock(s.post_mutex);
   if (!s.posted.empty()) return true;
-  if (s.virtual_clock || s.headless) {
+  if (VirtualClockInUse() || s.headless) {
     // Nothing but another thread can bring work: wait a while for it, then give up.
     bool woke = s.post_cv.wait_for(lock, std::chrono::seconds(2), [&] { return !s.posted.empty(); });
     return woke;

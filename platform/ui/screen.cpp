@@ -40,21 +40,35 @@ void DrawTree(gfx::Canvas& c, WindowId id, const Rect& clip) {
 }  // namespace
 
 void DrawFrame(gfx::Canvas& c, const WindowRec& w, const Rect&) {
-  Rect in = FrameInsets(w.style);
-  if (in.left == 0 && in.top == 0) return;
+  FrameParts f = FramePartsOf(w.style);
+  if (f.border == 0 && f.edge == 0 && f.vscroll == 0 && f.hscroll == 0) return;
   Rect r = ScreenRectOf(w);
   c.SetBrush(gfx::Brush::Hollow());
   c.SetRasterOp(gfx::RasterOp::Copy);
-  for (int i = 0; i < in.left; ++i) {
+  for (int i = 0; i < f.border; ++i) {
     c.SetPen(gfx::Pen{gfx::PenStyle::Solid, 1, i == 0 ? kFrameDark : kFrameLight});
     c.Rectangle(Rect{r.left + i, r.top + i, r.right - i, r.bottom - i});
   }
+  if (f.edge > 0) {
+    // Sunken: dark along the top and left, light along the bottom and right.
+    Rect e{r.left + f.border, r.top + f.border + f.caption, r.right - f.border, r.bottom - f.border};
+    for (int i = 0; i < f.edge; ++i) {
+      Rect k{e.left + i, e.top + i, e.right - i, e.bottom - i};
+      const gfx::Rgb dark = i == 0 ? gfx::Rgb{128, 128, 128} : kFrameDark;
+      const gfx::Rgb light = i == 0 ? gfx::kWhite : kFrameLight;
+      c.FillRect(Rect{k.left, k.top, k.right, k.top + 1}, dark);
+      c.FillRect(Rect{k.left, k.top, k.left + 1, k.bottom}, dark);
+      c.FillRect(Rect{k.left, k.bottom - 1, k.right, k.bottom}, light);
+      c.FillRect(Rect{k.right - 1, k.top + 1, k.right, k.bottom}, light);
+    }
+  }
+  DrawScrollBars(c, w);
   if (!(w.style & style::kCaption)) return;
   const bool active = S().active == w.id;
-  Rect bar{r.left + in.left, r.top + in.left, r.right - in.right, r.top + in.top};
+  Rect bar{r.left + f.border, r.top + f.border, r.right - f.border, r.top + f.border + f.caption};
   c.FillRect(bar, active ? kCaptionActive : kCaptionInactive);
-  gfx::Font f = gfx::MakeFont("Arial", (w.style & style::kToolWindow) ? 7 : 8, 700);
-  c.SetFont(f);
+  gfx::Font font = gfx::MakeFont("Arial", (w.style & style::kToolWindow) ? 7 : 8, 700);
+  c.SetFont(font);
   c.SetTextColor(gfx::kWhite);
   c.SetBackgroundMode(gfx::BackgroundMode::Transparent);
   const int size = bar.Height() - 4;
