@@ -19,6 +19,9 @@ extern int desk_reads;
 extern int midi_reads;
 extern int timecode_follows;
 
+// Popup_RunTop / Popup_IsOnTop: the type of the popup on top, 0 none.
+extern int popup_on_top;
+
 // Restores every default answer and clears the records.
 void Reset();
 

@@ -5,3 +5,9 @@
 void Midi_SendProgramChanges();
 // Reads the MIDI input that is waiting; its messages act at once and never make an event.
 void Midi_ReadPort();
+// Resends everything the MIDI port shows (after a page or show change).
+void Midi_ResendAll();
+void Midi_OpenPort();
+void Midi_ClosePort();
+// The MIDI pass of the main loop.
+void Midi_Service();

@@ -9,3 +9,5 @@ void Timecode_LearnCue(int page);
 
 // Follows the incoming timecode: recalls the page whose cue it reached.
 void Timecode_Follow();
+// Loads the fader-start table.
+void FaderStart_Load(int root);

@@ -25,3 +25,6 @@ void MsgBox_Flash(const std::string& text, int icon, int lamp);
 
 // Non-modal progress box: value 0 opens it at 0 %, 1..100 sets the position, -1 closes it.
 void MsgBox_Progress(const std::string& text, int icon, int value);
+
+// Yes, Yes all, No, No all, Cancel: 2, 1, 3, 4, 0 (closing the box: 0).
+int MsgBox_SaveAll(const std::string& text, int icon);
