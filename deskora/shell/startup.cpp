@@ -156,7 +156,10 @@ void Pass() {
   if (Show_IsQuitting() != 0) {
     Trace("Startup_Shutdown");
     Startup_Shutdown();
-    if (g_console_pc) plat::sys::PowerOff();
+    if (g_console_pc) {
+      Trace("PowerOff");
+      plat::sys::PowerOff();
+    }
     g_shut_down = true;
   }
   g_first_pass_done = true;
