@@ -286,6 +286,7 @@ int desk_reads = 0;
 int midi_reads = 0;
 int timecode_follows = 0;
 int popup_on_top = 0;
+std::uint32_t incoming_timecode = 0;
 
 void Reset() {
   autohide_reports.clear();
@@ -294,6 +295,7 @@ void Reset() {
   midi_reads = 0;
   timecode_follows = 0;
   popup_on_top = 0;
+  incoming_timecode = 0;
 }
 }  // namespace pending_shell
 
@@ -421,3 +423,6 @@ int MsgBox_SaveAll(const std::string& text, int) {
       return 0;
   }
 }
+
+// ---- MIDI port: incoming timecode (deskora/engine/midi.h) ----
+std::uint32_t Midi_GetTimecode() { return pending_shell::incoming_timecode; }

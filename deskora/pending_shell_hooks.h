@@ -4,6 +4,7 @@
 // them. Each goes away with the module that replaces it.
 
 #include <array>
+#include <cstdint>
 #include <deque>
 #include <vector>
 
@@ -21,6 +22,9 @@ extern int timecode_follows;
 
 // Popup_RunTop / Popup_IsOnTop: the type of the popup on top, 0 none.
 extern int popup_on_top;
+
+// Midi_GetTimecode: 0 by default.
+extern std::uint32_t incoming_timecode;
 
 // Restores every default answer and clears the records.
 void Reset();

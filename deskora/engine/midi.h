@@ -11,3 +11,6 @@ void Midi_OpenPort();
 void Midi_ClosePort();
 // The MIDI pass of the main loop.
 void Midi_Service();
+#include <cstdint>
+// The incoming MIDI timecode with the offset applied (a packed timecode).
+std::uint32_t Midi_GetTimecode();
