@@ -47,6 +47,7 @@ inline constexpr ArtModule kArtModules[] = {
     // deskora, and the test programs that load its screen images.
     {"deskora", MakeDeskoraArt},
     {"shell_tests", MakeDeskoraArt},
+    {"shell2_tests", MakeDeskoraArt},
     {"shell_bench", MakeDeskoraArt},
 };
 

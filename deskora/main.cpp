@@ -1,6 +1,29 @@
-#include <cstdio>
+// The program entry: idle priority, the main window, the marker of the console PC, the
+// screen images, the start-up, then the main loop until quit.
+#include <filesystem>
+#include <string>
+#include <system_error>
 
-int main() {
-  std::puts("deskora: the program's start-up is not built yet.");
-  return 0;
+#include "deskora/shell/draw.h"
+#include "deskora/shell/main_window.h"
+#include "deskora/shell/startup.h"
+#include "platform/sys/process.h"
+#include "platform/ui/application.h"
+#include "platform/ui/form.h"
+
+int main(int argc, char** argv) {
+  // The data folders sit beside the program.
+  std::error_code ec;
+  const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) std::filesystem::current_path(self.parent_path(), ec);
+
+  plat::sys::SetIdlePriority();
+  plat::ui::SetExceptionReporter([](const std::string& what) { plat::ui::ShowException(what); });
+  MainWindow_Create();
+  Embedded_CheckVersion();
+  Draw_LoadScreenImages();
+  Startup_Run();
+  // The diagnostics window is not built yet: "DEBUG" has nothing to show.
+  (void)(argc == 2 && std::string(argv[1]) == "DEBUG");
+  return plat::ui::Run();
 }

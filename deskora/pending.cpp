@@ -86,23 +86,21 @@ int MsgBox_OkCancel(const std::string& text, int) {
 #include "deskora/engine/kavi_link.h"
 #include "deskora/pending_show_hooks.h"
 
+#include "deskora/shell/startup.h"
+
 namespace pending_show {
 std::vector<std::string> calls;
 int kavi_status = 5;
-bool console_pc = false;
-int current_screen = 0;
-bool startup_done = true;
 int max_delay = 0xFFFF;
 int panel_mode = 0;
 
 void Reset() {
   calls.clear();
   kavi_status = 5;
-  console_pc = false;
-  current_screen = 0;
-  startup_done = true;
   max_delay = 0xFFFF;
   panel_mode = 0;
+  // Model tests run as after a finished start-up.
+  Startup_SetDoneForTests(true);
   Kavi_SystemRecord() = Kavi_System_Record{};
 }
 
@@ -124,20 +122,11 @@ void Record(std::string call) { calls.push_back(std::move(call)); }
 
 void MidiMute_Init() { pending_show::Record("MidiMute_Init"); }
 
-// ---- Start-up (deskora/shell/startup.h) ----
-#include "deskora/shell/startup.h"
-
-bool Embedded_IsConsolePc() { return pending_show::console_pc; }
-bool Startup_IsDone() { return pending_show::startup_done; }
-
-// ---- Screen manager (deskora/shell/screens.h) ----
+// ---- Status bar (deskora/shell/screens.h) ----
 #include "deskora/shell/screens.h"
 
-void Screen_RefreshAfterPageChange() { pending_show::Record("Screen_RefreshAfterPageChange"); }
-void Screen_Request(int screen) { pending_show::Record("Screen_Request " + std::to_string(screen)); }
-bool Screen_IsCurrent(int screen) { return pending_show::current_screen == screen; }
 void StatusBar_DrawPageNames(int force) { pending_show::Record("StatusBar_DrawPageNames " + std::to_string(force)); }
-void Util_Beep() { pending_show::Record("Util_Beep"); }
+void StatusBar_Draw(int force) { pending_show::Record("StatusBar_Draw " + std::to_string(force)); }
 
 // ---- Console builder (deskora/shell/console_builder.h) ----
 #include "deskora/shell/console_builder.h"
@@ -295,6 +284,8 @@ std::deque<std::array<int, 3>> surface_events;
 int desk_reads = 0;
 int midi_reads = 0;
 int timecode_follows = 0;
+int popup_on_top = 0;
+std::uint32_t incoming_timecode = 0;
 
 void Reset() {
   autohide_reports.clear();
@@ -302,6 +293,8 @@ void Reset() {
   desk_reads = 0;
   midi_reads = 0;
   timecode_follows = 0;
+  popup_on_top = 0;
+  incoming_timecode = 0;
 }
 }  // namespace pending_shell
 
@@ -330,3 +323,105 @@ void Midi_ReadPort() { ++pending_shell::midi_reads; }
 
 // ---- Timecode follow (deskora/model/timecode.h) ----
 void Timecode_Follow() { ++pending_shell::timecode_follows; }
+
+// ---- Popup pages (deskora/shell/popups.h) ----
+#include "deskora/shell/popups.h"
+
+int Popup_RunTop() { return pending_shell::popup_on_top != 0 ? 1 : 0; }
+bool Popup_IsOnTop(int type) {
+  return type == 0 ? pending_shell::popup_on_top != 0 : pending_shell::popup_on_top == type;
+}
+void Popup_Open(int type) { pending_show::Record("Popup_Open " + std::to_string(type)); }
+
+// ---- Hot keys (deskora/windows/hotkeys.h) ----
+#include "deskora/windows/hotkeys.h"
+
+void Hotkey_ToggleCrossfade() { pending_show::Record("Hotkey_ToggleCrossfade"); }
+void Hotkey_ToggleMtcRecord() { pending_show::Record("Hotkey_ToggleMtcRecord"); }
+void Hotkey_ToggleMidiIn() { pending_show::Record("Hotkey_ToggleMidiIn"); }
+void Hotkey_ToggleMidiOut() { pending_show::Record("Hotkey_ToggleMidiOut"); }
+void Hotkey_ToggleMtcPlay() { pending_show::Record("Hotkey_ToggleMtcPlay"); }
+
+// ---- MIDI port: resend, open, close, pass (deskora/engine/midi.h) ----
+void Midi_ResendAll() { pending_show::Record("Midi_ResendAll"); }
+void Midi_OpenPort() { pending_show::Record("Midi_OpenPort"); }
+void Midi_ClosePort() { pending_show::Record("Midi_ClosePort"); }
+void Midi_Service() { pending_show::Record("Midi_Service"); }
+
+// ---- Hardware synchronisation: resend and pass (deskora/engine/hw_sync.h) ----
+#include "deskora/shell/startup.h"
+
+void HwSync_RequestResendAll() {
+  pending_show::Record("HwSync_RequestResendAll");
+  if (status_kavi() != kKaviNoSystem) Startup_SetSystemUpdating(1);
+}
+void HwSync_Pass() { pending_show::Record("HwSync_Pass"); }
+
+// ---- Control-surface output: reset (deskora/engine/desk_output.h) ----
+void Desk_SendReset() { pending_show::Record("Desk_SendReset"); }
+
+// ---- Control-surface input: link check (deskora/engine/desk_input.h) ----
+void Desk_PollLink() { pending_show::Record("Desk_PollLink"); }
+
+// ---- Play list: layout, pass (deskora/windows/playlist.h) ----
+void Playlist_ApplyLayout() { pending_show::Record("Playlist_ApplyLayout"); }
+void Playlist_Tick() { pending_show::Record("Playlist_Tick"); }
+bool Playlist_Exists() { return false; }
+
+// ---- Monitoring: source, cues, solo, level (deskora/model/monitor.h) ----
+void Monitor_SwitchSource(int key) { pending_show::Record("Monitor_SwitchSource " + std::to_string(key)); }
+void Monitor_ValidateCues() {}
+void Monitor_ClearCueKey() { pending_show::Record("Monitor_ClearCueKey"); }
+void Monitor_ToggleSoloInPlace(int strip) {
+  pending_show::Record("Monitor_ToggleSoloInPlace " + std::to_string(strip));
+}
+void Monitor_AdjustLevelFromEvent() { pending_show::Record("Monitor_AdjustLevelFromEvent"); }
+
+// ---- Strips (deskora/shell/strips.h) ----
+#include "deskora/shell/strips.h"
+
+void Strip_ToggleMeterMode() { pending_show::Record("Strip_ToggleMeterMode"); }
+
+// ---- kavi binding (deskora/engine/kavi_link.h) ----
+// Until the binding lands the library is never bound: the console runs in NO SYSTEM.
+int Kavi_Bind() {
+  pending_show::Record("Kavi_Bind");
+  status_kavi_put(kKaviNoSystem);
+  return 0;
+}
+void Kavi_Reco() { pending_show::Record("Kavi_Reco"); }
+void Kavi_InitRK8(int rack, int slot) {
+  pending_show::Record("Kavi_InitRK8 " + std::to_string(rack) + " " + std::to_string(slot));
+}
+void Kavi_RazPortParallele() { pending_show::Record("Kavi_RazPortParallele"); }
+
+// ---- Meters (deskora/engine/meters.h) ----
+void Meter_Acquire() {}
+
+// ---- Fader start (deskora/model/timecode.h) ----
+void FaderStart_Load(int root) { pending_show::Record("FaderStart_Load " + std::to_string(root)); }
+
+// ---- Processing library (deskora/model/inserts.h) ----
+void ProcLib_Load(const std::string&) { pending_show::Record("ProcLib_Load"); }
+
+// ---- Effect bay pass (deskora/shell/effect_bay.h) ----
+void Effects_Run() {}
+
+// ---- Mix screen panel mode (deskora/shell/mix_screen.h) ----
+void MixScreen_SetPanelMode(int mode) { pending_show::panel_mode = mode; }
+
+// ---- shell: save-all box (deskora/shell/message_boxes.h) ----
+// Through the platform's plain box: Yes 2, No 3, Cancel 0.
+int MsgBox_SaveAll(const std::string& text, int) {
+  switch (plat::ui::MessageBox(text, "deskora", plat::ui::MsgButtons::YesNoCancel)) {
+    case plat::ui::MsgResult::Yes:
+      return 2;
+    case plat::ui::MsgResult::No:
+      return 3;
+    default:
+      return 0;
+  }
+}
+
+// ---- MIDI port: incoming timecode (deskora/engine/midi.h) ----
+std::uint32_t Midi_GetTimecode() { return pending_shell::incoming_timecode; }

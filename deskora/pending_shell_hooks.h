@@ -4,6 +4,7 @@
 // them. Each goes away with the module that replaces it.
 
 #include <array>
+#include <cstdint>
 #include <deque>
 #include <vector>
 
@@ -18,6 +19,12 @@ extern std::deque<std::array<int, 3>> surface_events;
 extern int desk_reads;
 extern int midi_reads;
 extern int timecode_follows;
+
+// Popup_RunTop / Popup_IsOnTop: the type of the popup on top, 0 none.
+extern int popup_on_top;
+
+// Midi_GetTimecode: 0 by default.
+extern std::uint32_t incoming_timecode;
 
 // Restores every default answer and clears the records.
 void Reset();

@@ -14,12 +14,6 @@ extern std::vector<std::string> calls;
 
 // The link status (status_kavi): 5, NO SYSTEM, by default.
 extern int kavi_status;
-// Whether this is the console's own PC (Embedded_IsConsolePc).
-extern bool console_pc;
-// The current screen (Screen_IsCurrent): 0, the mix screen, by default.
-extern int current_screen;
-// Startup_IsDone: true by default.
-extern bool startup_done;
 // Boards_GetMaxDelay: 0xFFFF by default.
 extern int max_delay;
 // The mix screen's panel mode (MixScreen_GetPanelMode): 0 by default.

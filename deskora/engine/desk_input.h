@@ -23,3 +23,5 @@ void Desk_TakePageDown(int ignored);
 // One press more (the counters stop at 255).
 void Desk_CountPageUp();
 void Desk_CountPageDown();
+// The link check with the surface (connect request and reset handshake).
+void Desk_PollLink();

@@ -14,3 +14,5 @@ int Desk_FlashLed(int led);
 void Desk_Refresh();
 // Marks the follower faders (strip kinds 1, 6 and 7) for a resend.
 void Desk_MarkFaderStripsDirty();
+// Resets the control surface (LEDs, labels, motors) and resends everything.
+void Desk_SendReset();

@@ -4,3 +4,8 @@
 
 // Asks the next pass for a resource check.
 void HwSync_RequestCheck();
+// Asks the next pass to resend the whole hardware state; sets the system-updating flag
+// unless the status is NO SYSTEM.
+void HwSync_RequestResendAll();
+// One hardware synchronisation pass.
+void HwSync_Pass();

@@ -24,3 +24,11 @@ void OutDsp(int value);
 void status_kavi_put(int value);
 // The link check of every main-loop pass.
 int KaviLink_Watchdog();
+
+// Binds kavi's entry points into the system record's table; 1 when every entry was bound.
+// On a failure every unbound entry is a safe stub and the status is NO SYSTEM.
+int Kavi_Bind();
+// The bound entries the start-up and shut-down call.
+void Kavi_Reco();
+void Kavi_InitRK8(int rack, int slot);
+void Kavi_RazPortParallele();

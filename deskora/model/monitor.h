@@ -11,3 +11,10 @@ void Monitor_ClearSoloInPlace();
 
 // The solo-in-place flag.
 bool Monitor_IsSoloInPlace();
+// Switches the monitoring source from a surface monitor key.
+void Monitor_SwitchSource(int key);
+void Monitor_ValidateCues();
+void Monitor_ClearCueKey();
+void Monitor_ToggleSoloInPlace(int strip);
+// Adjusts the monitoring level from the pass's event.
+void Monitor_AdjustLevelFromEvent();

@@ -55,3 +55,6 @@ void PageFile_SuppressNextRefresh();
 // Test seam: the free space of the current drive in whole megabytes, in place of the
 // file system's answer (nullopt restores it).
 void PageFile_SetFreeMegabytesForTests(std::optional<std::uint64_t> megabytes);
+
+// The plug-in of an effect slot back to its default context.
+void PageFx_Reset(int rack, int slot);

@@ -21,7 +21,12 @@ void MsgBox_Wait(const std::string& text, int ignored, int state);
 
 // Lights surface lamp `lamp`, shows the text without waiting; a timer closes the box and
 // turns the lamp off.
+// Lights surface lamp `lamp`, shows the text without waiting and closes it (lamp off) on
+// the box's timer.
 void MsgBox_Flash(const std::string& text, int icon, int lamp);
 
 // Non-modal progress box: value 0 opens it at 0 %, 1..100 sets the position, -1 closes it.
 void MsgBox_Progress(const std::string& text, int icon, int value);
+
+// Yes, Yes all, No, No all, Cancel: 2, 1, 3, 4, 0 (closing the box: 0).
+int MsgBox_SaveAll(const std::string& text, int icon);

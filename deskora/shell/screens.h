@@ -1,4 +1,10 @@
 #pragma once
+// Screen manager: one self-drawn screen at a time below the 44-row status bar.
+//
+// Three numbers: the screen shown, the screen asked for, and the last main view (mix or
+// Kavi overview). A request runs the current screen's leave routine at once (it may
+// refuse); the next pass enters the wanted screen. GUI thread only.
+#include <string>
 
 // Screen manager.
 
@@ -6,17 +12,74 @@
 void Screen_RefreshAfterPageChange();
 
 // Screen ids used by the model.
+// Screen ids.
 inline constexpr int kScreenMix = 0;
 inline constexpr int kScreenKavi = 1;
 inline constexpr int kScreenBuilder = 2;
+inline constexpr int kScreenHelp = 3;
 inline constexpr int kScreenEdit = 5;
+inline constexpr int kScreenSystemSetup = 6;
+inline constexpr int kScreenPan = 7;
+inline constexpr int kScreenOverram = 8;
+inline constexpr int kScreenPatchInput = 9;
+inline constexpr int kScreenPatchOutput = 10;
+inline constexpr int kScreenPatchDirect = 11;
+inline constexpr int kScreenRelax = 12;
+inline constexpr int kScreenPaste = 13;
+inline constexpr int kScreenLinkIo = 15;
+inline constexpr int kScreenLink = 16;
+inline constexpr int kScreenLinkMonitor = 17;
+inline constexpr int kScreenFaderStart = 18;
+inline constexpr int kScreenMuteMidi = 19;
+inline constexpr int kScreenCount = 20;
 inline constexpr int kScreenNone = 20;
 
+struct ScreenState {
+  int current = kScreenNone;  // none: the wanted screen is entered on the next pass
+  int previous_main = 0;      // 0 mix, 1 Kavi; 2 at first start
+  int wanted = 0;
+};
+
+// A screen's routines; any may be null. A leave routine answers 0 to keep the screen.
+struct ScreenRoutines {
+  void (*enter)() = nullptr;
+  void (*run)() = nullptr;
+  int (*leave)() = nullptr;
+};
+
+// Registers the routines of screen id (0..19) as its module lands; ids outside are ignored.
+void Screen_Register(int id, const ScreenRoutines& routines);
+// The routines of id; none for ids outside the table.
+ScreenRoutines Screen_Routines(int id);
+
+// Once per main-loop pass when no popup page ran.
+void Screen_Run();
 // Asks for screen n; the change happens on the next pass.
 void Screen_Request(int screen);
 // Whether screen n is the current screen.
 bool Screen_IsCurrent(int screen);
+void Screen_SetPreviousMain(int n);
+int Screen_GetPreviousMain();
+// Forced status bar, then the current screen is entered again on the next pass.
+void Screen_ForceReenter();
+// After a page or show was recalled or loaded: everything is redrawn and resent.
+void Screen_RefreshAfterPageChange();
+// On the input or output patch: whether its show-configuration flag (key 40 or 42) is 70.
+bool Screen_IsPatchInOutFlagged();
+
+// The manager's three numbers (read-only view), and a way for tests to set them.
+const ScreenState& Screen_State();
+void Screen_SetStateForTests(const ScreenState& state);
+
 // The status bar's previous, current and next page names.
 void StatusBar_DrawPageNames(int force);
-// The error sound.
+// The whole status bar; forced: every field.
+void StatusBar_Draw(int force);
+
+// The error sound: 1000 Hz for 50 ms, 100 ms pause, again. Blocks for the whole sequence.
 void Util_Beep();
+// Beeps so far (tests).
+int Util_BeepCount();
+// Removes every blank from text.
+void Util_RemoveSpaces(std::string& text);
+void Util_SwapInts(int& a, int& b);

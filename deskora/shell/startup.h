@@ -1,9 +1,38 @@
 #pragma once
-
-// Start-up of the program.
+// Start-up, main loop and shut-down.
+#include <string>
+#include <vector>
 
 // Whether this is the console's own PC (its marker file exists).
 bool Embedded_IsConsolePc();
+// Reads the marker file of the console PC (path: setting, see startup.cpp).
+void Embedded_CheckVersion();
 
+// The start-up sequence; always 1.
+int Startup_Run();
 // Set near the end of the start-up sequence.
 bool Startup_IsDone();
+// 1 while no system configuration was loaded (first start).
+int Startup_IsFirstStart();
+void Startup_SetConfigLoaded();
+
+// The system-updating flag: the next pass shows "SYSTEM UPDATING.." around the hardware
+// synchronisation; cleared at the end of every pass.
+void Startup_SetSystemUpdating(int on);
+int Startup_IsSystemUpdating();
+
+// One main-loop pass. Answers false once the program has shut down (quit).
+bool AppIdle();
+
+// Saves, stops the timer and ports, resets the control surface and the parallel port.
+void Startup_Shutdown();
+// The surface's closing stream: header, every fader's motor and label, end (816 bytes).
+std::vector<unsigned char> Startup_SurfaceResetStream();
+
+// Names of the start-up and pass steps as they ran (tests read and clear it).
+std::vector<std::string>& Startup_Trace();
+// Back to the state before any start (tests).
+void Startup_ResetForTests();
+// Tests: the console-PC flag and the start-up-done flag without a start-up.
+void Embedded_SetConsolePcForTests(bool on);
+void Startup_SetDoneForTests(bool on);

@@ -20,3 +20,10 @@ void Playlist_SetPreviewForm(plat::ui::Form* form);
 // Called by the drawing toolkit with each rectangle it painted: hides the floating play
 // list (and arms its re-show) when the screen draws under it.
 void Playlist_CheckAutoHide(int left, int top, int right, int bottom);
+
+// Applies the play list's stored layout.
+void Playlist_ApplyLayout();
+// The play list's per-pass routine.
+void Playlist_Tick();
+// Whether the play-list form exists.
+bool Playlist_Exists();

@@ -134,7 +134,8 @@ TEST_F(ShowFileTest, MissingShowMakesANewShowSilently) {
   // Then the rest of the load runs as for a loaded show.
   EXPECT_EQ(pending_show::CallsNamed("MsgBox_Wait"),
             (std::vector<std::string>{"MsgBox_Wait SYSTEM CHECKING.. 0", "MsgBox_Wait  -1"}));
-  EXPECT_EQ(pending_show::CallsNamed("HwSync_RequestCheck").size(), 1u);
+  // One check from the load, one from the screens' refresh after it.
+  EXPECT_EQ(pending_show::CallsNamed("HwSync_RequestCheck").size(), 2u);
   EXPECT_EQ(State_Get(StateKey::PanStripA), 83);
 }
 

@@ -1,3 +1,4 @@
+#include "deskora/shell/startup.h"
 #include "deskora/model/system_config_file.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ TEST_F(SystemConfigFileTest, MissingFileIsTheFirstStart) {
   for (const Case c : {Case{false, 255, 255}, Case{true, 1, 0}}) {
     std::filesystem::remove(CfgPath());
     pending_show::Reset();
-    pending_show::console_pc = c.console_pc;
+    Embedded_SetConsolePcForTests(c.console_pc);
     SysCfg_Block().bytes.fill(0xEE);
     EXPECT_EQ(SysCfg_Load(2), 0);
     EXPECT_TRUE(ShownTexts().empty());

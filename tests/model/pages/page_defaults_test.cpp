@@ -1,3 +1,4 @@
+#include "deskora/shell/screens.h"
 #include "deskora/model/page_defaults.h"
 
 #include <gtest/gtest.h>
@@ -53,10 +54,10 @@ TEST_F(PageDefaultsTest, AResetPageHoldsTheDefaults) {
 }
 
 TEST_F(PageDefaultsTest, AnUnconfiguredPageGroupAsksForTheBuilderAndFreesItsDelayLines) {
-  pending_show::current_screen = kScreenMix;
+  Screen_SetStateForTests({kScreenMix, 0, kScreenMix});
   Delay_FindOrAssign(3, 0, 22, 5, 12);
   PageInit_ResetPage(3, "SONG");
-  EXPECT_EQ(pending_show::CallsNamed("Screen_Request"), std::vector<std::string>{"Screen_Request 2"});
+  EXPECT_EQ(Screen_State().wanted, kScreenBuilder);
   EXPECT_EQ(Delay_FindOrAssign(3, 1, 22, 5, 0), 255);
 }
 

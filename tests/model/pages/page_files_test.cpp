@@ -1,3 +1,4 @@
+#include "deskora/shell/screens.h"
 #include "deskora/model/page_files.h"
 
 #include <gtest/gtest.h>
@@ -39,8 +40,9 @@ TEST_F(PageFilesTest, SaveThenLoadIsByteEqual) {
   EXPECT_EQ(Rec(4).bytes, expected);
   // Staged privately: the crossfade source is untouched.
   EXPECT_EQ(Rec(PageBuf_XfadeSource()).bytes, xfade);
-  EXPECT_EQ(pending_show::CallsNamed("HwSync_RequestCheck").size(), 1u);
-  EXPECT_EQ(pending_show::CallsNamed("Screen_RefreshAfterPageChange").size(), 1u);
+  // One check from the load, one from the screens' refresh after it.
+  EXPECT_EQ(pending_show::CallsNamed("HwSync_RequestCheck").size(), 2u);
+  EXPECT_EQ(pending_show::CallsNamed("Playlist_ApplyLayout").size(), 1u);
   EXPECT_TRUE(ShownTexts().empty());
 }
 
@@ -87,7 +89,7 @@ TEST_F(PageFilesTest, AMissingFileGivesADefaultPageUnderItsName) {
   EXPECT_EQ(Page_GetText(4, PageSection::Header, 0, PageField::PageName), "NONE");
   EXPECT_EQ(Page_Get(4, PageSection::Strips, 4, PageField::Level), -960);
   EXPECT_TRUE(ShownTexts().empty());
-  EXPECT_TRUE(pending_show::CallsNamed("Screen_RefreshAfterPageChange").empty());
+  EXPECT_TRUE(pending_show::CallsNamed("Playlist_ApplyLayout").empty());
   // An empty name: defaults, nothing read.
   EXPECT_EQ(PageFile_Load(4, 2, "SHOW1", ""), 1);
 }
@@ -107,14 +109,14 @@ TEST_F(PageFilesTest, ADamagedFileIsReportedAndLeavesTheDefaults) {
 TEST_F(PageFilesTest, LoadOnTheBuilderScreenOrSuppressedDoesNotRefresh) {
   MakePage(3, "SONG");
   ASSERT_EQ(PageFile_Save(3, 2, "SHOW1", "SONG"), 1);
-  pending_show::current_screen = kScreenBuilder;
+  Screen_SetStateForTests({kScreenBuilder, 0, kScreenBuilder});
   EXPECT_EQ(PageFile_Load(4, 2, "SHOW1", "SONG"), 1);
-  pending_show::current_screen = kScreenNone;
+  Screen_SetStateForTests({kScreenNone, 0, kScreenNone});
   PageFile_SuppressNextRefresh();
   EXPECT_EQ(PageFile_Load(4, 2, "SHOW1", "SONG"), 1);
-  EXPECT_TRUE(pending_show::CallsNamed("Screen_RefreshAfterPageChange").empty());
+  EXPECT_TRUE(pending_show::CallsNamed("Playlist_ApplyLayout").empty());
   EXPECT_EQ(PageFile_Load(4, 2, "SHOW1", "SONG"), 1);  // the flag lasts one load
-  EXPECT_EQ(pending_show::CallsNamed("Screen_RefreshAfterPageChange").size(), 1u);
+  EXPECT_EQ(pending_show::CallsNamed("Playlist_ApplyLayout").size(), 1u);
 }
 
 TEST_F(PageFilesTest, NamesThatLeaveTheShowFolderAreRefused) {
@@ -132,10 +134,11 @@ TEST_F(PageFilesTest, ExistsDeleteAndSaveCurrent) {
   EXPECT_TRUE(PageFile_Exists("SHOW1", "SONG"));
   EXPECT_EQ(pending_show::CallsNamed("MsgBox_Flash"), std::vector<std::string>{"MsgBox_Flash PAGE SAVING.. 2 4"});
   EXPECT_EQ(pending_show::CallsNamed("Playlist_Refresh").size(), 1u);
+  const int beeps = Util_BeepCount();
   PageFile_Delete("SHOW1", "SONG");
   EXPECT_FALSE(PageFile_Exists("SHOW1", "SONG"));
   EXPECT_TRUE(std::filesystem::exists(PagePath("SONG", "FX")));
-  EXPECT_EQ(pending_show::CallsNamed("Util_Beep").size(), 1u);
+  EXPECT_EQ(Util_BeepCount() - beeps, 1);
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ class PagesTest : public ShowModelTest {
     State_Set(StateKey::PageCount, 10);
     std::filesystem::create_directories(root_ / "FILES12J/SHOW1");
     PageFile_SetFreeMegabytesForTests(1000);
-    pending_show::current_screen = kScreenNone;  // a reset asks for no screen
+    Screen_SetStateForTests({kScreenNone, 0, kScreenNone});  // a reset asks for no screen
   }
   void TearDown() override {
     PageFile_SetFreeMegabytesForTests(std::nullopt);

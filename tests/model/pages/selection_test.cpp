@@ -1,3 +1,4 @@
+#include "deskora/shell/screens.h"
 #include "deskora/model/selection.h"
 
 #include <gtest/gtest.h>
@@ -20,11 +21,11 @@ class SelectionTest : public PagesTest {};
 
 TEST_F(SelectionTest, GotoPageIsRefusedOnTheBuilderAndPastTheCount) {
   State_Set(StateKey::CurrentPage, 3);
-  pending_show::current_screen = kScreenBuilder;
+  Screen_SetStateForTests({kScreenBuilder, 0, kScreenBuilder});
   Sel_GotoPage(7);
   EXPECT_EQ(ShownTexts(), std::vector<std::string>{"You can't change page in this screen"});
   EXPECT_EQ(State_Get(StateKey::CurrentPage), 3);
-  pending_show::current_screen = kScreenMix;
+  Screen_SetStateForTests({kScreenMix, 0, kScreenMix});
   Sel_GotoPage(10);
   Sel_GotoPage(-1);
   EXPECT_EQ(State_Get(StateKey::CurrentPage), 3);
@@ -114,7 +115,7 @@ class KaviTargetTest : public SelectionTest {
     PageInit_ResetPage(0, "P");
     State_Set(StateKey::CurrentPage, 0);
     State_SetAt(StateKey::BoardTable, 0, 0, 0, 5);
-    pending_show::current_screen = kScreenKavi;
+    Screen_SetStateForTests({kScreenKavi, 0, kScreenKavi});
     State_Set(StateKey::ProcColumn, 2);
   }
   static int Delay() { return Page_Get(0, PageSection::ProcChannels, 2, PageField::Delay); }
@@ -209,7 +210,7 @@ class DelayLineTest : public SelectionTest {
   void SetUp() override {
     SelectionTest::SetUp();
     State_Set(StateKey::PageCount, 2);
-    pending_show::current_screen = kScreenMix;  // the reset frees the delay lines
+    Screen_SetStateForTests({kScreenMix, 0, kScreenMix});  // the reset frees the delay lines
     for (int p : {0, 1}) PageInit_ResetPage(p, "P");
     State_Set(StateKey::CurrentPage, 0);
     for (int b = 0; b < 105; ++b) Page_Set(0, PageSection::Buses, b, PageField::Owner, 0, 0, 255);

@@ -189,7 +189,7 @@ TEST_F(LockFile, FileAndSelectionChecks) {
   EXPECT_EQ(Lock_IsSelectionLocked(), 0);
   Lock_Set(1, 0, 0, "");
   EXPECT_EQ(Lock_IsSelectionLocked(), 0) << "no processing channel selected";
-  pending_show::current_screen = kScreenKavi;  // the Kavi screen's processing column
+  Screen_SetStateForTests({kScreenKavi, 0, kScreenKavi});  // the Kavi screen's processing column
   State_Set(StateKey::ProcColumn, 12);
   EXPECT_EQ(Lock_IsSelectionLocked(), 1);
   Lock_Clear();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "deskora/shell/screens.h"
+
 #include <algorithm>
 
 #include "deskora/model/le_bytes.h"
@@ -83,6 +85,7 @@ TEST_F(ShowBuild, SaveAllPagesStopsAtAPageThatCannotBeSaved) {
 
 TEST_F(ShowBuild, DeleteFolder) {
   const auto data = root_ / "FILES12J";
+  const int beeps = Util_BeepCount();
   WriteAll(data / "SYSTEM.CFG", {1, 2, 3});
   std::filesystem::create_directories(data / "GIG");
   WriteAll(data / "GIG" / "GIG.CFG", {1});
@@ -94,7 +97,7 @@ TEST_F(ShowBuild, DeleteFolder) {
   }
   EXPECT_TRUE(std::filesystem::exists(data / "SYSTEM.CFG"));
   EXPECT_TRUE(std::filesystem::exists(data / "GIG" / "GIG.CFG"));
-  EXPECT_TRUE(pending_show::CallsNamed("Util_Beep").empty());
+  EXPECT_EQ(Util_BeepCount(), beeps) << "refused names do not beep";
 
   // A sub-folder stays, and so does the folder: that is reported.
   std::filesystem::create_directories(data / "GIG" / "KEEP");
@@ -102,12 +105,12 @@ TEST_F(ShowBuild, DeleteFolder) {
   EXPECT_FALSE(std::filesystem::exists(data / "GIG" / "GIG.CFG"));
   EXPECT_TRUE(std::filesystem::exists(data / "GIG" / "KEEP"));
   EXPECT_EQ(ShownTexts().size(), 1u);
-  EXPECT_TRUE(pending_show::CallsNamed("Util_Beep").empty());
+  EXPECT_EQ(Util_BeepCount(), beeps) << "no beep while something is left";
 
   std::filesystem::remove(data / "GIG" / "KEEP");
   EXPECT_EQ(Show_DeleteFolder("GIG"), 1);
   EXPECT_FALSE(std::filesystem::exists(data / "GIG"));
-  EXPECT_EQ(pending_show::CallsNamed("Util_Beep").size(), 1u);
+  EXPECT_EQ(Util_BeepCount(), beeps + 1) << "a beep only on success";
   EXPECT_TRUE(std::filesystem::exists(data / "SYSTEM.CFG"));
 }
 
@@ -157,7 +160,7 @@ TEST_F(ShowBuild, NewFromNameKeepsTheLayout) {
   EXPECT_EQ(State_Get(StateKey::CurrentStrip), 0) << "every strip selected, 83 down to 0";
   EXPECT_EQ(pending_show::CallsNamed("Desk_MarkFaderStripsDirty").size(), 1u);
   EXPECT_EQ(pending_show::CallsNamed("Monitor_ClearSoloInPlace").size(), 1u);
-  EXPECT_EQ(calls.back(), "Screen_RefreshAfterPageChange");
+  EXPECT_EQ(calls.back(), "HwSync_RequestCheck") << "the page-change refresh runs last";
 }
 
 }  // namespace

@@ -1,0 +1,73 @@
+#include "deskora/model/show_quit.h"
+
+#include "deskora/model/console_state.h"
+#include "deskora/model/lock.h"
+#include "deskora/model/page_access.h"
+#include "deskora/model/page_files.h"
+#include "deskora/model/page_nav.h"
+#include "deskora/model/show_file.h"
+#include "deskora/shell/message_boxes.h"
+
+namespace {
+int g_quitting = 0;
+
+constexpr int kRootShows = 2;
+
+std::string PageName(int page) { return Page_GetText(page, PageSection::Header, 0, PageField::PageName); }
+}  // namespace
+
+int Show_LoadFile(const std::string& name, int new_show) {
+  PageFile_AskSaveCurrent();
+  if (new_show != 0) {
+    Show_New();
+    return 0;
+  }
+  State_SetName(StateKey::ShowName, 0, name);
+  const int result = Show_LoadState(kRootShows);
+  MsgBox_Progress("FILE LOADING..", 0, 0);
+  const int count = State_Get(StateKey::PageCount);
+  const std::string show = State_GetName(StateKey::ShowName, 0);
+  for (int i = 0; i < count; ++i) {
+    MsgBox_Progress("FILE LOADING..", 0, (i + 1) * 100 / count);
+    PageFile_Load(i, kRootShows, show, PageName(i));
+  }
+  MsgBox_Progress("FILE LOADING..", 0, -1);
+  return result;
+}
+
+void Show_Quit(int confirmed) {
+  if (confirmed == 0 && MsgBox_OkCancel("Quit DESKORA", 1) == 0) return;
+  if (Lock_IsCurrentShowLocked() != 0) {
+    g_quitting = 1;
+    return;
+  }
+  enum { kAsk, kSaveAll, kSkipAll } mode = kAsk;
+  // A box runs main-loop passes: the page count is read again for every page.
+  for (int page = 0; page < State_Get(StateKey::PageCount); ++page) {
+    if (Page_Get(page, PageSection::Header, 0, PageField::Modified) != 1) continue;
+    bool save = mode == kSaveAll;
+    if (mode == kAsk) {
+      switch (MsgBox_SaveAll("Save page " + PageName(page), 1)) {
+        case 0:
+          return;
+        case 1:
+          mode = kSaveAll;
+          save = true;
+          break;
+        case 2:
+          save = true;
+          break;
+        case 4:
+          mode = kSkipAll;
+          break;
+        default:
+          break;
+      }
+    }
+    if (save) PageFile_Save(page, kRootShows, State_GetName(StateKey::ShowName, 0), PageName(page));
+  }
+  g_quitting = 1;
+}
+
+int Show_IsQuitting() { return g_quitting; }
+void Show_ResetQuitForTests() { g_quitting = 0; }

@@ -1,0 +1,14 @@
+#pragma once
+// Loading a show at start-up and the quit procedure.
+#include <string>
+
+// Loads show `name` (new_show non-zero: a new show instead); the show state's result,
+// 0 for a new show.
+int Show_LoadFile(const std::string& name, int new_show);
+// Asks (unless confirmed), offers to save every modified page, then sets the quit flag;
+// a Cancel anywhere leaves the show as it was and the flag clear.
+void Show_Quit(int confirmed);
+// The quit flag, read by the main loop.
+int Show_IsQuitting();
+// Clears the flag (tests, and a program that runs the loop again).
+void Show_ResetQuitForTests();

@@ -1,0 +1,12 @@
+#pragma once
+// Self-drawn popup pages over the screens.
+
+// Runs the top popup's per-pass routine; 1 when a popup page ran (it is up and its
+// window is the active one).
+int Popup_RunTop();
+// Whether popup type t is on top; type 0: whether any popup is open.
+bool Popup_IsOnTop(int type);
+// Opens popup type t.
+void Popup_Open(int type);
+
+inline constexpr int kPopupTalkback = 13;

@@ -1,0 +1,300 @@
+#include "deskora/shell/startup.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+
+#include "deskora/engine/boards.h"
+#include "deskora/engine/desk_input.h"
+#include "deskora/engine/desk_output.h"
+#include "deskora/engine/desk_port.h"
+#include "deskora/engine/hw_sync.h"
+#include "deskora/engine/input_event.h"
+#include "deskora/engine/input_poll.h"
+#include "deskora/engine/kavi_link.h"
+#include "deskora/engine/meters.h"
+#include "deskora/engine/midi.h"
+#include "deskora/engine/tick_timers.h"
+#include "deskora/model/console_state.h"
+#include "deskora/model/crossfade.h"
+#include "deskora/model/files.h"
+#include "deskora/model/inserts.h"
+#include "deskora/model/lock.h"
+#include "deskora/model/model_startup.h"
+#include "deskora/model/monitor.h"
+#include "deskora/model/page_nav.h"
+#include "deskora/model/pan_law.h"
+#include "deskora/model/selection.h"
+#include "deskora/model/show_file.h"
+#include "deskora/model/show_quit.h"
+#include "deskora/model/system_config.h"
+#include "deskora/model/system_config_file.h"
+#include "deskora/model/timecode.h"
+#include "deskora/model/topology.h"
+#include "deskora/shell/effect_bay.h"
+#include "deskora/shell/main_window.h"
+#include "deskora/shell/message_boxes.h"
+#include "deskora/shell/mix_screen.h"
+#include "deskora/shell/popups.h"
+#include "deskora/shell/screens.h"
+#include "deskora/windows/playlist.h"
+#include "platform/sys/clock.h"
+#include "platform/sys/paths.h"
+#include "platform/sys/process.h"
+#include "platform/ui/message_box.h"
+
+namespace {
+constexpr int kRootShows = 2;
+constexpr int kHardwareWaitTimer = 8;
+constexpr int kHardwareWaitMs = 3000;
+constexpr int kSurfaceFaders = 80;
+
+bool g_done = false;
+bool g_config_loaded = false;
+bool g_console_pc = false;
+char g_system_version[33] = {};
+bool g_first_pass_done = false;
+int g_system_updating = 1;
+bool g_in_pass = false;
+bool g_shut_down = false;
+std::vector<std::string> g_trace;
+
+void Trace(const char* step) { g_trace.emplace_back(step); }
+
+// Start-up step 10: the countdown runs on the timer thread, so the wait is bounded by
+// the steady clock as well in case that thread never ticks.
+void WaitForHardware() {
+  if (status_kavi() != kKaviNoSystem) {
+    const auto deadline = plat::sys::SteadyNow() + std::chrono::milliseconds(kHardwareWaitMs);
+    while (Timer_Get(kHardwareWaitTimer) > 0 && plat::sys::SteadyNow() < deadline) {
+      plat::sys::Sleep(std::chrono::milliseconds(5));
+    }
+  }
+  Timer_Set(kHardwareWaitTimer, -1);
+}
+
+bool F1Held() { return MainWindow_IsKeyDown(MainWindow_KeyF1()); }
+
+// The main-loop keys of step 22.
+void RunMainLoopKeys() {
+  switch (InputEvent_GetCode()) {
+    case 157:
+      Monitor_ClearCueKey();
+      break;
+    case 19:
+      Monitor_ToggleSoloInPlace(Sel_GetStrip());
+      break;
+    case 205:
+      Monitor_ToggleSoloInPlace(InputEvent_GetValue1());
+      break;
+    case 228:
+      Monitor_AdjustLevelFromEvent();
+      InputEvent_Clear();
+      break;
+    case 104:
+      Page_GotoNext(1, 0);
+      break;
+    default:
+      break;
+  }
+}
+
+void Pass() {
+  Trace("Effects_Run");
+  Effects_Run();
+  plat::sys::Sleep(std::chrono::milliseconds(std::clamp(SysCfg_Get(45), 0, 200)));
+  if (!g_first_pass_done) Screen_ForceReenter();
+  Trace("InputEvent_Poll");
+  InputEvent_Poll();
+  if (!g_first_pass_done) MixScreen_SetPanelMode(0);
+  if (!Popup_IsOnTop(kPopupTalkback)) {
+    Trace("KaviLink_Watchdog");
+    KaviLink_Watchdog();
+    Trace("Meter_Acquire");
+    Meter_Acquire();
+  }
+  Trace("Topology_RebuildPatchMaps");
+  Topology_RebuildPatchMaps();
+  Trace("Popup_RunTop");
+  if (Popup_RunTop() == 0) {
+    Trace("Screen_Run");
+    Screen_Run();
+  }
+  Trace("MainWindow_Blit");
+  MainWindow_Blit();
+  Trace("Topology_CheckInputPatches");
+  Topology_CheckInputPatches();
+  if (g_system_updating != 0) MsgBox_Wait("SYSTEM UPDATING..", 2, 0);
+  Trace("HwSync_Pass");
+  HwSync_Pass();
+  if (g_system_updating != 0) MsgBox_Wait("", 2, -1);
+  Trace("Topology_RepairBackLinks");
+  Topology_RepairBackLinks();
+  Topology_CheckMixChannels();
+  Monitor_ValidateCues();
+  Trace("Desk_PollLink");
+  Desk_PollLink();
+  if (Xfade_IsRunning() == 0) Desk_Refresh();
+  Trace("Midi_Service");
+  Midi_Service();
+  Xfade_Step();
+  Desk_FlashLed(255);
+  Trace("StatusBar_Draw");
+  StatusBar_Draw(0);
+  Trace("MainLoopKeys");
+  RunMainLoopKeys();
+  while (Desk_GetPageUpCount() != 0) {
+    Page_GotoPrevious(1);
+    Desk_TakePageUp(255);
+  }
+  while (Desk_GetPageDownCount() != 0) {
+    Page_GotoNext(1, 1);
+    Desk_TakePageDown(255);
+  }
+  if (Playlist_Exists()) Playlist_Tick();
+  if (Show_IsQuitting() != 0) {
+    Trace("Startup_Shutdown");
+    Startup_Shutdown();
+    if (g_console_pc) {
+      Trace("PowerOff");
+      plat::sys::PowerOff();
+    }
+    g_shut_down = true;
+  }
+  g_first_pass_done = true;
+  g_system_updating = 0;
+}
+}  // namespace
+
+bool Embedded_IsConsolePc() { return g_console_pc; }
+
+void Embedded_CheckVersion() {
+  if (!plat::sys::IsConsolePc()) return;
+  std::ifstream marker(plat::sys::TranslatePath("\\WINDOWS\\SYSTEM32\\embedded.txt"), std::ios::binary);
+  if (!marker) return;
+  std::memset(g_system_version, 0, sizeof g_system_version);
+  marker.read(g_system_version, 32);
+  g_console_pc = true;
+  std::string version(g_system_version);
+  while (!version.empty() && std::isspace(static_cast<unsigned char>(version.back()))) version.pop_back();
+  if (version == "1.0") plat::ui::MessageBox("Your system is 1.0 version. You should update it in 1.1 version", "deskora");
+}
+
+int Startup_Run() {
+  Trace("Timer_Start");
+  Timer_Start();
+  Trace("SysCfg_Load");
+  g_config_loaded = SysCfg_Load(kRootShows) != 0;
+  Trace("Kavi_Bind");
+  if (Kavi_Bind() != 0) {
+    // Without a bound library there is nothing to recognise.
+    Trace("Reco");
+    Kavi_Reco();
+    for (int slot = 0; slot < 8; ++slot) Kavi_InitRK8(0, slot);
+  }
+  Trace("Timer_Set");
+  Timer_Set(kHardwareWaitTimer, kHardwareWaitMs);
+  Trace("Model_Startup");
+  Model_Startup();
+  Files_CreateDataFolder();
+  Pan_LoadLaw();
+  InputEvent_Init();
+  FaderStart_Load(kRootShows);
+  Lock_Load(kRootShows);
+  ProcLib_Load("");
+  Midi_OpenPort();
+  int new_show = 0;
+  if (F1Held() && plat::ui::MessageBox("Boot on new CALVOR show ?", "DESKORA", plat::ui::MsgButtons::YesNo,
+                                       plat::ui::MsgIcon::Question) == plat::ui::MsgResult::Yes) {
+    new_show = 1;
+  }
+  Trace("Show_LoadFile");
+  const int loaded = Show_LoadFile(State_GetName(StateKey::ShowName, 0), new_show);
+  Trace("Playlist_Refresh");
+  Playlist_Refresh();
+  Trace("Desk_OpenPort");
+  Desk_OpenPort();
+  Desk_PollLink();
+  StatusBar_Draw(1);
+  Trace("WaitForHardware");
+  WaitForHardware();
+  Trace("Boards_ReadConfiguration");
+  Boards_ReadConfiguration();
+  g_done = true;
+  Trace("FirstScreen");
+  if (!g_config_loaded) {
+    Screen_SetPreviousMain(2);
+    Screen_Request(kScreenSystemSetup);
+  } else if (loaded == 0 || Sel_CountStrips() == 0) {
+    Screen_Request(kScreenBuilder);
+  }
+  Trace("InstallHandlers");
+  MainWindow_InstallHandlers();
+  return 1;
+}
+
+bool Startup_IsDone() { return g_done; }
+int Startup_IsFirstStart() { return g_config_loaded ? 0 : 1; }
+void Startup_SetConfigLoaded() { g_config_loaded = true; }
+void Startup_SetSystemUpdating(int on) { g_system_updating = on; }
+int Startup_IsSystemUpdating() { return g_system_updating; }
+
+bool AppIdle() {
+  if (g_shut_down) return false;
+  if (g_in_pass) return true;  // a box opened inside a pass runs no pass of its own
+  g_in_pass = true;
+  try {
+    Pass();
+  } catch (const std::exception& e) {
+    g_in_pass = false;
+    MsgBox_Ok(e.what(), 0);
+  } catch (...) {
+    g_in_pass = false;
+    MsgBox_Ok("", 0);
+  }
+  g_in_pass = false;
+  return !g_shut_down;
+}
+
+std::vector<unsigned char> Startup_SurfaceResetStream() {
+  std::vector<unsigned char> out = {0xFF, 0xF9, 0x00, 0x00, 0x00, 0x00, 0xFD};
+  out.insert(out.end(), 8, 0x00);
+  for (int i = 0; i < kSurfaceFaders; ++i) {
+    const auto fader = static_cast<unsigned char>(i);
+    out.insert(out.end(), {0xF8, fader, 0x00});
+    out.insert(out.end(), {0xF6, fader, '0', ' ', ' ', ' ', ' '});
+  }
+  out.push_back(0xF4);
+  return out;
+}
+
+void Startup_Shutdown() {
+  Trace("Show_SaveState");
+  Show_SaveState(kRootShows);
+  SysCfg_Save(kRootShows);
+  Trace("Timer_Stop");
+  Timer_Stop();
+  Midi_ClosePort();
+  Trace("SurfaceReset");
+  for (unsigned char b : Startup_SurfaceResetStream()) Desk_WriteByte(b);
+  Desk_ClosePort();
+  Trace("RazPortParallele");
+  Kavi_RazPortParallele();
+}
+
+std::vector<std::string>& Startup_Trace() { return g_trace; }
+
+void Startup_ResetForTests() {
+  g_done = false;
+  g_config_loaded = false;
+  g_console_pc = false;
+  g_first_pass_done = false;
+  g_system_updating = 1;
+  g_in_pass = false;
+  g_shut_down = false;
+  g_trace.clear();
+}
+
+void Embedded_SetConsolePcForTests(bool on) { g_console_pc = on; }
+void Startup_SetDoneForTests(bool on) { g_done = on; }

@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "deskora/engine/input_event.h"
+#include "deskora/model/console_state.h"
+#include "deskora/model/system_config.h"
+#include "deskora/pending_shell_hooks.h"
+#include "deskora/pending_show_hooks.h"
+#include "deskora/shell/draw.h"
+#include "deskora/shell/screens.h"
+#include "platform/sys/module.h"
+
+namespace {
+std::vector<std::string> g_log;
+int g_builder_leave_answer = 1;
+bool g_run_clears_event = false;
+
+void Log(const char* s) { g_log.emplace_back(s); }
+
+class ScreensTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    State_Block() = ConsoleState{};
+    SysCfg_Block() = SystemConfig{};
+    ASSERT_TRUE(Draw_LoadScreenImagesFrom(plat::sys::ThisModule()).ok());
+    Draw_SelectTarget(0);
+    pending_show::Reset();
+    pending_shell::Reset();
+    g_log.clear();
+    g_builder_leave_answer = 1;
+    g_run_clears_event = false;
+    Screen_SetStateForTests({kScreenMix, 0, kScreenMix});
+    Screen_Register(kScreenMix, {[] { Log("mix enter"); },
+                                 [] {
+                                   Log("mix run");
+                                   if (g_run_clears_event) InputEvent_Clear();
+                                 },
+                                 nullptr});
+    Screen_Register(kScreenBuilder, {[] { Log("builder enter"); }, nullptr, [] {
+                                       Log("builder leave");
+                                       return g_builder_leave_answer;
+                                     }});
+    Screen_Register(kScreenPan, {[] { Log("pan enter"); }, nullptr, [] {
+                                   Log("pan leave");
+                                   return 1;
+                                 }});
+    Screen_Register(kScreenSystemSetup, {[] { Log("setup enter"); }, nullptr, [] {
+                                           Log("setup leave");
+                                           return 1;
+                                         }});
+  }
+  void TearDown() override {
+    for (int id = 0; id < kScreenCount; ++id) Screen_Register(id, {});
+    pending_show::Reset();
+    pending_shell::Reset();
+  }
+};
+
+struct RequestCase {
+  const char* name;
+  ScreenState start;
+  std::vector<int> requests;
+  int wanted;
+};
+
+TEST_F(ScreensTest, RequestRules) {
+  const RequestCase cases[] = {
+      {"pan twice returns to the previous main view", {kScreenKavi, 1, kScreenKavi}, {7, 7}, kScreenKavi},
+      {"mix twice stays on mix", {kScreenMix, 0, kScreenMix}, {0, 0}, kScreenMix},
+      {"first start: setup twice targets the builder", {kScreenSystemSetup, 2, kScreenSystemSetup}, {6}, kScreenBuilder},
+      {"leaving setup without strips goes to the builder", {kScreenSystemSetup, 0, kScreenSystemSetup}, {0}, kScreenBuilder},
+      {"an id above the table is kept as asked", {kScreenMix, 0, kScreenMix}, {25}, 25},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Screen_SetStateForTests(c.start);
+    for (int n : c.requests) Screen_Request(n);
+    EXPECT_EQ(Screen_State().wanted, c.wanted);
+  }
+}
+
+TEST_F(ScreensTest, ARefusedBuilderLeaveKeepsTheWantedScreen) {
+  Screen_SetStateForTests({kScreenBuilder, 0, kScreenBuilder});
+  g_builder_leave_answer = 0;
+  Screen_Request(kScreenMix);
+  EXPECT_EQ(Screen_State().wanted, kScreenBuilder);
+  EXPECT_EQ(g_log, std::vector<std::string>{"builder leave"});
+}
+
+TEST_F(ScreensTest, APopupOnTopBypassesLeaveAndTheAskTwiceRule) {
+  Screen_SetStateForTests({kScreenPan, 0, kScreenPan});
+  pending_shell::popup_on_top = 5;
+  Screen_Request(kScreenPan);
+  EXPECT_EQ(Screen_State().wanted, kScreenPan);
+  EXPECT_TRUE(g_log.empty());
+}
+
+TEST_F(ScreensTest, LeaveRunsOnceBeforeTheNextEnterAndReenterSkipsLeave) {
+  Screen_Request(kScreenPan);  // mix has no leave
+  Screen_SetStateForTests({kScreenPan, 0, kScreenPan});
+  Screen_Request(kScreenBuilder);
+  EXPECT_EQ(g_log, std::vector<std::string>{"pan leave"});
+  Screen_Run();
+  Screen_Run();
+  EXPECT_EQ(g_log, (std::vector<std::string>{"pan leave", "builder enter"}));
+  EXPECT_TRUE(Screen_IsCurrent(kScreenBuilder));
+  Screen_ForceReenter();
+  Screen_Run();
+  EXPECT_EQ(g_log, (std::vector<std::string>{"pan leave", "builder enter", "builder enter"}));
+}
+
+TEST_F(ScreensTest, IdsOutsideTheTableHaveNoRoutines) {
+  Screen_Register(30, {[] { Log("never"); }, nullptr, nullptr});
+  EXPECT_EQ(Screen_Routines(30).enter, nullptr);
+  EXPECT_EQ(Screen_Routines(-1).run, nullptr);
+  Screen_SetStateForTests({kScreenMix, 0, 25});
+  Screen_Run();
+  EXPECT_TRUE(Screen_IsCurrent(25));
+  EXPECT_TRUE(g_log.empty());
+}
+
+TEST_F(ScreensTest, MainViewsWriteThePreviousMainView) {
+  Screen_SetStateForTests({kScreenNone, 1, kScreenMix});
+  Screen_Run();
+  EXPECT_EQ(Screen_GetPreviousMain(), 0);
+}
+
+TEST_F(ScreensTest, GlobalKeysActAfterTheScreenUnlessItClearedTheEvent) {
+  InputEvent_Set(75);  // Alt+X
+  Screen_Run();
+  EXPECT_EQ(pending_show::CallsNamed("Hotkey_ToggleMidiIn").size(), 1u);
+  g_run_clears_event = true;
+  InputEvent_Set(75);
+  Screen_Run();
+  EXPECT_EQ(pending_show::CallsNamed("Hotkey_ToggleMidiIn").size(), 1u);
+}
+
+TEST_F(ScreensTest, RefreshAfterPageChangeRunsItsStepsInOrder) {
+  Screen_SetStateForTests({kScreenMix, 0, kScreenMix});
+  Screen_RefreshAfterPageChange();
+  EXPECT_EQ(pending_show::calls,
+            (std::vector<std::string>{"Midi_ResendAll", "HwSync_RequestResendAll", "Desk_SendReset", "StatusBar_Draw 1",
+                                      "Playlist_ApplyLayout", "HwSync_RequestCheck"}));
+  EXPECT_EQ(Screen_State().current, kScreenNone);
+}
+
+TEST_F(ScreensTest, Utilities) {
+  std::string text = " A B  C ";
+  Util_RemoveSpaces(text);
+  EXPECT_EQ(text, "ABC");
+  int a = 1, b = 2;
+  Util_SwapInts(a, b);
+  EXPECT_EQ(a, 2);
+  EXPECT_EQ(b, 1);
+}
+}  // namespace

@@ -1,0 +1,213 @@
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "deskora/engine/desk_port.h"
+#include "deskora/engine/tick_timers.h"
+#include "deskora/model/console_state.h"
+#include "deskora/model/page_access.h"
+#include "deskora/model/page_buffers.h"
+#include "deskora/model/selection.h"
+#include "deskora/model/show_quit.h"
+#include "deskora/model/system_config.h"
+#include "deskora/model/system_config_file.h"
+#include "deskora/pending_shell_hooks.h"
+#include "deskora/pending_show_hooks.h"
+#include "deskora/shell/draw.h"
+#include "deskora/shell/screens.h"
+#include "deskora/shell/startup.h"
+#include "platform/sys/module.h"
+#include "platform/sys/settings.h"
+#include "platform/ui/application.h"
+#include "platform/ui/message_box_script.h"
+
+namespace {
+
+// A fresh data folder as the current folder, settings under it, the start-up's flags reset.
+class StartupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_cwd_ = std::filesystem::current_path();
+    std::string pattern = (std::filesystem::temp_directory_path() / "dkstart.XXXXXX").string();
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    ASSERT_NE(::mkdtemp(name.data()), nullptr);
+    root_ = name.data();
+    std::filesystem::current_path(root_);
+    plat::sys::SetSettingsRoot(root_ / "settings");
+    plat::ui::ScriptMessageBoxAnswers({});
+    ASSERT_TRUE(Draw_LoadScreenImagesFrom(plat::sys::ThisModule()).ok());
+    Draw_SelectTarget(0);
+    Fresh();
+  }
+  void TearDown() override {
+    Timer_Stop();
+    Desk_ClosePort();
+    plat::ui::ClearIdleHandler();
+    Show_ResetQuitForTests();
+    Startup_ResetForTests();
+    pending_show::Reset();
+    pending_shell::Reset();
+    std::filesystem::current_path(saved_cwd_);
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+  }
+  static void Fresh() {
+    Timer_Stop();
+    State_Block() = ConsoleState{};
+    SysCfg_Block() = SystemConfig{};
+    pending_show::Reset();
+    pending_shell::Reset();
+    Startup_ResetForTests();
+    Show_ResetQuitForTests();
+    Screen_SetStateForTests({kScreenNone, 0, kScreenMix});
+  }
+  // The trace entries from `from` on, without the ones not listed in `keep`.
+  static std::vector<std::string> Steps(const std::vector<std::string>& keep) {
+    std::vector<std::string> out;
+    for (const auto& s : Startup_Trace()) {
+      if (std::find(keep.begin(), keep.end(), s) != keep.end()) out.push_back(s);
+    }
+    return out;
+  }
+
+  std::filesystem::path saved_cwd_;
+  std::filesystem::path root_;
+};
+
+const std::vector<std::string> kStartupOrder = {
+    "Timer_Start",    "SysCfg_Load",      "Kavi_Bind",       "Timer_Set",
+    "Model_Startup",  "Show_LoadFile",    "Playlist_Refresh", "Desk_OpenPort",
+    "WaitForHardware", "Boards_ReadConfiguration", "FirstScreen", "InstallHandlers"};
+
+TEST_F(StartupTest, FirstStartRunsTheStepsInOrderAndAsksForSystemSetup) {
+  EXPECT_EQ(Startup_Run(), 1);
+  EXPECT_EQ(Startup_Trace(), kStartupOrder);  // a failed binding skips Reco and InitRK8
+  EXPECT_TRUE(pending_show::CallsNamed("Kavi_Reco").empty());
+  EXPECT_TRUE(Startup_IsDone());
+  EXPECT_EQ(Startup_IsFirstStart(), 1);
+  EXPECT_EQ(Screen_State().wanted, kScreenSystemSetup);
+  EXPECT_EQ(Screen_GetPreviousMain(), 2);
+}
+
+// The new show that the first start saved has the default console's strips.
+TEST_F(StartupTest, AConfigurationAndAShowWithStripsStartOnTheMixScreen) {
+  ASSERT_EQ(Startup_Run(), 1);
+  ASSERT_EQ(SysCfg_Save(2), 1);
+  Fresh();
+  ASSERT_EQ(Startup_Run(), 1);
+  EXPECT_EQ(Startup_IsFirstStart(), 0);
+  ASSERT_GT(Sel_CountStrips(), 0);
+  EXPECT_EQ(Screen_State().wanted, kScreenMix);
+  EXPECT_TRUE(AppIdle());
+  EXPECT_TRUE(Screen_IsCurrent(kScreenMix));
+}
+
+TEST_F(StartupTest, OnePassRunsInOrderAndQuitShutsDown) {
+  ASSERT_EQ(Startup_Run(), 1);
+  Startup_Trace().clear();
+  EXPECT_TRUE(AppIdle());
+  const std::vector<std::string> pass = {
+      "Effects_Run",   "InputEvent_Poll",  "KaviLink_Watchdog", "Meter_Acquire", "Topology_RebuildPatchMaps",
+      "Popup_RunTop",  "Screen_Run",       "MainWindow_Blit",   "Topology_CheckInputPatches", "HwSync_Pass",
+      "Topology_RepairBackLinks", "Desk_PollLink", "Midi_Service", "StatusBar_Draw", "MainLoopKeys"};
+  EXPECT_EQ(Startup_Trace(), pass);
+  EXPECT_EQ(Startup_IsSystemUpdating(), 0);  // cleared at the end of every pass
+  EXPECT_EQ(Screen_State().current, kScreenSystemSetup);
+
+  // The talkback popup on top skips the watchdog, the meters and the screen.
+  Startup_Trace().clear();
+  pending_shell::popup_on_top = 13;
+  EXPECT_TRUE(AppIdle());
+  EXPECT_TRUE(Steps({"KaviLink_Watchdog", "Meter_Acquire", "Screen_Run"}).empty());
+  pending_shell::popup_on_top = 0;
+
+  for (int p = 0; p < PageBuf_UserPageCount(); ++p) Page_Set(p, PageSection::Header, 0, PageField::Modified, 0, 0, 0);
+  Show_Quit(1);
+  ASSERT_EQ(Show_IsQuitting(), 1);
+  Startup_Trace().clear();
+  EXPECT_FALSE(AppIdle());
+  EXPECT_EQ(Steps({"Startup_Shutdown", "Show_SaveState", "Timer_Stop", "SurfaceReset", "RazPortParallele", "PowerOff"}),
+            (std::vector<std::string>{"Startup_Shutdown", "Show_SaveState", "Timer_Stop", "SurfaceReset",
+                                      "RazPortParallele"}));
+  EXPECT_EQ(pending_show::CallsNamed("Kavi_RazPortParallele").size(), 1u);
+  EXPECT_FALSE(AppIdle());  // nothing runs after the shut-down
+}
+
+TEST_F(StartupTest, PowerOffOnlyOnTheConsolePc) {
+  ASSERT_EQ(Startup_Run(), 1);
+  Embedded_SetConsolePcForTests(true);
+  Show_Quit(1);
+  Startup_Trace().clear();
+  EXPECT_FALSE(AppIdle());
+  EXPECT_EQ(Steps({"PowerOff"}), std::vector<std::string>{"PowerOff"});
+}
+
+TEST_F(StartupTest, SurfaceResetStreamIsExact) {
+  const auto s = Startup_SurfaceResetStream();
+  ASSERT_EQ(s.size(), 816u);
+  EXPECT_EQ(std::vector<unsigned char>(s.begin(), s.begin() + 15),
+            (std::vector<unsigned char>{0xFF, 0xF9, 0, 0, 0, 0, 0xFD, 0, 0, 0, 0, 0, 0, 0, 0}));
+  // Fader 5: motor to 0, then its label "0" and four spaces.
+  EXPECT_EQ(std::vector<unsigned char>(s.begin() + 15 + 50, s.begin() + 15 + 60),
+            (std::vector<unsigned char>{0xF8, 5, 0, 0xF6, 5, '0', ' ', ' ', ' ', ' '}));
+  EXPECT_EQ(s.back(), 0xF4);
+}
+
+// The surface port on a pseudo-terminal: the test reads what the console wrote.
+TEST_F(StartupTest, DeskPortWritesOnlyWhileConnectedExceptTheConnectRequest) {
+  const int peer = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(peer, 0);
+  ASSERT_EQ(::grantpt(peer), 0);
+  ASSERT_EQ(::unlockpt(peer), 0);
+  ASSERT_TRUE(plat::sys::WriteStringSetting(plat::sys::kPlatformKey, "COM1", ::ptsname(peer)).ok());
+  SysCfg_Set(10, 0);
+  Desk_OpenPort();
+  ASSERT_TRUE(Desk_IsPortOpen());
+  EXPECT_EQ(Desk_WriteByte(0x41), 0);
+  EXPECT_EQ(Desk_WriteByte(0xF7), 1);
+  Desk_SetConnected(true);
+  int written = 0;
+  for (unsigned char b : Startup_SurfaceResetStream()) written += Desk_WriteByte(b);
+  EXPECT_EQ(written, 816);
+  std::vector<unsigned char> got;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (got.size() < 817 && std::chrono::steady_clock::now() < give_up) {
+    struct pollfd p{peer, POLLIN, 0};
+    ::poll(&p, 1, 50);
+    unsigned char buf[1024];
+    const ssize_t r = ::read(peer, buf, sizeof buf);
+    if (r > 0) got.insert(got.end(), buf, buf + r);
+  }
+  ASSERT_EQ(got.size(), 817u);
+  EXPECT_EQ(got[0], 0xF7);
+  EXPECT_EQ(got[1], 0xFF);
+  EXPECT_EQ(got.back(), 0xF4);
+  Desk_ClosePort();
+  EXPECT_EQ(Desk_WriteByte(0xF7), 0);
+  ::close(peer);
+}
+
+TEST_F(StartupTest, AnExceptionInAPassIsShownAndTheLoopGoesOn) {
+  Screen_Register(kScreenMix, {nullptr, [] { throw std::runtime_error("bad pass"); }, nullptr});
+  Startup_SetDoneForTests(true);
+  Screen_SetStateForTests({kScreenMix, 0, kScreenMix});
+  plat::ui::ScriptMessageBoxAnswers({plat::ui::MsgResult::Ok});
+  EXPECT_TRUE(AppIdle());
+  Screen_Register(kScreenMix, {});
+  const auto shown = plat::ui::TakeShownMessageBoxes();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].text.find("bad pass"), std::string::npos);
+  EXPECT_TRUE(AppIdle());
+}
+
+}  // namespace
