@@ -44,6 +44,18 @@ inline constexpr ArtModule kArtModules[] = {
     {"fw_clash_b", MakeControlLibraryArt},
     {"fx_testplug", MakeTestPlugArt},
     {"plugins_fxgui_tests", MakeTestPlugArt},
+    // The eleven effects: the control library's pictures (their skins come with their views).
+    {"bastion", MakeControlLibraryArt},
+    {"sibilon", MakeControlLibraryArt},
+    {"clampor", MakeControlLibraryArt},
+    {"tetrion", MakeControlLibraryArt},
+    {"spectrel", MakeControlLibraryArt},
+    {"meridel", MakeControlLibraryArt},
+    {"lattice", MakeControlLibraryArt},
+    {"cathedra", MakeControlLibraryArt},
+    {"rivulet", MakeControlLibraryArt},
+    {"shimora", MakeControlLibraryArt},
+    {"stereon", MakeControlLibraryArt},
     // deskora, and the test programs that load its screen images.
     {"deskora", MakeDeskoraArt},
     {"shell_tests", MakeDeskoraArt},

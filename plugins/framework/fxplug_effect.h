@@ -1,0 +1,51 @@
+#pragma once
+
+// Glue from an effect's pure part (its template constants, default context, check hook and
+// block computation) to the framework's definition. Views, meters, automation and remote
+// rows are left to the framework's defaults.
+
+#include <cstring>
+
+#include "plugins/common/fx_bytes.h"
+#include "plugins/framework/fxplug.h"
+#include "plugins/framework/zr2ctl.h"
+
+namespace fxplug {
+
+// The definition of an effect whose context and block are fx::Bytes images.
+template <class Context, class Block>
+FxPlugDefinition EffectDefinition(const fx::PlugInInfo& info, const std::uint8_t* default_context) {
+  static_assert(Context::kSize > 0 && Block::kSize > 0);
+  FxPlugDefinition x{};
+  x.product_name = info.name;
+  x.description = info.description;
+  x.short_name = info.short_name;
+  for (int i = 0; i < 4; ++i) x.type_id[static_cast<std::size_t>(i)] = fx::LoadU32(info.type_id.bytes.data() + 4 * i);
+  x.version = info.version;
+  x.version_text = info.version_text;
+  x.channel_formats = info.channel_formats;
+  x.main_width = static_cast<int>(info.main_width);
+  x.main_height = static_cast<int>(info.main_height);
+  x.registry_root = ZR2CTL_kRootHalvicor;
+  x.default_context = default_context;
+  x.context_size = static_cast<int>(Context::kSize);
+  x.block_size = static_cast<int>(Block::kSize);
+  x.rt_bytes = static_cast<int>(info.rt_values);
+  x.metered_values = static_cast<int>(info.rt_values / 4);
+  x.bypass_bitmaps = {0, 0};
+  return x;
+}
+
+// Copies between the object's byte images and the effect's typed blocks.
+template <class B>
+B Load(const std::uint8_t* p) {
+  B b;
+  std::memcpy(b.data(), p, B::kSize);
+  return b;
+}
+template <class B>
+void Store(const B& b, std::uint8_t* p) {
+  std::memcpy(p, b.data(), B::kSize);
+}
+
+}  // namespace fxplug
