@@ -28,10 +28,15 @@ struct ArtModule {
 // One generator per module that carries pictures (art/<module>.cpp).
 void MakePlatformArt(PictureSet&);
 void MakeGfxTestArt(PictureSet&);
+void MakeDeskoraArt(PictureSet&);
 
 inline constexpr ArtModule kArtModules[] = {
     {"platform", MakePlatformArt},
     {"platform_gfx_tests", MakeGfxTestArt},
+    // deskora, and the test programs that load its screen images.
+    {"deskora", MakeDeskoraArt},
+    {"shell_tests", MakeDeskoraArt},
+    {"shell_bench", MakeDeskoraArt},
 };
 
 }  // namespace art

@@ -208,10 +208,45 @@ void MsgBox_Flash(const std::string& text, int icon, int lamp) {
   pending_show::Record("MsgBox_Flash " + text + " " + std::to_string(icon) + " " + std::to_string(lamp));
 }
 
-// ---- Page navigation (deskora/model/page_files.h) ----
-#include "deskora/model/page_files.h"
+// ---- Answers and records of the blocks below (deskora/pending_nav_hooks.h) ----
+#include "deskora/pending_nav_hooks.h"
 
-void PageFile_AskSave(int page) { pending_show::Record("PageFile_AskSave " + std::to_string(page)); }
+namespace pending_nav {
+std::vector<uint8_t> dsp_bytes;
+bool solo_in_place = false;
+bool preview_form_open = false;
+
+void Reset() {
+  dsp_bytes.clear();
+  solo_in_place = false;
+  preview_form_open = false;
+}
+}  // namespace pending_nav
+
+// ---- kavi link: DSP stream, status, link watch (deskora/engine/kavi_link.h) ----
+void OutDsp(int value) { pending_nav::dsp_bytes.push_back(static_cast<uint8_t>(value)); }
+void status_kavi_put(int value) {
+  if (value < 6) pending_show::kavi_status = value;
+  pending_show::Record("status_kavi_put " + std::to_string(value));
+}
+int KaviLink_Watchdog() {
+  pending_show::Record("KaviLink_Watchdog");
+  return 0;
+}
+
+// ---- Control-surface output (deskora/engine/desk_output.h) ----
+int Desk_FlashLed(int led) {
+  pending_show::Record("Desk_FlashLed " + std::to_string(led));
+  return 255;
+}
+void Desk_Refresh() { pending_show::Record("Desk_Refresh"); }
+void Desk_MarkFaderStripsDirty() { pending_show::Record("Desk_MarkFaderStripsDirty"); }
+
+// ---- Control-surface input, crossfade lock (deskora/engine/desk_input.h) ----
+void Desk_SetCrossfadeLock(int on) { pending_show::Record("Desk_SetCrossfadeLock " + std::to_string(on)); }
+
+// ---- Monitoring, solo-in-place flag (deskora/model/monitor.h) ----
+bool Monitor_IsSoloInPlace() { return pending_nav::solo_in_place; }
 
 // ---- Timecode (deskora/model/timecode.h) ----
 #include "deskora/model/timecode.h"
@@ -227,13 +262,71 @@ void Midi_SendProgramChanges() { pending_show::Record("Midi_SendProgramChanges")
 // ---- Control-surface output, full refresh (deskora/engine/desk_output.h) ----
 void Desk_RequestFullRefresh() { pending_show::Record("Desk_RequestFullRefresh"); }
 
-// ---- Pan pairs (deskora/model/pan.h) ----
-#include "deskora/model/pan.h"
-
-void Pan_StartPairOnSelect(int strip) { pending_show::Record("Pan_StartPairOnSelect " + std::to_string(strip)); }
-void Pan_TrackPairOnSelect(int strip) { pending_show::Record("Pan_TrackPairOnSelect " + std::to_string(strip)); }
-
 // ---- Mix screen (deskora/shell/mix_screen.h) ----
 #include "deskora/shell/mix_screen.h"
 
 int MixScreen_GetPanelMode() { return pending_show::panel_mode; }
+
+// ---- shell: progress box (deskora/shell/message_boxes.h) ----
+void MsgBox_Progress(const std::string& text, int, int value) {
+  pending_show::Record("MsgBox_Progress " + text + " " + std::to_string(value));
+}
+
+// ---- Play list, preview form (deskora/windows/playlist.h) ----
+namespace {
+// Stands for the open preview form; never dereferenced.
+alignas(16) unsigned char g_preview_form_token[16];
+}  // namespace
+plat::ui::Form* Playlist_GetPreviewForm() {
+  return pending_nav::preview_form_open ? reinterpret_cast<plat::ui::Form*>(g_preview_form_token) : nullptr;
+}
+void Playlist_SetPreviewForm(plat::ui::Form* form) {
+  pending_nav::preview_form_open = form != nullptr;
+  pending_show::Record(std::string("Playlist_SetPreviewForm ") + (form != nullptr ? "form" : "null"));
+}
+
+
+// ---- Record of the pending routines the shell toolkit calls (deskora/pending_shell_hooks.h) ----
+#include "deskora/pending_shell_hooks.h"
+
+namespace pending_shell {
+std::vector<std::array<int, 4>> autohide_reports;
+std::deque<std::array<int, 3>> surface_events;
+int desk_reads = 0;
+int midi_reads = 0;
+int timecode_follows = 0;
+
+void Reset() {
+  autohide_reports.clear();
+  surface_events.clear();
+  desk_reads = 0;
+  midi_reads = 0;
+  timecode_follows = 0;
+}
+}  // namespace pending_shell
+
+// ---- Play list, auto-hide (deskora/windows/playlist.h) ----
+void Playlist_CheckAutoHide(int left, int top, int right, int bottom) {
+  pending_shell::autohide_reports.push_back({left, top, right, bottom});
+}
+
+// ---- Control-surface input, port and event pass (deskora/engine/desk_input.h) ----
+void Desk_ReadPort() { ++pending_shell::desk_reads; }
+void Desk_ProcessEvents(int& code, int& value1, int& value2) {
+  code = 0;
+  value1 = value2 = 255;
+  if (pending_shell::surface_events.empty()) return;
+  const auto e = pending_shell::surface_events.front();
+  pending_shell::surface_events.pop_front();
+  code = e[0];
+  value1 = e[1];
+  value2 = e[2];
+}
+
+// ---- MIDI port (deskora/engine/midi.h) ----
+#include "deskora/engine/midi.h"
+
+void Midi_ReadPort() { ++pending_shell::midi_reads; }
+
+// ---- Timecode follow (deskora/model/timecode.h) ----
+void Timecode_Follow() { ++pending_shell::timecode_follows; }

@@ -6,3 +6,11 @@ void Desk_RequestLabelRefresh();
 
 // Holds fader input until the next full refresh of the surface has been sent.
 void Desk_RequestFullRefresh();
+
+// Flashes a surface LED for 165 ms; 255 only ends a flash that is due. Answers the LED
+// flashing, 255 when none.
+int Desk_FlashLed(int led);
+// The surface refresh pass.
+void Desk_Refresh();
+// Marks the follower faders (strip kinds 1, 6 and 7) for a resend.
+void Desk_MarkFaderStripsDirty();

@@ -1,8 +1,78 @@
 #include "deskora/model/crossfade.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 
+#include "deskora/engine/desk_input.h"
+#include "deskora/engine/desk_output.h"
+#include "deskora/engine/input_event.h"
 #include "deskora/model/console_state.h"
+#include "deskora/model/fader_law.h"
+#include "deskora/model/le_bytes.h"
+#include "deskora/model/page_access.h"
+#include "deskora/model/page_buffers.h"
+#include "deskora/model/page_objects.h"
+#include "deskora/model/selection.h"
+#include "deskora/model/system_config.h"
+#include "deskora/model/timecode.h"
+#include "deskora/model/topology.h"
+#include "platform/sys/clock.h"
+
+using dk::InRange;
+
+namespace {
+
+constexpr int kStrips = 84;
+constexpr int kMixes = 50;
+constexpr int kProcObjects = 104;
+constexpr int kIoChannels = 80;
+constexpr int kCrossfadeLed = 6;
+
+XfadeState g_xf;
+plat::sys::SteadyTime g_mark{};
+
+int PageCount() { return State_Get(StateKey::PageCount); }
+int CurrentPage() { return Sel_GetPage(); }
+
+// Milliseconds since the mark, and a new mark.
+double TakeElapsedMs() {
+  const plat::sys::SteadyTime now = plat::sys::SteadyNow();
+  const double ms = std::chrono::duration<double, std::milli>(now - g_mark).count();
+  g_mark = now;
+  return std::max(ms, 0.0);
+}
+
+// source + k (target - source), whole part, on byte values.
+int Mix(double k, int source, int target) {
+  return static_cast<int>(k * (target - source) + source);
+}
+
+class Interpolation {
+ public:
+  Interpolation(int current, int source, int target, double k)
+      : current_(current), source_(source), target_(target), k_(k) {}
+
+  // A byte field of the page, interpolated on its stored value.
+  void Value(PageSection s, int index, PageField field, int sub1, int sub2) {
+    const int a = Page_Get(source_, s, index, field, sub1, sub2) & 0xFF;
+    const int b = Page_Get(target_, s, index, field, sub1, sub2) & 0xFF;
+    Page_Set(current_, s, index, field, sub1, sub2, Mix(k_, a, b));
+  }
+
+  // A level, interpolated in fader steps.
+  void Level(PageSection s, int index) {
+    const int a = Gain_DbToStep(Page_Get(source_, s, index, PageField::Level)) & 0xFF;
+    const int b = Gain_DbToStep(Page_Get(target_, s, index, PageField::Level)) & 0xFF;
+    Page_Set(current_, s, index, PageField::Level, 0, 0, Gain_StepToDb(Mix(k_, a, b)));
+  }
+
+ private:
+  int current_, source_, target_;
+  double k_;
+};
+
+}  // namespace
 
 double Xfade_GetSpeedFactor() {
   const int t = State_Get(StateKey::CrossfadeTime) & 0xFF;
@@ -11,3 +81,122 @@ double Xfade_GetSpeedFactor() {
   const double cut = std::trunc(f * 100.0) * 0.01;
   return cut >= 0.1 ? cut : 0.0001;
 }
+
+void Xfade_InitTiming() {
+  g_xf.speed = g_xf.previous_speed = Xfade_GetSpeedFactor();
+  g_xf.elapsed = 0.0;
+  const double fade = Page_GetHeaderLong(g_xf.target, PageSection::Header, 0, PageField::FadeTime);
+  g_xf.remaining = g_xf.total = fade * 100.0 / g_xf.speed;
+  TakeElapsedMs();
+}
+
+void Xfade_UpdateTiming() {
+  const double n = TakeElapsedMs();
+  const double s = Xfade_GetSpeedFactor();
+  const double stretch = g_xf.previous_speed / s;
+  g_xf.remaining = std::max(g_xf.remaining * stretch - n, 0.0);
+  g_xf.elapsed = n + g_xf.elapsed * stretch;
+  g_xf.total = g_xf.remaining + g_xf.elapsed;
+  g_xf.previous_speed = s;
+  g_xf.speed = s;
+}
+
+void Xfade_Interpolate() {
+  const int current = CurrentPage();
+  const int source = PageBuf_XfadeSource();
+  const int target = g_xf.target;
+  const int live = PageBuf_Live();
+  PageBuf_Recall(target, live);
+  PageBuf_Recall(live, source);
+  PageBuf_Recall(live, current);
+
+  const double k = g_xf.total > 0.0 ? std::clamp(g_xf.elapsed / g_xf.total, 0.0, 1.0) : 1.0;
+  Interpolation in(current, source, target, k);
+
+  const int buses = std::min(SysCfg_Get(18), 104);
+  const int mixes = std::min(SysCfg_Get(17), kMixes);
+  for (int i = 0; i < kStrips; ++i) in.Level(PageSection::Strips, i);
+  for (int i = 0; i < buses; ++i) in.Level(PageSection::Buses, i);
+  for (int i = 0; i < mixes; ++i) in.Level(PageSection::Mixes, i);
+
+  const auto sends = [&](PageSection s, int count) {
+    for (int i = 0; i < count; ++i)
+      for (int to = 0; to < kStrips; ++to) {
+        in.Value(s, i, PageField::Route, to, route::kSend);
+        in.Value(s, i, PageField::Route, to, route::kPan);
+      }
+  };
+  sends(PageSection::Strips, kStrips);
+  sends(PageSection::Buses, 105);
+  sends(PageSection::Mixes, kMixes);
+
+  for (int o = 0; o < kProcObjects; ++o) {
+    for (int band = 0; band < 4; ++band)
+      for (int code = 0; code < 3; ++code) in.Value(PageSection::ProcObjects, o, PageField::Eq, band, code);
+    for (int code = 3; code <= 7; ++code) {
+      in.Value(PageSection::ProcObjects, o, PageField::Gate, 0, code);
+      in.Value(PageSection::ProcObjects, o, PageField::Compressor, 0, code);
+    }
+  }
+  for (int c = 0; c < kIoChannels; ++c) in.Value(PageSection::IoChannels, c, PageField::Gain, 0, 0);
+}
+
+void Xfade_Start(int n) {
+  if (!InRange(n, std::min<int>(PageCount(), PageBuf_UserPageCount()))) return;
+  g_xf.running = 1;
+  g_xf.target = n;
+  Desk_FlashLed(kCrossfadeLed);
+  Xfade_InitTiming();
+  const int current = CurrentPage();
+  PageBuf_Copy(current, PageBuf_XfadeSource());
+  PageBuf_Recall(current, PageBuf_Live());
+  PageBuf_Recall(PageBuf_Live(), n);
+  Desk_Refresh();
+  Desk_SetCrossfadeLock(1);
+}
+
+void Xfade_Step() {
+  if (g_xf.running == 0) return;
+  const int code = InputEvent_GetCode();
+  const bool cancel = code == inputcode::kPageUp;
+  const bool end_now = cancel || code == inputcode::kEscape || code == inputcode::kSurfaceStop ||
+                       code == inputcode::kPageDown;
+  if (g_xf.remaining > 0.0 && !end_now) {
+    Xfade_UpdateTiming();
+    Xfade_Interpolate();
+    return;
+  }
+  PageBuf_Copy(PageBuf_XfadeSource(), CurrentPage());
+  if (!cancel) Sel_GotoPage(g_xf.target);
+  const int now = CurrentPage();
+  if (cancel || now >= PageCount() - 1 ||
+      Page_Get(now, PageSection::Header, 0, PageField::ChainOff) == 1) {
+    Desk_FlashLed(kCrossfadeLed);
+    g_xf.running = 0;
+    Desk_SetCrossfadeLock(0);
+    return;
+  }
+  Timecode_LearnCue(now + 1);
+  Xfade_Start(g_xf.target + 1);
+}
+
+int Xfade_IsRunning() { return g_xf.running; }
+int Xfade_GetTargetPage() { return g_xf.target; }
+
+double Xfade_GetRemainingTime() {
+  if (g_xf.running != 0) return g_xf.remaining / 1000.0;
+  const int next = CurrentPage() + 1;
+  if (next >= PageCount()) return 0.0;
+  return Page_GetHeaderLong(next, PageSection::Header, 0, PageField::FadeTime) * 0.1 / Xfade_GetSpeedFactor();
+}
+
+int Xfade_HasSpeedStrip() {
+  const int page = CurrentPage();
+  for (int s = 0; s < kStrips; ++s)
+    if (PageObj_Get(page, objgroup::kStrips, s, objfield::kStripKind) == stripkind::kSpeed) return 1;
+  return 0;
+}
+
+const XfadeState& Xfade_State() { return g_xf; }
+
+void Xfade_Reset() { g_xf = XfadeState{}; }

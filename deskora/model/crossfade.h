@@ -1,6 +1,40 @@
 #pragma once
-// Page crossfade. Only the speed factor is here yet.
+// The page crossfade: moves the current page, pass by pass, from the state it had at the
+// start to the state of a target page over the target's fade time scaled by the speed
+// setting, then changes to the target and may chain on to the following page. Timed on
+// the steady clock (plat::sys), so a test's virtual clock drives it. GUI thread only.
+
+struct XfadeState {
+  int running = 0;
+  int target = 0;
+  double remaining = 0.0;  // ms
+  double elapsed = 0.0;    // ms
+  double total = 0.0;      // remaining + elapsed
+  double speed = 0.0;
+  double previous_speed = 0.0;
+};
 
 // The crossfade speed factor from console-state key 25: t / 64 up to 64, else
 // (t - 64) / 7 + 1, cut to hundredths; 0.0001 below 0.1.
 double Xfade_GetSpeedFactor();
+
+// Starts a crossfade to page n (a user page below the page count; any other does nothing).
+void Xfade_Start(int n);
+// One main-loop step.
+void Xfade_Step();
+int Xfade_IsRunning();
+int Xfade_GetTargetPage();
+// Seconds left while running; when idle the fade time of the next page at the present
+// speed, 0 on the last page.
+double Xfade_GetRemainingTime();
+// 1 when a strip of the current page is a SPEED strip.
+int Xfade_HasSpeedStrip();
+
+// Steps of the engine.
+void Xfade_InitTiming();
+void Xfade_UpdateTiming();
+void Xfade_Interpolate();
+
+// The state, for the screens and tests; Xfade_Reset returns to the idle state of start-up.
+const XfadeState& Xfade_State();
+void Xfade_Reset();

@@ -1,5 +1,7 @@
 #include "deskora/model/fader_law.h"
 
+#include <cmath>
+
 const std::array<int32_t, 128> FaderLawTable = {
     -960, -880, -750, -600, -530, -495, -485, -475, -465, -455, -445, -435, -425, -415, -405, -395,
     -385, -375, -365, -355, -345, -335, -325, -315, -305, -300, -296, -292, -288, -284, -281, -277,
@@ -20,4 +22,26 @@ int Gain_DbToStep(int level) {
   int step = 0;
   for (int s = 1; s < 128 && FaderLawTable[s] <= level; ++s) step = s;
   return step;
+}
+
+double Gain_DbToLinear(double db) { return std::pow(10.0, db * 0.05); }
+
+double Gain_TenthDbToLinear(int level) {
+  if (level == kLevelMinusInfinity) return 0.0;
+  return std::pow(10.0, level * 0.005);
+}
+
+double Gain_StepToLinear(int step) {
+  if (step <= 0 || step >= 128) return 0.0;
+  return Gain_TenthDbToLinear(Gain_StepToDb(step));
+}
+
+int Gain_LinearToDspCode(double gain) {
+  // NaN and negative gains are silence too.
+  if (!(gain > 0.0)) return 0;
+  constexpr double kBoundarySlack = 1e-6;
+  const double code = 40.0 * std::log10(gain) + kGainCodeZeroDb + kBoundarySlack;
+  if (code <= 0.0) return 0;
+  if (code >= kGainCodeMax) return kGainCodeMax;
+  return static_cast<int>(code);
 }

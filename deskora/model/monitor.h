@@ -8,3 +8,6 @@ void Monitor_OnCueKeyChanged(int object_class, int count, int index, int value, 
 
 // Clears the solo-in-place flags (new show, show load).
 void Monitor_ClearSoloInPlace();
+
+// The solo-in-place flag.
+bool Monitor_IsSoloInPlace();

@@ -6,3 +6,6 @@
 int32_t Timecode_None();
 // On every page change: in learn mode, the incoming timecode becomes page n's cue.
 void Timecode_LearnCue(int page);
+
+// Follows the incoming timecode: recalls the page whose cue it reached.
+void Timecode_Follow();

@@ -22,3 +22,6 @@ void MsgBox_Wait(const std::string& text, int ignored, int state);
 // Lights surface lamp `lamp`, shows the text without waiting; a timer closes the box and
 // turns the lamp off.
 void MsgBox_Flash(const std::string& text, int icon, int lamp);
+
+// Non-modal progress box: value 0 opens it at 0 %, 1..100 sets the position, -1 closes it.
+void MsgBox_Progress(const std::string& text, int icon, int value);

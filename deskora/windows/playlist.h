@@ -7,3 +7,16 @@ void Playlist_ResetLayout();
 
 // Redraws the play list's rows from the pages.
 void Playlist_Refresh();
+
+namespace plat::ui {
+class Form;
+}
+
+// The preview form of the OFF LINE preview mode; null when the preview is not open.
+plat::ui::Form* Playlist_GetPreviewForm();
+// Sets it (null ends it).
+void Playlist_SetPreviewForm(plat::ui::Form* form);
+
+// Called by the drawing toolkit with each rectangle it painted: hides the floating play
+// list (and arms its re-show) when the screen draws under it.
+void Playlist_CheckAutoHide(int left, int top, int right, int bottom);

@@ -8,6 +8,7 @@
 #include "deskora/model/page_buffers.h"
 #include "deskora/model/page_defaults.h"
 #include "pages_fixture.h"
+#include "platform/ui/message_box_script.h"
 
 namespace {
 
@@ -55,12 +56,19 @@ TEST_F(PageBufferOpsTest, DeletingClosesTheGapAndMovesCurrentAndPreview) {
     TagPages(5);
     State_Set(StateKey::CurrentPage, c.current);
     Sel_SetPreviewPage(4);
+    Rec(c.deleted).bytes[page::kHdrModified] = 1;
+    plat::ui::TakeShownMessageBoxes();
+    plat::ui::ScriptMessageBoxAnswers({plat::ui::MsgResult::Cancel});
     PageBuf_DeletePage(c.deleted, c.ask);
     EXPECT_EQ(State_Get(StateKey::PageCount), 4);
     EXPECT_EQ(Tags(4), c.tags);
     EXPECT_EQ(State_Get(StateKey::CurrentPage), c.new_current);
     EXPECT_EQ(Sel_GetPreviewPage(), 3);
-    EXPECT_EQ(pending_show::CallsNamed("PageFile_AskSave").size(), c.ask ? 1u : 0u);
+    // The modified page is offered for saving first when asked.
+    size_t asked = 0;
+    for (const auto& box : plat::ui::TakeShownMessageBoxes()) asked += box.text.rfind("save ", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(asked, c.ask ? 1u : 0u);
+    plat::ui::ScriptMessageBoxAnswers({});
   }
   EXPECT_TRUE(std::filesystem::exists(root_ / "FILES12J/SHOW1/SHOW1.CFG"));
 }

@@ -1,0 +1,271 @@
+// Pictures of deskora: the skin "COMP", the main window's picture, and the sprite sheets
+// "IMAGE11" (objects) and "ROTATIFS" (knob frames). Every pixel is a palette colour, so
+// that reading a pixel back as a palette index is exact. The regions the program reads
+// are in deskora/shell/skin_regions.h.
+#include <cmath>
+
+#include "art/picture_set.h"
+#include "deskora/shell/palette.h"
+#include "deskora/shell/skin_regions.h"
+
+namespace art {
+namespace {
+
+std::uint32_t P(int index) { return Rgb(kPaletteHex[static_cast<std::size_t>(index)]); }
+
+// Palette indexes of the look.
+constexpr int kInk = 25;        // 07080A
+constexpr int kNight = 83;      // 1A1E2F
+constexpr int kNavy = 88;       // 22253B
+constexpr int kSlate = 1;       // 282B45
+constexpr int kSlate2 = 8;      // 2D304C
+constexpr int kSlate3 = 96;     // 3C3F5B
+constexpr int kSlate4 = 80;     // 474963
+constexpr int kSteel = 18;      // 7C7C7C
+constexpr int kSteelHi = 41;    // 828282
+constexpr int kSteelLo = 13;    // 646464
+constexpr int kGrey = 2;        // A7A7A7
+constexpr int kLight = 4;       // D6D6D6
+constexpr int kPale = 27;       // E1E1E1
+constexpr int kWhite = 226;     // FDFDFD
+constexpr int kDark = 58;       // 292929
+constexpr int kDark2 = 206;     // 303030
+constexpr int kAmber = 37;      // F9D36A
+constexpr int kAmberLo = 6;     // CDAC5B
+constexpr int kGreen = 29;      // 649F64
+constexpr int kGreenHi = 40;    // 96BD98
+constexpr int kBlue = 248;      // 5388D8
+constexpr int kBlueHi = 42;     // BBC7DB
+constexpr int kRed = 66;        // FE0E08
+constexpr int kRedLo = 63;      // 993333
+constexpr int kLcd = 102;       // 1B2D18
+constexpr int kLcdEdge = 154;   // 213B24
+constexpr int kKey = 214;       // 5502EF: the knob sheet's transparent colour
+
+void Fill(Raster& r, int x1, int y1, int x2, int y2, int c) { r.FillRect(x1, y1, x2 + 1, y2 + 1, P(c)); }
+
+// A raised bevel: light top and left, dark bottom and right.
+void Bevel(Raster& r, int x1, int y1, int x2, int y2, int hi, int lo) {
+  Fill(r, x1, y1, x2, y1, hi);
+  Fill(r, x1, y1, x1, y2, hi);
+  Fill(r, x1, y2, x2, y2, lo);
+  Fill(r, x2, y1, x2, y2, lo);
+}
+
+// A vertical blend of palette colours, top to bottom, in equal bands.
+void Bands(Raster& r, int x1, int y1, int x2, int y2, std::initializer_list<int> colours) {
+  const int n = static_cast<int>(colours.size());
+  const int h = y2 - y1 + 1;
+  int i = 0;
+  for (int c : colours) {
+    const int a = y1 + h * i / n, b = y1 + h * (i + 1) / n - 1;
+    Fill(r, x1, a, x2, b, c);
+    ++i;
+  }
+}
+
+void ButtonFace(Raster& r, const skin::Region& g, std::initializer_list<int> body, int hi, int lo) {
+  Fill(r, g.x1, g.y1, g.x2, g.y2, kInk);
+  Bands(r, g.x1 + 1, g.y1 + 1, g.x2 - 1, g.y2 - 1, body);
+  Bevel(r, g.x1 + 1, g.y1 + 1, g.x2 - 1, g.y2 - 1, hi, lo);
+}
+
+void CheckBox(Raster& r, const skin::Region& g, int face, int mark) {
+  Fill(r, g.x1, g.y1, g.x2, g.y2, kInk);
+  Fill(r, g.x1 + 1, g.y1 + 1, g.x2 - 1, g.y2 - 1, face);
+  Bevel(r, g.x1 + 1, g.y1 + 1, g.x2 - 1, g.y2 - 1, kSteelLo, kWhite);
+  if (mark < 0) return;
+  // A tick: down-right from (3, 6) to (5, 9), then up to (10, 3).
+  for (int t = 0; t < 2; ++t) {
+    for (int i = 0; i <= 3; ++i) r.Set(g.x1 + 3 + i, g.y1 + 6 + i - t, P(mark));
+    for (int i = 0; i <= 5; ++i) r.Set(g.x1 + 6 + i, g.y1 + 8 - i - t, P(mark));
+  }
+}
+
+void Arrow(Raster& r, const skin::Region& g, bool up) {
+  Fill(r, g.x1, g.y1, g.x2, g.y2, kSlate3);
+  Bevel(r, g.x1, g.y1, g.x2, g.y2, kSlate4, kNight);
+  const double cx = (g.x1 + g.x2 + 1) / 2.0, cy = (g.y1 + g.y2 + 1) / 2.0;
+  if (up) {
+    r.Triangle(cx, cy - 4, cx - 5, cy + 3, cx + 5, cy + 3, P(kLight));
+  } else {
+    r.Triangle(cx, cy + 4, cx - 5, cy - 3, cx + 5, cy - 3, P(kLight));
+  }
+}
+
+void DrawSkin(Raster& r) {
+  // The body: dark slate, with a faint grid of panels.
+  Fill(r, 0, 0, 799, 599, kNight);
+  for (int x = 0; x < 800; x += 100) Fill(r, x, 93, x, 599, kNavy);
+  for (int y = 93; y < 600; y += 100) Fill(r, 0, y, 799, y, kNavy);
+
+  // Frame bands: a steel panel, the same on every row between its edges, so that bands
+  // tile; a light edge on top, a shadow at the bottom.
+  Fill(r, 0, 21, 799, 92, kSteel);
+  Fill(r, 0, 21, 799, 23, kSteelHi);
+  Fill(r, 0, 89, 799, 92, kSteelLo);
+  Fill(r, 0, 91, 799, 92, kDark2);
+  Fill(r, 0, 21, 2, 92, kSteelHi);
+  // The caption strip: dark with an amber rule.
+  Bands(r, 0, 0, 799, 20, {kSlate2, kSlate, kNavy, kNight});
+  Fill(r, 0, 19, 299, 20, kAmberLo);
+  Fill(r, 0, 0, 299, 0, kSlate4);
+  // The right border.
+  Fill(r, 795, 0, 799, 92, kDark2);
+  Fill(r, 795, 0, 795, 92, kSteelHi);
+  Fill(r, 797, 0, 797, 92, kSteelLo);
+
+  // Swatches of the strip kinds.
+  for (const auto& s : skin::kKindSwatches) {
+    Fill(r, s.x - 7, s.y - 7, s.x + 7, s.y + 7, kInk);
+    Fill(r, s.x - 6, s.y - 6, s.x + 6, s.y + 6, s.palette_index);
+  }
+
+  // Buttons.
+  ButtonFace(r, skin::kButtonFaces[0], {kPale, kLight, kLight, 15, kGrey}, kWhite, kSteelLo);
+  ButtonFace(r, skin::kButtonFaces[1], {163, kAmber, kAmber, kAmberLo, 28}, 131, 103);
+  ButtonFace(r, skin::kButtonFaces[2], {183, 149, kGreenHi, kGreenHi, kGreen}, 183, 177);
+  ButtonFace(r, skin::kButtonFaces[3], {97, 69, kBlueHi, kBlueHi, 95}, kWhite, 105);
+  ButtonFace(r, skin::kButtonFaces[4], {kGrey, 0, 0, 11, kSteelHi}, kLight, kSteelLo);
+
+  // Icons: a green tick and a red cross on the dark body.
+  {
+    const auto& g = skin::kIconConfirm;
+    Fill(r, g.x1, g.y1, g.x2, g.y2, kNight);
+    for (int t = 0; t < 2; ++t) {
+      for (int i = 0; i <= 3; ++i) r.Set(g.x1 + 1 + i, g.y1 + 6 + i - t, P(45));
+      for (int i = 0; i <= 6; ++i) r.Set(g.x1 + 4 + i, g.y1 + 9 - i - t, P(45));
+    }
+  }
+  {
+    const auto& g = skin::kIconCancel;
+    Fill(r, g.x1, g.y1, g.x2, g.y2, kNight);
+    for (int i = 1; i <= 10; ++i) {
+      r.Set(g.x1 + i, g.y1 + i, P(kRed));
+      r.Set(g.x1 + i + 1, g.y1 + i, P(kRed));
+      r.Set(g.x1 + 11 - i, g.y1 + i, P(kRed));
+      r.Set(g.x1 + 10 - i, g.y1 + i, P(kRed));
+    }
+  }
+
+  // Check boxes.
+  CheckBox(r, skin::kCheckDisabled, kSteel, -1);
+  CheckBox(r, skin::kCheckTicked, kPale, 45);
+  CheckBox(r, skin::kCheckClear, kPale, -1);
+
+  // List scroll bar.
+  Arrow(r, skin::kListUp, true);
+  Arrow(r, skin::kListDown, false);
+  {
+    const auto& g = skin::kListTrack;
+    Fill(r, g.x1, g.y1, g.x2, g.y2, kSlate);
+    Fill(r, g.x1 + 9, g.y1, g.x1 + 10, g.y2, kNight);
+  }
+  {
+    const auto& g = skin::kListThumb;
+    Fill(r, g.x1, g.y1, g.x2, g.y2, kSlate);
+    Fill(r, g.x1 + 2, g.y1 + 2, g.x2 - 2, g.y2 - 2, kGrey);
+    Bevel(r, g.x1 + 2, g.y1 + 2, g.x2 - 2, g.y2 - 2, kPale, kSteelLo);
+    for (int y = g.y1 + 7; y <= g.y1 + 13; y += 3) Fill(r, g.x1 + 6, y, g.x2 - 6, y, kSteelLo);
+  }
+
+  // The step box: a dark well with a light rim.
+  {
+    const auto& g = skin::kStepBox;
+    Fill(r, g.x1, g.y1, g.x2, g.y2, kInk);
+    Bands(r, g.x1 + 1, g.y1 + 1, g.x2 - 1, g.y2 - 1, {kSlate4, kSlate3, kSlate2, kSlate2});
+    Bevel(r, g.x1 + 1, g.y1 + 1, g.x2 - 1, g.y2 - 1, 59, kNight);
+  }
+  // Knob value boxes: a green display, dimmed when disabled.
+  {
+    const auto& g = skin::kKnobValueOn;
+    Fill(r, g.x1, g.y1, g.x2, g.y2, kLcdEdge);
+    Fill(r, g.x1 + 1, g.y1 + 1, g.x2 - 1, g.y2 - 1, kLcd);
+    Bevel(r, g.x1, g.y1, g.x2, g.y2, kInk, 47);
+  }
+  {
+    const auto& g = skin::kKnobValueOff;
+    Fill(r, g.x1, g.y1, g.x2, g.y2, kDark2);
+    Fill(r, g.x1 + 1, g.y1 + 1, g.x2 - 1, g.y2 - 1, kDark);
+    Bevel(r, g.x1, g.y1, g.x2, g.y2, kInk, 185);
+  }
+  // The status field: a recessed dark display.
+  {
+    const auto& g = skin::kStatusField;
+    Fill(r, g.x1, g.y1, g.x2, g.y2, kNight);
+    Fill(r, g.x1, g.y1, g.x2, g.y1, kInk);
+    Fill(r, g.x1, g.y2, g.x2, g.y2, kSlate3);
+  }
+}
+
+void DrawBackground(Raster& r) {
+  // The mix view: dark channel columns under a caption area.
+  Fill(r, 0, 0, 799, 599, kNight);
+  Bands(r, 0, 0, 799, 44, {kSlate2, kSlate, kNavy, kNight});
+  Fill(r, 0, 44, 799, 44, kInk);
+  for (int x = 4; x < 796; x += 66) {
+    Fill(r, x, 50, x + 61, 594, kNavy);
+    Bevel(r, x, 50, x + 61, 594, kSlate, kInk);
+    Fill(r, x + 4, 56, x + 57, 66, kSlate2);
+  }
+  // A name row across the columns; the knob name background is a piece of it.
+  const auto& n = skin::kKnobNameBack;
+  Fill(r, 0, n.y1, 799, n.y2, kSlate2);
+  Fill(r, 0, n.y2, 799, n.y2, kInk);
+}
+
+void DrawObjects(Raster& r) {
+  // The patch view background.
+  Fill(r, 0, 0, 799, 599, kNight);
+  for (int y = 45; y < 600; y += 20) Fill(r, 0, y, 799, y, kNavy);
+  for (int x = 0; x < 800; x += 20) Fill(r, x, 45, x, 599, kNavy);
+}
+
+void DrawKnob(Raster& r, int fx, int fy, int ring, bool enabled) {
+  Fill(r, fx, fy, fx + skin::kKnobW - 1, fy + skin::kKnobH - 1, kKey);
+  // The knob's centre lies at (16, 15) of its frame, where the pointer starts.
+  const double cx = fx + 16.5, cy = fy + 15.5;
+  // Scale ticks around the 270-degree sweep.
+  for (int i = 0; i <= 10; ++i) {
+    const double a = (i * 27.0 - 225.0) * M_PI / 180.0;
+    r.Set(static_cast<int>(std::floor(cx + 15.0 * std::cos(a))), static_cast<int>(std::floor(cy + 15.0 * std::sin(a))),
+          P(enabled ? kGrey : kSteelLo));
+  }
+  r.Disc(cx, cy, 13.0, P(kInk));
+  r.Disc(cx, cy, 12.0, P(enabled ? ring : kSteelLo));
+  r.Disc(cx, cy, 9.5, P(kInk));
+  r.Disc(cx, cy, 8.5, P(enabled ? kSlate3 : kDark2));
+  r.Disc(cx - 2, cy - 2, 4.0, P(enabled ? kSlate4 : kDark2));
+}
+
+}  // namespace
+
+void MakeDeskoraArt(PictureSet& out) {
+  {
+    Raster r(800, 600);
+    DrawSkin(r);
+    out.push_back({Kind::Bitmap, -1, "COMP", std::move(r)});
+  }
+  {
+    Raster r(800, 600);
+    DrawBackground(r);
+    out.push_back({Kind::Bitmap, -1, "MAINBACK", std::move(r)});
+  }
+  {
+    Raster r(800, 600);
+    DrawObjects(r);
+    out.push_back({Kind::Bitmap, -1, "IMAGE11", std::move(r)});
+  }
+  {
+    Raster r(skin::kKnobSheetW, skin::kKnobSheetH, P(kKey));
+    // Rows by colour kind: 31, 180, 217, 66, others.
+    const int rings[5] = {31, 180, 217, 66, kGrey};
+    for (int row = 0; row < 5; ++row)
+      for (int col = 0; col < 2; ++col)
+        DrawKnob(r, skin::kKnobColumns[static_cast<std::size_t>(col)], skin::kKnobRows[static_cast<std::size_t>(row)],
+                 rings[row], col == 1);
+    out.push_back({Kind::Bitmap, -1, "ROTATIFS", std::move(r)});
+  }
+}
+
+}  // namespace art

@@ -1,0 +1,41 @@
+#pragma once
+// The gains of the console's mixing matrix, computed from the current page and sent to the
+// DSP through OutDsp, one byte a call. Each block is one command of the DSP command stream:
+//
+//   row      0xF8, row address, one gain code per column (50) or per bus (105)
+//   mix row  0xF9, column address, 50 gain codes in column order
+//   source   0xFB, column, source & 0x7F, (source >> 7) & 7, gain code
+//
+// The hardware synchronisation decides when a block is sent; the senders keep no cache.
+#include <array>
+#include <cstdint>
+
+// The DSP's column order of the 50 mixes, and its inverse (the column of each mix, 255 for
+// a mix without a column).
+using MixColumnOrder = std::array<uint8_t, 50>;
+using MixColumns = std::array<uint8_t, 50>;
+
+// The VCA factor of an object (section 0 strip, 1 bus, 2 mix) with its owner strip: mode 0
+// the gain (product with "And", maximum with "Or"), mode 1 the on flag; 1.0 when no VCA
+// strip controls the object.
+double Gain_VcaFactor(int page, int index, int section, int owner, int mode);
+
+// The linear output gain of a mix, dimmed by the talkback dim level when its owner strip
+// talks back; 0.0 for a mix without an owner strip.
+double Gain_MixSendGain(int page, int mix);
+
+// The talkback row (row address 104).
+void Gain_SendMixBlock(const MixColumnOrder& order);
+// The row of one bus into the 50 mix columns.
+void Gain_SendChannelBlock(int bus, const MixColumnOrder& order);
+// The source and the columns of a monitor mix. Mixes 48 and 49 wait 100 ms with their old
+// source silenced before they take a new one.
+void Gain_SendBusBlock(int mix, const MixColumns& column, const MixColumnOrder& order, int source,
+                       int apl_source);
+// The source and the output row of any other mix.
+void Gain_SendMatrixBlock(int mix, const MixColumns& column, const MixColumnOrder& order, int source);
+
+// The source last routed to monitor column m (mixes 48 and 49); 0 at start.
+int Gain_MonitorSource(int mix);
+// Forgets the routed monitor sources (start-up state).
+void Gain_ResetMonitorSources();

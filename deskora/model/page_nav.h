@@ -1,0 +1,17 @@
+#pragma once
+// Moving between the pages of the show, the off-line preview, and asking to save modified
+// pages. GUI thread only; the questions run the main loop while they are open.
+
+// The next page: with a crossfade switched on, a fade time on the next page and allow_fade
+// set, a crossfade to it; otherwise, after "Goto page next" when asked and page changes are
+// confirmed, the page change. Leaves the preview first when its form is open.
+void Page_GotoNext(int ask, int allow_fade);
+// The previous page, the same way (there is no crossfade backwards).
+void Page_GotoPrevious(int ask);
+// Enters the off-line preview (nothing is sent to the hardware) on the current page, or
+// leaves it, back on the page shown in preview.
+void Page_TogglePreview();
+
+// PageFile_AskSave (page_files.h) for every page of the show, in order: "save <page name>"
+// for each modified page, saved under its own name in the current show on OK.
+void PageFile_AskSaveCurrent();

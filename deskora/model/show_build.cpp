@@ -1,0 +1,159 @@
+#include "deskora/model/show_build.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "deskora/engine/desk_output.h"
+#include "deskora/model/console_state.h"
+#include "deskora/model/files.h"
+#include "deskora/model/monitor.h"
+#include "deskora/model/page_access.h"
+#include "deskora/model/page_buffers.h"
+#include "deskora/model/page_defaults.h"
+#include "deskora/model/page_files.h"
+#include "deskora/model/page_objects.h"
+#include "deskora/model/selection.h"
+#include "deskora/model/show_file.h"
+#include "deskora/model/system_config_file.h"
+#include "deskora/model/topology.h"
+#include "deskora/shell/message_boxes.h"
+#include "deskora/shell/screens.h"
+
+namespace {
+
+constexpr int kStrips = 84;
+constexpr int kIsolationItems = 17;
+constexpr int kFaderLevelItem = 12;
+constexpr int kMonitorLeft = 48;
+constexpr int kMonitorRight = 49;
+constexpr int kFollowerLeft = 80;
+constexpr int kFollowerRight = 81;
+
+void SetIsolation(int mix, bool fader_level) {
+  for (int item = 0; item < kIsolationItems; ++item)
+    State_SetAt(StateKey::RelaxMixes, mix, item, 0, item == kFaderLevelItem && !fader_level ? 0 : 1);
+}
+
+void SelectEveryStrip() {
+  for (int s = kStrips - 1; s >= 0; --s) Sel_SetStrip(s, 1);
+}
+
+std::string PageName(int page) { return Page_GetText(page, PageSection::Header, 0, PageField::PageName); }
+
+}  // namespace
+
+void Show_CreateMonitorMixes() {
+  const int current = Sel_GetPage();
+  int s = 82;
+  for (int i = 0; i < kStrips; ++i)
+    if (PageObj_Get(current, objgroup::kStrips, i, objfield::kStripKind) == stripkind::kMonitor) {
+      s = i;
+      break;
+    }
+  const int live = PageBuf_Live();
+  const int pair[2][2] = {{kMonitorLeft, kFollowerLeft}, {kMonitorRight, kFollowerRight}};
+  for (int side = 0; side < 2; ++side) {
+    const int mix = pair[side][0];
+    const int follower = pair[side][1];
+    Page_Set(live, PageSection::Mixes, mix, PageField::Owner, 0, 0, s);
+    Page_Set(live, PageSection::Mixes, mix, PageField::SubIndex, 0, 0, follower);
+    PageObj_Set(live, objgroup::kStrips, follower, objfield::kStripKind, stripkind::kMonitorFollower);
+    PageObj_Set(live, objgroup::kStrips, follower, objfield::kStereoMember, side);
+    SetIsolation(mix, false);
+  }
+  Page_SetText(current, PageSection::Strips, kFollowerLeft, PageField::ShortName, 0, 0, "MonL");
+  Page_SetText(current, PageSection::Strips, kFollowerRight, PageField::ShortName, 0, 0, "MonR");
+  for (int mix = 0; mix < kMonitorLeft; ++mix) {
+    const int side = Page_Get(live, PageSection::Mixes, mix, PageField::SubIndex);
+    if (side != kFollowerLeft && side != kFollowerRight) continue;
+    Page_Set(live, PageSection::Mixes, mix, PageField::Owner, 0, 0, s);
+    SetIsolation(mix, true);
+  }
+}
+
+void Show_NewFromName(const std::string& show, const std::string& page_name) {
+  Show_NewDefaults(show, false);
+  for (int rack = 0; rack < 64; ++rack)
+    for (int slot = 0; slot < 4; ++slot) PageFx_Reset(rack, slot);
+  PageInit_ResetPage(0, page_name);
+  SelectEveryStrip();
+  Desk_MarkFaderStripsDirty();
+  Show_SaveState(kRootProgram);
+  PageFile_Save(Sel_GetPage(), kRootProgram, show, page_name);
+  Monitor_ClearSoloInPlace();
+  Screen_RefreshAfterPageChange();
+}
+
+int Show_DeleteFolder(const std::string& show) {
+  // An empty name would make the data folder itself the show folder.
+  if (show.empty() || !Files_IsSafeName(show)) return 0;
+  const std::string folder = Files_ShowFolderPath(kRootProgram, show);
+  if (folder.empty()) return 0;
+  bool left = false;
+  if (DIR* dir = ::opendir(folder.c_str())) {
+    std::vector<std::string> names;
+    while (const dirent* e = ::readdir(dir)) {
+      const std::string name = e->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(dir);
+    for (const std::string& name : names) {
+      const std::string path = folder + "/" + name;
+      struct stat st {};
+      if (::lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode) || ::unlink(path.c_str()) != 0) left = true;
+    }
+  }
+  struct stat st {};
+  if (::rmdir(folder.c_str()) != 0 && ::stat(folder.c_str(), &st) == 0) left = true;
+  if (left) {
+    MsgBox_Ok("Show " + show + " could not be deleted completely", 3);
+    return 0;
+  }
+  Util_Beep();
+  return 1;
+}
+
+int Show_SaveAllPages(int root, int progress) {
+  if (progress != 0) MsgBox_Progress("FILE SAVING..", 0, 0);
+  Show_SaveState(root);
+  SysCfg_Save(root);
+  int all = 1;
+  const int count = State_Get(StateKey::PageCount);
+  for (int i = 0; i < count; ++i) {
+    if (PageFile_Save(i, root, State_GetName(StateKey::ShowName, 0), PageName(i)) == 0) {
+      all = 0;
+      break;
+    }
+    if (progress != 0) MsgBox_Progress("FILE SAVING..", 0, (i + 1) * 100 / count);
+  }
+  if (progress != 0) MsgBox_Progress("FILE SAVING..", 0, -1);
+  return all;
+}
+
+void Show_BuildNew(int root, int n) {
+  // At least one page, at most the 500 user pages.
+  n = std::clamp(n, 2, PageBuf_UserPageCount() + 1);
+  MsgBox_Progress("FILE BUILDING..", 0, 0);
+  const int count = n - 1;
+  const std::string show = std::to_string(count) + "PAGE";
+  Show_NewFromName(show, "PAGE0001");
+  State_Set(StateKey::PageCount, count);
+  PageBuf_Allocate();
+  PageInit_ResetPage(0, "");
+  for (int i = 0; i < count; ++i) {
+    // The last page has nothing beyond it to fill inside the user pages.
+    if (i + 1 < PageBuf_UserPageCount()) PageBuf_Copy(i, i + 1);
+    char name[16];
+    std::snprintf(name, sizeof name, "PAGE%04d", i + 1);
+    if (PageFile_Save(i, root, show, name) == 0) break;
+    MsgBox_Progress("FILE BUILDING..", 0, (i + 1) * 100 / count);
+  }
+  SelectEveryStrip();
+  Show_SaveState(root);
+  MsgBox_Progress("FILE BUILDING..", 0, -1);
+}

@@ -1,0 +1,21 @@
+#pragma once
+// Test-only view of the temporary definitions that the gain senders, the crossfade, the
+// lock and page navigation call (pending.cpp). Calls without a value worth keeping are
+// recorded as text in pending_show::calls; the rest is here. Each goes away with the
+// module that replaces it.
+#include <cstdint>
+#include <vector>
+
+namespace pending_nav {
+
+// Every byte given to OutDsp, in order.
+extern std::vector<uint8_t> dsp_bytes;
+// The answer of Monitor_IsSoloInPlace.
+extern bool solo_in_place;
+// Whether the play list's preview form is open (Playlist_GetPreviewForm not null).
+extern bool preview_form_open;
+
+// Restores every default answer and clears the records.
+void Reset();
+
+}  // namespace pending_nav

@@ -1,0 +1,25 @@
+#pragma once
+// Test-only view of the temporary definitions that the drawing toolkit, the widgets and the
+// input poll call (pending.cpp): what they were called with, and the answers tests give
+// them. Each goes away with the module that replaces it.
+
+#include <array>
+#include <deque>
+#include <vector>
+
+namespace pending_shell {
+
+// Playlist_CheckAutoHide: every rectangle reported, in order.
+extern std::vector<std::array<int, 4>> autohide_reports;
+
+// Desk_ProcessEvents: surface events waiting, one given per call (code, value1, value2).
+extern std::deque<std::array<int, 3>> surface_events;
+// Calls of Desk_ReadPort, Midi_ReadPort and Timecode_Follow.
+extern int desk_reads;
+extern int midi_reads;
+extern int timecode_follows;
+
+// Restores every default answer and clears the records.
+void Reset();
+
+}  // namespace pending_shell

@@ -1,0 +1,85 @@
+#pragma once
+// Where the code reads the generated artwork: every piece copied from the skin (image 0),
+// the main window's picture (image 1) and the sprite sheets, and every swatch pixel read
+// back. The generator draws these pieces and a test checks them; a screen that starts
+// reading another region adds it here.
+
+#include <array>
+
+namespace skin {
+
+enum class Sheet { Skin, Background, Objects, Knobs };
+
+// Corners inclusive.
+struct Region {
+  const char* name;
+  Sheet sheet;
+  int x1, y1, x2, y2;
+  int Width() const { return x2 - x1 + 1; }
+  int Height() const { return y2 - y1 + 1; }
+};
+
+// Button faces, 156 x 25, by style: 0, 1, 2, 3 and the inactive face.
+inline constexpr int kButtonW = 156;
+inline constexpr int kButtonH = 25;
+inline constexpr std::array<Region, 5> kButtonFaces = {{
+    {"button style 0", Sheet::Skin, 586, 527, 586 + kButtonW - 1, 527 + kButtonH - 1},
+    {"button style 1", Sheet::Skin, 424, 527, 424 + kButtonW - 1, 527 + kButtonH - 1},
+    {"button style 2", Sheet::Skin, 586, 498, 586 + kButtonW - 1, 498 + kButtonH - 1},
+    {"button style 3", Sheet::Skin, 586, 469, 586 + kButtonW - 1, 469 + kButtonH - 1},
+    {"button inactive", Sheet::Skin, 263, 527, 263 + kButtonW - 1, 527 + kButtonH - 1},
+}};
+
+// 12 x 12 button icons.
+inline constexpr Region kIconConfirm{"confirm icon", Sheet::Skin, 670, 425, 681, 436};
+inline constexpr Region kIconCancel{"cancel icon", Sheet::Skin, 670, 410, 681, 421};
+
+// 14 x 14 check boxes.
+inline constexpr Region kCheckDisabled{"check box disabled", Sheet::Skin, 58, 550, 71, 563};
+inline constexpr Region kCheckTicked{"check box ticked", Sheet::Skin, 75, 550, 88, 563};
+inline constexpr Region kCheckClear{"check box clear", Sheet::Skin, 91, 550, 104, 563};
+
+// List-box scroll bar pieces, 20 wide.
+inline constexpr Region kListUp{"list up arrow", Sheet::Skin, 110, 298, 129, 318};
+inline constexpr Region kListTrack{"list track", Sheet::Skin, 110, 319, 129, 339};
+inline constexpr Region kListDown{"list down arrow", Sheet::Skin, 110, 508, 129, 528};
+inline constexpr Region kListThumb{"list thumb", Sheet::Skin, 110, 533, 129, 553};
+
+// The step box face, and the knob value boxes.
+inline constexpr Region kStepBox{"step box", Sheet::Skin, 625, 570, 795, 597};
+inline constexpr Region kKnobValueOn{"knob value box", Sheet::Skin, 660, 99, 716, 114};
+inline constexpr Region kKnobValueOff{"knob value box disabled", Sheet::Skin, 660, 302, 716, 317};
+
+// The status bar's field background, the caption strip, the frame bands and the right
+// border of popup frames.
+inline constexpr Region kStatusField{"status field", Sheet::Skin, 234, 566, 590, 577};
+inline constexpr Region kCaption{"caption strip", Sheet::Skin, 0, 0, 299, 20};
+inline constexpr Region kFrameBands{"frame bands", Sheet::Skin, 0, 21, 799, 92};
+inline constexpr Region kRightBorder{"right border", Sheet::Skin, 795, 0, 799, 92};
+
+// The knob name background on the main window's picture.
+inline constexpr Region kKnobNameBack{"knob name background", Sheet::Background, 130, 200, 190, 210};
+
+// Knob frames, 42 x 35: column 1 disabled, 43 enabled; rows by colour kind.
+inline constexpr int kKnobW = 42;
+inline constexpr int kKnobH = 35;
+inline constexpr std::array<int, 2> kKnobColumns = {1, 43};
+inline constexpr std::array<int, 5> kKnobRows = {1, 36, 71, 106, 141};
+inline constexpr int kKnobSheetW = 43 + kKnobW + 1;
+inline constexpr int kKnobSheetH = 141 + kKnobH + 1;
+
+// Strip-kind swatch pixels (Draw_KindSwatchColour) and the palette colours they carry.
+struct Swatch {
+  int x, y;
+  int palette_index;
+};
+inline constexpr std::array<Swatch, 6> kKindSwatches = {{
+    {70, 200, 3},    // code 0
+    {70, 250, 12},   // code 1
+    {290, 110, 29},  // codes 2, 56, 58
+    {360, 110, 6},   // codes 3, 57, 59
+    {440, 110, 21},  // codes 4, 60, 62
+    {520, 110, 71},  // codes 5, 61, 63
+}};
+
+}  // namespace skin

@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "console_fixture.h"
+#include "deskora/model/fader_law.h"
+#include "deskora/model/io_names.h"
+#include "platform/sys/clock.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+
+// Three pages; page 0 current. Page 1 differs from page 0 in a level (steps 50 -> 100), a
+// send (0 -> 100), a pan (10 -> 90), an equaliser gain byte (10 -> 50) and an input gain
+// (0 -> 40); fade times 2.0 s to page 1 and 1.0 s to page 2.
+class Crossfade : public ConsoleTest {
+ protected:
+  void SetUp() override {
+    ConsoleTest::SetUp();
+    Kind(5, stripkind::kInput);
+    Kind(40, stripkind::kAux);
+    State_Set(StateKey::CrossfadeTime, 64);  // speed 1.0
+    State_SetAt(StateKey::BoardTable, 0, 0, 0, boardkind::kPw8d);  // input gains exist
+    State_Set(StateKey::CurrentPage, 0);
+    for (int p = 0; p < 3; ++p) {
+      const bool one = p == 1;
+      Level(p, PageSection::Strips, 5, Gain_StepToDb(one ? 100 : 50));
+      Put(p, PageSection::Strips, 5, PageField::Route, 40, route::kSend, one ? 100 : 0);
+      Put(p, PageSection::Strips, 5, PageField::Route, 40, route::kPan, one ? 90 : 10);
+      Page_Set(p, PageSection::ProcObjects, 0, PageField::Eq, 0, 2, one ? 50 : 10);
+      Page_Set(p, PageSection::IoChannels, 0, PageField::Gain, 0, 0, one ? 40 : 0);
+    }
+    Page_SetHeaderLong(1, PageSection::Header, 0, PageField::FadeTime, 0, 0, 20);
+    Page_SetHeaderLong(2, PageSection::Header, 0, PageField::FadeTime, 0, 0, 10);
+    Calls();
+  }
+
+  struct Values {
+    int step, send, pan, eq, gain;
+    bool operator==(const Values&) const = default;
+  };
+  static Values Now(int page = 0) {
+    return {Gain_DbToStep(Page_Get(page, PageSection::Strips, 5, PageField::Level)),
+            Page_Get(page, PageSection::Strips, 5, PageField::Route, 40, route::kSend),
+            Page_Get(page, PageSection::Strips, 5, PageField::Route, 40, route::kPan),
+            Page_Get(page, PageSection::ProcObjects, 0, PageField::Eq, 0, 2),
+            Page_Get(page, PageSection::IoChannels, 0, PageField::Gain)};
+  }
+
+  void StepAfter(milliseconds ms) {
+    clock_.Advance(ms);
+    Xfade_Step();
+  }
+
+  plat::sys::VirtualClock clock_;
+  plat::sys::ScopedTime time_{clock_};
+};
+
+TEST_F(Crossfade, RunsToTheTargetAndChains) {
+  Xfade_Start(1);
+  auto calls = Calls();
+  EXPECT_TRUE(Called(calls, "Desk_FlashLed 6"));
+  EXPECT_TRUE(Called(calls, "Desk_SetCrossfadeLock 1"));
+  EXPECT_EQ(Now(PageBuf_XfadeSource()), (Values{50, 0, 10, 10, 0})) << "the source is the page left";
+  EXPECT_EQ(Xfade_IsRunning(), 1);
+  EXPECT_EQ(Xfade_State().total, 2000.0);
+  EXPECT_DOUBLE_EQ(Xfade_GetRemainingTime(), 2.0);
+
+  StepAfter(milliseconds(1000));
+  EXPECT_EQ(Now(), (Values{75, 50, 50, 30, 20})) << "halfway";
+  StepAfter(milliseconds(500));
+  EXPECT_EQ(Now(), (Values{87, 75, 70, 40, 30}));
+  StepAfter(milliseconds(600));
+  EXPECT_EQ(Now(), (Values{100, 100, 90, 50, 40})) << "the last step reaches the target";
+  EXPECT_EQ(Xfade_State().remaining, 0.0);
+
+  // Next pass: the page change, and on to page 2 (page 1 does not stop the chain).
+  Calls();
+  Xfade_Step();
+  calls = Calls();
+  EXPECT_EQ(State_Get(StateKey::CurrentPage), 1);
+  EXPECT_TRUE(Called(calls, "Timecode_LearnCue 2"));
+  EXPECT_EQ(Now(0), (Values{50, 0, 10, 10, 0})) << "the page left keeps its own values";
+  EXPECT_EQ(Xfade_IsRunning(), 1);
+  EXPECT_EQ(Xfade_GetTargetPage(), 2);
+  EXPECT_EQ(Xfade_State().total, 1000.0);
+
+  // Page 2 is the last page: the chain stops there.
+  StepAfter(milliseconds(1000));
+  Calls();
+  Xfade_Step();
+  calls = Calls();
+  EXPECT_EQ(State_Get(StateKey::CurrentPage), 2);
+  EXPECT_TRUE(Called(calls, "Desk_FlashLed 6"));
+  EXPECT_TRUE(Called(calls, "Desk_SetCrossfadeLock 0"));
+  EXPECT_EQ(Xfade_IsRunning(), 0);
+  EXPECT_EQ(Xfade_GetRemainingTime(), 0.0) << "no page after the last";
+}
+
+TEST_F(Crossfade, ChainFlagStopsOnTheTarget) {
+  Put(1, PageSection::Header, 0, PageField::ChainOff, 0, 0, 1);
+  Xfade_Start(1);
+  StepAfter(milliseconds(2000));
+  Xfade_Step();
+  EXPECT_EQ(Xfade_IsRunning(), 0);
+  EXPECT_EQ(State_Get(StateKey::CurrentPage), 1);
+  EXPECT_FALSE(Called(Calls(), "Timecode_LearnCue 2"));
+}
+
+TEST_F(Crossfade, EndingEvents) {
+  // 182 (Page Up): back to the source state, on the same page.
+  Xfade_Start(1);
+  StepAfter(milliseconds(500));
+  EXPECT_NE(Now(), (Values{50, 0, 10, 10, 0}));
+  InputEvent_Set(inputcode::kPageUp);
+  Calls();
+  Xfade_Step();
+  EXPECT_EQ(Now(), (Values{50, 0, 10, 10, 0}));
+  EXPECT_EQ(State_Get(StateKey::CurrentPage), 0);
+  EXPECT_EQ(Xfade_IsRunning(), 0);
+
+
+  // 181 (Page Down), 124 and 179: straight to the target.
+  for (int code : {inputcode::kPageDown, inputcode::kEscape, inputcode::kSurfaceStop}) {
+    State_Set(StateKey::CurrentPage, 0);
+    Put(1, PageSection::Header, 0, PageField::ChainOff, 0, 0, 1);
+    InputEvent_Clear();
+    Xfade_Start(1);
+    StepAfter(milliseconds(100));
+    InputEvent_Set(code);
+    Xfade_Step();
+    EXPECT_EQ(State_Get(StateKey::CurrentPage), 1) << code;
+    EXPECT_EQ(Xfade_IsRunning(), 0) << code;
+  }
+}
+
+TEST_F(Crossfade, SpeedChangeMidFade) {
+  Xfade_Start(1);
+  StepAfter(milliseconds(1000));
+  State_Set(StateKey::CrossfadeTime, 128);  // 10.14 times faster
+  StepAfter(milliseconds(10));
+  const XfadeState& s = Xfade_State();
+  EXPECT_NEAR(s.remaining, 1000 / 10.14 - 10, 1e-9);
+  EXPECT_NEAR(s.elapsed, 10 + 1000 / 10.14, 1e-9);
+  EXPECT_DOUBLE_EQ(s.total, s.remaining + s.elapsed);
+  EXPECT_EQ(Now().step, 77) << "k = 0.55 of 50 steps";
+}
+
+TEST_F(Crossfade, SlowestSpeedAndZeroFadeTime) {
+  State_Set(StateKey::CrossfadeTime, 0);
+  Xfade_Start(1);
+  EXPECT_EQ(Xfade_State().total, 20000000.0);
+  Xfade_Reset();
+
+  // No fade time: the first step ends it on the target.
+  State_Set(StateKey::CrossfadeTime, 64);
+  Page_SetHeaderLong(1, PageSection::Header, 0, PageField::FadeTime, 0, 0, 0);
+  Put(1, PageSection::Header, 0, PageField::ChainOff, 0, 0, 1);
+  Xfade_Start(1);
+  Xfade_Step();
+  EXPECT_EQ(Xfade_IsRunning(), 0);
+  EXPECT_EQ(State_Get(StateKey::CurrentPage), 1);
+}
+
+TEST_F(Crossfade, TargetOutsideTheShowIsIgnored) {
+  for (int n : {-1, 3, 500}) {
+    Xfade_Start(n);
+    EXPECT_EQ(Xfade_IsRunning(), 0) << n;
+  }
+  EXPECT_TRUE(Calls().empty());
+}
+
+TEST_F(Crossfade, SpeedStrip) {
+  EXPECT_EQ(Xfade_HasSpeedStrip(), 0);
+  Kind(70, stripkind::kSpeed);
+  EXPECT_EQ(Xfade_HasSpeedStrip(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include "deskora/engine/kavi_link.h"
+#include "deskora/model/page_files.h"
+#include "deskora/model/page_nav.h"
+#include "deskora/model/selection.h"
+#include "deskora/model/system_config.h"
+#include "tests/model/mixing/console_fixture.h"
+
+namespace {
+
+using plat::ui::MsgResult;
+
+class PageNav : public ConsoleTest {
+ protected:
+  void SetUp() override {
+    ConsoleTest::SetUp();
+    State_Set(StateKey::CurrentPage, 0);
+    SysCfg_Set(6, 1);  // page changes are confirmed
+    Calls();
+  }
+  static std::vector<std::string> Leds() {
+    std::vector<std::string> leds = pending_show::CallsNamed("Desk_FlashLed");
+    pending_show::calls.clear();
+    return leds;
+  }
+};
+
+TEST_F(PageNav, StepsThroughThePagesWithTheQuestion) {
+  plat::ui::ScriptMessageBoxAnswers({MsgResult::Cancel, MsgResult::Ok, MsgResult::Ok});
+  Page_GotoNext(1, 1);
+  EXPECT_EQ(ShownTexts(), std::vector<std::string>{"Goto page next"});
+  EXPECT_EQ(State_Get(StateKey::CurrentPage), 0) << "Cancel changes nothing";
+  EXPECT_TRUE(Leds().empty());
+
+  Page_GotoNext(1, 1);
+  EXPECT_EQ(State_Get(StateKey::CurrentPage), 1);
+  EXPECT_EQ(Leds(), std::vector<std::string>{"Desk_FlashLed 6"});
+
+  Page_GotoPrevious(1);
+  EXPECT_EQ(ShownTexts(), (std::vector<std::string>{"Goto page next", "Goto page previous"}));
+  EXPECT_EQ(State_Get(StateKey::CurrentPage), 0);
+  EXPECT_EQ(Leds(), std::vector<std::string>{"Desk_FlashLed 5"});
+
+  // Without the question: ask off, or confirmation off in the setup.
+  Page_GotoNext(0, 1);
+  SysCfg_Set(6, 0);
+  Page_GotoNext(1, 1);
+  EXPECT_EQ(State_Get(StateKey::CurrentPage), 2);
+  EXPECT_TRUE(ShownTexts().empty());
+}
+
+TEST_F(PageNav, NothingBeyondTheEnds) {
+  Page_GotoPrevious(1);
+  State_Set(StateKey::CurrentPage, 2);
+  Page_GotoNext(1, 1);
+  EXPECT_EQ(State_Get(StateKey::CurrentPage), 2);
+  State_Set(StateKey::CurrentPage, 0);
+  EXPECT_EQ(State_Get(StateKey::CurrentPage), 0);
+  EXPECT_TRUE(ShownTexts().empty());
+  EXPECT_TRUE(Leds().empty());
+}
+
+TEST_F(PageNav, CrossfadeInPlaceOfTheQuestion) {
+  State_Set(StateKey::CrossfadeOn, 1);
+  Page_SetHeaderLong(1, PageSection::Header, 0, PageField::FadeTime, 0, 0, 30);
+  Page_GotoNext(1, 0);  // fades not allowed: the question
+  EXPECT_EQ(ShownTexts().size(), 1u);
+  State_Set(StateKey::CurrentPage, 0);
+  Page_GotoNext(1, 1);
+  EXPECT_TRUE(ShownTexts().empty());
+  EXPECT_EQ(Xfade_IsRunning(), 1);
+  EXPECT_EQ(Xfade_GetTargetPage(), 1);
+  EXPECT_EQ(State_Get(StateKey::CurrentPage), 0) << "the fade changes the page at its end";
+  Xfade_Reset();
+  // No fade time on the next page: the plain change.
+  Page_SetHeaderLong(1, PageSection::Header, 0, PageField::FadeTime, 0, 0, 0);
+  Page_GotoNext(0, 1);
+  EXPECT_EQ(State_Get(StateKey::CurrentPage), 1);
+  EXPECT_EQ(Xfade_IsRunning(), 0);
+}
+
+TEST_F(PageNav, PreviewInAndOut) {
+  pending_show::kavi_status = kKaviMaster;
+  State_Set(StateKey::CurrentPage, 1);
+  Page_TogglePreview();
+  EXPECT_EQ(status_kavi(), kKaviOffLine);
+  EXPECT_EQ(Sel_GetPreviewPage(), 1);
+
+  // Looking at another page in preview, then back: the console returns to the page shown in
+  // preview, and the link is checked and the boards read again.
+  State_Set(StateKey::CurrentPage, 2);
+  pending_nav::preview_form_open = true;
+  Calls();
+  Page_TogglePreview();
+  const auto calls = Calls();
+  EXPECT_EQ(status_kavi(), kKaviInit);
+  EXPECT_EQ(State_Get(StateKey::CurrentPage), 1);
+  EXPECT_TRUE(Called(calls, "KaviLink_Watchdog"));
+  EXPECT_TRUE(Called(calls, "Boards_ReadConfiguration"));
+  EXPECT_TRUE(Called(calls, "Playlist_SetPreviewForm null"));
+  EXPECT_FALSE(pending_nav::preview_form_open);
+}
+
+TEST_F(PageNav, OpenPreviewIsLeftFirst) {
+  pending_show::kavi_status = kKaviOffLine;
+  Sel_SetPreviewPage(2);
+  pending_nav::preview_form_open = true;
+  State_Set(StateKey::CurrentPage, 0);
+  Page_GotoNext(0, 1);  // back to preview page 2, the last: nothing more
+  EXPECT_EQ(status_kavi(), kKaviInit);
+  EXPECT_EQ(State_Get(StateKey::CurrentPage), 2);
+  EXPECT_TRUE(Leds().empty());
+
+  pending_show::kavi_status = kKaviOffLine;
+  pending_nav::preview_form_open = true;
+  Sel_SetPreviewPage(1);
+  Page_GotoPrevious(0);
+  EXPECT_EQ(State_Get(StateKey::CurrentPage), 0);
+  EXPECT_EQ(Leds(), std::vector<std::string>{"Desk_FlashLed 5"});
+}
+
+TEST_F(PageNav, AskSaveModifiedPages) {
+  State_SetName(StateKey::ShowName, 0, "GIG");
+  const auto folder = root_ / "FILES12J" / "GIG";
+  std::filesystem::create_directories(folder);
+  const char* names[] = {"ONE", "TWO", "THREE"};
+  for (int p = 0; p < 3; ++p) {
+    Page_SetText(p, PageSection::Header, 0, PageField::PageName, 0, 0, names[p]);
+    Page_Set(p, PageSection::Header, 0, PageField::Modified, 0, 0, p != 1 ? 1 : 0);
+  }
+  plat::ui::ScriptMessageBoxAnswers({MsgResult::Cancel, MsgResult::Ok});
+  PageFile_AskSaveCurrent();
+  EXPECT_EQ(ShownTexts(), (std::vector<std::string>{"save ONE", "save THREE"}));
+  EXPECT_FALSE(std::filesystem::exists(folder / "ONE.PGE"));
+  EXPECT_TRUE(std::filesystem::exists(folder / "THREE.PGE"));
+  EXPECT_EQ(Page_Get(2, PageSection::Header, 0, PageField::Modified), 0);
+  EXPECT_EQ(Page_Get(0, PageSection::Header, 0, PageField::Modified), 1);
+}
+
+}  // namespace

@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "deskora/model/le_bytes.h"
+#include "deskora/model/page_files.h"
+#include "deskora/model/show_build.h"
+#include "deskora/model/show_file.h"
+#include "tests/model/mixing/console_fixture.h"
+
+namespace {
+
+using ShowBuild = ConsoleTest;
+
+std::vector<std::string> Sorted(std::vector<std::string> v) {
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+TEST_F(ShowBuild, TenMakesNinePages) {
+  Show_BuildNew(2, 10);
+  EXPECT_EQ(State_GetName(StateKey::ShowName, 0), "9PAGE");
+  EXPECT_EQ(State_Get(StateKey::PageCount), 9);
+  std::vector<std::string> expected = {"9PAGE.CFG", "9PAGE.CFX"};
+  for (int i = 1; i <= 9; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "PAGE%04d", i);
+    expected.push_back(std::string(name) + ".PGE");
+    expected.push_back(std::string(name) + ".FX");
+    EXPECT_EQ(Page_GetText(i - 1, PageSection::Header, 0, PageField::PageName), name);
+  }
+  EXPECT_EQ(Sorted(Entries(root_ / "FILES12J" / "9PAGE")), Sorted(expected));
+  const auto progress = pending_show::CallsNamed("MsgBox_Progress");
+  ASSERT_FALSE(progress.empty());
+  EXPECT_EQ(progress.front(), "MsgBox_Progress FILE BUILDING.. 0");
+  EXPECT_EQ(progress.back(), "MsgBox_Progress FILE BUILDING.. -1");
+  EXPECT_TRUE(ShownTexts().empty());
+}
+
+TEST_F(ShowBuild, CountIsKeptWithinTheUserPages) {
+  Show_BuildNew(2, 1);
+  EXPECT_EQ(State_GetName(StateKey::ShowName, 0), "1PAGE");
+  EXPECT_EQ(State_Get(StateKey::PageCount), 1);
+  EXPECT_EQ(pending_show::CallsNamed("MsgBox_Progress").back(), "MsgBox_Progress FILE BUILDING.. -1");
+}
+
+TEST_F(ShowBuild, AFullDiskStopsTheBuild) {
+  PageFile_SetFreeMegabytesForTests(10);
+  Show_BuildNew(2, 10);
+  PageFile_SetFreeMegabytesForTests(std::nullopt);
+  EXPECT_EQ(pending_show::CallsNamed("MsgBox_Progress"),
+            (std::vector<std::string>{"MsgBox_Progress FILE BUILDING.. 0", "MsgBox_Progress FILE BUILDING.. -1"}));
+  EXPECT_FALSE(std::filesystem::exists(root_ / "FILES12J" / "9PAGE" / "PAGE0001.PGE"));
+}
+
+TEST_F(ShowBuild, FiveHundredOnAFreshShow) {
+  State_Set(StateKey::PageCount, 1);
+  Show_BuildNew(2, 500);
+  EXPECT_EQ(State_Get(StateKey::PageCount), 499);
+  EXPECT_TRUE(std::filesystem::exists(root_ / "FILES12J" / "499PAGE" / "PAGE0499.PGE"));
+  EXPECT_EQ(Page_GetText(498, PageSection::Header, 0, PageField::PageName), "PAGE0499");
+  EXPECT_TRUE(ShownTexts().empty());
+}
+
+TEST_F(ShowBuild, SaveAllPagesStopsAtAPageThatCannotBeSaved) {
+  State_SetName(StateKey::ShowName, 0, "SHOW");
+  State_Set(StateKey::PageCount, 4);
+  const char* names[] = {"P1", "P2", "P/3", "P4"};
+  for (int p = 0; p < 4; ++p) Page_SetText(p, PageSection::Header, 0, PageField::PageName, 0, 0, names[p]);
+  EXPECT_EQ(Show_SaveAllPages(2, 1), 0);
+  EXPECT_EQ(Sorted(Entries(root_ / "FILES12J" / "SHOW")),
+            (std::vector<std::string>{"P1.FX", "P1.PGE", "P2.FX", "P2.PGE", "SHOW.CFG", "SHOW.CFX"}));
+  EXPECT_EQ(pending_show::CallsNamed("MsgBox_Progress"),
+            (std::vector<std::string>{"MsgBox_Progress FILE SAVING.. 0", "MsgBox_Progress FILE SAVING.. 25",
+                                      "MsgBox_Progress FILE SAVING.. 50", "MsgBox_Progress FILE SAVING.. -1"}));
+
+  Page_SetText(2, PageSection::Header, 0, PageField::PageName, 0, 0, "P3");
+  pending_show::calls.clear();
+  EXPECT_EQ(Show_SaveAllPages(2, 0), 1);
+  EXPECT_TRUE(pending_show::CallsNamed("MsgBox_Progress").empty());
+  EXPECT_TRUE(std::filesystem::exists(root_ / "FILES12J" / "SHOW" / "P4.PGE"));
+}
+
+TEST_F(ShowBuild, DeleteFolder) {
+  const auto data = root_ / "FILES12J";
+  WriteAll(data / "SYSTEM.CFG", {1, 2, 3});
+  std::filesystem::create_directories(data / "GIG");
+  WriteAll(data / "GIG" / "GIG.CFG", {1});
+  WriteAll(data / "GIG" / "PAGE0001.PGE", {1});
+
+  // Names that would reach the data folder itself or leave it are refused.
+  for (const char* bad : {"", ".", "..", "../FILES12J", "GIG/..", "/tmp"}) {
+    EXPECT_EQ(Show_DeleteFolder(bad), 0) << bad;
+  }
+  EXPECT_TRUE(std::filesystem::exists(data / "SYSTEM.CFG"));
+  EXPECT_TRUE(std::filesystem::exists(data / "GIG" / "GIG.CFG"));
+  EXPECT_TRUE(pending_show::CallsNamed("Util_Beep").empty());
+
+  // A sub-folder stays, and so does the folder: that is reported.
+  std::filesystem::create_directories(data / "GIG" / "KEEP");
+  EXPECT_EQ(Show_DeleteFolder("gig"), 0) << "the name is found without regard to case";
+  EXPECT_FALSE(std::filesystem::exists(data / "GIG" / "GIG.CFG"));
+  EXPECT_TRUE(std::filesystem::exists(data / "GIG" / "KEEP"));
+  EXPECT_EQ(ShownTexts().size(), 1u);
+  EXPECT_TRUE(pending_show::CallsNamed("Util_Beep").empty());
+
+  std::filesystem::remove(data / "GIG" / "KEEP");
+  EXPECT_EQ(Show_DeleteFolder("GIG"), 1);
+  EXPECT_FALSE(std::filesystem::exists(data / "GIG"));
+  EXPECT_EQ(pending_show::CallsNamed("Util_Beep").size(), 1u);
+  EXPECT_TRUE(std::filesystem::exists(data / "SYSTEM.CFG"));
+}
+
+TEST_F(ShowBuild, MonitorMixes) {
+  const int live = PageBuf_Live();
+  OwnMix(10, 7, 80);
+  OwnMix(11, 7, 81);
+  OwnMix(12, 7, 20);
+
+  // No MONITOR strip: strip 82 owns the pair.
+  for (int s = 0; s < 84; ++s) Kind(s, stripkind::kInput);
+  Show_CreateMonitorMixes();
+  EXPECT_EQ(Page_Get(live, PageSection::Mixes, 48, PageField::Owner), 82);
+  EXPECT_EQ(Page_Get(live, PageSection::Mixes, 49, PageField::Owner), 82);
+
+  Kind(45, stripkind::kMonitor);
+  Show_CreateMonitorMixes();
+  for (int side = 0; side < 2; ++side) {
+    const int mix = 48 + side;
+    EXPECT_EQ(Page_Get(live, PageSection::Mixes, mix, PageField::Owner), 45);
+    EXPECT_EQ(Page_Get(live, PageSection::Mixes, mix, PageField::SubIndex), 80 + side);
+    EXPECT_EQ(PageObj_Get(live, objgroup::kStrips, 80 + side, objfield::kStripKind), stripkind::kMonitorFollower);
+    EXPECT_EQ(PageObj_Get(live, objgroup::kStrips, 80 + side, objfield::kStereoMember), side);
+    EXPECT_EQ(dk::LoadU16(State_Block().at(cs::kRelaxMixes + 2 * mix)), 0xFFFE) << "all but the fader level";
+  }
+  EXPECT_EQ(Page_GetText(0, PageSection::Strips, 80, PageField::ShortName), "MonL");
+  EXPECT_EQ(Page_GetText(0, PageSection::Strips, 81, PageField::ShortName), "MonR");
+  // Other mixes on the followers' sides are re-owned and fully isolated; others are left.
+  for (int mix : {10, 11}) {
+    EXPECT_EQ(Page_Get(live, PageSection::Mixes, mix, PageField::Owner), 45);
+    EXPECT_EQ(dk::LoadU16(State_Block().at(cs::kRelaxMixes + 2 * mix)), 0xFFFF);
+  }
+  EXPECT_EQ(Page_Get(live, PageSection::Mixes, 12, PageField::Owner), 7);
+  EXPECT_EQ(dk::LoadU16(State_Block().at(cs::kRelaxMixes + 2 * 12)), 0);
+}
+
+TEST_F(ShowBuild, NewFromNameKeepsTheLayout) {
+  OwnMix(5, 42, 43);
+  State_Set(StateKey::CurrentPage, 0);
+  Show_NewFromName("FRESH", "FIRST");
+  EXPECT_EQ(State_GetName(StateKey::ShowName, 0), "FRESH");
+  EXPECT_EQ(Page_Get(PageBuf_Live(), PageSection::Mixes, 5, PageField::Owner), 42);
+  EXPECT_EQ(Page_GetText(0, PageSection::Header, 0, PageField::PageName), "FIRST");
+  EXPECT_TRUE(std::filesystem::exists(root_ / "FILES12J" / "FRESH" / "FIRST.PGE"));
+  EXPECT_TRUE(std::filesystem::exists(root_ / "FILES12J" / "FRESH" / "FRESH.CFG"));
+  const auto calls = pending_show::calls;
+  EXPECT_EQ(State_Get(StateKey::CurrentStrip), 0) << "every strip selected, 83 down to 0";
+  EXPECT_EQ(pending_show::CallsNamed("Desk_MarkFaderStripsDirty").size(), 1u);
+  EXPECT_EQ(pending_show::CallsNamed("Monitor_ClearSoloInPlace").size(), 1u);
+  EXPECT_EQ(calls.back(), "Screen_RefreshAfterPageChange");
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+// The generated artwork: every region the program reads lies on its picture, is drawn (not
+// left as the body colour), and the pixels read back as palette colours are exact.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
+
+#include "deskora/shell/skin_regions.h"
+#include "platform/gfx/image_file.h"
+#include "tests/shell/shell_fixture.h"
+
+namespace {
+
+using skin::Region;
+using skin::Sheet;
+
+const plat::gfx::Image& SheetImage(Sheet s) {
+  switch (s) {
+    case Sheet::Skin: return Draw_Image(kImageSkin);
+    case Sheet::Background: return Draw_Image(kImageBackground);
+    case Sheet::Objects: return Draw_ObjectsSheet();
+    case Sheet::Knobs: return Draw_KnobSheet();
+  }
+  return Draw_Image(kImageSkin);
+}
+
+std::vector<Region> Pieces() {
+  std::vector<Region> v(skin::kButtonFaces.begin(), skin::kButtonFaces.end());
+  for (const Region& r : {skin::kIconConfirm, skin::kIconCancel, skin::kCheckDisabled, skin::kCheckTicked,
+                          skin::kCheckClear, skin::kListUp, skin::kListTrack, skin::kListDown, skin::kListThumb,
+                          skin::kStepBox, skin::kKnobValueOn, skin::kKnobValueOff, skin::kStatusField})
+    v.push_back(r);
+  return v;
+}
+
+std::set<std::uint32_t> Colours(const plat::gfx::Image& img, const Region& r) {
+  std::set<std::uint32_t> s;
+  for (int y = r.y1; y <= r.y2; ++y)
+    for (int x = r.x1; x <= r.x2; ++x) s.insert(img.At(x, y));
+  return s;
+}
+
+class ArtTest : public ShellTest {};
+
+TEST_F(ArtTest, PicturesHaveTheirSizes) {
+  EXPECT_EQ(Draw_Image(kImageSkin).size(), (plat::gfx::Size{800, 600}));
+  EXPECT_EQ(Draw_Image(kImageBackground).size(), (plat::gfx::Size{800, 600}));
+  EXPECT_EQ(Draw_ObjectsSheet().size(), (plat::gfx::Size{800, 600}));
+  EXPECT_EQ(Draw_KnobSheet().size(), (plat::gfx::Size{skin::kKnobSheetW, skin::kKnobSheetH}));
+}
+
+TEST_F(ArtTest, EveryPieceIsDrawnOnItsSheetAndPiecesDoNotOverlap) {
+  const auto pieces = Pieces();
+  std::vector<Region> all = pieces;
+  for (const Region& r : {skin::kCaption, skin::kFrameBands, skin::kRightBorder, skin::kKnobNameBack}) all.push_back(r);
+  for (const Region& r : all) {
+    const auto& img = SheetImage(r.sheet);
+    EXPECT_TRUE(img.Inside(r.x1, r.y1) && img.Inside(r.x2, r.y2)) << r.name;
+    EXPECT_GE(Colours(img, r).size(), 2u) << r.name << " is not drawn";
+  }
+  for (std::size_t i = 0; i < pieces.size(); ++i)
+    for (std::size_t j = i + 1; j < pieces.size(); ++j) {
+      const Region &a = pieces[i], &b = pieces[j];
+      const bool overlap = a.x1 <= b.x2 && b.x1 <= a.x2 && a.y1 <= b.y2 && b.y1 <= a.y2;
+      EXPECT_FALSE(overlap) << a.name << " / " << b.name;
+    }
+}
+
+TEST_F(ArtTest, CheckBoxesAndButtonFacesDifferFromEachOther) {
+  const auto& skin_img = Draw_Image(kImageSkin);
+  auto same = [&](const Region& a, const Region& b) {
+    for (int y = 0; y < a.Height(); ++y)
+      for (int x = 0; x < a.Width(); ++x)
+        if (skin_img.At(a.x1 + x, a.y1 + y) != skin_img.At(b.x1 + x, b.y1 + y)) return false;
+    return true;
+  };
+  EXPECT_FALSE(same(skin::kCheckTicked, skin::kCheckClear));
+  EXPECT_FALSE(same(skin::kCheckDisabled, skin::kCheckClear));
+  for (std::size_t i = 0; i < skin::kButtonFaces.size(); ++i)
+    for (std::size_t j = i + 1; j < skin::kButtonFaces.size(); ++j)
+      EXPECT_FALSE(same(skin::kButtonFaces[i], skin::kButtonFaces[j])) << i << " " << j;
+}
+
+TEST_F(ArtTest, FrameBandsTileAndTheKnobFramesKeyOnTheirCorner) {
+  const auto& s = Draw_Image(kImageSkin);
+  // The tiled rows (24..88) are the same colour across each row up to the right border.
+  for (int y = 24; y <= 88; ++y)
+    for (int x = 3; x < 795; ++x) ASSERT_EQ(s.At(x, y), s.At(3, y)) << x << "," << y;
+  const auto& k = Draw_KnobSheet();
+  for (int row : skin::kKnobRows)
+    for (int col : skin::kKnobColumns) {
+      EXPECT_EQ(k.At(col + 1, row + 1), k.At(col, row)) << "corner key";
+      EXPECT_NE(k.At(col + 16, row + 15), k.At(col + 1, row + 1)) << "the knob body";
+    }
+}
+
+TEST_F(ArtTest, SkinPixelsReadBackAsExactPaletteColours) {
+  for (int y = 0; y < 600; y += 3)
+    for (int x = 0; x < 800; x += 3) ASSERT_NE(Draw_GetImagePixelIndex(x, y, kImageSkin), kNoPaletteIndex) << x << "," << y;
+  for (const auto& sw : skin::kKindSwatches) EXPECT_EQ(Draw_GetImagePixelIndex(sw.x, sw.y, kImageSkin), sw.palette_index);
+  // Swatch codes and the colours they answer (0x00BBGGRR).
+  const struct {
+    int code;
+    int swatch;
+  } cases[] = {{0, 0}, {1, 1}, {2, 2}, {56, 2}, {58, 2}, {3, 3}, {57, 3}, {59, 3},
+               {4, 4}, {60, 4}, {62, 4}, {5, 5}, {61, 5}, {63, 5}};
+  for (const auto& c : cases)
+    EXPECT_EQ(Draw_KindSwatchColour(c.code), Colour(skin::kKindSwatches[c.swatch].palette_index).ToColorRef()) << c.code;
+  for (int code : {-1, 6, 55, 64, 255}) EXPECT_EQ(Draw_KindSwatchColour(code), kNoSwatch) << code;
+}
+
+TEST_F(ArtTest, WritesThePicturesForLooking) {
+  ASSERT_TRUE(plat::gfx::SavePng(OutPath("shell_skin.png"), Draw_Image(kImageSkin)).ok());
+  ASSERT_TRUE(plat::gfx::SavePng(OutPath("shell_background.png"), Draw_Image(kImageBackground)).ok());
+  ASSERT_TRUE(plat::gfx::SavePng(OutPath("shell_knobs.png"), Draw_KnobSheet()).ok());
+}
+
+}  // namespace
