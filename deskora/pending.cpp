@@ -88,7 +88,6 @@ int MsgBox_OkCancel(const std::string& text, int) {
 
 namespace pending_show {
 std::vector<std::string> calls;
-int kavi_status = 5;
 bool console_pc = false;
 int current_screen = 0;
 bool startup_done = true;
@@ -97,7 +96,6 @@ int panel_mode = 0;
 
 void Reset() {
   calls.clear();
-  kavi_status = 5;
   console_pc = false;
   current_screen = 0;
   startup_done = true;
@@ -136,6 +134,7 @@ bool Startup_IsDone() { return pending_show::startup_done; }
 void Screen_RefreshAfterPageChange() { pending_show::Record("Screen_RefreshAfterPageChange"); }
 void Screen_Request(int screen) { pending_show::Record("Screen_Request " + std::to_string(screen)); }
 bool Screen_IsCurrent(int screen) { return pending_show::current_screen == screen; }
+bool Screen_IsPatchInOutFlagged() { return false; }
 void StatusBar_DrawPageNames(int force) { pending_show::Record("StatusBar_DrawPageNames " + std::to_string(force)); }
 void Util_Beep() { pending_show::Record("Util_Beep"); }
 
@@ -153,21 +152,21 @@ void Builder_ApplyConfiguration() { pending_show::Record("Builder_ApplyConfigura
 
 void Effects_SyncPlugins() { pending_show::Record("Effects_SyncPlugins"); }
 
-// ---- kavi link (deskora/engine/kavi_link.h) ----
-#include "deskora/engine/kavi_link.h"
+// ---- EtherSound link (deskora/engine/ethersound_link.h) ----
+#include "deskora/engine/ethersound_link.h"
 
-int status_kavi() { return pending_show::kavi_status; }
-// The record that kavi's binding will own; tests place plug-in instances in it.
-Kavi_System_Record& Kavi_SystemRecord() {
-  static Kavi_System_Record record{};
-  return record;
-}
+void EsLink_ClearCoreConnections() { pending_show::Record("EsLink_ClearCoreConnections"); }
 
 // ---- Board slots (deskora/engine/boards.h) ----
 #include "deskora/engine/boards.h"
 
 void Boards_ResetSlotConfig() { pending_show::Record("Boards_ResetSlotConfig"); }
 void Boards_ReadConfiguration() { pending_show::Record("Boards_ReadConfiguration"); }
+void Boards_SetVersion(int rack, int slot, int index, int value) {
+  pending_show::Record("Boards_SetVersion " + std::to_string(rack) + " " + std::to_string(slot) +
+                       " " + std::to_string(index) + " " + std::to_string(value));
+}
+void Boards_ClearStateWord() { pending_show::Record("Boards_ClearStateWord"); }
 int Boards_GetMaxDelay(int, int index, int type) {
   pending_show::Record("Boards_GetMaxDelay " + std::to_string(index) + " " + std::to_string(type));
   return pending_show::max_delay;
@@ -177,6 +176,7 @@ int Boards_GetMaxDelay(int, int index, int type) {
 #include "deskora/engine/hw_sync.h"
 
 void HwSync_RequestCheck() { pending_show::Record("HwSync_RequestCheck"); }
+void HwSync_RequestResendAll() { pending_show::Record("HwSync_RequestResendAll"); }
 
 // ---- Fader calibration (deskora/engine/fader_link.h) ----
 #include "deskora/engine/fader_link.h"
@@ -204,6 +204,11 @@ void Monitor_ClearSoloInPlace() { pending_show::Record("Monitor_ClearSoloInPlace
 void MsgBox_Wait(const std::string& text, int, int state) {
   pending_show::Record("MsgBox_Wait " + text + " " + std::to_string(state));
 }
+// The notice goes through the platform's modal box, so that tests count it there.
+void MsgBox_Reset(const std::string& text, int) {
+  pending_show::Record("MsgBox_Reset " + text);
+  plat::ui::MessageBox(text, text, plat::ui::MsgButtons::Ok);
+}
 void MsgBox_Flash(const std::string& text, int icon, int lamp) {
   pending_show::Record("MsgBox_Flash " + text + " " + std::to_string(icon) + " " + std::to_string(lamp));
 }
@@ -212,27 +217,15 @@ void MsgBox_Flash(const std::string& text, int icon, int lamp) {
 #include "deskora/pending_nav_hooks.h"
 
 namespace pending_nav {
-std::vector<uint8_t> dsp_bytes;
 bool solo_in_place = false;
 bool preview_form_open = false;
 
 void Reset() {
-  dsp_bytes.clear();
   solo_in_place = false;
   preview_form_open = false;
 }
 }  // namespace pending_nav
 
-// ---- kavi link: DSP stream, status, link watch (deskora/engine/kavi_link.h) ----
-void OutDsp(int value) { pending_nav::dsp_bytes.push_back(static_cast<uint8_t>(value)); }
-void status_kavi_put(int value) {
-  if (value < 6) pending_show::kavi_status = value;
-  pending_show::Record("status_kavi_put " + std::to_string(value));
-}
-int KaviLink_Watchdog() {
-  pending_show::Record("KaviLink_Watchdog");
-  return 0;
-}
 
 // ---- Control-surface output (deskora/engine/desk_output.h) ----
 int Desk_FlashLed(int led) {

@@ -12,8 +12,6 @@ namespace pending_show {
 // Calls made, in order, as "Name arg arg ...".
 extern std::vector<std::string> calls;
 
-// The link status (status_kavi): 5, NO SYSTEM, by default.
-extern int kavi_status;
 // Whether this is the console's own PC (Embedded_IsConsolePc).
 extern bool console_pc;
 // The current screen (Screen_IsCurrent): 0, the mix screen, by default.

@@ -25,3 +25,6 @@ void MsgBox_Flash(const std::string& text, int icon, int lamp);
 
 // Non-modal progress box: value 0 opens it at 0 %, 1..100 sets the position, -1 closes it.
 void MsgBox_Progress(const std::string& text, int icon, int value);
+
+// The board-reset notice: text on a coloured box.
+void MsgBox_Reset(const std::string& text, int colour);

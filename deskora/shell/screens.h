@@ -20,3 +20,6 @@ bool Screen_IsCurrent(int screen);
 void StatusBar_DrawPageNames(int force);
 // The error sound.
 void Util_Beep();
+
+// Whether the patch in/out screen asks for a board reread.
+bool Screen_IsPatchInOutFlagged();
