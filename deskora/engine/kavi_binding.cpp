@@ -1,10 +1,12 @@
 #include "deskora/engine/kavi_binding.h"
 
 #include <cstring>
+#include <filesystem>
 #include <initializer_list>
 #include <vector>
 
 #include "platform/sys/dynlib.h"
+#include "platform/sys/paths.h"
 #include "platform/ui/message_box.h"
 
 const KaviBindingEntry kKaviBindingOrder[kKaviBoundEntries] = {
@@ -95,7 +97,11 @@ void Kavi_FillSafeEntries(Kavi_Pointer_Table& table) {
 }
 
 int Kavi_BindLibrary(const std::string& path, Kavi_System_Record& record) {
-  auto library = plat::sys::Library::Open(path);
+  // By full path: a library already loaded from another folder under the same relative
+  // name must not stand in for this one.
+  std::error_code error;
+  const auto full = std::filesystem::absolute(plat::sys::SystemPath(path), error);
+  auto library = plat::sys::Library::Open(error ? path : full.string());
   if (!library) {
     Show("kavi.dll not found");
     Kavi_FillSafeEntries(record.table);
