@@ -28,11 +28,22 @@ struct ArtModule {
 // One generator per module that carries pictures (art/<module>.cpp).
 void MakePlatformArt(PictureSet&);
 void MakeGfxTestArt(PictureSet&);
+// The control library's pictures: every plug-in's generator adds them to its own.
+void MakeControlLibraryArt(PictureSet&);
+// The control library's pictures with a few plain faces for its tests.
+void MakeControlLibraryTestArt(PictureSet&);
+// The framework's test plug-in: the library's pictures and a small skin.
+void MakeTestPlugArt(PictureSet&);
 void MakeDeskoraArt(PictureSet&);
 
 inline constexpr ArtModule kArtModules[] = {
     {"platform", MakePlatformArt},
     {"platform_gfx_tests", MakeGfxTestArt},
+    {"plugins_framework_tests", MakeControlLibraryTestArt},
+    {"fw_clash_a", MakeControlLibraryArt},
+    {"fw_clash_b", MakeControlLibraryArt},
+    {"fx_testplug", MakeTestPlugArt},
+    {"plugins_fxgui_tests", MakeTestPlugArt},
     // deskora, and the test programs that load its screen images.
     {"deskora", MakeDeskoraArt},
     {"shell_tests", MakeDeskoraArt},

@@ -73,7 +73,9 @@ function(dk_add_tests name)
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_definitions(${name} PRIVATE DK_DIST="${DK_DIST}" DK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  gtest_discover_tests(${name} PROPERTIES LABELS ${A_LABEL} DISCOVERY_TIMEOUT 60)
+  # Tests never open a window, whatever display the machine has.
+  gtest_discover_tests(${name} PROPERTIES LABELS ${A_LABEL} ENVIRONMENT DESKORA_PRESENTER=headless
+                       DISCOVERY_TIMEOUT 60)
 endfunction()
 
 # A Google Benchmark program.

@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config ccache
   libgtest-dev libgmock-dev libbenchmark-dev
-  libfreetype-dev libfontconfig-dev libpng-dev libjpeg-dev libsdl2-dev
+  libfreetype-dev libfontconfig-dev libpng-dev libjpeg-dev libsdl2-dev libx11-dev
   fonts-liberation fonts-dejavu-core)
 missing=()
 for p in "${packages[@]}"; do

@@ -1,6 +1,7 @@
 #include "platform/ui/application.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -10,6 +11,17 @@
 
 namespace plat::ui {
 namespace detail {
+
+namespace {
+std::atomic<Presenter*> g_presenter{nullptr};
+}  // namespace
+
+Presenter* CurrentPresenter() { return g_presenter.load(std::memory_order_acquire); }
+
+void WakeLoop() {
+  if (Presenter* p = CurrentPresenter()) p->Wake();
+}
+
 namespace {
 
 // Double clicks: the second press within this time and distance of the first.
@@ -67,9 +79,9 @@ void SendMouse(WindowId target, unsigned message, Point screen, WParam extra = 0
 bool CaptionCloseBox(const WindowRec& w, Point p) {
   if (!(w.style & style::kCaption)) return false;
   Rect r = ScreenRectOf(w);
-  Rect in = FrameInsets(w.style);
-  int size = in.top - in.left - 4;
-  Rect box{r.right - in.right - size - 2, r.top + in.left + 2, r.right - in.right - 2, r.top + in.left + 2 + size};
+  FrameParts f = FramePartsOf(w.style);
+  int size = f.caption - 4;
+  Rect box{r.right - f.border - size - 2, r.top + f.border + 2, r.right - f.border - 2, r.top + f.border + 2 + size};
   return box.Contains(p);
 }
 
@@ -80,6 +92,7 @@ void Dispatch(Message m) {
   if (s.hook && s.hook(m)) return;
   if ((m.message == msg::kKeyDown || m.message == msg::kSysKeyDown) && s.shortcut && s.shortcut(m)) return;
   if (!Find(m.window)) return;
+  if ((m.message == msg::kKeyDown || m.message == msg::kChar) && DialogKey(m)) return;
   SendMessage(m.window, m.message, m.w, m.l);
 }
 
@@ -88,6 +101,7 @@ void HandleInput(const InputRec& in) {
   switch (in.kind) {
     case InputRec::Move: {
       s.cursor = in.p;
+      if (ScrollBarTrackMove(in.p)) return;
       if (s.dragging) {
         WindowRec* w = Find(s.dragging);
         if (w && (s.buttons & mouse_flags::kLeft)) {
@@ -118,8 +132,9 @@ void HandleInput(const InputRec& in) {
           if (SendMessage(target, msg::kMouseActivate, static_cast<WParam>(top)) != 3) SetActiveWindow(top);
         }
         if (nc) {
+          if (in.button == Button::Left && ScrollBarPress(target, in.p)) return;
           WindowRec* w = Find(top);
-          if (w && in.button == Button::Left) {
+          if (w && target == top && in.button == Button::Left) {
             if (CaptionCloseBox(*w, in.p)) {
               Dispatch(Message{top, msg::kSysCommand, sys_command::kClose, PointParam(in.p.x, in.p.y)});
             } else if (in.p.y < ClientScreenRectOf(*w).top && (w->style & style::kCaption)) {
@@ -149,6 +164,7 @@ void HandleInput(const InputRec& in) {
     case InputRec::Up: {
       s.cursor = in.p;
       s.buttons &= ~ButtonFlag(in.button);
+      if (in.button == Button::Left && ScrollBarTrackEnd(in.p)) return;
       if (s.dragging && in.button == Button::Left) {
         s.dragging = kNoWindow;
         return;
@@ -176,7 +192,7 @@ void HandleInput(const InputRec& in) {
       WindowId target = s.focus ? s.focus : s.active;
       unsigned m = alt ? (down ? msg::kSysKeyDown : msg::kSysKeyUp) : (down ? msg::kKeyDown : msg::kKeyUp);
       if (target) Dispatch(Message{target, m, static_cast<WParam>(in.value), 1});
-      if (down && m == msg::kKeyDown && Find(target))
+      if (down && m == msg::kKeyDown && !in.no_char && Find(target))
         if (unsigned char c = KeyChar(in.value)) Dispatch(Message{target, msg::kChar, c, 1});
       if (!down) s.keys_down.erase(in.value);
       return;
@@ -199,7 +215,19 @@ bool Wait() {
     if (!w->invalid.Empty() && IsWindowVisible(id)) return true;
   std::unique_lock lock(s.post_mutex);
   if (!s.posted.empty()) return true;
-  if (s.virtual_clock || s.headless) {
+  if (Presenter* p = CurrentPresenter(); p && !VirtualClockInUse() && !s.headless) {
+    // The display's input, posts (which wake it) and timers end the wait.
+    lock.unlock();
+    int wait = -1;
+    if (!s.timers.empty()) {
+      std::int64_t due = s.timers.front().due;
+      for (const auto& t : s.timers) due = std::min(due, t.due);
+      wait = static_cast<int>(std::clamp<std::int64_t>(due - Now(), 0, 1 << 30));
+    }
+    p->Wait(wait);
+    return true;
+  }
+  if (VirtualClockInUse() || s.headless) {
     // Nothing but another thread can bring work: wait a while for it, then give up.
     bool woke = s.post_cv.wait_for(lock, std::chrono::seconds(2), [&] { return !s.posted.empty(); });
     return woke;
@@ -259,7 +287,9 @@ bool TakeOne() {
       if (unsigned char c = KeyChar(static_cast<int>(m.w))) Dispatch(Message{m.window, msg::kChar, c, 1});
     return true;
   }
-  // Input.
+  // Input, with what the display has brought.
+  Presenter* presenter = CurrentPresenter();
+  if (presenter && s.input.empty()) presenter->Pump();
   if (!s.input.empty()) {
     InputRec in = s.input.front();
     s.input.pop_front();
@@ -294,6 +324,8 @@ bool TakeOne() {
     Dispatch(Message{w, msg::kTimer, id, 0});
     return true;
   }
+  // Everything is painted: the display may show it.
+  if (presenter) presenter->Present();
   return false;
 }
 
@@ -342,6 +374,7 @@ void Terminate(int code) {
   s.terminated = true;
   s.exit_code = code;
   s.post_cv.notify_all();
+  WakeLoop();
   for (auto& m : s.modals)
     if (!m.ended) {
       m.ended = true;
@@ -408,6 +441,9 @@ int RunModal(WindowId id, ModalKind kind) {
   if (IsWindow(back) && back != id) SetActiveWindow(back);
   return result;
 }
+
+void SetPresenter(Presenter* p) { g_presenter.store(p, std::memory_order_release); }
+Presenter* GetPresenter() { return CurrentPresenter(); }
 
 void EndModal(WindowId id, int result) {
   for (auto& m : S().modals)

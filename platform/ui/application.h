@@ -47,4 +47,25 @@ PLAT_API int RunModal(WindowId w, ModalKind kind);
 PLAT_API void EndModal(WindowId w, int result);
 PLAT_API bool InModalLoop();
 
+// Shows the screen on a display and brings its input. Without one the loop is headless.
+class PLAT_API Presenter {
+ public:
+  virtual ~Presenter() = default;
+  // GUI thread, never blocks: moves the display's pending input into the input queue.
+  virtual void Pump() = 0;
+  // GUI thread, when nothing else is pending: shows the screen if it changed since the last
+  // time, at most once per display refresh.
+  virtual void Present() = 0;
+  // GUI thread: returns when the display has input, Wake was called, a held-back Present is
+  // due, or `timeout_ms` passed (negative: no limit).
+  virtual void Wait(int timeout_ms) = 0;
+  // Any thread: ends a Wait.
+  virtual void Wake() = 0;
+  // The program moved the pointer (SetCursorPos), in screen pixels.
+  virtual void WarpPointer(Point screen) = 0;
+};
+// The loop calls the presenter from then on; null: none. The caller keeps it alive.
+PLAT_API void SetPresenter(Presenter* p);
+PLAT_API Presenter* GetPresenter();
+
 }  // namespace plat::ui

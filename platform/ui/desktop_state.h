@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "platform/gfx/canvas.h"
+#include "platform/sys/clock.h"
 #include "platform/ui/application.h"
+#include "platform/ui/scroll_bar.h"
 #include "platform/ui/test_hooks.h"
 #include "platform/ui/window.h"
 
@@ -48,6 +50,8 @@ struct WindowRec {
   bool erase = false;
   Cursor cursor = Cursor::Arrow;
   std::vector<Rect> region;  // window pixels; empty: the whole window
+  int control_id = 0;
+  ScrollInfo hscroll, vscroll;  // window scroll bars (shown by style::kHScroll / kVScroll)
 };
 
 // Whether a screen point lies in the window's region (or anywhere in it without one).
@@ -65,6 +69,7 @@ struct InputRec {
   Point p;
   Button button = Button::Left;
   int value = 0;
+  bool no_char = false;  // a key from a display, whose characters come on their own
 };
 
 struct ModalRec {
@@ -103,9 +108,16 @@ struct State {
   WindowId dragging = kNoWindow;
   Point drag_offset{};
 
-  // Clock.
-  bool virtual_clock = false;
-  std::int64_t virtual_now = 0;
+  // Clock: the platform's time source; UseVirtualClock installs one of ours. Clocks we
+  // installed stay alive, since other threads may still hold the source.
+  std::vector<std::unique_ptr<sys::VirtualClock>> own_clocks;
+
+  // A scroll-bar thumb being dragged.
+  struct ScrollTrack {
+    WindowId window = kNoWindow;
+    bool vertical = true;
+    int grab = 0;  // pixels from the thumb's start to the press
+  } scroll_track;
 
   // Application.
   std::function<bool()> idle;
@@ -135,12 +147,36 @@ Rect ClientScreenRectOf(const WindowRec& w);
 Rect FrameInsets(unsigned style);  // left, top, right, bottom widths
 void MarkDirty(const Rect& screen_rect);
 void MarkWindowDirty(WindowId w);
-std::int64_t Now();
+std::int64_t Now();  // milliseconds of the platform's steady clock
+sys::VirtualClock* VirtualClockInUse();  // the installed time source when it is virtual
 bool Wait();  // blocks until something may be pending; false when it would wait for ever
 void Dispatch(Message m);  // hook, shortcut hook, then the window's handler
 void HandleInput(const InputRec& in);
 void ReportStall(const std::string& what);
 void DrawFrame(gfx::Canvas& screen, const WindowRec& w, const Rect& clip);
 WindowId HitTest(Point screen, bool* non_client);
+void ResizeSurface(WindowRec& w);
+
+// Frame parts of a style, in pixels.
+struct FrameParts {
+  int border = 0;   // the window border
+  int caption = 0;  // caption bar below the border
+  int edge = 0;     // client or static edge inside the border
+  int vscroll = 0;  // vertical bar width (right)
+  int hscroll = 0;  // horizontal bar height (bottom)
+};
+FrameParts FramePartsOf(unsigned style);
+// Scroll bars (scroll_bar.cpp): where a bar lies on the screen, drawing, and a press on it.
+Rect ScrollBarScreenRect(const WindowRec& w, bool vertical);
+void DrawScrollBars(gfx::Canvas& screen, const WindowRec& w);
+bool ScrollBarPress(WindowId w, Point screen);  // true when the press was on a bar
+bool ScrollBarTrackMove(Point screen);          // true while a thumb is dragged
+bool ScrollBarTrackEnd(Point screen);
+// Dialog keys (dialog.cpp): Enter, Escape and Tab in a dialog; true when taken.
+bool DialogKey(const Message& m);
+// Built-in classes of the platform (controls, dialogs, menus), found after the module's own.
+std::shared_ptr<const ClassRec> FindBuiltinClass(std::string_view name);
+Presenter* CurrentPresenter();
+void WakeLoop();  // any thread: ends the presenter's wait
 
 }  // namespace plat::ui::detail

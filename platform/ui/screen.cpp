@@ -8,6 +8,8 @@ namespace plat::ui {
 namespace detail {
 namespace {
 
+std::uint64_t g_screen_version = 0;
+
 constexpr gfx::Rgb kDesktop{58, 110, 165};
 constexpr gfx::Rgb kFrameDark{64, 64, 64};
 constexpr gfx::Rgb kFrameLight{212, 208, 200};
@@ -40,21 +42,35 @@ void DrawTree(gfx::Canvas& c, WindowId id, const Rect& clip) {
 }  // namespace
 
 void DrawFrame(gfx::Canvas& c, const WindowRec& w, const Rect&) {
-  Rect in = FrameInsets(w.style);
-  if (in.left == 0 && in.top == 0) return;
+  FrameParts f = FramePartsOf(w.style);
+  if (f.border == 0 && f.edge == 0 && f.vscroll == 0 && f.hscroll == 0) return;
   Rect r = ScreenRectOf(w);
   c.SetBrush(gfx::Brush::Hollow());
   c.SetRasterOp(gfx::RasterOp::Copy);
-  for (int i = 0; i < in.left; ++i) {
+  for (int i = 0; i < f.border; ++i) {
     c.SetPen(gfx::Pen{gfx::PenStyle::Solid, 1, i == 0 ? kFrameDark : kFrameLight});
     c.Rectangle(Rect{r.left + i, r.top + i, r.right - i, r.bottom - i});
   }
+  if (f.edge > 0) {
+    // Sunken: dark along the top and left, light along the bottom and right.
+    Rect e{r.left + f.border, r.top + f.border + f.caption, r.right - f.border, r.bottom - f.border};
+    for (int i = 0; i < f.edge; ++i) {
+      Rect k{e.left + i, e.top + i, e.right - i, e.bottom - i};
+      const gfx::Rgb dark = i == 0 ? gfx::Rgb{128, 128, 128} : kFrameDark;
+      const gfx::Rgb light = i == 0 ? gfx::kWhite : kFrameLight;
+      c.FillRect(Rect{k.left, k.top, k.right, k.top + 1}, dark);
+      c.FillRect(Rect{k.left, k.top, k.left + 1, k.bottom}, dark);
+      c.FillRect(Rect{k.left, k.bottom - 1, k.right, k.bottom}, light);
+      c.FillRect(Rect{k.right - 1, k.top + 1, k.right, k.bottom}, light);
+    }
+  }
+  DrawScrollBars(c, w);
   if (!(w.style & style::kCaption)) return;
   const bool active = S().active == w.id;
-  Rect bar{r.left + in.left, r.top + in.left, r.right - in.right, r.top + in.top};
+  Rect bar{r.left + f.border, r.top + f.border, r.right - f.border, r.top + f.border + f.caption};
   c.FillRect(bar, active ? kCaptionActive : kCaptionInactive);
-  gfx::Font f = gfx::MakeFont("Arial", (w.style & style::kToolWindow) ? 7 : 8, 700);
-  c.SetFont(f);
+  gfx::Font font = gfx::MakeFont("Arial", (w.style & style::kToolWindow) ? 7 : 8, 700);
+  c.SetFont(font);
   c.SetTextColor(gfx::kWhite);
   c.SetBackgroundMode(gfx::BackgroundMode::Transparent);
   const int size = bar.Height() - 4;
@@ -105,6 +121,7 @@ const gfx::Image& ComposeScreen() {
   s.dirty_all = false;
   s.dirty = Rect{};
   if (area.Empty()) return s.screen;
+  ++g_screen_version;
   gfx::Canvas& c = *s.compose_canvas;
   c.ResetClip();
   // The desktop shows only where no window covers the whole area.
@@ -125,7 +142,10 @@ gfx::Canvas& ScreenCanvas() {
   ComposeScreen();
   auto& s = S();
   s.screen_canvas->ResetClip();
+  ++g_screen_version;  // the caller draws on it
   return *s.screen_canvas;
 }
+
+std::uint64_t ScreenVersion() { return g_screen_version; }
 
 }  // namespace plat::ui

@@ -28,5 +28,8 @@ PLAT_API const gfx::Image& ComposeScreen();
 PLAT_API gfx::Canvas& ScreenCanvas();
 // Forces the next ComposeScreen to redraw everything.
 PLAT_API void InvalidateScreen();
+// Grows whenever the screen image may have changed: by ComposeScreen, or by a fetch of
+// ScreenCanvas. Presenters show the screen only when it grew.
+PLAT_API std::uint64_t ScreenVersion();
 
 }  // namespace plat::ui

@@ -35,27 +35,34 @@ void InjectText(std::string_view text) {
 
 void UseVirtualClock(bool on) {
   auto& s = S();
-  if (on && !s.virtual_clock) s.virtual_now = 0;
+  sys::VirtualClock* current = VirtualClockInUse();
+  if (on == (current != nullptr)) return;
   // Timers keep their remaining time across the switch.
   const std::int64_t before = Now();
-  s.virtual_clock = on;
+  if (on) {
+    s.own_clocks.push_back(std::make_unique<sys::VirtualClock>());
+    sys::SetTime(s.own_clocks.back().get());
+  } else {
+    sys::SetTime(nullptr);
+  }
   const std::int64_t after = Now();
   for (auto& t : s.timers) t.due += after - before;
 }
 
 void AdvanceTime(int ms) {
   auto& s = S();
-  if (!s.virtual_clock) return;
-  const std::int64_t target = s.virtual_now + std::max(ms, 0);
+  sys::VirtualClock* clock = VirtualClockInUse();
+  if (!clock) return;
+  const std::int64_t target = Now() + std::max(ms, 0);
   ProcessMessages();
   for (;;) {
     std::int64_t next = target + 1;
     for (const auto& t : s.timers) next = std::min(next, t.due);
     if (next > target) break;
-    s.virtual_now = std::max(s.virtual_now, next);
+    if (next > Now()) clock->Advance(std::chrono::milliseconds(next - Now()));
     ProcessMessages();
   }
-  s.virtual_now = target;
+  if (target > Now()) clock->Advance(std::chrono::milliseconds(target - Now()));
   ProcessMessages();
 }
 
@@ -111,8 +118,10 @@ void ResetWindowSystem() {
   s.last_press_window = kNoWindow;
   s.last_press_time = -1000000;
   s.last_press_double = false;
-  s.virtual_clock = false;
-  s.virtual_now = 0;
+  // A clock of ours goes; one a test installed itself stays.
+  for (const auto& c : s.own_clocks)
+    if (&sys::Time() == c.get()) sys::SetTime(nullptr);
+  s.scroll_track = {};
   s.idle = nullptr;
   s.hook = nullptr;
   s.shortcut = nullptr;

@@ -39,14 +39,31 @@ inline constexpr unsigned kEraseBackground = 0x0014;
 inline constexpr unsigned kShowWindow = 0x0018;
 inline constexpr unsigned kCancelMode = 0x001F;
 inline constexpr unsigned kMouseActivate = 0x0021;
+// Before a window moves or changes size: l: Rect* (as MoveWindow takes it), which the
+// handler may change.
+inline constexpr unsigned kWindowPosChanging = 0x0046;
+inline constexpr unsigned kSetFont = 0x0030;     // w: const gfx::Font* (copied), l: 1 repaint
+inline constexpr unsigned kGetFont = 0x0031;     // returns const gfx::Font*
+inline constexpr unsigned kGetDlgCode = 0x0087;  // returns dlg_code:: bits
 inline constexpr unsigned kKeyDown = 0x0100;
 inline constexpr unsigned kKeyUp = 0x0101;
 inline constexpr unsigned kChar = 0x0102;  // w: the character in the 8-bit code page
 inline constexpr unsigned kSysKeyDown = 0x0104;
 inline constexpr unsigned kSysKeyUp = 0x0105;
+inline constexpr unsigned kInitDialog = 0x0110;  // w: the control to focus, l: the parameter
+// w: id | notification << 16, l: the control (0 for menus and dialog keys)
 inline constexpr unsigned kCommand = 0x0111;
 inline constexpr unsigned kSysCommand = 0x0112;  // w: sys_command::
 inline constexpr unsigned kTimer = 0x0113;       // w: the timer id
+// Window scroll bars: w: scroll:: code | position << 16 (thumb codes), l: 0
+inline constexpr unsigned kHScroll = 0x0114;
+inline constexpr unsigned kVScroll = 0x0115;
+// Colour queries of controls to their parent: w: ControlColors*, l: the control; the parent
+// returns non-zero when it set the colours.
+inline constexpr unsigned kCtlColorEdit = 0x0133;
+inline constexpr unsigned kCtlColorListBox = 0x0134;
+inline constexpr unsigned kCtlColorButton = 0x0135;
+inline constexpr unsigned kCtlColorStatic = 0x0138;
 inline constexpr unsigned kMouseMove = 0x0200;   // w: mouse flags, l: PointParam (client)
 inline constexpr unsigned kLButtonDown = 0x0201;
 inline constexpr unsigned kLButtonUp = 0x0202;
@@ -122,7 +139,50 @@ inline constexpr unsigned kTopmost = 0x0020;      // stays above the others
 inline constexpr unsigned kNoActivate = 0x0040;   // never becomes the active window
 inline constexpr unsigned kVisible = 0x0080;      // shown at creation
 inline constexpr unsigned kDisabled = 0x0100;
+inline constexpr unsigned kVScroll = 0x0200;      // a vertical window scroll bar
+inline constexpr unsigned kHScroll = 0x0400;      // a horizontal window scroll bar
+inline constexpr unsigned kClientEdge = 0x0800;   // a sunken 2-pixel edge
+inline constexpr unsigned kStaticEdge = 0x1000;   // a sunken 1-pixel edge
+inline constexpr unsigned kTabStop = 0x2000;      // Tab in a dialog stops here
+// Bits 16-31 belong to the window's class (controls.h).
 }  // namespace style
+
+// Codes of msg::kHScroll / kVScroll.
+namespace scroll {
+inline constexpr int kLineUp = 0;  // also left
+inline constexpr int kLineDown = 1;
+inline constexpr int kPageUp = 2;
+inline constexpr int kPageDown = 3;
+inline constexpr int kThumbPosition = 4;  // the thumb was released at the position
+inline constexpr int kThumbTrack = 5;     // the thumb is being dragged to the position
+inline constexpr int kTop = 6;
+inline constexpr int kBottom = 7;
+inline constexpr int kEndScroll = 8;
+}  // namespace scroll
+
+// Answers to msg::kGetDlgCode: the keys a control keeps from the dialog.
+namespace dlg_code {
+inline constexpr LResult kWantArrows = 0x0001;
+inline constexpr LResult kWantTab = 0x0002;
+inline constexpr LResult kWantAllKeys = 0x0004;  // Enter and Escape too
+inline constexpr LResult kHasSetSel = 0x0008;    // an edit: Tab into it selects all
+inline constexpr LResult kWantChars = 0x0080;
+inline constexpr LResult kButton = 0x2000;
+inline constexpr LResult kDefPushButton = 0x0010;
+inline constexpr LResult kUndefPushButton = 0x0020;
+}  // namespace dlg_code
+
+// Standard dialog command ids.
+inline constexpr int kIdOk = 1;
+inline constexpr int kIdCancel = 2;
+
+// The command message's w parameter.
+constexpr WParam CommandParam(int id, int notification) {
+  return static_cast<WParam>(static_cast<std::uint16_t>(id)) |
+         (static_cast<WParam>(static_cast<std::uint16_t>(notification)) << 16);
+}
+constexpr int CommandId(WParam w) { return static_cast<int>(w & 0xFFFF); }
+constexpr int CommandCode(WParam w) { return static_cast<int>((w >> 16) & 0xFFFF); }
 
 // Class styles.
 namespace class_style {

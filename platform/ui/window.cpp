@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdlib>
 
 #include "platform/ui/desktop_state.h"
 #include "platform/ui/screen.h"
@@ -21,11 +22,21 @@ WindowRec* Find(WindowId w) {
   return it == s.windows.end() ? nullptr : it->second.get();
 }
 
-Rect FrameInsets(unsigned st) {
+FrameParts FramePartsOf(unsigned st) {
   FrameMetrics m = GetFrameMetrics();
-  int b = (st & (style::kBorder | style::kCaption)) ? m.border : 0;
-  int c = (st & style::kCaption) ? ((st & style::kToolWindow) ? m.tool_caption : m.caption) : 0;
-  return Rect{b, b + c, b, b};
+  FrameParts p;
+  p.border = (st & (style::kBorder | style::kCaption)) ? m.border : 0;
+  p.caption = (st & style::kCaption) ? ((st & style::kToolWindow) ? m.tool_caption : m.caption) : 0;
+  p.edge = (st & style::kClientEdge) ? 2 : (st & style::kStaticEdge) ? 1 : 0;
+  p.vscroll = (st & style::kVScroll) ? ScrollBarWidth() : 0;
+  p.hscroll = (st & style::kHScroll) ? ScrollBarWidth() : 0;
+  return p;
+}
+
+Rect FrameInsets(unsigned st) {
+  FrameParts p = FramePartsOf(st);
+  const int side = p.border + p.edge;
+  return Rect{side, side + p.caption, side + p.vscroll, side + p.hscroll};
 }
 
 Rect ScreenRectOf(const WindowRec& w) {
@@ -56,12 +67,11 @@ void MarkWindowDirty(WindowId id) {
 }
 
 std::int64_t Now() {
-  auto& s = S();
-  if (s.virtual_clock) return s.virtual_now;
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::milliseconds>(sys::SteadyNow().time_since_epoch())
       .count();
 }
+
+sys::VirtualClock* VirtualClockInUse() { return dynamic_cast<sys::VirtualClock*>(&sys::Time()); }
 
 namespace {
 
@@ -110,21 +120,6 @@ void PlaceInOrder(std::vector<WindowId>& order, WindowId id, bool front) {
   order.insert(order.begin() + static_cast<std::ptrdiff_t>(at), id);
 }
 
-void ResizeSurface(WindowRec& w) {
-  Rect c = ClientScreenRectOf(w);
-  int cw = std::max(0, c.Width()), ch = std::max(0, c.Height());
-  if (w.surface.width() == cw && w.surface.height() == ch) return;
-  gfx::Image next(cw, ch, w.cls->cls.background.ToPixel());
-  if (!w.surface.empty()) {
-    gfx::Canvas copy(next);
-    copy.Copy(Point{0, 0}, w.surface, w.surface.bounds());
-  }
-  w.surface = std::move(next);
-  w.canvas = std::make_unique<gfx::Canvas>(w.surface);
-  w.invalid = Rect{0, 0, cw, ch};
-  w.erase = true;
-}
-
 bool CanActivate(const WindowRec& w) {
   return !(w.style & style::kNoActivate) && !(w.style & style::kChild) && w.enabled && Visible(w);
 }
@@ -160,6 +155,21 @@ bool InSubtree(WindowId root, WindowId w) {
 
 }  // namespace
 
+void ResizeSurface(WindowRec& w) {
+  Rect c = ClientScreenRectOf(w);
+  int cw = std::max(0, c.Width()), ch = std::max(0, c.Height());
+  if (w.surface.width() == cw && w.surface.height() == ch) return;
+  gfx::Image next(cw, ch, w.cls->cls.background.ToPixel());
+  if (!w.surface.empty()) {
+    gfx::Canvas copy(next);
+    copy.Copy(Point{0, 0}, w.surface, w.surface.bounds());
+  }
+  w.surface = std::move(next);
+  w.canvas = std::make_unique<gfx::Canvas>(w.surface);
+  w.invalid = Rect{0, 0, cw, ch};
+  w.erase = true;
+}
+
 bool InRegion(const WindowRec& w, Point p) {
   if (w.region.empty()) return true;
   Rect r = ScreenRectOf(w);
@@ -192,6 +202,9 @@ WindowId HitTest(Point p, bool* non_client) {
       if (!next) break;
       found = next;
     }
+    // A child's own frame (edges, scroll bars) is its non-client part.
+    if (found != t && non_client)
+      if (WindowRec* f = Find(found)) *non_client = !ClientScreenRectOf(*f).Contains(p);
     return found;
   }
   return kNoWindow;
@@ -233,6 +246,7 @@ WindowId CreateWindowFor(sys::ModuleId module, const CreateParams& p) {
   if (!cls)
     for (const auto& k : s.classes)
       if (k->cls.name == p.class_name && k->module == platform) cls = k;
+  if (!cls) cls = FindBuiltinClass(p.class_name);
   if (!cls) return kNoWindow;
   const bool child = (p.style & style::kChild) != 0;
   if (child && !Find(p.parent)) return kNoWindow;
@@ -249,6 +263,7 @@ WindowId CreateWindowFor(sys::ModuleId module, const CreateParams& p) {
   rec->text = p.text;
   rec->enabled = !(p.style & style::kDisabled);
   rec->cursor = cls->cls.cursor;
+  rec->control_id = p.id;
   rec->data.assign(static_cast<std::size_t>(std::max(0, cls->cls.data_slots)), 0);
   WindowRec* w = rec.get();
   s.windows.emplace(id, std::move(rec));
@@ -329,7 +344,7 @@ LResult CallWindowProc(WindowProc proc, WindowId w, unsigned m, WParam wp, LPara
   return proc ? proc(w, m, wp, lp) : DefaultWindowProc(w, m, wp, lp);
 }
 
-LResult DefaultWindowProc(WindowId id, unsigned m, WParam wp, LParam) {
+LResult DefaultWindowProc(WindowId id, unsigned m, WParam wp, LParam lp) {
   WindowRec* w = Find(id);
   if (!w) return 0;
   switch (m) {
@@ -361,6 +376,16 @@ LResult DefaultWindowProc(WindowId id, unsigned m, WParam wp, LParam) {
     }
     case msg::kMouseActivate:
       return 1;
+    case msg::kMouseWheel:
+      // A window with a vertical bar scrolls three lines per notch.
+      if (w->style & style::kVScroll) {
+        const int notches = static_cast<std::int16_t>((wp >> 16) & 0xFFFF) / 120;
+        const int code = notches > 0 ? scroll::kLineUp : scroll::kLineDown;
+        for (int i = 0; i < 3 * std::abs(notches); ++i) SendMessage(id, msg::kVScroll, static_cast<WParam>(code));
+        return 0;
+      }
+      if (WindowId parent = w->parent) return SendMessage(parent, m, wp, lp);
+      return 0;
     default:
       return 0;
   }
@@ -444,6 +469,39 @@ unsigned GetWindowStyle(WindowId id) {
   return w ? w->style : 0;
 }
 
+void SetWindowStyle(WindowId id, unsigned st) {
+  WindowRec* w = Find(id);
+  if (!w) return;
+  const unsigned keep = style::kChild;
+  st = (st & ~(keep | style::kVisible)) | (w->style & keep);
+  if (st == w->style) return;
+  MarkDirty(ScreenRectOf(*w));
+  const Rect before = GetClientRect(id);
+  w->style = st;
+  ResizeSurface(*w);
+  MarkDirty(ScreenRectOf(*w));
+  const Rect after = GetClientRect(id);
+  if (before.Width() != after.Width() || before.Height() != after.Height())
+    SendMessage(id, msg::kSize, 0, PointParam(after.Width(), after.Height()));
+}
+
+int GetControlId(WindowId id) {
+  WindowRec* w = Find(id);
+  return w ? w->control_id : 0;
+}
+
+void SetControlId(WindowId id, int control_id) {
+  if (WindowRec* w = Find(id)) w->control_id = control_id;
+}
+
+WindowId GetDlgItem(WindowId parent, int control_id) {
+  WindowRec* p = Find(parent);
+  if (!p) return kNoWindow;
+  for (WindowId c : p->children)
+    if (WindowRec* w = Find(c); w && !w->destroying && w->control_id == control_id) return c;
+  return kNoWindow;
+}
+
 std::string GetClassName(WindowId id) {
   WindowRec* w = Find(id);
   return w ? w->cls->cls.name : std::string();
@@ -481,6 +539,10 @@ void MoveWindow(WindowId id, const Rect& rect) {
   WindowRec* w = Find(id);
   if (!w) return;
   Rect r = rect.Normalized();
+  if (r == w->rect) return;
+  SendMessage(id, msg::kWindowPosChanging, 0, reinterpret_cast<LParam>(&r));
+  if ((w = Find(id)) == nullptr) return;
+  r = r.Normalized();
   if (r == w->rect) return;
   MarkDirty(ScreenRectOf(*w));
   const bool moved = r.left != w->rect.left || r.top != w->rect.top;
@@ -606,6 +668,7 @@ bool PostMessage(WindowId id, unsigned m, WParam wp, LParam lp) {
     s.posted.push_back(Message{id, m, wp, lp});
   }
   s.post_cv.notify_all();
+  WakeLoop();
   return true;
 }
 
@@ -678,7 +741,10 @@ void SetKeyDown(int vk, bool down) {
 
 WParam MouseButtonsDown() { return S().buttons; }
 Point GetCursorPos() { return S().cursor; }
-void SetCursorPos(Point p) { S().cursor = p; }
+void SetCursorPos(Point p) {
+  S().cursor = p;
+  if (Presenter* pr = CurrentPresenter()) pr->WarpPointer(p);
+}
 
 void SetWindowCursor(WindowId id, Cursor c) {
   if (WindowRec* w = Find(id)) w->cursor = c;

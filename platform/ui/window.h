@@ -43,6 +43,7 @@ struct CreateParams {
                         // client pixels for a child
   WindowId parent = kNoWindow;  // children: the parent; others: the owner (or none)
   LParam param = 0;     // delivered with msg::kCreate
+  int id = 0;           // a child's control id (the command message names it)
 };
 
 // Looks the class up in `module`, then in libplatform. Returns kNoWindow when the class is
@@ -75,6 +76,13 @@ PLAT_API WindowId GetTopLevel(WindowId w);
 PLAT_API std::vector<WindowId> GetChildren(WindowId w);  // front first
 PLAT_API std::vector<WindowId> GetTopLevelWindows();     // front first
 PLAT_API unsigned GetWindowStyle(WindowId w);
+// Changes the style; frames, edges and scroll bars follow (the client area may change size).
+// Visibility and the child bit are not changed by it.
+PLAT_API void SetWindowStyle(WindowId w, unsigned style);
+PLAT_API int GetControlId(WindowId w);
+PLAT_API void SetControlId(WindowId w, int id);
+// The direct child of `parent` with this control id.
+PLAT_API WindowId GetDlgItem(WindowId parent, int id);
 PLAT_API std::string GetClassName(WindowId w);
 
 // ---- Geometry ----

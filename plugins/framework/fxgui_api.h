@@ -16,8 +16,9 @@
  *
  * Handles: a handle is the address of the plug-in object that FXGUI_Create returned. The
  * plug-in owns it until FXGUI_Destroy. Every function that takes a handle checks it first
- * (not null, and the object's first 16 bytes are the plug-in's type identifier) and answers
- * FXGUI_ERR_HANDLE for a handle that fails the check, without touching anything.
+ * against the library's set of live objects (and their type identifier) and answers
+ * FXGUI_ERR_HANDLE for a handle that fails the check, without touching anything: a stale
+ * handle, or one destroyed twice, is never read or freed.
  *
  * Byte-exact data: contexts, DSP parameter blocks, delta records, the information block
  * and the remote and automation rows are little-endian byte images at the fixed offsets
@@ -173,7 +174,8 @@ FXGUI_EXPORT const char* FXGUI_GetLastErrorString(void);
  * that knows its own module keeps it. 0; -1 a view class could not be registered; -2 the
  * control library could not be initialised. */
 FXGUI_EXPORT int32_t FXGUI_Init(void* module);
-/* 0. No host calls it; the library stays initialised. */
+/* 0. No host calls it. The library is no longer initialised afterwards (its view classes
+ * are gone); a later FXGUI_Init starts it again. */
 FXGUI_EXPORT int32_t FXGUI_End(void);
 
 /* channels 1 or 2. Returns the new object with its default context and a DSP block
@@ -182,8 +184,9 @@ FXGUI_EXPORT void* FXGUI_Create(int32_t channels, FXGUI_HostCallback callback, v
 /* Closes both views and frees the object; h is invalid afterwards. 0 or bad. */
 FXGUI_EXPORT int32_t FXGUI_Destroy(void* h);
 
-/* parent: the host's window. 0 opened; FXGUI_ALREADY open already (moved, resized and
- * shown); bad. The view stays closed when its window cannot be made (still 0). */
+/* parent: the host's window (its window-system id, carried in the pointer). 0 opened;
+ * FXGUI_ALREADY open already (moved, resized and shown); bad; also -1 when the view's window
+ * cannot be made (the view stays closed, the last-error text says so). */
 FXGUI_EXPORT int32_t FXGUI_OpenMainView(void* h, void* parent, int32_t x, int32_t y, int32_t width,
                                         int32_t height);
 FXGUI_EXPORT int32_t FXGUI_OpenMiniView(void* h, void* parent, int32_t x, int32_t y, int32_t width,
@@ -195,7 +198,8 @@ FXGUI_EXPORT int32_t FXGUI_CloseMiniView(void* h);
 FXGUI_EXPORT int32_t FXGUI_LockGUI(void* h, int32_t lock);
 
 /* Kinds above: on 0 clears, non-zero sets. value: kinds 10 and 20 only (null: 0, no
- * change). 0, or -1 for a bad handle or a kind the plug-in does not take. */
+ * change). 0, or -1 for a bad handle or a kind the plug-in does not take; kind 20 with a
+ * value that is not finite: -2, nothing changed. */
 FXGUI_EXPORT int32_t FXGUI_ProvideInformations(void* h, int32_t kind, int32_t on, float* value);
 /* 0 (also for the current rate); -2 below 43000; -3 above 50000; bad. */
 FXGUI_EXPORT int32_t FXGUI_Config_SetCurrentSampleRate(void* h, int32_t rate);
@@ -220,16 +224,19 @@ FXGUI_EXPORT int32_t FXGUI_AskForNewDSPParam(void* h, FXGUI_DSPParamMessage* mes
  * flag and the previous block alone. */
 FXGUI_EXPORT int32_t FXGUI_AskForAllDSPParam(void* h, FXGUI_DSPParamMessage* message);
 
-/* Real-time data: the number of 32-bit values wanted from the board per pass. */
+/* Real-time data: the number of bytes wanted from the board per pass, 4 per value (8, 16
+ * or 48: 2, 4 or 12 values). */
 FXGUI_EXPORT int32_t FXGUI_GetNbRTData(void* h);
-/* values: n floats on the scale of a 32-bit integer. 0; -1 bad or n below the count;
- * -2 values null. */
+/* n: the bytes the host has in values, floats on the scale of a 32-bit integer. The plug-in
+ * reads exactly its own count of bytes, never n. 0; -1 bad or n below the count; -2 values
+ * null. */
 FXGUI_EXPORT int32_t FXGUI_SendRTData(void* h, int32_t n, const float* values);
 /* -1 in every plug-in. */
 FXGUI_EXPORT int32_t FXGUI_SendRTTap(void* h, int32_t value);
 
 /* Automation (no host calls these). dst and out are caller-owned rows of the sizes above.
- * -2 index < 0; -3 index >= rows; -4 dst or out null; bad. */
+ * -2 index < 0; -3 index >= rows; -4 dst or out null, and for SetAutoParameterValue a value
+ * that is not finite (ignored); bad. */
 FXGUI_EXPORT int32_t FXGUI_GetNbAutoParameter(void* h);
 FXGUI_EXPORT int32_t FXGUI_GetAutoParameterDesc(void* h, int32_t index, void* dst);
 FXGUI_EXPORT int32_t FXGUI_SetAutoParameterValue(void* h, int32_t index, float value);
@@ -238,7 +245,8 @@ FXGUI_EXPORT int32_t FXGUI_CommitAutoParameters(void* h);
 
 /* Console remote. GetDesc: -1 index outside the rows, -2 dst null. GetLastTouched: -2 dst
  * null, -3 nothing touched since the last call. SendValue, GetValue, AskForNew: -1 another
- * type or kind (AskForNew: nothing changed), -2 bad handle, -3 not created, -4 out null. */
+ * type or kind (AskForNew: nothing changed), -2 bad handle, -3 not created, -4 out null
+ * (GetValue) or a value that is not finite (SendValue: ignored, the parameter stays). */
 FXGUI_EXPORT int32_t FXGUI_GenericRemoteGetNumber(void* h);
 FXGUI_EXPORT int32_t FXGUI_GenericRemoteGetDesc(void* h, int32_t index, void* dst);
 FXGUI_EXPORT int32_t FXGUI_GenericRemoteGetLastTouched(void* h, void* dst);
@@ -260,6 +268,12 @@ typedef int32_t (*FXGUI_SetContext_Fn)(void* h, const void* src, int32_t size);
 typedef int32_t (*FXGUI_ResetContext_Fn)(void* h, int32_t mode);
 typedef int32_t (*FXGUI_AskForDSPParam_Fn)(void* h, FXGUI_DSPParamMessage* message);
 typedef int32_t (*FXGUI_SendRTData_Fn)(void* h, int32_t n, const float* values);
+typedef const char* (*FXGUI_GetLastErrorString_Fn)(void);
+typedef int32_t (*FXGUI_LockGUI_Fn)(void* h, int32_t lock);
+typedef int32_t (*FXGUI_ProvideInformations_Fn)(void* h, int32_t kind, int32_t on, float* value);
+typedef int32_t (*FXGUI_SetSampleRate_Fn)(void* h, int32_t rate);
+typedef int32_t (*FXGUI_GenericRemoteSendValue_Fn)(void* h, int32_t type, int32_t kind, float value);
+typedef int32_t (*FXGUI_GenericRemoteGetValue_Fn)(void* h, int32_t type, int32_t kind, void* out);
 
 #ifdef __cplusplus
 }

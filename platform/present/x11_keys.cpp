@@ -1,0 +1,36 @@
+#include "platform/present/x11_keys.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+namespace plat::ui::present {
+
+std::vector<int> X11HeldKeys(SDL_Window* window) {
+  std::vector<int> held;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return held;
+  Display* d = info.info.x11.display;
+  char keys[32] = {};
+  XQueryKeymap(d, keys);
+  struct Key {
+    KeySym sym;
+    int vk;
+  };
+  // F1..F12 are 0x70..0x7B; Shift, Control and Alt 0x10..0x12.
+  static const Key kKeys[] = {
+      {XK_F1, 0x70},      {XK_F2, 0x71},        {XK_F3, 0x72},        {XK_F4, 0x73},     {XK_F5, 0x74},
+      {XK_F6, 0x75},      {XK_F7, 0x76},        {XK_F8, 0x77},        {XK_F9, 0x78},     {XK_F10, 0x79},
+      {XK_F11, 0x7A},     {XK_F12, 0x7B},       {XK_Shift_L, 0x10},   {XK_Shift_R, 0x10}, {XK_Control_L, 0x11},
+      {XK_Control_R, 0x11}, {XK_Alt_L, 0x12},   {XK_Alt_R, 0x12},
+  };
+  for (const Key& k : kKeys) {
+    const KeyCode code = XKeysymToKeycode(d, k.sym);
+    if (code != 0 && (keys[code / 8] & (1 << (code % 8)))) held.push_back(k.vk);
+  }
+  return held;
+}
+
+}  // namespace plat::ui::present

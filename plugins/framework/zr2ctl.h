@@ -1,0 +1,13 @@
+#pragma once
+
+// The whole control library.
+
+#include "plugins/framework/dial_ctx.h"
+#include "plugins/framework/zr2ctl_array.h"
+#include "plugins/framework/zr2ctl_button.h"
+#include "plugins/framework/zr2ctl_core.h"
+#include "plugins/framework/zr2ctl_draw.h"
+#include "plugins/framework/zr2ctl_free.h"
+#include "plugins/framework/zr2ctl_info.h"
+#include "plugins/framework/zr2ctl_menu.h"
+#include "plugins/framework/zr2ctl_value.h"

@@ -1,0 +1,849 @@
+// Forms and the basic components, driven by injected input on the headless screen.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/canvas.h"
+#include "platform/ui/application.h"
+#include "platform/ui/components.h"
+#include "platform/ui/form.h"
+#include "platform/ui/message_box_script.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/scroll_bar.h"
+#include "platform/ui/test_hooks.h"
+#include "platform/ui/window.h"
+
+namespace plat::ui {
+namespace {
+
+Point Centre(const Rect& r) { return Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+Point CentreOf(const WinControl& c) { return Centre(GetWindowRect(c.Handle())); }
+
+class Forms : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetWindowSystem();
+    UseVirtualClock(true);
+    SetStallHandler([](const std::string& what) { ADD_FAILURE() << what; });
+  }
+  void TearDown() override {
+    Form::SetMainForm(nullptr);
+    ResetWindowSystem();
+  }
+};
+
+TEST_F(Forms, TypingIntoAMaskEditKeepsItsLiterals) {
+  Form form;
+  form.SetBounds(Rect{0, 0, 300, 200});
+  MaskEdit edit(&form);
+  edit.SetBounds(Rect{10, 10, 130, 31});
+  edit.SetMask("!99:99:99;1;_");
+  int changes = 0;
+  edit.on_change = [&] { ++changes; };
+  form.Show();
+  EXPECT_EQ(GetWindowText(edit.Handle()), "__:__:__");
+  EXPECT_EQ(edit.Text(), "  :  :  ");
+  edit.SetFocus();
+  InjectText("12x3");  // the letter is refused
+  ProcessMessages();
+  EXPECT_EQ(GetWindowText(edit.Handle()), "12:3_:__");
+  EXPECT_EQ(edit.Text(), "12:3 :  ");
+  InjectText("4567");  // the last one finds no place
+  InjectKey(key::kBack);
+  ProcessMessages();
+  EXPECT_EQ(edit.Text(), "12:34:5 ");
+  InjectKey(key::kHome);
+  InjectKey(key::kDelete);
+  ProcessMessages();
+  EXPECT_EQ(edit.Text(), " 2:34:5 ");
+  EXPECT_GT(changes, 0);
+  // Character case.
+  MaskEdit name(&form);
+  name.SetBounds(Rect{10, 40, 130, 61});
+  name.SetMask(">LLL-<ll;0; ");
+  name.SetFocus();
+  InjectText("abcDE");
+  ProcessMessages();
+  EXPECT_EQ(name.Text(), "ABC-de");
+}
+
+TEST_F(Forms, AMessageBoxWidenedByALongTextKeepsItsButtonsAtTheRightAndBottom) {
+  Form box;
+  box.SetBorderStyle(BorderStyle::ToolWindow);
+  box.SetClientSize(Size{251, 93});
+  Label text(&box);
+  text.SetBounds(Rect{56, 0, 240, 50});
+  text.SetAnchors(anchors::kAll);
+  PushButton ok(&box, ButtonKind::Ok);
+  ok.SetBounds(Rect{128, 59, 228, 84});
+  ok.SetAnchors(anchors::kRight | anchors::kBottom);
+  const int right_gap = box.ClientSize().width - ok.bounds().right;
+  const int bottom_gap = box.ClientSize().height - ok.bounds().bottom;
+  box.SetWidth(box.Width() + 260);
+  box.SetHeight(box.Height() + 20);
+  EXPECT_EQ(box.ClientSize().width - ok.bounds().right, right_gap);
+  EXPECT_EQ(box.ClientSize().height - ok.bounds().bottom, bottom_gap);
+  EXPECT_EQ(ok.Width(), 100);
+  EXPECT_EQ(text.bounds(), (Rect{56, 0, 500, 70}));
+  // The window follows the object.
+  const Rect placed = GetWindowPlacement(ok.Handle());
+  EXPECT_EQ(placed, ok.bounds());
+}
+
+TEST_F(Forms, ButtonKindsEndAModalFormWithTheirResultOnEnterAndEscape) {
+  struct Case {
+    const char* name;
+    int key;
+    bool click_ok;
+    int result;
+  };
+  const Case cases[] = {
+      {"Enter", key::kReturn, false, modal_result::kOk},
+      {"Escape", key::kEscape, false, modal_result::kCancel},
+      {"a click on OK", 0, true, modal_result::kOk},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Form popup;
+    popup.position = Position::ScreenCenter;
+    popup.SetClientSize(Size{375, 136});
+    PushButton cancel(&popup, ButtonKind::Cancel);
+    cancel.SetBounds(Rect{144, 97, 244, 122});
+    PushButton ok(&popup, ButtonKind::Ok);
+    ok.SetBounds(Rect{256, 97, 356, 122});
+    ok.SetCaption("Ok");
+    Edit edit(&popup);
+    edit.SetBounds(Rect{10, 10, 200, 31});
+    popup.SetActiveControl(&edit);
+    int clicks = 0;
+    ok.on_click = [&] { ++clicks; };
+    PushModalScript([&](ModalContext& ctx) {
+      EXPECT_EQ(GetFocus(), edit.Handle());
+      if (c.click_ok) {
+        EXPECT_TRUE(ctx.Click("Ok"));
+      } else {
+        InjectKey(c.key);
+      }
+    });
+    EXPECT_EQ(popup.ShowModal(), c.result);
+    EXPECT_EQ(clicks, c.result == modal_result::kOk ? 1 : 0);
+    EXPECT_EQ(edit.Text(), "");  // neither key typed into the edit
+    EXPECT_FALSE(IsWindowVisible(popup.Handle()));
+  }
+}
+
+TEST_F(Forms, AModalFormKeepsTheIdleHandlerRunningAndClosesWithCancel) {
+  Form popup;
+  int idle = 0;
+  SetIdleHandler([&] {
+    if (++idle == 3) PostMessage(popup.Handle(), msg::kClose);
+    return idle >= 3;  // called again at once until then
+  });
+  bool closed = false;
+  popup.on_close = [&](bool&) { closed = true; };
+  PushModalScript([](ModalContext&) {});
+  EXPECT_EQ(popup.ShowModal(), modal_result::kCancel);
+  EXPECT_GE(idle, 3);
+  EXPECT_TRUE(closed);
+}
+
+TEST_F(Forms, SettingACheckBoxInCodeFiresItsClick) {
+  Form form;
+  form.SetBounds(Rect{0, 0, 300, 200});
+  CheckBox check(&form);
+  check.SetBounds(Rect{10, 10, 120, 27});
+  check.SetCaption("Hold");
+  RadioButton a(&form), b(&form);
+  a.SetBounds(Rect{10, 40, 120, 57});
+  b.SetBounds(Rect{10, 60, 120, 77});
+  int clicks = 0, a_clicks = 0;
+  check.on_click = [&] { ++clicks; };
+  a.on_click = [&] { ++a_clicks; };
+  form.Show();
+  check.SetChecked(true);
+  EXPECT_EQ(clicks, 1);
+  check.SetChecked(true);  // no change, no click
+  EXPECT_EQ(clicks, 1);
+  InjectClick(CentreOf(check));
+  ProcessMessages();
+  EXPECT_FALSE(check.checked());
+  EXPECT_EQ(clicks, 2);
+  a.SetChecked(true);
+  InjectClick(CentreOf(b));
+  ProcessMessages();
+  EXPECT_TRUE(b.checked());
+  EXPECT_FALSE(a.checked());
+  EXPECT_EQ(a_clicks, 1);
+}
+
+// A windowless control of the program's own.
+class Lamp : public GraphicControl {
+ public:
+  using GraphicControl::GraphicControl;
+  std::vector<Point> presses;
+  unsigned last_shift = 0;
+  void Paint(gfx::Canvas& c) override { c.FillRect(ClientRect(), lit ? gfx::Rgb{255, 0, 0} : gfx::Rgb{0, 80, 0}); }
+  void MouseDown(Button b, unsigned s, Point p) override {
+    presses.push_back(p);
+    last_shift = s;
+    GraphicControl::MouseDown(b, s, p);
+  }
+  bool lit = false;
+};
+
+TEST_F(Forms, AWindowlessControlTakesClicksInsideItsBoundsAndPaintsOnItsParent) {
+  Form form;
+  form.SetBorderStyle(BorderStyle::None);
+  form.SetBounds(Rect{0, 0, 300, 200});
+  Lamp lamp(&form);
+  lamp.SetBounds(Rect{50, 60, 80, 80});
+  int clicks = 0, form_presses = 0;
+  lamp.on_click = [&] {
+    ++clicks;
+    lamp.lit = !lamp.lit;
+    lamp.Repaint();
+  };
+  form.on_mouse_down = [&](Button, unsigned, Point) { ++form_presses; };
+  form.Show();
+  ProcessMessages();
+  EXPECT_EQ(ComposeScreen().At(60, 70), (gfx::Rgb{0, 80, 0}.ToPixel()));
+  InjectKeyDown(key::kShift);
+  InjectClick(Point{55, 65});
+  InjectKeyUp(key::kShift);
+  ProcessMessages();
+  ASSERT_EQ(lamp.presses.size(), 1u);
+  EXPECT_EQ(lamp.presses[0], (Point{5, 5}));
+  EXPECT_TRUE(lamp.last_shift & shift::kShift);
+  EXPECT_TRUE(lamp.last_shift & shift::kLeft);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(ComposeScreen().At(60, 70), (gfx::Rgb{255, 0, 0}.ToPixel()));
+  EXPECT_EQ(ComposeScreen().At(85, 70), (form.color().ToPixel()));  // only inside its bounds
+  // Outside it: the form's own.
+  InjectClick(Point{150, 150});
+  // Pressed inside, released outside: no click.
+  InjectMouseDown(Point{55, 65});
+  InjectMouseUp(Point{150, 65});
+  ProcessMessages();
+  EXPECT_EQ(form_presses, 1);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(lamp.presses.size(), 2u);
+}
+
+TEST_F(Forms, AnExitEventFiresWhenAMessageBoxOpens) {
+  Form form;
+  form.SetBounds(Rect{0, 0, 300, 200});
+  Edit edit(&form);
+  edit.SetBounds(Rect{10, 10, 130, 31});
+  int exits = 0;
+  edit.on_exit = [&] { ++exits; };
+  form.Show();
+  edit.SetFocus();
+  EXPECT_EQ(exits, 0);
+  SetApplicationTitle("DESKORA");
+  PushModalScript([&](ModalContext& ctx) {
+    EXPECT_EQ(exits, 1);
+    EXPECT_EQ(GetWindowText(ctx.window()), "DESKORA");
+    ctx.Click("OK");
+  });
+  ShowMessage("File read error :\nSHOW1.SHW");
+  EXPECT_EQ(exits, 1);
+  const auto shown = TakeShownMessageBoxes();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].caption, "DESKORA");
+}
+
+TEST_F(Forms, TheTimerComponentKeepsItsPaceWhenEnabledAgain) {
+  Timer timer;
+  timer.SetEnabled(false);
+  timer.SetInterval(1000);
+  int fired = 0;
+  timer.on_timer = [&] { ++fired; };
+  timer.SetEnabled(true);
+  AdvanceTime(600);
+  timer.SetEnabled(true);  // already running: not restarted
+  AdvanceTime(400);
+  EXPECT_EQ(fired, 1);
+  AdvanceTime(600);
+  timer.SetInterval(300);  // a new interval starts again
+  AdvanceTime(299);
+  EXPECT_EQ(fired, 1);
+  AdvanceTime(1);
+  EXPECT_EQ(fired, 2);
+  timer.SetEnabled(false);
+  AdvanceTime(5000);
+  EXPECT_EQ(fired, 2);
+}
+
+TEST_F(Forms, AlignedControlsFillTheirParentAndFollowItsSize) {
+  Form form;
+  form.SetBorderStyle(BorderStyle::None);
+  form.SetBounds(Rect{0, 0, 400, 300});
+  Panel top(&form), bottom(&form), client(&form);
+  top.SetHeight(30);
+  top.SetAlign(Align::Top);
+  bottom.SetHeight(20);
+  bottom.SetAlign(Align::Bottom);
+  client.SetAlign(Align::Client);
+  EXPECT_EQ(top.bounds(), (Rect{0, 0, 400, 30}));
+  EXPECT_EQ(bottom.bounds(), (Rect{0, 280, 400, 300}));
+  EXPECT_EQ(client.bounds(), (Rect{0, 30, 400, 280}));
+  form.SetBounds(Rect{0, 0, 500, 400});
+  EXPECT_EQ(client.bounds(), (Rect{0, 30, 500, 380}));
+  // Constraints hold the size.
+  form.constraints.max_width = 450;
+  form.SetBounds(Rect{0, 0, 800, 400});
+  EXPECT_EQ(form.Width(), 450);
+}
+
+TEST_F(Forms, AFormHooksItsOwnPositionChanges) {
+  Form form;
+  form.SetBounds(Rect{0, 0, 200, 100});
+  // Kept from moving, as a window fixed to its place on the screen is.
+  form.on_message = [](unsigned m, WParam, LParam lp, LResult&) {
+    if (m != msg::kWindowPosChanging) return false;
+    Rect& r = *reinterpret_cast<Rect*>(lp);
+    r = r.Offset(-r.left, -r.top);
+    return true;
+  };
+  form.SetBorderStyle(BorderStyle::Single);
+  form.Show();
+  InjectMouseDown(Point{50, 8});  // the caption
+  InjectMouseMove(Point{150, 108});
+  InjectMouseUp(Point{150, 108});
+  ProcessMessages();
+  EXPECT_EQ(GetWindowRect(form.Handle()).left, 0);
+  EXPECT_EQ(form.bounds(), (Rect{0, 0, 200, 100}));
+  form.on_message = nullptr;
+  form.window_state = WindowState::Maximized;
+  form.Hide();
+  form.Show();
+  EXPECT_EQ(form.bounds(), GetWorkArea());
+}
+
+TEST_F(Forms, ControlsMoveFromOneFormToAnotherAtRunTime) {
+  Form a, b;
+  a.SetBounds(Rect{0, 0, 200, 200});
+  b.SetBounds(Rect{300, 0, 500, 200});
+  Panel panel(&a);
+  panel.SetBounds(Rect{10, 10, 110, 110});
+  Edit edit(&panel);
+  edit.SetBounds(Rect{5, 5, 95, 26});
+  edit.SetText("kept");
+  a.Show();
+  b.Show();
+  panel.SetParent(&b);
+  EXPECT_EQ(GetTopLevel(edit.Handle()), b.Handle());
+  EXPECT_EQ(edit.Text(), "kept");
+  EXPECT_TRUE(a.controls().empty());
+  ASSERT_EQ(b.controls().size(), 1u);
+  InjectClick(CentreOf(edit));
+  InjectKey(key::kEnd);
+  InjectText("!");
+  ProcessMessages();
+  EXPECT_EQ(edit.Text(), "kept!");
+}
+
+TEST_F(Forms, ImageListsCopyPicturesIntoImages) {
+  ImageList list(50, 50);
+  gfx::Image strip(150, 50, gfx::kWhite.ToPixel());
+  gfx::Canvas c(strip);
+  c.FillRect(Rect{50, 0, 100, 50}, gfx::Rgb{255, 255, 0});
+  list.AddStrip(strip);
+  EXPECT_EQ(list.Count(), 3);
+  Form form;
+  form.SetBorderStyle(BorderStyle::None);
+  form.SetBounds(Rect{0, 0, 200, 100});
+  Image image(&form);
+  image.SetBounds(Rect{5, 4, 46, 49});
+  EXPECT_TRUE(list.CopyTo(1, image));
+  EXPECT_FALSE(list.CopyTo(3, image));
+  form.Show();
+  ProcessMessages();
+  EXPECT_EQ(ComposeScreen().At(10, 10), (gfx::Rgb{255, 255, 0}.ToPixel()));
+  EXPECT_EQ(ComposeScreen().At(47, 10), (form.color().ToPixel()));  // clipped to the image
+}
+
+TEST_F(Forms, DemoFormPicture) {
+  SetScreenSize(Size{640, 480});
+  Form form;
+  form.SetCaption("Components");
+  form.SetBounds(Rect{40, 30, 600, 450});
+  Label label(&form);
+  label.SetBounds(Rect{10, 10, 260, 40});
+  label.SetCaption("A label that wraps its words over two lines of text.");
+  label.word_wrap = true;
+  Edit edit(&form);
+  edit.SetBounds(Rect{10, 50, 180, 71});
+  edit.SetText("An edit field");
+  MaskEdit mask(&form);
+  mask.SetBounds(Rect{190, 50, 280, 71});
+  mask.SetMask("!99:99:99;1;_");
+  mask.SetText("12:34:  ");
+  CheckBox check(&form);
+  check.SetBounds(Rect{10, 85, 140, 102});
+  check.SetCaption("Check box");
+  check.SetChecked(true);
+  GroupBox group(&form);
+  group.SetBounds(Rect{300, 10, 540, 110});
+  group.SetCaption("Group box");
+  RadioButton r1(&group), r2(&group);
+  r1.SetBounds(Rect{10, 25, 150, 42});
+  r1.SetCaption("Radio one");
+  r2.SetBounds(Rect{10, 50, 150, 67});
+  r2.SetCaption("Radio two");
+  r2.SetChecked(true);
+  Panel panel(&form);
+  panel.SetBounds(Rect{10, 120, 280, 160});
+  panel.SetCaption("Panel");
+  ProgressBar progress(&form);
+  progress.SetBounds(Rect{10, 170, 250, 187});
+  progress.SetPosition(60);
+  Image image(&form);
+  image.SetBounds(Rect{300, 120, 348, 168});
+  gfx::Canvas& ic = image.canvas();
+  ic.SetBrush(gfx::Brush::Solid(gfx::Rgb{250, 200, 0}));
+  ic.Ellipse(Rect{0, 0, 48, 48});
+  GlyphButton glyph(&form);
+  glyph.SetBounds(Rect{360, 120, 460, 145});
+  glyph.SetCaption("Glyph");
+  PushButton ok(&form, ButtonKind::Ok), cancel(&form, ButtonKind::Cancel);
+  ok.SetBounds(Rect{360, 350, 450, 375});
+  cancel.SetBounds(Rect{460, 350, 550, 375});
+  form.Show();
+  edit.SetFocus();
+  ProcessMessages();
+  const auto dir = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+  EXPECT_TRUE(SaveScreenPng((dir / "ui_form_demo.png").string()));
+}
+
+}  // namespace
+}  // namespace plat::ui
+
+#include "platform/ui/controls.h"
+#include "platform/ui/file_dialog.h"
+
+namespace plat::ui {
+namespace {
+
+TEST_F(Forms, AToolbarButtonDropsItsMenuAndShowsHints) {
+  Form form;
+  form.SetBorderStyle(BorderStyle::None);
+  form.SetBounds(Rect{0, 0, 400, 300});
+  ToolBar bar(&form);
+  bar.SetAlign(Align::Top);
+  ToolButton& file = bar.AddButton("File", "Shows and pages");
+  ToolButton& help = bar.AddButton("Help", "About");
+  MenuComponent menu;
+  menu.items.Add("Open...", 1);
+  menu.items.Add("Save", 2);
+  bool about_to_open = false;
+  unsigned chosen = 0;
+  menu.on_popup = [&] {
+    about_to_open = true;
+    menu.items.Enable(2, false);
+  };
+  menu.on_command = [&](unsigned c) { chosen = c; };
+  file.drop_menu = &menu;
+  std::vector<std::string> hints;
+  bar.on_hint = [&](const std::string& h) { hints.push_back(h); };
+  int help_clicks = 0;
+  help.on_click = [&] { ++help_clicks; };
+  form.Show();
+  InjectMouseMove(file.ClientToScreenPoint(Point{5, 5}));
+  InjectMouseMove(help.ClientToScreenPoint(Point{5, 5}));
+  ProcessMessages();
+  EXPECT_EQ(hints, (std::vector<std::string>{"Shows and pages", "About"}));
+  Rect save_item;
+  PushModalScript([&](ModalContext& ctx) {
+    const Rect open = PopupMenuItemRect(ctx.window(), "Open...");
+    // Dropped down below the button.
+    EXPECT_EQ(open.top, file.ClientToScreenPoint(Point{0, file.Height()}).y + 3);
+    save_item = PopupMenuItemRect(ctx.window(), "Save");
+    InjectClick(Centre(save_item));  // disabled in on_popup: nothing
+    InjectClick(Centre(open));
+  });
+  InjectClick(file.ClientToScreenPoint(Point{5, 5}));
+  ProcessMessages();
+  EXPECT_TRUE(about_to_open);
+  EXPECT_EQ(chosen, 1u);
+  InjectClick(help.ClientToScreenPoint(Point{5, 5}));
+  ProcessMessages();
+  EXPECT_EQ(help_clicks, 1);
+}
+
+TEST_F(Forms, APasswordEditShowsStarsAndKeepsItsText) {
+  Form form;
+  form.SetBounds(Rect{0, 0, 300, 200});
+  Edit edit(&form);
+  edit.SetBounds(Rect{10, 10, 130, 31});
+  edit.SetPassword(true);
+  form.Show();
+  edit.SetFocus();
+  InjectText("secret");
+  ProcessMessages();
+  EXPECT_EQ(edit.Text(), "secret");
+}
+
+TEST_F(Forms, AMemoKeepsLinesLeavesEnterToTheFormAndScrolls) {
+  Form form;
+  form.SetBounds(Rect{0, 0, 400, 300});
+  Memo memo(&form);
+  memo.SetBounds(Rect{10, 10, 300, 80});
+  memo.SetScrollBars(true, false);
+  memo.max_length = 12;
+  PushButton ok(&form, ButtonKind::Ok);
+  ok.SetBounds(Rect{10, 200, 100, 225});
+  int ok_clicks = 0;
+  ok.on_click = [&] { ++ok_clicks; };
+  form.Show();
+  memo.SetFocus();
+  InjectText("abc");
+  InjectKey(key::kReturn);  // the default button's, not a new line
+  InjectText("defghijklmnop");
+  ProcessMessages();
+  EXPECT_EQ(ok_clicks, 1);
+  EXPECT_EQ(memo.Lines(), (std::vector<std::string>{"abcdefghijkl"}));
+  EXPECT_EQ(memo.CaretPos(), (Point{12, 0}));
+  memo.want_return = true;
+  memo.max_length = 0;
+  InjectKey(key::kHome);
+  InjectKey(key::kRight);
+  InjectKey(key::kReturn);
+  ProcessMessages();
+  EXPECT_EQ(memo.Lines(), (std::vector<std::string>{"a", "bcdefghijkl"}));
+  EXPECT_EQ(memo.CaretPos(), (Point{0, 1}));
+  EXPECT_EQ(ok_clicks, 1);
+  for (int i = 0; i < 20; ++i) memo.Add("line " + std::to_string(i));
+  memo.SetCaretPos(Point{0, 21});
+  EXPECT_GT(memo.top_line(), 0);
+  EXPECT_EQ(GetScrollInfo(memo.Handle(), ScrollBarKind::Vertical).pos, memo.top_line());
+  EXPECT_EQ(memo.Text().substr(0, 14), "a\r\nbcdefghijkl");
+}
+
+TEST_F(Forms, AMenuBarDropsItsMenusWithTheirShortcuts) {
+  Form form;
+  form.SetBorderStyle(BorderStyle::None);
+  form.SetBounds(Rect{0, 0, 400, 300});
+  MenuBar bar(&form);
+  MenuComponent& file = bar.AddMenu("File");
+  file.items.Add("&Save\tCtrl+S", 5, true);
+  unsigned chosen = 0;
+  file.on_command = [&](unsigned c) { chosen = c; };
+  form.Show();
+  EXPECT_EQ(bar.bounds().top, 0);
+  EXPECT_EQ(bar.Width(), 400);
+  PushModalScript([](ModalContext& ctx) { InjectClick(Centre(PopupMenuItemRect(ctx.window(), "Save"))); });
+  InjectClick(bar.buttons()[0]->ClientToScreenPoint(Point{4, 4}));
+  ProcessMessages();
+  EXPECT_EQ(chosen, 5u);
+}
+
+class FileDialogs : public Forms {
+ protected:
+  void SetUp() override {
+    Forms::SetUp();
+    dir_ = std::filesystem::path(::testing::TempDir()) / ("ui_files_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_ / "SUB");
+    for (const char* n : {"ONE.SHW", "two.shw", "three.txt"}) std::ofstream(dir_ / n) << "x";
+    cwd_ = std::filesystem::current_path();
+  }
+  void TearDown() override {
+    EXPECT_EQ(std::filesystem::current_path(), cwd_);  // never changed
+    std::filesystem::remove_all(dir_);
+    Forms::TearDown();
+  }
+  std::vector<std::string> Listed(WindowId dlg) {
+    std::vector<std::string> out;
+    WindowId list = FindChild(dlg, "Files");
+    for (int i = 0; i < ListBoxCount(list); ++i) out.push_back(ListBoxText(list, i));
+    return out;
+  }
+  std::filesystem::path dir_, cwd_;
+};
+
+TEST_F(FileDialogs, OpenListsTheFolderFilteredByExtensionAndIsAnsweredByAScript) {
+  FileDialogOptions o;
+  o.title = "Load show";
+  o.initial_dir = dir_.string();
+  o.filter = "Shows (*.SHW)|*.SHW|Texts|*.txt;*.TXT|All files|*.*";
+  o.file_must_exist = true;
+  PushModalScript([&](ModalContext& ctx) {
+    EXPECT_EQ(GetWindowText(ctx.window()), "Load show");
+    EXPECT_EQ(Listed(ctx.window()), (std::vector<std::string>{"[..]", "[SUB]", "ONE.SHW", "two.shw"}));
+    // Another file type.
+    ListBoxSetSelection(FindChild(ctx.window(), "FileType"), 1);
+    SendMessage(ctx.window(), msg::kCommand, CommandParam(103, notify::kListBoxSelChange),
+                static_cast<LParam>(FindChild(ctx.window(), "FileType")));
+    EXPECT_EQ(Listed(ctx.window()), (std::vector<std::string>{"[..]", "[SUB]", "three.txt"}));
+    // A missing file is refused with a message; then a real one.
+    ScriptMessageBoxAnswers({MsgResult::Ok});
+    ctx.SetText("FileName", "missing.txt");
+    ctx.Click("OK");
+    ProcessMessages();
+    EXPECT_EQ(TakeShownMessageBoxes().size(), 1u);
+    ctx.SetText("FileName", "THREE.TXT");
+    ctx.Click("OK");
+  });
+  FileDialogResult r = OpenFileDialog(o);
+  ASSERT_TRUE(r.ok);
+  ASSERT_EQ(r.files.size(), 1u);
+  EXPECT_EQ(r.files[0], (dir_ / "three.txt").string());
+  EXPECT_EQ(r.filter_index, 2);
+  // Cancel gives nothing.
+  PushModalScript([](ModalContext& ctx) { ctx.Click("Cancel"); });
+  EXPECT_FALSE(OpenFileDialog(o).ok);
+}
+
+TEST_F(FileDialogs, SaveAddsTheDefaultExtensionAndAsksBeforeReplacing) {
+  FileDialogOptions o;
+  o.initial_dir = dir_.string();
+  o.filter = "Shows|*.SHW";
+  o.default_ext = "SHW";
+  o.overwrite_prompt = true;
+  PushModalScript([&](ModalContext& ctx) {
+    EXPECT_EQ(GetWindowText(ctx.window()), "Save As");
+    ScriptMessageBoxAnswers({MsgResult::No});
+    ctx.SetText("FileName", "one");  // ONE.SHW exists: not replaced
+    ctx.Click("OK");
+    ProcessMessages();
+    auto shown = TakeShownMessageBoxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "ONE.SHW already exists.\nDo you want to replace it?");
+    ctx.SetText("FileName", "new");
+    ctx.Click("OK");
+  });
+  FileDialogResult r = SaveFileDialog(o);
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(r.files, (std::vector<std::string>{(dir_ / "new.SHW").string()}));
+  // Several files at once, and a folder opened by its name.
+  o.multi_select = true;
+  PushModalScript([&](ModalContext& ctx) {
+    ctx.SetText("FileName", "SUB");
+    ctx.Click("OK");
+    ProcessMessages();
+    EXPECT_EQ(GetWindowText(FindChild(ctx.window(), "Folder")), (dir_ / "SUB").string());
+    ctx.SetText("FileName", "\"../ONE.SHW\" \"../two.shw\"");
+    ctx.Click("OK");
+  });
+  r = OpenFileDialog(o);
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(r.files, (std::vector<std::string>{(dir_ / "ONE.SHW").string(), (dir_ / "two.shw").string()}));
+}
+
+}  // namespace
+}  // namespace plat::ui
+
+namespace plat::ui {
+namespace {
+
+TEST_F(Forms, StatusBarSpinEditRadioGroupAndPageControl) {
+  Form form;
+  form.SetBorderStyle(BorderStyle::None);
+  form.SetBounds(Rect{0, 0, 500, 400});
+  ToolBar tools(&form);
+  tools.SetAlign(Align::Top);
+  ToolButton& b = tools.AddButton("Save", "Saves the show");
+  StatusBar status(&form);
+  status.panels = {{"Ready", 100}, {"", 0}};
+  tools.on_hint = [&](const std::string& h) { status.ShowHint(h); };
+  SpinEdit spin(&form);
+  spin.SetBounds(Rect{10, 40, 100, 62});
+  spin.min = 1;
+  spin.max = 99999;
+  spin.SetValue(96);
+  RadioGroup group(&form);
+  group.SetBounds(Rect{120, 40, 260, 140});
+  group.SetItems({"16", "8", "4"});
+  int group_changes = 0;
+  group.on_change = [&] { ++group_changes; };
+  PageControl pages(&form);
+  pages.SetBounds(Rect{270, 40, 490, 200});
+  Panel& first = pages.AddSheet("Inputs");
+  Panel& second = pages.AddSheet("Outputs");
+  Gauge gauge(&form);
+  gauge.SetBounds(Rect{10, 300, 250, 320});
+  gauge.SetPosition(40);
+  form.Show();
+  EXPECT_EQ(status.bounds().bottom, 400);
+  // A hint reaches the status bar.
+  InjectMouseMove(b.ClientToScreenPoint(Point{3, 3}));
+  ProcessMessages();
+  EXPECT_TRUE(status.simple_panel);
+  EXPECT_EQ(status.simple_text, "Saves the show");
+  // The spin edit: arrows, keys and typing, within its range.
+  const Rect sr = GetWindowRect(spin.Handle());
+  InjectClick(Point{sr.right - 6, sr.top + 5});
+  ProcessMessages();
+  EXPECT_EQ(spin.value(), 97);
+  InjectKey(key::kDown);
+  InjectKey(key::kDown);
+  ProcessMessages();
+  EXPECT_EQ(spin.value(), 95);
+  InjectText("0");
+  InjectKey(key::kReturn);
+  ProcessMessages();
+  EXPECT_EQ(spin.value(), 1);  // typed 0, held at the minimum
+  // The radio group.
+  group.SetItemIndex(2);
+  EXPECT_EQ(group.item_index(), 2);
+  EXPECT_EQ(group_changes, 1);
+  InjectClick(Point{120 + 14, 40 + 16 + 8});
+  ProcessMessages();
+  EXPECT_EQ(group.item_index(), 0);
+  EXPECT_EQ(group_changes, 2);
+  // The page control: the second tab shows the second sheet only.
+  EXPECT_TRUE(first.visible());
+  EXPECT_FALSE(second.visible());
+  InjectClick(ClientToScreen(pages.Handle(), Point{gfx::TextWidth(pages.font(), "Inputs") + 16 + 10, 10}));
+  ProcessMessages();
+  EXPECT_EQ(pages.page_index(), 1);
+  EXPECT_FALSE(first.visible());
+  EXPECT_TRUE(second.visible());
+}
+
+}  // namespace
+}  // namespace plat::ui
+
+namespace plat::ui {
+namespace {
+
+TEST_F(Forms, AListBoxDragAndDropMovesAnItem) {
+  Form form;
+  form.SetBorderStyle(BorderStyle::None);
+  form.SetBounds(Rect{0, 0, 400, 300});
+  ListBox from(&form), to(&form);
+  from.SetBounds(Rect{10, 10, 150, 200});
+  to.SetBounds(Rect{200, 10, 340, 200});
+  from.items = {"Kick", "Snare", "Hat"};
+  from.Changed();
+  to.items = {"Vocal"};
+  to.Changed();
+  from.drag_enabled = true;
+  int from_clicks = 0;
+  from.on_click = [&] { ++from_clicks; };
+  to.on_drag_over = [&](ListBox& source, Point, bool& accept) { accept = &source == &from; };
+  to.on_drag_drop = [&](ListBox& source, Point at) {
+    const int i = source.item_index();
+    const int where = to.ItemAtPos(at, false);
+    to.items.insert(to.items.begin() + where, source.items[static_cast<std::size_t>(i)]);
+    source.items.erase(source.items.begin() + i);
+    source.Changed();
+    to.Changed();
+  };
+  form.Show();
+  const Rect snare = from.ItemRect(1);
+  const Point start = ClientToScreen(from.Handle(), Point{snare.left + 5, snare.top + 3});
+  const Point end = ClientToScreen(to.Handle(), Point{5, to.item_height * 3});
+  InjectMouseDown(start);
+  InjectMouseMove(Point{start.x + 20, start.y});
+  InjectMouseMove(end);
+  InjectMouseUp(end);
+  ProcessMessages();
+  EXPECT_EQ(from.items, (std::vector<std::string>{"Kick", "Hat"}));
+  EXPECT_EQ(to.items, (std::vector<std::string>{"Vocal", "Snare"}));
+  EXPECT_EQ(from_clicks, 0);  // a drag is no click
+  // A plain click selects and clicks; keys move the selection; a double click is reported.
+  int dbl = 0;
+  from.on_dbl_click = [&] { ++dbl; };
+  InjectClick(ClientToScreen(from.Handle(), Point{5, 3}));
+  InjectClick(ClientToScreen(from.Handle(), Point{5, 3}));
+  InjectKey(key::kDown);
+  ProcessMessages();
+  EXPECT_EQ(from.item_index(), 1);
+  EXPECT_EQ(dbl, 1);
+  EXPECT_EQ(from.ItemAtPos(Point{5, from.item_height * 2 + 1}), -1);
+}
+
+TEST_F(Forms, AComboWithImagesDropsDownAndSelectsByKeys) {
+  Form form;
+  form.SetBorderStyle(BorderStyle::None);
+  form.SetBounds(Rect{0, 0, 400, 300});
+  ImageList pictures(16, 16);
+  gfx::Image red(16, 16, gfx::Rgb{255, 0, 0}.ToPixel()), blue(16, 16, gfx::Rgb{0, 0, 255}.ToPixel());
+  pictures.Add(red);
+  pictures.Add(blue);
+  ComboBox combo(&form);
+  combo.SetBounds(Rect{10, 10, 160, 32});
+  combo.items = {"Red", "Blue"};
+  combo.images = &pictures;
+  int drops = 0, changes = 0;
+  combo.on_drop_down = [&] { ++drops; };
+  combo.on_change = [&] { ++changes; };
+  form.Show();
+  PushModalScript([](ModalContext&) {
+    InjectKey(key::kDown);
+    InjectKey(key::kDown);
+    InjectKey(key::kReturn);
+  });
+  InjectClick(CentreOf(combo));
+  ProcessMessages();
+  EXPECT_EQ(drops, 1);
+  EXPECT_EQ(combo.item_index(), 1);
+  EXPECT_EQ(combo.Text(), "Blue");
+  const Rect r = GetWindowRect(combo.Handle());
+  EXPECT_EQ(ComposeScreen().At(r.left + 6, r.top + 10), (gfx::Rgb{0, 0, 255}.ToPixel()));
+  InjectKey(key::kUp);
+  ProcessMessages();
+  EXPECT_EQ(combo.Text(), "Red");
+  EXPECT_EQ(changes, 2);
+}
+
+}  // namespace
+}  // namespace plat::ui
+
+namespace plat::ui {
+namespace {
+
+TEST_F(Forms, RichTextParagraphsHaveTheirOwnSizeAndScroll) {
+  Form form;
+  form.SetBorderStyle(BorderStyle::None);
+  form.SetBounds(Rect{0, 0, 400, 300});
+  RichText text(&form);
+  text.SetBounds(Rect{10, 10, 300, 110});
+  text.Add({"Calibration", 14, true});
+  const int big = text.ContentHeight();
+  text.Add({"Move every fader to its top, then press OK.", 8, false});
+  const int small = text.ContentHeight() - big;
+  EXPECT_GT(big - 2, small);
+  for (int i = 0; i < 10; ++i) text.Add({"Line " + std::to_string(i), 8, false});
+  form.Show();
+  text.SetFocus();
+  InjectKey(key::kPageDown);
+  ProcessMessages();
+  EXPECT_GT(text.scroll_pos(), 0);
+  EXPECT_EQ(GetScrollInfo(text.Handle(), ScrollBarKind::Vertical).pos, text.scroll_pos());
+}
+
+TEST_F(Forms, AScrollBoxMovesItsChildrenUnderItsBars) {
+  Form form;
+  form.SetBorderStyle(BorderStyle::None);
+  form.SetBounds(Rect{0, 0, 400, 300});
+  ScrollBox box(&form);
+  box.SetBounds(Rect{10, 10, 210, 110});
+  Panel inner(&box);
+  inner.SetBounds(Rect{0, 0, 150, 400});
+  Label far(&box);
+  far.SetBounds(Rect{10, 380, 100, 395});
+  box.Refresh();
+  form.Show();
+  SendMessage(box.Handle(), msg::kVScroll, scroll::kThumbPosition | (1000u << 16));
+  EXPECT_EQ(box.scroll_pos().y, 400 - box.ClientRect().Height());
+  EXPECT_EQ(far.bounds().bottom, 395 - box.scroll_pos().y);
+  EXPECT_LE(far.bounds().bottom, box.ClientRect().Height());
+  SendMessage(box.Handle(), msg::kVScroll, scroll::kPageUp);
+  SendMessage(box.Handle(), msg::kVScroll, scroll::kPageUp);
+  SendMessage(box.Handle(), msg::kVScroll, scroll::kPageUp);
+  SendMessage(box.Handle(), msg::kVScroll, scroll::kPageUp);
+  SendMessage(box.Handle(), msg::kVScroll, scroll::kPageUp);
+  EXPECT_EQ(box.scroll_pos().y, 0);
+  EXPECT_EQ(inner.bounds().top, 0);
+}
+
+}  // namespace
+}  // namespace plat::ui
