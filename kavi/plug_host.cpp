@@ -22,8 +22,9 @@ namespace kavi {
 namespace {
 
 Plug_Kind_Entry catalogue[kCatalogueRows];
-// Bound libraries stay loaded until the process ends.
-std::vector<void*> loaded;
+// Bound libraries stay loaded until the process ends (the list is never destroyed, so
+// that they stay reachable to the end).
+std::vector<void*>& loaded = *new std::vector<void*>;
 
 constexpr int kNameSize = 16;
 constexpr int kMaxKindId = 128;

@@ -109,7 +109,7 @@ int Kavi_BindLibrary(const std::string& path, Kavi_System_Record& record) {
   }
   // Loaded once and never freed: the table points into it until the process ends.
   auto* kept = new plat::sys::Library(std::move(*library));
-  static std::vector<plat::sys::Library*> libraries;
+  static auto& libraries = *new std::vector<plat::sys::Library*>;
   libraries.push_back(kept);
   record.library = kept;
   for (const KaviBindingEntry& e : kKaviBindingOrder) {
