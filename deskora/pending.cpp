@@ -90,13 +90,11 @@ int MsgBox_OkCancel(const std::string& text, int) {
 
 namespace pending_show {
 std::vector<std::string> calls;
-int kavi_status = 5;
 int max_delay = 0xFFFF;
 int panel_mode = 0;
 
 void Reset() {
   calls.clear();
-  kavi_status = 5;
   max_delay = 0xFFFF;
   panel_mode = 0;
   // Model tests run as after a finished start-up.
@@ -142,21 +140,21 @@ void Builder_ApplyConfiguration() { pending_show::Record("Builder_ApplyConfigura
 
 void Effects_SyncPlugins() { pending_show::Record("Effects_SyncPlugins"); }
 
-// ---- kavi link (deskora/engine/kavi_link.h) ----
-#include "deskora/engine/kavi_link.h"
+// ---- EtherSound link (deskora/engine/ethersound_link.h) ----
+#include "deskora/engine/ethersound_link.h"
 
-int status_kavi() { return pending_show::kavi_status; }
-// The record that kavi's binding will own; tests place plug-in instances in it.
-Kavi_System_Record& Kavi_SystemRecord() {
-  static Kavi_System_Record record{};
-  return record;
-}
+void EsLink_ClearCoreConnections() { pending_show::Record("EsLink_ClearCoreConnections"); }
 
 // ---- Board slots (deskora/engine/boards.h) ----
 #include "deskora/engine/boards.h"
 
 void Boards_ResetSlotConfig() { pending_show::Record("Boards_ResetSlotConfig"); }
 void Boards_ReadConfiguration() { pending_show::Record("Boards_ReadConfiguration"); }
+void Boards_SetVersion(int rack, int slot, int index, int value) {
+  pending_show::Record("Boards_SetVersion " + std::to_string(rack) + " " + std::to_string(slot) +
+                       " " + std::to_string(index) + " " + std::to_string(value));
+}
+void Boards_ClearStateWord() { pending_show::Record("Boards_ClearStateWord"); }
 int Boards_GetMaxDelay(int, int index, int type) {
   pending_show::Record("Boards_GetMaxDelay " + std::to_string(index) + " " + std::to_string(type));
   return pending_show::max_delay;
@@ -193,6 +191,11 @@ void Monitor_ClearSoloInPlace() { pending_show::Record("Monitor_ClearSoloInPlace
 void MsgBox_Wait(const std::string& text, int, int state) {
   pending_show::Record("MsgBox_Wait " + text + " " + std::to_string(state));
 }
+// The notice goes through the platform's modal box, so that tests count it there.
+void MsgBox_Reset(const std::string& text, int) {
+  pending_show::Record("MsgBox_Reset " + text);
+  plat::ui::MessageBox(text, text, plat::ui::MsgButtons::Ok);
+}
 void MsgBox_Flash(const std::string& text, int icon, int lamp) {
   pending_show::Record("MsgBox_Flash " + text + " " + std::to_string(icon) + " " + std::to_string(lamp));
 }
@@ -201,27 +204,15 @@ void MsgBox_Flash(const std::string& text, int icon, int lamp) {
 #include "deskora/pending_nav_hooks.h"
 
 namespace pending_nav {
-std::vector<uint8_t> dsp_bytes;
 bool solo_in_place = false;
 bool preview_form_open = false;
 
 void Reset() {
-  dsp_bytes.clear();
   solo_in_place = false;
   preview_form_open = false;
 }
 }  // namespace pending_nav
 
-// ---- kavi link: DSP stream, status, link watch (deskora/engine/kavi_link.h) ----
-void OutDsp(int value) { pending_nav::dsp_bytes.push_back(static_cast<uint8_t>(value)); }
-void status_kavi_put(int value) {
-  if (value < 6) pending_show::kavi_status = value;
-  pending_show::Record("status_kavi_put " + std::to_string(value));
-}
-int KaviLink_Watchdog() {
-  pending_show::Record("KaviLink_Watchdog");
-  return 0;
-}
 
 // ---- Control-surface output (deskora/engine/desk_output.h) ----
 int Desk_FlashLed(int led) {

@@ -8,8 +8,6 @@
 
 namespace pending_nav {
 
-// Every byte given to OutDsp, in order.
-extern std::vector<uint8_t> dsp_bytes;
 // The answer of Monitor_IsSoloInPlace.
 extern bool solo_in_place;
 // Whether the play list's preview form is open (Playlist_GetPreviewForm not null).

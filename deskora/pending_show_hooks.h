@@ -12,8 +12,6 @@ namespace pending_show {
 // Calls made, in order, as "Name arg arg ...".
 extern std::vector<std::string> calls;
 
-// The link status (status_kavi): 5, NO SYSTEM, by default.
-extern int kavi_status;
 // Boards_GetMaxDelay: 0xFFFF by default.
 extern int max_delay;
 // The mix screen's panel mode (MixScreen_GetPanelMode): 0 by default.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "kavi/board_commands.h"
 #include "kavi/dsp_commands.h"
 #include "kavi/ethersound.h"
 #include "kavi/flash.h"
@@ -243,4 +244,93 @@ KAVI_EXPORT std::int32_t SendKX(std::int32_t, std::int32_t board, std::int32_t c
                                 const std::uint8_t* record) {
   if (!record) return 0;
   return kavi::SendKX(board, channel, record);
+}
+
+// ---- effects boards: parameter blocks, patches, placement ----
+KAVI_EXPORT std::int32_t SendPlug(std::int32_t rack, std::int32_t slot, std::int32_t kind,
+                                  std::int32_t instance, const std::uint8_t* a,
+                                  std::int32_t a_length, const std::uint8_t* b,
+                                  std::int32_t b_length) {
+  return kavi::SendPlug(rack, slot, kind, instance, a, a_length, b, b_length);
+}
+KAVI_EXPORT std::int32_t SendPlugDiff(std::int32_t rack, std::int32_t slot, std::int32_t kind,
+                                      std::int32_t instance, const std::uint8_t* a,
+                                      std::int32_t a_length, const std::uint8_t* b,
+                                      std::int32_t b_length) {
+  return kavi::SendPlugDiff(rack, slot, kind, instance, a, a_length, b, b_length);
+}
+KAVI_EXPORT std::int32_t ReadPlug(std::int32_t rack, std::int32_t slot, std::int32_t kind,
+                                  std::int32_t instance, std::uint8_t* out, std::int32_t count) {
+  return kavi::ReadPlug(rack, slot, kind, instance, out, count);
+}
+KAVI_EXPORT std::int32_t PlugRunQB8(std::int32_t rack, std::int32_t slot, std::int32_t count,
+                                    const std::uint8_t* kinds, const std::uint8_t* instances) {
+  return kavi::PlugRunQB8(rack, slot, count, kinds, instances) ? 1 : 0;
+}
+KAVI_EXPORT std::int32_t PlugPatchIn(std::int32_t rack, std::int32_t slot, std::int32_t kind,
+                                     std::int32_t instance, std::int32_t input,
+                                     std::int32_t source_kind, std::int32_t source_instance,
+                                     std::int32_t source_channel) {
+  return kavi::PlugPatchIn(rack, slot, kind, instance, input, source_kind, source_instance,
+                           source_channel);
+}
+KAVI_EXPORT std::int32_t PlugPatchKeyIn(std::int32_t rack, std::int32_t slot,
+                                        std::int32_t position, std::int32_t insert,
+                                        std::int32_t key_rack, std::int32_t key_position,
+                                        std::int32_t key_insert) {
+  return kavi::PlugPatchKeyIn(rack, slot, position, insert, key_rack, key_position, key_insert);
+}
+KAVI_EXPORT std::int32_t PatchPlugDelay(std::int32_t rack, std::int32_t slot,
+                                        std::int32_t position, std::int32_t source_kind,
+                                        std::int32_t source_instance,
+                                        std::int32_t source_channel) {
+  return kavi::PatchPlugDelay(rack, slot, position, source_kind, source_instance,
+                              source_channel);
+}
+KAVI_EXPORT std::int32_t ParamPlugDelay(std::int32_t rack, std::int32_t slot,
+                                        std::int32_t channel, std::int32_t delay) {
+  return kavi::ParamPlugDelay(rack, slot, channel, delay);
+}
+KAVI_EXPORT std::int32_t QB8PatchInKavi(std::int32_t rack, std::int32_t slot, std::int32_t input,
+                                        std::int32_t source) {
+  return kavi::QB8PatchInKavi(rack, slot, input, source);
+}
+KAVI_EXPORT std::int32_t QB8PatchOutKavi(std::int32_t rack, std::int32_t slot,
+                                         std::int32_t output, std::int32_t interface_channel,
+                                         std::int32_t source_kind, std::int32_t source_instance,
+                                         std::int32_t source_channel) {
+  return kavi::QB8PatchOutKavi(rack, slot, output, interface_channel, source_kind,
+                               source_instance, source_channel);
+}
+KAVI_EXPORT std::int32_t QB8GainInKavi(std::int32_t rack, std::int32_t slot, std::int32_t channel,
+                                       float db) {
+  return kavi::QB8GainInKavi(rack, slot, channel, db);
+}
+KAVI_EXPORT std::int32_t QB8GainOutKavi(std::int32_t rack, std::int32_t slot,
+                                        std::int32_t channel, float db) {
+  return kavi::QB8GainOutKavi(rack, slot, channel, db);
+}
+KAVI_EXPORT std::int32_t RessourcePlugFreeQB8(std::int32_t rack, std::int32_t slot,
+                                              Kavi_String_List* list) {
+  return kavi::RessourcePlugFreeQB8(rack, slot, list);
+}
+KAVI_EXPORT std::int32_t QB8plug(std::int32_t rack, std::int32_t slot, std::int32_t position,
+                                 std::int32_t insert, const char* name, std::int32_t stereo) {
+  return kavi::QB8plug(rack, slot, position, insert, name, stereo != 0);
+}
+KAVI_EXPORT std::int32_t QB8plugCheck(std::int32_t rack, std::int32_t slot) {
+  return kavi::QB8plugCheck(rack, slot);
+}
+KAVI_EXPORT std::int32_t TAPTimingQB8(std::int32_t rack, std::int32_t slot, float* out) {
+  return kavi::TAPTimingQB8(rack, slot, out);
+}
+KAVI_EXPORT std::int32_t FreeCPUCycle_Measure(std::int32_t rack, std::int32_t slot,
+                                              std::int32_t* out1, std::int32_t* out2) {
+  return kavi::FreeCPUCycle_Measure(rack, slot, out1, out2);
+}
+KAVI_EXPORT std::int32_t QB8test(std::int32_t rack, std::int32_t slot) {
+  return kavi::QB8test(rack, slot);
+}
+KAVI_EXPORT std::int32_t ReadVumeter(std::int32_t* out, std::int32_t count) {
+  return kavi::ReadVumeter(out, count);
 }

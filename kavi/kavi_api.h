@@ -18,6 +18,8 @@
 
 #include <stdint.h>
 
+#include "plugins/framework/fxgui_api.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -71,26 +73,27 @@ enum {
 };
 
 /* ---- Plug-in interface as the hosts call it ----
- * Every argument is 32 bits on the wire of the interface; handles and windows are native
- * pointers here. A handle is the plug-in object returned by create. */
-typedef int32_t (*Plug_HostCallback)(void* user, int32_t code, int32_t a, int32_t b);
-
-typedef int32_t (*Plug_AskForDSPParam_Fn)(void* handle, void* message);
-typedef int32_t (*Plug_ProvideInformations_Fn)(void* handle, int32_t kind, int32_t flag,
-                                               void* pointer);
-typedef int32_t (*Plug_GetPlugInformation_Fn)(int32_t kind, void* out);
-typedef int32_t (*Plug_SetCurrentSampleRate_Fn)(int32_t rate);
-typedef int32_t (*Plug_Init_Fn)(void* instance);
-typedef int32_t (*Plug_End_Fn)(void);
-typedef void* (*Plug_Create_Fn)(int32_t channels, Plug_HostCallback callback, void* user);
-typedef int32_t (*Plug_OpenView_Fn)(void* handle, void* parent, int32_t x, int32_t y,
-                                    int32_t width, int32_t height);
-typedef int32_t (*Plug_Handle_Fn)(void* handle);
-typedef int32_t (*Plug_SendRTData_Fn)(void* handle, int32_t count, const void* bytes);
-typedef int32_t (*Plug_GetContext_Fn)(void* handle, void* destination);
-typedef int32_t (*Plug_SetContext_Fn)(void* handle, const void* source, int32_t size);
-typedef int32_t (*Plug_GenericRemote_Fn)(void* handle, int32_t a, int32_t b);
-typedef int32_t (*Plug_ResetContext_Fn)(void* handle, int32_t mode);
+ * The types are the plug-in interface's own (plugins/framework/fxgui_api.h), so that kavi,
+ * its hosts and the plug-ins share one definition of every entry. */
+typedef FXGUI_HostCallback Plug_HostCallback;
+typedef FXGUI_AskForDSPParam_Fn Plug_AskForDSPParam_Fn;
+typedef int32_t (*Plug_ProvideInformations_Fn)(void* handle, int32_t kind, int32_t on,
+                                               float* value);
+typedef FXGUI_GetPlugInformation_Fn Plug_GetPlugInformation_Fn;
+typedef int32_t (*Plug_SetCurrentSampleRate_Fn)(void* handle, int32_t rate);
+typedef FXGUI_Init_Fn Plug_Init_Fn;
+typedef FXGUI_End_Fn Plug_End_Fn;
+typedef FXGUI_Create_Fn Plug_Create_Fn;
+typedef FXGUI_OpenView_Fn Plug_OpenView_Fn;
+typedef FXGUI_Handle_Fn Plug_Handle_Fn;
+typedef FXGUI_SendRTData_Fn Plug_SendRTData_Fn;
+typedef FXGUI_GetContext_Fn Plug_GetContext_Fn;
+typedef FXGUI_SetContext_Fn Plug_SetContext_Fn;
+typedef int32_t (*Plug_GenericRemoteSendValue_Fn)(void* handle, int32_t type, int32_t kind,
+                                                  float value);
+typedef int32_t (*Plug_GenericRemoteGetValue_Fn)(void* handle, int32_t type, int32_t kind,
+                                                 void* out);
+typedef FXGUI_ResetContext_Fn Plug_ResetContext_Fn;
 
 /* One plug-in library with its bound entry points. kavi keeps one per library file of the
  * catalogue, and every board kind holds its own copy. */
@@ -118,9 +121,9 @@ typedef struct Plug_Library_Record {
   Plug_GetContext_Fn GetContext;
   Plug_SetContext_Fn SetContext;
   Plug_Handle_Fn Destroy;
-  Plug_GenericRemote_Fn GenericRemoteSendValue;
-  Plug_GenericRemote_Fn GenericRemoteGetValue;
-  Plug_GenericRemote_Fn GenericRemoteAskForNew;
+  Plug_GenericRemoteSendValue_Fn GenericRemoteSendValue;
+  Plug_GenericRemoteGetValue_Fn GenericRemoteGetValue;
+  Plug_Handle_Fn GenericRemoteAskForNew;
   Plug_ResetContext_Fn ResetContext;
 } Plug_Library_Record;
 
@@ -146,6 +149,13 @@ typedef struct Plug_Instance_Record {
   void* handle;           /* plug-in object; null = not open */
   void* window;           /* the host's window for this instance (set by the host) */
 } Plug_Instance_Record;
+
+/* A list of text lines filled by kavi (free plug-in resources: one line per kind). */
+enum { KAVI_LIST_LINES = KAVI_KINDS_PER_SLOT, KAVI_LIST_LINE_SIZE = 80 };
+typedef struct Kavi_String_List {
+  int32_t count;
+  char lines[KAVI_LIST_LINES][KAVI_LIST_LINE_SIZE]; /* zero-terminated */
+} Kavi_String_List;
 
 /* ---- System record ---- */
 
@@ -378,6 +388,51 @@ typedef int32_t (*Kavi_SendQY_Fn)(int32_t unused, int32_t board, int32_t channel
 /* record: the crossover record (at least 16 bytes); result: the confirmed command's reply */
 typedef int32_t (*Kavi_SendKX_Fn)(int32_t unused, int32_t board, int32_t channel,
                                   const uint8_t* record);
+
+/* ---- effects boards: plug-in parameter blocks, patches, placement ----
+ * Every command checks that the slot holds an effects board (type 7 or 8) first and
+ * otherwise answers -1 (PlugRunQB8: 0) without sending anything. */
+typedef int32_t (*Kavi_SendPlug_Fn)(int32_t rack, int32_t slot, int32_t kind, int32_t instance,
+                                    const uint8_t* a, int32_t a_length, const uint8_t* b,
+                                    int32_t b_length);
+/* the blocks are arrays of 6-byte delta records (offset u16, then 4 bytes), offsets a
+ * multiple of 4; at most 512 records per block */
+typedef Kavi_SendPlug_Fn Kavi_SendPlugDiff_Fn;
+/* out: count bytes (count 1..1024) */
+typedef int32_t (*Kavi_ReadPlug_Fn)(int32_t rack, int32_t slot, int32_t kind, int32_t instance,
+                                    uint8_t* out, int32_t count);
+typedef int32_t (*Kavi_PlugRunQB8_Fn)(int32_t rack, int32_t slot, int32_t count,
+                                      const uint8_t* kinds, const uint8_t* instances);
+typedef int32_t (*Kavi_PlugPatchIn_Fn)(int32_t rack, int32_t slot, int32_t kind,
+                                       int32_t instance, int32_t input, int32_t source_kind,
+                                       int32_t source_instance, int32_t source_channel);
+typedef int32_t (*Kavi_PlugPatchKeyIn_Fn)(int32_t rack, int32_t slot, int32_t position,
+                                          int32_t insert, int32_t key_rack,
+                                          int32_t key_position, int32_t key_insert);
+typedef int32_t (*Kavi_PatchPlugDelay_Fn)(int32_t rack, int32_t slot, int32_t position,
+                                          int32_t source_kind, int32_t source_instance,
+                                          int32_t source_channel);
+typedef int32_t (*Kavi_ParamPlugDelay_Fn)(int32_t rack, int32_t slot, int32_t channel,
+                                          int32_t delay);
+typedef int32_t (*Kavi_QB8PatchInKavi_Fn)(int32_t rack, int32_t slot, int32_t input,
+                                          int32_t source);
+typedef int32_t (*Kavi_QB8PatchOutKavi_Fn)(int32_t rack, int32_t slot, int32_t output,
+                                           int32_t interface_channel, int32_t source_kind,
+                                           int32_t source_instance, int32_t source_channel);
+typedef int32_t (*Kavi_QB8Gain_Fn)(int32_t rack, int32_t slot, int32_t channel, float db);
+typedef int32_t (*Kavi_RessourcePlugFreeQB8_Fn)(int32_t rack, int32_t slot,
+                                                Kavi_String_List* list);
+/* 0 placed or nothing to do, -1 not an effects board or budget unreadable, -2 budget full */
+typedef int32_t (*Kavi_QB8plug_Fn)(int32_t rack, int32_t slot, int32_t position,
+                                   int32_t insert, const char* name, int32_t stereo);
+typedef int32_t (*Kavi_QB8plugCheck_Fn)(int32_t rack, int32_t slot);
+typedef Kavi_TapTiming_Fn Kavi_TAPTimingQB8_Fn;
+/* out1, out2: free CPU in percent */
+typedef int32_t (*Kavi_FreeCPUCycle_Measure_Fn)(int32_t rack, int32_t slot, int32_t* out1,
+                                                int32_t* out2);
+typedef int32_t (*Kavi_QB8test_Fn)(int32_t rack, int32_t slot);
+/* out: count meter codes (0..255) */
+typedef int32_t (*Kavi_ReadVumeter_Fn)(int32_t* out, int32_t count);
 
 /* ---- EtherSound register access ----
  * Registers are 16-bit. Every call sends one request and waits for its reply. The by-id

@@ -299,6 +299,8 @@ Kavi_System_Record* Record() { return record; }
 
 int LibraryCount() { return library_count; }
 
+Plug_Library_Record* Libraries() { return libraries; }
+
 void Init(Kavi_System_Record* host_record) {
   record = host_record;
   library_count = Plug_Catalogue_Build(libraries);

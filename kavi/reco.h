@@ -29,6 +29,8 @@ int HostStatus();
 
 // Number of plug-in library files the catalogue saw at Init.
 int LibraryCount();
+// The library table that the catalogue filled at Init.
+Plug_Library_Record* Libraries();
 
 // Forgets the record and the recognition memory (tests).
 void ResetRecoForTest();

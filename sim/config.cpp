@@ -17,6 +17,13 @@
 //   flash [fpga_version N] [erase_reads N] [busy_reads N]
 //                               boot loader and serial flash timing, in reads
 //   fault none | stuck_ack | bad_sum | no_answer | resend N | probe_miss N | no_write_enable
+//   effects S rk8|qb8zr|absent [version A.B.C] [flags N] [free A B] [init ok|ko]
+//                               an effects board in local slot S (0..7); free: slot
+//                               information words 3 and 4; init ko: bit 7 of flags stays
+//   effects_kind S ID NAME VERSION MAX KEY
+//                               a kind it offers (KEY: 32 hex digits of the type key)
+//   effects_values S KIND INSTANCE V...   values answered to reads of that instance
+//   effects_tap S T0 T1 T2 T3 T4          tap timing words
 //   log PATH                    inspection log file (appended)
 //   es_... and nex_...          the EtherSound network and its remote boards
 //                               (sim/ethersound_network.h)
@@ -58,6 +65,73 @@ bool YesNo(const std::string& word, const std::string& line) {
   if (word == "yes" || word == "1" || word == "on") return true;
   if (word == "no" || word == "0" || word == "off") return false;
   Fail(line, "expected yes or no");
+}
+
+EffectsBoard& EffectsSlot(Config& c, const std::vector<std::string>& w, const std::string& raw) {
+  if (w.size() < 2) Fail(raw, "missing value");
+  const int slot = Number(w[1], raw);
+  if (slot < 0 || slot > 7) Fail(raw, "effects slot outside 0..7");
+  return c.effects[static_cast<std::size_t>(slot)];
+}
+
+void ApplyEffectsLine(Config& c, const std::vector<std::string>& w, const std::string& raw) {
+  EffectsBoard& board = EffectsSlot(c, w, raw);
+  auto need = [&](std::size_t n) {
+    if (w.size() < n + 1) Fail(raw, "missing value");
+  };
+  if (w[0] == "effects") {
+    need(2);
+    if (w[2] == "absent") {
+      board.present = false;
+      return;
+    }
+    if (w[2] != "rk8" && w[2] != "qb8zr") Fail(raw, "expected rk8, qb8zr or absent");
+    board.present = true;
+    board.id = w[2] == "rk8" ? 24 : 23;
+    for (std::size_t i = 3; i < w.size(); ++i) {
+      auto value = [&]() -> const std::string& {
+        if (i + 1 >= w.size()) Fail(raw, "missing value");
+        return w[++i];
+      };
+      if (w[i] == "version") {
+        const auto v = Dotted(value(), raw);
+        if (v.size() != 3) Fail(raw, "expected A.B.C");
+        for (int k = 0; k < 3; ++k) board.version[k] = v[static_cast<std::size_t>(k)];
+      } else if (w[i] == "flags") {
+        board.flags = static_cast<std::uint8_t>(Number(value(), raw));
+      } else if (w[i] == "free") {
+        board.info_words[3] = Number(value(), raw);
+        board.info_words[4] = Number(value(), raw);
+      } else if (w[i] == "init") {
+        board.init_ok = value() == "ok";
+      } else {
+        Fail(raw, "unknown effects setting");
+      }
+    }
+  } else if (w[0] == "effects_kind") {
+    need(6);
+    EffectsKind kind;
+    kind.id = Number(w[2], raw);
+    kind.name = w[3].substr(0, 16);
+    try {
+      kind.version = static_cast<std::uint32_t>(std::stoul(w[4], nullptr, 0));
+    } catch (const std::logic_error&) {
+      Fail(raw, "not a number");
+    }
+    kind.max_instances = Number(w[5], raw);
+    if (!ParseKey(w[6], kind.key)) Fail(raw, "expected 32 hex digits");
+    board.kinds.push_back(kind);
+  } else if (w[0] == "effects_values") {
+    need(3);
+    std::vector<int> values;
+    for (std::size_t i = 4; i < w.size(); ++i) values.push_back(Number(w[i], raw));
+    board.values[{Number(w[2], raw), Number(w[3], raw)}] = values;
+  } else if (w[0] == "effects_tap") {
+    need(6);
+    for (std::size_t i = 0; i < 5; ++i) board.tap[i] = Number(w[i + 2], raw);
+  } else {
+    Fail(raw, "unknown setting");
+  }
 }
 
 void ApplyLine(Config& c, const std::string& raw) {
@@ -197,6 +271,8 @@ void ApplyLine(Config& c, const std::string& raw) {
   } else if (key.rfind("es_", 0) == 0 || key.rfind("nex_", 0) == 0) {
     std::string why;
     if (!c.ethersound.Configure(w, why)) Fail(raw, why);
+  } else if (key.rfind("effects", 0) == 0) {
+    ApplyEffectsLine(c, w, raw);
   } else if (key == "log") {
     need(1);
     c.log_path = w[1];

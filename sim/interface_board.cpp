@@ -361,6 +361,18 @@ void InterfaceBoard::RunFramed(const std::vector<std::uint8_t>& raw, bool sum_ok
     return;
   }
   const int slot = raw[1] / 8;
+  if (raw[1] % 8 == 0 && slot < 8 && config_.effects[slot].present && raw[0] >= 0xF4 &&
+      raw[0] <= 0xFC) {
+    const std::vector<std::uint8_t> frame(raw.begin(), raw.end() - 2);
+    const EffectsReply answer = config_.effects[slot].Command(frame);
+    SetShortReply(answer.short_reply);
+    if (answer.full) {
+      SetFullReply(answer.items);
+    } else {
+      full_reply_.clear();
+    }
+    return;
+  }
   if (raw[0] == 0xFA) {
     // Board id: only the effects boards answer the framed query.
     SetShortReply(255);

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/effects_board.h"
 #include "sim/ethersound_network.h"
 
 namespace sim {
@@ -70,6 +71,7 @@ struct Config {
   DspBoard dsp;
   FlashConfig flash;
   Faults faults;
+  std::array<EffectsBoard, 8> effects;  // effects boards of the local rack, by slot
   EtherSoundNetwork ethersound;  // no local device: EtherSound requests get an error reply
   std::string log_path;     // inspection log file, appended; empty = in memory only
 

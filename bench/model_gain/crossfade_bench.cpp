@@ -77,8 +77,6 @@ void BM_GainBlocks(benchmark::State& state) {
     for (int m = 0; m < 48; ++m) Gain_SendMatrixBlock(m, column, order, m);
     Gain_SendBusBlock(48, column, order, 1, 0);
     Gain_SendBusBlock(49, column, order, 1, 0);
-    // The stand-in OutDsp keeps every byte it was given.
-    pending_nav::dsp_bytes.clear();
   }
 }
 BENCHMARK(BM_GainBlocks)->Unit(benchmark::kMillisecond);

@@ -12,3 +12,8 @@ int Boards_GetIoCount();
 // The maximum delay in samples of object `index` of a type (3 inputs, 4 outputs,
 // 5 processing objects, 8 and 9 mixes).
 int Boards_GetMaxDelay(int ignored, int index, int type);
+
+// Stores version `index` (0..2) of the board at (rack, slot) in the board version table.
+void Boards_SetVersion(int rack, int slot, int index, int value);
+// Clears the engine's board-state word.
+void Boards_ClearStateWord();

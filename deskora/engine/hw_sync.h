@@ -9,3 +9,6 @@ void HwSync_RequestCheck();
 void HwSync_RequestResendAll();
 // One hardware synchronisation pass.
 void HwSync_Pass();
+
+// Asks for a full resend of the hardware state.
+void HwSync_RequestResendAll();

@@ -30,3 +30,5 @@ void MsgBox_Progress(const std::string& text, int icon, int value);
 
 // Yes, Yes all, No, No all, Cancel: 2, 1, 3, 4, 0 (closing the box: 0).
 int MsgBox_SaveAll(const std::string& text, int icon);
+// The board-reset notice: text on a coloured box.
+void MsgBox_Reset(const std::string& text, int colour);

@@ -299,7 +299,13 @@ TEST(KaviExports, ExactlyTheFamiliesBuilt) {
       // DSP commands
       "DSP_sinus", "DSP_MesureAudio", "DSP_ConfigWriteKavi", "DSP_PatchOutKavi", "DSP_Delay",
       "DSP_Process", "DSP_MixProcess", "DSP_MixMix", "DSP_Balistique", "SendPW", "SendGN",
-      "SendQY", "SendKX"};
+      "SendQY", "SendKX",
+      // effects boards
+      "SendPlug", "SendPlugDiff", "ReadPlug", "PlugRunQB8", "PlugPatchIn", "PlugPatchKeyIn",
+      "PatchPlugDelay", "ParamPlugDelay", "QB8PatchInKavi", "QB8PatchOutKavi", "QB8GainInKavi",
+      "QB8GainOutKavi", "RessourcePlugFreeQB8", "QB8plug", "QB8plugCheck", "TAPTimingQB8",
+      "FreeCPUCycle_Measure", "QB8test", "ReadVumeter"};
+  EXPECT_EQ(expected.size(), 89u);
   EXPECT_EQ(exported, expected);
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 
+#include "deskora/engine/kavi_link.h"
 #include "deskora/model/last_cfg.h"
 #include "deskora/model/selection.h"
 #include "deskora/model/show_config.h"
@@ -83,7 +84,7 @@ TEST_F(ShowFileTest, SaveFillsTheRecordAsLaidOut) {
 
 TEST_F(ShowFileTest, SavingOffLineStoresThePreviewPage) {
   BuildShow("SHOW1");
-  pending_show::kavi_status = 4;
+  recording_kavi::status = kKaviOffLine;
   Sel_SetPreviewPage(1);
   EXPECT_EQ(Show_SaveState(2), 2);
   EXPECT_EQ(Slot(ReadAll(ShowPath("SHOW1")), StateKey::CurrentPage), 1);

@@ -12,6 +12,7 @@
 #include "deskora/model/system_config.h"
 #include "deskora/pending_hooks.h"
 #include "deskora/pending_show_hooks.h"
+#include "tests/engine/kavi_link/recording_kavi.h"
 
 class ShowModelTest : public DataFolderTest {
  protected:
@@ -26,6 +27,7 @@ class ShowModelTest : public DataFolderTest {
     Page_ResetTrackingForTests();
     pending::Reset();
     pending_show::Reset();
+    recording_kavi::Install();
     ASSERT_TRUE(Files_CreateDataFolder());
   }
   void TearDown() override {

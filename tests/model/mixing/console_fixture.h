@@ -64,8 +64,8 @@ class ConsoleTest : public ShowModelTest {
   }
 
   static std::vector<int> Dsp() {
-    std::vector<int> bytes(pending_nav::dsp_bytes.begin(), pending_nav::dsp_bytes.end());
-    pending_nav::dsp_bytes.clear();
+    std::vector<int> bytes(recording_kavi::dsp_bytes.begin(), recording_kavi::dsp_bytes.end());
+    recording_kavi::dsp_bytes.clear();
     return bytes;
   }
   static std::vector<std::string> Calls() {

@@ -81,7 +81,7 @@ TEST_F(PageNav, CrossfadeInPlaceOfTheQuestion) {
 }
 
 TEST_F(PageNav, PreviewInAndOut) {
-  pending_show::kavi_status = kKaviMaster;
+  recording_kavi::status = kKaviMaster;
   State_Set(StateKey::CurrentPage, 1);
   Page_TogglePreview();
   EXPECT_EQ(status_kavi(), kKaviOffLine);
@@ -94,25 +94,27 @@ TEST_F(PageNav, PreviewInAndOut) {
   Calls();
   Page_TogglePreview();
   const auto calls = Calls();
-  EXPECT_EQ(status_kavi(), kKaviInit);
+  // Back to INIT, then the link check, which finds no interface behind the table.
+  ASSERT_GE(recording_kavi::status_puts.size(), 3u);
+  EXPECT_EQ(recording_kavi::status_puts[1], kKaviInit);
+  EXPECT_EQ(recording_kavi::status_puts.back(), kKaviNoSystem);
   EXPECT_EQ(State_Get(StateKey::CurrentPage), 1);
-  EXPECT_TRUE(Called(calls, "KaviLink_Watchdog"));
   EXPECT_TRUE(Called(calls, "Boards_ReadConfiguration"));
   EXPECT_TRUE(Called(calls, "Playlist_SetPreviewForm null"));
   EXPECT_FALSE(pending_nav::preview_form_open);
 }
 
 TEST_F(PageNav, OpenPreviewIsLeftFirst) {
-  pending_show::kavi_status = kKaviOffLine;
+  recording_kavi::status = kKaviOffLine;
   Sel_SetPreviewPage(2);
   pending_nav::preview_form_open = true;
   State_Set(StateKey::CurrentPage, 0);
   Page_GotoNext(0, 1);  // back to preview page 2, the last: nothing more
-  EXPECT_EQ(status_kavi(), kKaviInit);
+  EXPECT_EQ(recording_kavi::status_puts.front(), kKaviInit);
   EXPECT_EQ(State_Get(StateKey::CurrentPage), 2);
   EXPECT_TRUE(Leds().empty());
 
-  pending_show::kavi_status = kKaviOffLine;
+  recording_kavi::status = kKaviOffLine;
   pending_nav::preview_form_open = true;
   Sel_SetPreviewPage(1);
   Page_GotoPrevious(0);

@@ -1,0 +1,168 @@
+// deskora's kavi binding, forwarders and link watch, against kavi.so in a run tree of its
+// own (over io32.so's simulated interface), and against a kavi that lacks an entry.
+
+#include "deskora/engine/kavi_link.h"
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "deskora/engine/kavi_binding.h"
+#include "deskora/engine/tick_timers.h"
+#include "deskora/model/system_config.h"
+#include "deskora/pending_show_hooks.h"
+#include "platform/io32/io32.h"
+#include "platform/sys/dynlib.h"
+#include "platform/ui/message_box_script.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> Messages() {
+  std::vector<std::string> texts;
+  for (const auto& box : plat::ui::TakeShownMessageBoxes()) texts.push_back(box.text);
+  return texts;
+}
+
+class KaviLinkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    root = fs::temp_directory_path() /
+           ("kavi_link_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "kavi");
+    fs::create_directories(root / "DESKORA");
+    old_cwd = fs::current_path();
+    fs::current_path(root / "DESKORA");
+    Kavi_SystemRecord() = Kavi_System_Record{};
+    KaviLink_ResetForTest();
+    pending_show::Reset();
+    SysCfg_Block() = SystemConfig{};
+    Messages();
+  }
+  void TearDown() override {
+    fs::current_path(old_cwd);
+    fs::remove_all(root);
+    Messages();
+  }
+  void InstallKavi(const std::string& sim) {
+    fs::copy_file(fs::path(DK_DIST) / "kavi" / "kavi.so", root / "kavi" / "kavi.so");
+    fs::copy_file(fs::path(DK_DIST) / "kavi" / "io32.so", root / "kavi" / "io32.so");
+    std::ofstream(root / "kavi" / "io32.cfg") << "backend sim\nsim rack.sim\n";
+    std::ofstream(root / "kavi" / "rack.sim") << sim;
+  }
+  void Sim(const char* lines) {
+    auto io32 = plat::sys::Library::Open((root / "kavi" / "io32.so").string());
+    ASSERT_TRUE(io32);
+    ASSERT_EQ(io32->FindFunction<Io32_SimControl_Fn>("Io32_SimControl")(lines), 0);
+  }
+  // Main-loop passes over `ms` of tick time.
+  void Passes(int ms) {
+    for (int t = 0; t < ms / kTickMs; ++t) {
+      Timer_Tick();
+      KaviLink_Watchdog();
+    }
+  }
+
+  fs::path root, old_cwd;
+};
+
+TEST_F(KaviLinkTest, BindsEveryEntryOfKavi) {
+  InstallKavi("present no\n");
+  ASSERT_EQ(Kavi_Bind(&Kavi_SystemRecord()), 0);
+  EXPECT_TRUE(Messages().empty());
+  const auto& table = Kavi_SystemRecord().table;
+  int bound = 0;
+  for (int p = 0; p < KAVI_TABLE_ENTRIES; ++p) bound += table.entry[p] != nullptr;
+  EXPECT_EQ(bound, 89);
+  EXPECT_EQ(table.entry[69], nullptr);
+  auto kavi = plat::sys::Library::Open("../kavi/kavi.dll");
+  ASSERT_TRUE(kavi);
+  for (const KaviBindingEntry& e : kKaviBindingOrder) {
+    EXPECT_EQ(reinterpret_cast<void*>(table.entry[e.position]), kavi->Find(e.name)) << e.name;
+  }
+  // The forwarders reach kavi: the status is kavi's own.
+  status_kavi_put(kKaviOffLine);
+  EXPECT_EQ(status_kavi(), kKaviOffLine);
+}
+
+TEST_F(KaviLinkTest, MissingLibraryLeavesASafeTable) {
+  EXPECT_EQ(Kavi_Bind(&Kavi_SystemRecord()), -1);
+  EXPECT_EQ(Messages(), std::vector<std::string>{"kavi.dll not found"});
+  EXPECT_EQ(status_kavi(), kKaviNoSystem);
+  const auto& table = Kavi_SystemRecord().table;
+  EXPECT_EQ(reinterpret_cast<Kavi_Reco_Fn>(table.entry[KAVI_POS_RECO])(), 0);
+  EXPECT_EQ(reinterpret_cast<Kavi_QB8plug_Fn>(table.entry[KAVI_POS_QB8_PLUG])(0, 0, 0, 0, "x", 0), -1);
+  reinterpret_cast<Kavi_InitRK8_Fn>(table.entry[KAVI_POS_INIT_RK8])(0, 1);
+  EXPECT_EQ(LecRap(99), 0);
+}
+
+TEST_F(KaviLinkTest, AnEntryMissingStopsTheBinding) {
+  fs::copy_file(FAKE_KAVI, root / "kavi" / "kavi.so");
+  EXPECT_EQ(Kavi_Bind(&Kavi_SystemRecord()), -1);
+  EXPECT_EQ(Messages(), std::vector<std::string>{"QB8test missing in kavi.dll"});
+  auto fake = plat::sys::Library::Open("../kavi/kavi.dll");
+  ASSERT_TRUE(fake);
+  EXPECT_EQ(*static_cast<std::int32_t*>(fake->Find("fake_kavi_init_calls")), 0);
+  const auto& table = Kavi_SystemRecord().table;
+  int from_fake = 0;
+  for (const KaviBindingEntry& e : kKaviBindingOrder) {
+    from_fake += reinterpret_cast<void*>(table.entry[e.position]) == fake->Find(e.name);
+  }
+  EXPECT_EQ(from_fake, 88);
+  // The missing entry answers safely.
+  EXPECT_EQ(reinterpret_cast<Kavi_QB8test_Fn>(table.entry[KAVI_POS_QB8_TEST])(0, 0), 0);
+}
+
+TEST_F(KaviLinkTest, NoPortAccessWithoutAParallelPort) {
+  InstallKavi("present yes\nwt64 3 2 0x41\n");
+  ASSERT_EQ(Kavi_Bind(&Kavi_SystemRecord()), 0);
+  SysCfg_Set(kSettingParallelPort, 255);
+  Timer_Set(kTimerLinkCheck, 0);
+  KaviLink_Watchdog();
+  EXPECT_EQ(status_kavi(), kKaviInit);
+  EXPECT_TRUE(pending_show::CallsNamed("Boards_SetVersion").empty());
+}
+
+TEST_F(KaviLinkTest, WatchdogFollowsTheLinkAndResynchronisesOnce) {
+  InstallKavi("present no\nwt64 3 2 0x41\n");
+  ASSERT_EQ(Kavi_Bind(&Kavi_SystemRecord()), 0);
+  Timer_Set(kTimerLinkCheck, 0);
+  Timer_Set(kTimerLinkSettle, -1);
+  KaviLink_Watchdog();
+  EXPECT_EQ(status_kavi(), kKaviNoSystem);
+  // Still no system when the settle time is over: no notice.
+  Passes(3100);
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_TRUE(pending_show::CallsNamed("HwSync_RequestResendAll").empty());
+
+  Sim("present yes\n");
+  Passes(1100);
+  EXPECT_EQ(status_kavi(), kKaviLocal);
+  EXPECT_TRUE(Messages().empty());
+  Passes(3100);
+  EXPECT_EQ(Messages(), std::vector<std::string>{"KAVI STATUS"});
+  EXPECT_EQ(pending_show::CallsNamed("HwSync_RequestResendAll").size(), 1u);
+  EXPECT_EQ(pending_show::CallsNamed("Boards_ReadConfiguration").size(), 1u);
+
+  Sim("partner master\n");
+  Passes(110);
+  EXPECT_EQ(status_kavi(), kKaviMaster);
+  // Gone again before the settle time is over: nothing follows.
+  Sim("present no\n");
+  Passes(1100);
+  EXPECT_EQ(status_kavi(), kKaviNoSystem);
+  pending_show::calls.clear();
+  Passes(3100);
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_TRUE(pending_show::CallsNamed("HwSync_RequestResendAll").empty());
+}
+
+}  // namespace
