@@ -815,6 +815,21 @@ TEST_F(Forms, AComboWithImagesDropsDownAndSelectsByKeys) {
   ProcessMessages();
   EXPECT_EQ(combo.Text(), "Red");
   EXPECT_EQ(changes, 2);
+
+  // Editable: typed text stands for itself, and picks the item it names.
+  combo.editable = true;
+  InjectText("bl");
+  ProcessMessages();
+  EXPECT_EQ(combo.Text(), "Redbl");
+  EXPECT_EQ(combo.item_index(), -1);
+  combo.SetText("");
+  InjectText("bluE");
+  ProcessMessages();
+  EXPECT_EQ(combo.item_index(), 1);
+  InjectKey(key::kBack);
+  ProcessMessages();
+  EXPECT_EQ(combo.Text(), "blu");
+  EXPECT_EQ(combo.item_index(), -1);
 }
 
 }  // namespace
