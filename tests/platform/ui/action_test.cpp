@@ -10,6 +10,8 @@
 #include "platform/ui/application.h"
 #include "platform/ui/components.h"
 #include "platform/ui/form.h"
+#include "platform/ui/pie_chart.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/scroll_bar_control.h"
 #include "platform/ui/test_hooks.h"
 #include "platform/ui/window.h"
@@ -91,6 +93,27 @@ TEST_F(Actions, ScrollBarControlMovesWithinItsRangeAndLetsTheHandlerDecide) {
   ProcessMessages();
   EXPECT_EQ(bar.position(), 6);
   EXPECT_EQ(codes.front(), scroll::kLineDown);
+}
+
+TEST_F(Actions, PieSlicesGoClockwiseFromTwelveInProportion) {
+  PieChart pie(form_.get());
+  pie.SetBounds(Rect{0, 0, 101, 101});
+  pie.SetSlices({{1, gfx::Rgb{255, 0, 0}}, {3, gfx::Rgb{0, 0, 255}}, {-2, gfx::Rgb{0, 255, 0}}});
+  form_->Show();
+  ProcessMessages();
+  const gfx::Image& screen = ComposeScreen();
+  const Point origin = ClientToScreen(form_->Handle(), Point{0, 0});
+  struct Probe {
+    Point p;
+    int slice;
+  };
+  // The first quarter (twelve to three o'clock) is red; the rest blue.
+  for (const Probe& probe : {Probe{{70, 30}, 0}, Probe{{30, 30}, 1}, Probe{{70, 70}, 1}, Probe{{30, 70}, 1}}) {
+    EXPECT_EQ(pie.SliceAt(probe.p), probe.slice);
+    const gfx::Rgb want = probe.slice == 0 ? gfx::Rgb{255, 0, 0} : gfx::Rgb{0, 0, 255};
+    EXPECT_EQ(screen.At(origin.x + probe.p.x, origin.y + probe.p.y), want.ToPixel());
+  }
+  EXPECT_EQ(pie.SliceAt(Point{2, 2}), -1);  // a corner, outside the circle
 }
 
 }  // namespace
