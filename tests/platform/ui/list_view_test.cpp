@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
 #include "platform/ui/list_view.h"
+#include "platform/ui/pie_chart.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/test_hooks.h"
 #include "platform/ui/window.h"
@@ -132,6 +135,17 @@ TEST_F(ListViews, RowPicturesShowInTheFirstColumn) {
   const Rect other = view_->ItemRect(0);  // no picture
   const Point at0 = ClientToScreen(view_->Handle(), Point{other.left + 8, other.top + other.Height() / 2});
   EXPECT_NE(screen.At(at0.x, at0.y), (gfx::Rgb{255, 0, 0}.ToPixel()));
+}
+
+TEST_F(ListViews, DemoFormIsSavedAsPicture) {
+  view_->SortBy(0, true);
+  view_->SetSelected(1);
+  PieChart pie(form_.get());
+  pie.SetBounds(Rect{10, 205, 100, 295});
+  pie.SetSlices({{2, gfx::Rgb{200, 40, 40}}, {3, gfx::Rgb{40, 80, 200}}, {1, gfx::Rgb{40, 160, 60}}});
+  ProcessMessages();
+  const auto dir = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+  EXPECT_TRUE(SaveScreenPng((dir / "ui_list_view_demo.png").string()));
 }
 
 }  // namespace
