@@ -255,6 +255,37 @@ using namespace detail;
 
 void SetIdleHandler(std::function<bool()> idle) { S().idle = std::move(idle); }
 void ClearIdleHandler() { S().idle = nullptr; }
+
+int AddIdleUpdate(std::function<void()> update) {
+  auto& s = S();
+  const int key = s.next_idle_update++;
+  s.idle_updates[key] = std::move(update);
+  return key;
+}
+
+void RemoveIdleUpdate(int key) { S().idle_updates.erase(key); }
+
+namespace {
+
+void Report(const std::string& what);
+
+// An update may add or remove updates: walk by key.
+void RunIdleUpdates() {
+  auto& s = S();
+  for (int key = 0;;) {
+    auto it = s.idle_updates.upper_bound(key);
+    if (it == s.idle_updates.end()) break;
+    key = it->first;
+    auto update = it->second;
+    try {
+      update();
+    } catch (const std::exception& e) {
+      Report(e.what());
+    }
+  }
+}
+
+}  // namespace
 void SetMessageHook(std::function<bool(Message&)> hook) { S().hook = std::move(hook); }
 void SetShortcutHook(std::function<bool(const Message&)> hook) { S().shortcut = std::move(hook); }
 void SetExceptionReporter(std::function<void(const std::string&)> r) { S().reporter = std::move(r); }
@@ -352,6 +383,7 @@ int Run() {
   s.terminated = false;
   while (!s.terminated) {
     if (ProcessOneMessage()) continue;
+    RunIdleUpdates();
     if (s.idle) {
       bool done = true;
       try {
@@ -417,6 +449,7 @@ int RunModal(WindowId id, ModalKind kind) {
   }
   while (!s.modals[level].ended && !s.terminated) {
     if (ProcessOneMessage()) continue;
+    if (kind == ModalKind::Form) RunIdleUpdates();
     if (kind == ModalKind::Form && s.idle) {
       bool done = true;
       try {

@@ -22,6 +22,10 @@ struct Message {
 // message), false to be called again at once.
 PLAT_API void SetIdleHandler(std::function<bool()> idle);
 PLAT_API void ClearIdleHandler();
+// Called whenever the loop goes idle, before the idle handler (where the idle handler would
+// run: not in plain modal loops). Returns a key for RemoveIdleUpdate.
+PLAT_API int AddIdleUpdate(std::function<void()> update);
+PLAT_API void RemoveIdleUpdate(int key);
 // Sees every queued message before its window; may change it; returns true to consume it.
 PLAT_API void SetMessageHook(std::function<bool(Message&)> hook);
 // Sees key-down messages first; true consumes (menu shortcuts).

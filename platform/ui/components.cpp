@@ -1340,16 +1340,40 @@ ComboBox::ComboBox(WinControl* parent) : CustomControl(parent) {
 
 void ComboBox::SetItemIndex(int i) {
   index_ = i >= 0 && i < static_cast<int>(items.size()) ? i : -1;
+  if (index_ >= 0) text_ = items[static_cast<std::size_t>(index_)];
   Invalidate();
 }
 
+void ComboBox::SetText(std::string text) {
+  text_ = std::move(text);
+  index_ = -1;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const std::string& it = items[i];
+    if (it.size() == text_.size() &&
+        std::equal(it.begin(), it.end(), text_.begin(), [](char a, char b) {
+          return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+        })) {
+      index_ = static_cast<int>(i);
+      break;
+    }
+  }
+  Invalidate();
+}
+
+void ComboBox::Typed(std::string text) {
+  SetText(std::move(text));
+  if (on_change) on_change();
+}
+
 std::string ComboBox::Text() const {
+  if (editable) return text_;
   return index_ >= 0 && index_ < static_cast<int>(items.size()) ? items[static_cast<std::size_t>(index_)] : std::string();
 }
 
 void ComboBox::Choose(int i) {
   if (i < 0 || i >= static_cast<int>(items.size()) || i == index_) return;
   index_ = i;
+  text_ = items[static_cast<std::size_t>(i)];
   Invalidate();
   if (on_change) on_change();
 }
@@ -1414,6 +1438,18 @@ LResult ComboBox::WndProc(unsigned m, WParam wp, LParam lp) {
         return 0;
       }
       return CustomControl::WndProc(m, wp, lp);
+    case msg::kChar: {
+      if (!editable) return CustomControl::WndProc(m, wp, lp);
+      char ch = static_cast<char>(wp);
+      if (on_key_press) on_key_press(ch);
+      const auto u = static_cast<unsigned char>(ch);
+      if (u == 8) {
+        if (!text_.empty()) Typed(text_.substr(0, text_.size() - 1));
+      } else if (u >= 32 && u != 127) {
+        Typed(text_ + ch);
+      }
+      return 0;
+    }
     default:
       return CustomControl::WndProc(m, wp, lp);
   }

@@ -455,6 +455,10 @@ class PLAT_API ComboBox : public CustomControl {
   int item_index() const { return index_; }
   void SetItemIndex(int i);
   std::string Text() const;
+  // Editable: the operator may type a text of their own; the item equal to it (ignoring
+  // case) becomes the index, -1 when none is.
+  bool editable = false;
+  void SetText(std::string text);
   int dropped_width = 0;  // 0: the box's width
   const ImageList* images = nullptr;
   NotifyEvent on_change, on_drop_down;
@@ -467,7 +471,9 @@ class PLAT_API ComboBox : public CustomControl {
 
  private:
   void Choose(int i);
+  void Typed(std::string text);
   int index_ = -1;
+  std::string text_;  // editable: what the box shows
 };
 
 // Read-only text of paragraphs, each with its own size and weight, wrapped to the width.

@@ -121,6 +121,8 @@ struct State {
 
   // Application.
   std::function<bool()> idle;
+  std::map<int, std::function<void()>> idle_updates;  // before the idle handler
+  int next_idle_update = 1;
   std::function<bool(Message&)> hook;
   std::function<bool(const Message&)> shortcut;
   std::function<void(const std::string&)> reporter;

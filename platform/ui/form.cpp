@@ -639,9 +639,33 @@ void Form::Show() {
     if (on_show) on_show();
   }
   visible_ = true;
-  if (window_state == WindowState::Maximized && !parent_) SetBounds(GetWorkArea());
+  if (window_state == WindowState::Maximized && !parent_) {
+    if (!has_restore_bounds_) restore_bounds_ = bounds_;
+    has_restore_bounds_ = true;
+    SetBounds(GetWorkArea());
+  }
+  if (window_state == WindowState::Minimized) {
+    if (window_) ShowWindow(window_, Show::Hide);
+    return;
+  }
   if (window_) ShowWindow(window_, parent_ ? Show::ShowNoActivate : Show::Show);
   if (active_ && active_->Handle()) active_->SetFocus();
+}
+
+void Form::SetWindowState(WindowState state) {
+  if (state == window_state) return;
+  const WindowState before = window_state;
+  window_state = state;
+  if (before == WindowState::Maximized && has_restore_bounds_) {
+    has_restore_bounds_ = false;
+    SetBounds(restore_bounds_);
+  }
+  if (!visible_) return;  // applied at the next Show
+  if (state == WindowState::Minimized) {
+    if (window_) ShowWindow(window_, Show::Hide);
+    return;
+  }
+  Show();
 }
 
 void Form::Hide() {

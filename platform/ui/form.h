@@ -246,7 +246,10 @@ class PLAT_API Form : public WinControl {
   int modal_result() const { return modal_result_; }
   // A non-zero result ends a modal show.
   void SetModalResult(int r);
+  // Read at Show; SetWindowState applies a change at once. A minimised form keeps its
+  // visible state but is off the screen (there is no task bar to show it in) until restored.
   WindowState window_state = WindowState::Normal;
+  void SetWindowState(WindowState state);
   void Update();  // paints what is invalid at once
   Control* active_control() const;
   void SetActiveControl(WinControl* c);
@@ -278,6 +281,8 @@ class PLAT_API Form : public WinControl {
   int modal_result_ = 0;
   bool created_ = false;
   WinControl* active_ = nullptr;
+  Rect restore_bounds_{};  // the normal bounds while maximised
+  bool has_restore_bounds_ = false;
 };
 
 // The application's title: the caption of "show message" boxes.

@@ -123,6 +123,7 @@ void ResetWindowSystem() {
     if (&sys::Time() == c.get()) sys::SetTime(nullptr);
   s.scroll_track = {};
   s.idle = nullptr;
+  s.idle_updates.clear();
   s.hook = nullptr;
   s.shortcut = nullptr;
   s.reporter = nullptr;

@@ -394,6 +394,22 @@ TEST_F(Controls, ATrackedMenuReturnsTheCommandClickedAndNothingForAClickOutside)
   EXPECT_EQ(TrackPopupMenu(PopupMenu{}, Point{0, 0}, owner), 0u);
 }
 
+TEST_F(Controls, ATrackedMenuSendsCancelModeToTheWindowHoldingTheCapture) {
+  static int cancels = 0;
+  cancels = 0;
+  WindowClass c{"Dragger", [](WindowId w, unsigned m, WParam wp, LParam lp) -> LResult {
+                  if (m == msg::kCancelMode) ++cancels;
+                  return DefaultWindowProc(w, m, wp, lp);
+                }, 0};
+  ASSERT_TRUE(RegisterWindowClass(c));
+  WindowId owner = CreateWindow(CreateParams{"Dragger", "Owner", style::kVisible, Rect{0, 0, 400, 300}, kNoWindow, 0});
+  SetCapture(owner);  // a drag in progress
+  PushModalScript([](ModalContext&) { InjectKey(key::kEscape); });
+  EXPECT_EQ(TrackPopupMenu(SampleMenu(), Point{100, 100}, owner), 0u);
+  EXPECT_EQ(cancels, 1);
+  EXPECT_EQ(GetCapture(), kNoWindow);
+}
+
 TEST_F(Controls, MenuItemsAreCheckedAndEnabledByCommandThroughSubmenus) {
   PopupMenu m = SampleMenu();
   EXPECT_TRUE(m.Check(31, true));

@@ -326,6 +326,29 @@ TEST_F(Forms, AFormHooksItsOwnPositionChanges) {
   EXPECT_EQ(form.bounds(), GetWorkArea());
 }
 
+TEST_F(Forms, AMinimisedFormLeavesTheScreenAndComesBackWhereItWas) {
+  Form form;
+  form.SetBounds(Rect{20, 30, 220, 130});
+  form.Show();
+  ProcessMessages();
+  form.SetWindowState(WindowState::Minimized);
+  EXPECT_TRUE(form.visible());
+  EXPECT_FALSE(IsWindowVisible(form.Handle()));
+  form.Hide();
+  form.Show();  // still minimised
+  EXPECT_FALSE(IsWindowVisible(form.Handle()));
+  form.SetWindowState(WindowState::Normal);
+  EXPECT_TRUE(IsWindowVisible(form.Handle()));
+  EXPECT_EQ(GetActiveWindow(), form.Handle());
+  EXPECT_EQ(form.bounds(), (Rect{20, 30, 220, 130}));
+  form.SetWindowState(WindowState::Maximized);
+  EXPECT_EQ(form.bounds(), GetWorkArea());
+  form.SetWindowState(WindowState::Minimized);
+  form.SetWindowState(WindowState::Normal);
+  EXPECT_EQ(form.bounds(), (Rect{20, 30, 220, 130}));
+  EXPECT_TRUE(IsWindowVisible(form.Handle()));
+}
+
 TEST_F(Forms, ControlsMoveFromOneFormToAnotherAtRunTime) {
   Form a, b;
   a.SetBounds(Rect{0, 0, 200, 200});
@@ -792,6 +815,21 @@ TEST_F(Forms, AComboWithImagesDropsDownAndSelectsByKeys) {
   ProcessMessages();
   EXPECT_EQ(combo.Text(), "Red");
   EXPECT_EQ(changes, 2);
+
+  // Editable: typed text stands for itself, and picks the item it names.
+  combo.editable = true;
+  InjectText("bl");
+  ProcessMessages();
+  EXPECT_EQ(combo.Text(), "Redbl");
+  EXPECT_EQ(combo.item_index(), -1);
+  combo.SetText("");
+  InjectText("bluE");
+  ProcessMessages();
+  EXPECT_EQ(combo.item_index(), 1);
+  InjectKey(key::kBack);
+  ProcessMessages();
+  EXPECT_EQ(combo.Text(), "blu");
+  EXPECT_EQ(combo.item_index(), -1);
 }
 
 }  // namespace
