@@ -58,16 +58,6 @@ int Low(std::uint16_t w) { return w & 0xFF; }
 
 }  // namespace
 
-std::uint16_t Nex_Crc16(const std::uint8_t* bytes, std::size_t count, std::uint16_t crc) {
-  for (std::size_t i = 0; i < count; ++i) {
-    crc = static_cast<std::uint16_t>(crc ^ (bytes[i] << 8));
-    for (int bit = 0; bit < 8; ++bit) {
-      crc = static_cast<std::uint16_t>(crc & 0x8000 ? (crc << 1) ^ 0x1021 : crc << 1);
-    }
-  }
-  return crc;
-}
-
 std::uint16_t Nex_Crc16Words(const std::uint16_t* words, std::size_t count) {
   std::uint16_t crc = 0xFFFF;
   for (std::size_t i = 0; i < count; ++i) {

@@ -15,6 +15,8 @@
 
 #include "kavi/kavi_api.h"
 
+#include "plugins/framework/nex_crc16.h"
+
 namespace kavi {
 
 // Result codes of the remote calls.
@@ -43,8 +45,8 @@ inline constexpr int kNexMaxDataWords = 252;
 inline constexpr int kNexRetries = 10;
 inline constexpr int kNexReadyPolls = 100;
 
-// CRC-16/CCITT-FALSE (polynomial 0x1021, initial 0xFFFF, no reflection, no final XOR).
-std::uint16_t Nex_Crc16(const std::uint8_t* bytes, std::size_t count, std::uint16_t crc = 0xFFFF);
+// CRC-16/CCITT-FALSE, shared with the plug-in descriptor generator.
+using ::Nex_Crc16;
 // The same over 16-bit words, each high byte first.
 std::uint16_t Nex_Crc16Words(const std::uint16_t* words, std::size_t count);
 
