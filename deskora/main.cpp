@@ -1,3 +1,4 @@
+#include <cstdio>
 // The program entry: idle priority, the main window, the marker of the console PC, the
 // screen images, the start-up, then the main loop until quit.
 #include <filesystem>
@@ -17,7 +18,8 @@ int main(int argc, char** argv) {
   const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (!ec) std::filesystem::current_path(self.parent_path(), ec);
 
-  plat::sys::SetIdlePriority();
+  // Running at normal priority is no reason not to start.
+  if (const auto s = plat::sys::SetIdlePriority(); !s.ok()) std::fprintf(stderr, "deskora: %s\n", s.error().c_str());
   plat::ui::SetExceptionReporter([](const std::string& what) { plat::ui::ShowException(what); });
   MainWindow_Create();
   Embedded_CheckVersion();

@@ -803,12 +803,7 @@ LResult Memo::WndProc(unsigned m, WParam wp, LParam lp) {
       return CustomControl::WndProc(m, wp, lp);
     }
     case msg::kVScroll: {
-      const int code = static_cast<int>(wp & 0xFFFF), pos = static_cast<int>((wp >> 16) & 0xFFFF);
-      if (code == scroll::kLineUp) --top_;
-      else if (code == scroll::kLineDown) ++top_;
-      else if (code == scroll::kPageUp) top_ -= VisibleLines();
-      else if (code == scroll::kPageDown) top_ += VisibleLines();
-      else if (code == scroll::kThumbTrack || code == scroll::kThumbPosition) top_ = pos;
+      top_ = scroll::Moved(wp, top_, 1, VisibleLines());
       UpdateScroll();
       return 0;
     }
@@ -1301,12 +1296,7 @@ LResult ListBox::WndProc(unsigned m, WParam wp, LParam lp) {
       dragging_ = pressed_item_ = false;
       return CustomControl::WndProc(m, wp, lp);
     case msg::kVScroll: {
-      const int code = static_cast<int>(wp & 0xFFFF), pos = static_cast<int>((wp >> 16) & 0xFFFF);
-      if (code == scroll::kLineUp) --top_;
-      else if (code == scroll::kLineDown) ++top_;
-      else if (code == scroll::kPageUp) top_ -= VisibleItems();
-      else if (code == scroll::kPageDown) top_ += VisibleItems();
-      else if (code == scroll::kThumbTrack || code == scroll::kThumbPosition) top_ = pos;
+      top_ = scroll::Moved(wp, top_, 1, VisibleItems());
       UpdateScroll();
       return 0;
     }
@@ -1528,13 +1518,8 @@ LResult RichText::WndProc(unsigned m, WParam wp, LParam lp) {
       UpdateScroll();
       return CustomControl::WndProc(m, wp, lp);
     case msg::kVScroll: {
-      const int code = static_cast<int>(wp & 0xFFFF), pos = static_cast<int>((wp >> 16) & 0xFFFF);
       const int line = 13, page = std::max(1, ClientRect().Height() - line);
-      if (code == scroll::kLineUp) scroll_ -= line;
-      else if (code == scroll::kLineDown) scroll_ += line;
-      else if (code == scroll::kPageUp) scroll_ -= page;
-      else if (code == scroll::kPageDown) scroll_ += page;
-      else if (code == scroll::kThumbTrack || code == scroll::kThumbPosition) scroll_ = pos;
+      scroll_ = scroll::Moved(wp, scroll_, line, page);
       UpdateScroll();
       return 0;
     }

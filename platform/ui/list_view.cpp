@@ -238,12 +238,7 @@ LResult ListView::WndProc(unsigned m, WParam wp, LParam lp) {
       return CustomControl::WndProc(m, wp, lp);
     }
     case msg::kVScroll: {
-      const int code = static_cast<int>(wp & 0xFFFF), pos = static_cast<int>((wp >> 16) & 0xFFFF);
-      if (code == scroll::kLineUp) --top_;
-      else if (code == scroll::kLineDown) ++top_;
-      else if (code == scroll::kPageUp) top_ -= VisibleRows();
-      else if (code == scroll::kPageDown) top_ += VisibleRows();
-      else if (code == scroll::kThumbTrack || code == scroll::kThumbPosition) top_ = pos;
+      top_ = scroll::Moved(wp, top_, 1, VisibleRows());
       UpdateScroll();
       return 0;
     }

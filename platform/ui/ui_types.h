@@ -158,6 +158,21 @@ inline constexpr int kThumbTrack = 5;     // the thumb is being dragged to the p
 inline constexpr int kTop = 6;
 inline constexpr int kBottom = 7;
 inline constexpr int kEndScroll = 8;
+
+// Where a scrolled position goes for a scroll message's code: a line or a page either way,
+// or to the thumb; other codes leave it.
+inline int Moved(WParam wp, int at, int line, int page) {
+  const int code = static_cast<int>(wp & 0xFFFF), pos = static_cast<int>((wp >> 16) & 0xFFFF);
+  switch (code) {
+    case kLineUp: return at - line;
+    case kLineDown: return at + line;
+    case kPageUp: return at - page;
+    case kPageDown: return at + page;
+    case kThumbTrack:
+    case kThumbPosition: return pos;
+    default: return at;
+  }
+}
 }  // namespace scroll
 
 // Answers to msg::kGetDlgCode: the keys a control keeps from the dialog.
