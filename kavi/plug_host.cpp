@@ -18,13 +18,26 @@
 #include "platform/sys/paths.h"
 #include "platform/ui/window.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace kavi {
 namespace {
 
 Plug_Kind_Entry catalogue[kCatalogueRows];
-// Bound libraries stay loaded until the process ends (the list is never destroyed, so
-// that they stay reachable to the end).
-std::vector<void*>& loaded = *new std::vector<void*>;
+// Bound libraries stay loaded until the process ends: the list is never destroyed, even
+// when kavi itself is unloaded, so the leak checker is told it is kept on purpose.
+std::vector<void*>& LoadedLibraries() {
+  static std::vector<void*>* list = [] {
+    auto* kept = new std::vector<void*>;
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_ignore_object(kept);
+#endif
+    return kept;
+  }();
+  return *list;
+}
 
 constexpr int kNameSize = 16;
 constexpr int kMaxKindId = 128;
@@ -248,7 +261,7 @@ int Plug_Library_Bind(const std::string& path, Plug_Library_Record& record) {
   r.GetPlugInformation(FXGUI_INFO_KIND_DESCRIPTOR, r.information);
   r.handle = library;
   record = r;
-  loaded.push_back(library);
+  LoadedLibraries().push_back(library);
   return 0;
 }
 
