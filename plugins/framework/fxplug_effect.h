@@ -48,4 +48,30 @@ void Store(const B& b, std::uint8_t* p) {
   std::memcpy(p, b.data(), B::kSize);
 }
 
+// The whole definition of an effect's plug-in: its default context, its block computation
+// and, where the effect has one, its check hook, run when a context is set whole (only the
+// fields the hook names are rewritten).
+template <class Context, class Block, Context (*MakeDefault)(), auto Compute,
+          void (*Validate)(Context&) = nullptr>
+const FxPlugDefinition& EffectPlugin(const fx::PlugInInfo& info) {
+  static const Context kDefault = MakeDefault();
+  static const FxPlugDefinition d = [&info] {
+    FxPlugDefinition x = EffectDefinition<Context, Block>(info, kDefault.data());
+    x.hooks.compute_block = [](FxObject& o, const std::uint8_t* context, std::uint8_t* block) {
+      Block out{};
+      Compute(Load<Context>(context), o.sample_rate, out);
+      Store(out, block);
+    };
+    if constexpr (Validate != nullptr) {
+      x.hooks.context_set = [](FxObject& o) {
+        Context c = Load<Context>(o.context.data());
+        Validate(c);
+        Store(c, o.context.data());
+      };
+    }
+    return x;
+  }();
+  return d;
+}
+
 }  // namespace fxplug
