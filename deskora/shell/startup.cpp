@@ -1,5 +1,7 @@
 #include "deskora/shell/startup.h"
 
+#include <cstdio>
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -158,7 +160,7 @@ void Pass() {
     Startup_Shutdown();
     if (g_console_pc) {
       Trace("PowerOff");
-      plat::sys::PowerOff();
+      if (const auto s = plat::sys::PowerOff(); !s.ok()) std::fprintf(stderr, "deskora: %s\n", s.error().c_str());
     }
     g_shut_down = true;
   }

@@ -5,7 +5,9 @@
 
 #define FAKE_EXPORT extern "C" __attribute__((visibility("default")))
 
-FAKE_EXPORT std::int32_t fake_kavi_init_calls = 0;
+extern "C" {
+__attribute__((visibility("default"))) std::int32_t fake_kavi_init_calls = 0;
+}
 FAKE_EXPORT void Init(void*) { ++fake_kavi_init_calls; }
 FAKE_EXPORT std::int32_t status_kavi() { return 1; }
 FAKE_EXPORT std::int32_t OutPort() { return 0; }

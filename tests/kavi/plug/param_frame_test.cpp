@@ -86,7 +86,9 @@ TEST(ParamFrame, LongRunsDecodeExactly) {
     ASSERT_EQ(got.size(), 1200u);
     EXPECT_EQ(Bytes(got.begin(), got.begin() + static_cast<long>(block.size())), block) << words;
     for (std::size_t i = 2; i + 1 < frame.size(); ++i) {
-      if (frame[i] == 0xEE) EXPECT_LE(frame[i + 1], 147) << words;
+      if (frame[i] == 0xEE) {
+        EXPECT_LE(frame[i + 1], 147) << words;
+      }
     }
   }
 }
