@@ -62,7 +62,7 @@ const FxPlugDefinition& EffectPlugin(const fx::PlugInInfo& info) {
       Compute(Load<Context>(context), o.sample_rate, out);
       Store(out, block);
     };
-    if constexpr (Validate != nullptr) {
+    if (Validate != nullptr) {
       x.hooks.context_set = [](FxObject& o) {
         Context c = Load<Context>(o.context.data());
         Validate(c);
