@@ -111,7 +111,12 @@ std::vector<std::string> CallsNamed(const std::string& name) {
 }
 
 namespace {
-void Record(std::string call) { calls.push_back(std::move(call)); }
+// The program runs these every pass: the record keeps only the newest calls.
+constexpr std::size_t kMaxCalls = 100000;
+void Record(std::string call) {
+  if (calls.size() >= kMaxCalls) calls.erase(calls.begin(), calls.begin() + kMaxCalls / 2);
+  calls.push_back(std::move(call));
+}
 }  // namespace
 }  // namespace pending_show
 
@@ -182,6 +187,10 @@ void Playlist_Refresh() { pending_show::Record("Playlist_Refresh"); }
 int Synchro_ClockSourceChoice(int current) { return current; }
 void Synchro_ShowClockSource(int value) {
   pending_show::Record("Synchro_ShowClockSource " + std::to_string(value));
+}
+SynchroControls& Synchro_Controls() {
+  static SynchroControls controls;
+  return controls;
 }
 
 // ---- Monitoring, solo in place (deskora/model/monitor.h) ----
@@ -373,19 +382,6 @@ void Monitor_AdjustLevelFromEvent() { pending_show::Record("Monitor_AdjustLevelF
 
 void Strip_ToggleMeterMode() { pending_show::Record("Strip_ToggleMeterMode"); }
 
-// ---- kavi binding (deskora/engine/kavi_link.h) ----
-// Until the binding lands the library is never bound: the console runs in NO SYSTEM.
-int Kavi_Bind() {
-  pending_show::Record("Kavi_Bind");
-  status_kavi_put(kKaviNoSystem);
-  return 0;
-}
-void Kavi_Reco() { pending_show::Record("Kavi_Reco"); }
-void Kavi_InitRK8(int rack, int slot) {
-  pending_show::Record("Kavi_InitRK8 " + std::to_string(rack) + " " + std::to_string(slot));
-}
-void Kavi_RazPortParallele() { pending_show::Record("Kavi_RazPortParallele"); }
-
 // ---- Meters (deskora/engine/meters.h) ----
 void Meter_Acquire() {}
 
@@ -416,3 +412,24 @@ int MsgBox_SaveAll(const std::string& text, int) {
 
 // ---- MIDI port: incoming timecode (deskora/engine/midi.h) ----
 std::uint32_t Midi_GetTimecode() { return pending_shell::incoming_timecode; }
+
+// ---- Play list: following the main window, grid edit (deskora/windows/playlist.h) ----
+bool Playlist_IsVisible() { return false; }
+int Playlist_GetLeft() { return 0; }
+void Playlist_MoveBy(int dx, int dy) {
+  pending_show::Record("Playlist_MoveBy " + std::to_string(dx) + " " + std::to_string(dy));
+}
+void Playlist_EndCellEdit() { pending_show::Record("Playlist_EndCellEdit"); }
+
+// ---- Profiler (deskora/windows/timing.h) ----
+#include "deskora/windows/timing.h"
+
+void Timing_Task(int, int) {}
+double Timing_SlotElapsedMs(int) { return 0.0; }
+void Timing_Trigger() {}
+
+// ---- Graphic-equaliser window (deskora/windows/graphic_eq.h) ----
+#include "deskora/windows/graphic_eq.h"
+
+bool Equ_Exists() { return false; }
+void Equ_UpdateFromPage() {}

@@ -39,6 +39,18 @@ int Kavi_Bind(Kavi_System_Record* record) {
   return Kavi_BindLibrary("../kavi/kavi.dll", *record);
 }
 
+int Kavi_Bind() { return Kavi_Bind(&Kavi_SystemRecord()) == 0 ? 1 : 0; }
+
+void Kavi_Reco() {
+  if (auto f = Entry<Kavi_Reco_Fn>(KAVI_POS_RECO)) f();
+}
+
+void Kavi_InitRK8(int rack, int slot) {
+  if (auto f = Entry<Kavi_InitRK8_Fn>(KAVI_POS_INIT_RK8)) f(rack, slot);
+}
+
+void Kavi_RazPortParallele() { RazPortParallele(); }
+
 // ---- forwarders ----
 std::int32_t status_kavi() {
   if (auto f = Entry<Kavi_status_kavi_Fn>(6)) return f();

@@ -1,11 +1,15 @@
 #include "deskora/shell/main_window.h"
 
+#include <functional>
 #include <memory>
 
 #include "deskora/engine/input_event.h"
 #include "deskora/engine/input_poll.h"
+#include "deskora/shell/app_message.h"
 #include "deskora/shell/draw.h"
 #include "deskora/shell/startup.h"
+#include "deskora/windows/playlist.h"
+#include "deskora/windows/timing.h"
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
 #include "platform/ui/ui_types.h"
@@ -25,17 +29,33 @@ class MainWindow : public plat::ui::Form {
       const auto& back = Draw_Image(kImageBackBuffer);
       c.Copy(plat::gfx::Point{0, 0}, back, plat::gfx::Rect{0, 0, back.width(), back.height()});
     };
-    on_mouse_move = [](unsigned, plat::ui::Point p) { Mouse_SetPosition(p.x, p.y); };
-    on_mouse_down = [](plat::ui::Button b, unsigned, plat::ui::Point) {
-      Mouse_SetButtonState(b == plat::ui::Button::Left ? 1 : b == plat::ui::Button::Right ? 2 : 4);
+    on_mouse_move = [](unsigned shift, plat::ui::Point p) { MainWindow_MouseMove(static_cast<int>(shift), p.x, p.y); };
+    on_mouse_down = [](plat::ui::Button b, unsigned shift, plat::ui::Point p) {
+      MainWindow_MouseDown(b, static_cast<int>(shift), p.x, p.y);
     };
-    on_mouse_up = [](plat::ui::Button, unsigned, plat::ui::Point) { Mouse_SetButtonState(0); };
-    on_key_down = [](int& key, unsigned shift) { Keyboard_OnKeyDown(key, static_cast<int>(shift)); };
+    on_mouse_up = [](plat::ui::Button b, unsigned shift, plat::ui::Point p) {
+      MainWindow_MouseUp(b, static_cast<int>(shift), p.x, p.y);
+    };
+    on_key_down = [](int& key, unsigned shift) { MainWindow_KeyDown(key, static_cast<int>(shift)); };
     on_key_press = [](char& c) { Keyboard_OnKeyPress(static_cast<unsigned char>(c)); };
+    on_message = [this](unsigned m, plat::ui::WParam, plat::ui::LParam lp, plat::ui::LResult&) {
+      if (m == plat::ui::msg::kWindowPosChanging && lp != 0) {
+        MainWindowProc_PosChanging(bounds(), *reinterpret_cast<const plat::ui::Rect*>(lp));
+      }
+      return false;  // the form's own handling follows
+    };
   }
 };
 
 std::unique_ptr<MainWindow> g_window;
+
+// The console PC has no window manager to drag in: the window stays put there.
+void DragMainWindow() {
+  if (!g_window) return;
+  plat::ui::ReleaseCapture();
+  plat::ui::SendMessage(g_window->Handle(), plat::ui::msg::kSysCommand, plat::ui::sys_command::kMove | 2);
+}
+std::function<void()> g_drag = DragMainWindow;
 }  // namespace
 
 void MainWindow_Create() {
@@ -63,6 +83,7 @@ bool MainWindow_TakesScreenInput() {
 }
 
 void MainWindow_InstallHandlers() {
+  plat::ui::SetMessageHook(AppMessage);
   plat::ui::SetIdleHandler([] {
     if (!AppIdle()) {
       plat::ui::ClearIdleHandler();
@@ -75,3 +96,34 @@ void MainWindow_InstallHandlers() {
 
 bool MainWindow_IsKeyDown(int virtual_key) { return plat::ui::IsKeyDown(virtual_key); }
 int MainWindow_KeyF1() { return plat::ui::key::kF1; }
+
+void MainWindow_MouseMove(int, int x, int y) {
+  if (Playlist_Exists()) Playlist_EndCellEdit();
+  Mouse_SetPosition(x, y);
+}
+
+void MainWindow_MouseDown(plat::ui::Button button, int, int x, int y) {
+  if (y < 20 && x < 300 && !Embedded_IsConsolePc()) {
+    g_drag();
+  } else {
+    Mouse_SetButtonState(button == plat::ui::Button::Left ? 1 : button == plat::ui::Button::Right ? 2 : 4);
+  }
+  Timing_Trigger();
+}
+
+void MainWindow_MouseUp(plat::ui::Button, int, int, int) { Mouse_SetButtonState(0); }
+
+void MainWindow_KeyDown(int& key, int shift) {
+  Keyboard_OnKeyDown(key, shift);
+  Timing_Trigger();
+}
+
+void MainWindowProc_PosChanging(const plat::ui::Rect& current, const plat::ui::Rect& next) {
+  if (!Playlist_Exists() || !Playlist_IsVisible()) return;
+  const int dx = next.left - current.left;
+  const int dy = next.top - current.top;
+  if (dx == 0 && dy == 0) return;
+  if (Playlist_GetLeft() < current.left + current.Width()) Playlist_MoveBy(dx, dy);
+}
+
+void MainWindow_SetDragHookForTests(std::function<void()> hook) { g_drag = hook ? std::move(hook) : DragMainWindow; }

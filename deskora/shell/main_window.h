@@ -1,4 +1,9 @@
 #pragma once
+#include <functional>
+
+#include "platform/ui/test_hooks.h"
+#include "platform/ui/ui_types.h"
+
 // The console's main window: 800 x 600, borderless, showing the main loop's back buffer.
 
 // Creates the main window once (the application's main form) and shows it.
@@ -16,3 +21,14 @@ void MainWindow_InstallHandlers();
 // Key state for the start-up's F1 question.
 bool MainWindow_IsKeyDown(int virtual_key);
 int MainWindow_KeyF1();
+
+// The main window's input handlers; other windows forward theirs here in main-window
+// coordinates. A press in the strip y < 20, x < 300 drags the window (not on the console PC).
+void MainWindow_MouseMove(int shift, int x, int y);
+void MainWindow_MouseDown(plat::ui::Button button, int shift, int x, int y);
+void MainWindow_MouseUp(plat::ui::Button button, int shift, int x, int y);
+void MainWindow_KeyDown(int& key, int shift);
+// The main window is about to move from `current` to `next`: the play list follows it.
+void MainWindowProc_PosChanging(const plat::ui::Rect& current, const plat::ui::Rect& next);
+// Tests: what a press in the drag strip does (null: the real drag).
+void MainWindow_SetDragHookForTests(std::function<void()> hook);

@@ -40,7 +40,10 @@
 #include "deskora/shell/mix_screen.h"
 #include "deskora/shell/popups.h"
 #include "deskora/shell/screens.h"
+#include "deskora/windows/graphic_eq.h"
 #include "deskora/windows/playlist.h"
+#include "deskora/windows/synchro.h"
+#include "deskora/windows/timing.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/process.h"
@@ -60,6 +63,8 @@ bool g_first_pass_done = false;
 int g_system_updating = 1;
 bool g_in_pass = false;
 bool g_shut_down = false;
+int g_updating_passes = 0;
+double g_worst_pass_ms = 0.0;
 std::vector<std::string> g_trace;
 
 void Trace(const char* step) { g_trace.emplace_back(step); }
@@ -103,8 +108,12 @@ void RunMainLoopKeys() {
 }
 
 void Pass() {
+  Trace("Synchro_ShowStatus");
+  Synchro_ShowStatus();
   Trace("Effects_Run");
   Effects_Run();
+  Timing_SlotElapsedMs(1);
+  Timing_Task(4, 1);
   plat::sys::Sleep(std::chrono::milliseconds(std::clamp(SysCfg_Get(45), 0, 200)));
   if (!g_first_pass_done) Screen_ForceReenter();
   Trace("InputEvent_Poll");
@@ -116,6 +125,7 @@ void Pass() {
     Trace("Meter_Acquire");
     Meter_Acquire();
   }
+  Timing_Task(3, 1);
   Trace("Topology_RebuildPatchMaps");
   Topology_RebuildPatchMaps();
   Trace("Popup_RunTop");
@@ -123,11 +133,16 @@ void Pass() {
     Trace("Screen_Run");
     Screen_Run();
   }
+  if (Equ_Exists()) Equ_UpdateFromPage();
   Trace("MainWindow_Blit");
   MainWindow_Blit();
+  Timing_Task(3, 0);
   Trace("Topology_CheckInputPatches");
   Topology_CheckInputPatches();
-  if (g_system_updating != 0) MsgBox_Wait("SYSTEM UPDATING..", 2, 0);
+  if (g_system_updating != 0) {
+    MsgBox_Wait("SYSTEM UPDATING..", 2, 0);
+    ++g_updating_passes;
+  }
   Trace("HwSync_Pass");
   HwSync_Pass();
   if (g_system_updating != 0) MsgBox_Wait("", 2, -1);
@@ -160,10 +175,14 @@ void Pass() {
     Startup_Shutdown();
     if (g_console_pc) {
       Trace("PowerOff");
-      if (const auto s = plat::sys::PowerOff(); !s.ok()) std::fprintf(stderr, "deskora: %s\n", s.error().c_str());
+      MainWindow_ShutdownWindows();
     }
     g_shut_down = true;
   }
+  Timing_Task(4, 0);
+  // The worst pass so far against this one (the activity bar's figures).
+  const double t = Timing_SlotElapsedMs(5);
+  if (g_first_pass_done && t > g_worst_pass_ms) g_worst_pass_ms = t;
   g_first_pass_done = true;
   g_system_updating = 0;
 }
@@ -286,6 +305,12 @@ void Startup_Shutdown() {
 }
 
 std::vector<std::string>& Startup_Trace() { return g_trace; }
+int Startup_UpdatingPasses() { return g_updating_passes; }
+
+void MainWindow_ShutdownWindows() {
+  // Only with a configured power-off command; a failure is reported and the program ends.
+  if (const auto s = plat::sys::PowerOff(); !s.ok()) std::fprintf(stderr, "deskora: %s\n", s.error().c_str());
+}
 
 void Startup_ResetForTests() {
   g_done = false;
@@ -295,6 +320,8 @@ void Startup_ResetForTests() {
   g_system_updating = 1;
   g_in_pass = false;
   g_shut_down = false;
+  g_updating_passes = 0;
+  g_worst_pass_ms = 0.0;
   g_trace.clear();
 }
 

@@ -29,6 +29,11 @@ void Startup_Shutdown();
 // The surface's closing stream: header, every fader's motor and label, end (816 bytes).
 std::vector<unsigned char> Startup_SurfaceResetStream();
 
+// Switches the machine off (console PC, configured command only).
+void MainWindow_ShutdownWindows();
+// Passes that showed "SYSTEM UPDATING.." so far.
+int Startup_UpdatingPasses();
+
 // Names of the start-up and pass steps as they ran (tests read and clear it).
 std::vector<std::string>& Startup_Trace();
 // Back to the state before any start (tests).

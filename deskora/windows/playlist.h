@@ -27,3 +27,11 @@ void Playlist_ApplyLayout();
 void Playlist_Tick();
 // Whether the play-list form exists.
 bool Playlist_Exists();
+
+// Whether the play-list form is shown, and its left edge (screen pixels).
+bool Playlist_IsVisible();
+int Playlist_GetLeft();
+// Moves the play-list form by an offset (it follows the main window).
+void Playlist_MoveBy(int dx, int dy);
+// Ends an in-place edit of the play list's grid.
+void Playlist_EndCellEdit();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "deskora/engine/desk_port.h"
+#include "deskora/engine/kavi_link.h"
 #include "deskora/engine/tick_timers.h"
 #include "deskora/model/console_state.h"
 #include "deskora/model/page_access.h"
@@ -92,7 +93,7 @@ const std::vector<std::string> kStartupOrder = {
 TEST_F(StartupTest, FirstStartRunsTheStepsInOrderAndAsksForSystemSetup) {
   EXPECT_EQ(Startup_Run(), 1);
   EXPECT_EQ(Startup_Trace(), kStartupOrder);  // a failed binding skips Reco and InitRK8
-  EXPECT_TRUE(pending_show::CallsNamed("Kavi_Reco").empty());
+  EXPECT_EQ(status_kavi(), kKaviNoSystem);  // no library beside the test: safe stubs
   EXPECT_TRUE(Startup_IsDone());
   EXPECT_EQ(Startup_IsFirstStart(), 1);
   EXPECT_EQ(Screen_State().wanted, kScreenSystemSetup);
@@ -117,7 +118,7 @@ TEST_F(StartupTest, OnePassRunsInOrderAndQuitShutsDown) {
   Startup_Trace().clear();
   EXPECT_TRUE(AppIdle());
   const std::vector<std::string> pass = {
-      "Effects_Run",   "InputEvent_Poll",  "KaviLink_Watchdog", "Meter_Acquire", "Topology_RebuildPatchMaps",
+      "Synchro_ShowStatus", "Effects_Run",   "InputEvent_Poll",  "KaviLink_Watchdog", "Meter_Acquire", "Topology_RebuildPatchMaps",
       "Popup_RunTop",  "Screen_Run",       "MainWindow_Blit",   "Topology_CheckInputPatches", "HwSync_Pass",
       "Topology_RepairBackLinks", "Desk_PollLink", "Midi_Service", "StatusBar_Draw", "MainLoopKeys"};
   EXPECT_EQ(Startup_Trace(), pass);
@@ -139,7 +140,6 @@ TEST_F(StartupTest, OnePassRunsInOrderAndQuitShutsDown) {
   EXPECT_EQ(Steps({"Startup_Shutdown", "Show_SaveState", "Timer_Stop", "SurfaceReset", "RazPortParallele", "PowerOff"}),
             (std::vector<std::string>{"Startup_Shutdown", "Show_SaveState", "Timer_Stop", "SurfaceReset",
                                       "RazPortParallele"}));
-  EXPECT_EQ(pending_show::CallsNamed("Kavi_RazPortParallele").size(), 1u);
   EXPECT_FALSE(AppIdle());  // nothing runs after the shut-down
 }
 

@@ -1,0 +1,77 @@
+#include "deskora/shell/app_message.h"
+
+#include <string>
+
+#include "deskora/engine/input_poll.h"
+#include "deskora/engine/tick_timers.h"
+#include "deskora/model/io_names.h"
+#include "deskora/model/reset_log.h"
+#include "deskora/model/show_quit.h"
+#include "deskora/shell/main_window.h"
+#include "deskora/shell/message_boxes.h"
+#include "platform/ui/form.h"
+#include "platform/ui/window.h"
+
+namespace {
+constexpr int kHardwareWaitTimer = 8;
+constexpr int kHardwareWaitMs = 3000;
+constexpr int kFirstDspSlot = 64;
+constexpr int kDspResetColour = 21 | 111 << 8 | 28 << 16;
+constexpr int kBoardResetColour = 1 | 8 << 8 | 104 << 16;
+
+bool IsMainForm(plat::ui::WindowId w) {
+  const plat::ui::Form* main = plat::ui::Form::MainForm();
+  return main != nullptr && main->Handle() == w;
+}
+}  // namespace
+
+bool AppMessage(plat::ui::Message& m) {
+  namespace msg = plat::ui::msg;
+  namespace key = plat::ui::key;
+  switch (m.message) {
+    case msg::kSysCommand:
+      if ((m.w & 0xFFF0) == plat::ui::sys_command::kClose) {
+        Show_Quit(0);
+        return true;
+      }
+      return false;
+    case msg::kClose:
+      // The display's close box: the same question as the menu's quit, never a bare exit.
+      if (!IsMainForm(m.window)) return false;
+      Show_Quit(0);
+      return true;
+    case msg::kKeyDown:
+      if (m.w == static_cast<plat::ui::WParam>(key::kPageUp) || m.w == static_cast<plat::ui::WParam>(key::kPageDown)) {
+        int k = static_cast<int>(m.w);
+        MainWindow_KeyDown(k, 0);
+        return true;
+      }
+      if (m.w == static_cast<plat::ui::WParam>(key::kTab)) {
+        m.w = static_cast<plat::ui::WParam>(plat::ui::IsKeyDown(key::kShift) ? kKeyShiftTab : kKeyTab);
+      }
+      return false;
+    case msg::kSysKeyUp:
+      return m.w == static_cast<plat::ui::WParam>(key::kAlt);
+    default:
+      return false;
+  }
+}
+
+void Board_NotifyEvent(int kind, int slot) {
+  const std::string board = slot < kFirstDspSlot ? "KX8" : "DSP";
+  switch (kind) {
+    case 0:
+      MsgBox_Reset("RESET " + board, slot < kFirstDspSlot ? kBoardResetColour : kDspResetColour);
+      ResetLog_Append(slot, board);
+      Timer_Set(kHardwareWaitTimer, kHardwareWaitMs);
+      break;
+    case 1:
+      MsgBox_Ok("DATA ERROR BOARD " + board + " SLOT " + IoName_Number(slot), 0);
+      break;
+    case 2:
+      MsgBox_Ok("TRANSMISSION ERROR " + board + " SLOT " + IoName_Number(slot), 0);
+      break;
+    default:
+      break;
+  }
+}
