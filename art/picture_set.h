@@ -61,6 +61,7 @@ inline constexpr ArtModule kArtModules[] = {
     {"shell_tests", MakeDeskoraArt},
     {"shell2_tests", MakeDeskoraArt},
     {"shell_bench", MakeDeskoraArt},
+    {"shell_loop_bench", MakeDeskoraArt},
 };
 
 }  // namespace art
