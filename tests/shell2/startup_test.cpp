@@ -17,19 +17,26 @@
 #include "deskora/model/console_state.h"
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_buffers.h"
+#include "deskora/model/page_files.h"
+#include "deskora/model/page_objects.h"
+#include "deskora/model/page_record.h"
 #include "deskora/model/selection.h"
+#include "deskora/model/show_file.h"
+#include "deskora/model/topology.h"
 #include "deskora/model/show_quit.h"
 #include "deskora/model/system_config.h"
 #include "deskora/model/system_config_file.h"
 #include "deskora/pending_shell_hooks.h"
 #include "deskora/pending_show_hooks.h"
 #include "deskora/shell/draw.h"
+#include "deskora/shell/main_window.h"
 #include "deskora/shell/screens.h"
 #include "deskora/shell/startup.h"
 #include "platform/sys/module.h"
 #include "platform/sys/settings.h"
 #include "platform/ui/application.h"
 #include "platform/ui/message_box_script.h"
+#include "platform/ui/test_hooks.h"
 
 namespace {
 
@@ -208,6 +215,62 @@ TEST_F(StartupTest, AnExceptionInAPassIsShownAndTheLoopGoesOn) {
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_NE(shown[0].text.find("bad pass"), std::string::npos);
   EXPECT_TRUE(AppIdle());
+}
+
+// The three first screens of a headless start, each saved as a picture beside the test
+// program: first start (system setup asked), a configuration whose show has no strips (the
+// console builder), and a show with strips (the mix screen).
+std::string Picture(const char* name) {
+  return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / name).string();
+}
+
+void RunPasses(int n) {
+  for (int i = 0; i < n; ++i) {
+    ASSERT_TRUE(AppIdle());
+    plat::ui::ProcessMessages();
+  }
+}
+
+TEST_F(StartupTest, HeadlessStartsOnTheirFirstScreensAsPictures) {
+  plat::ui::ResetWindowSystem();
+  plat::ui::SetHeadless(true);
+  MainWindow_Create();
+  SysCfg_Set(45, 0);
+  ASSERT_EQ(Startup_Run(), 1);
+  RunPasses(3);
+  EXPECT_TRUE(Screen_IsCurrent(kScreenSystemSetup));
+  EXPECT_EQ(Screen_GetPreviousMain(), 2);
+  EXPECT_TRUE(plat::ui::SaveScreenPng(Picture("deskora_first_start.png")).ok());
+
+  // The show's file is gone: the show is not loaded and the next start asks for the builder.
+  ASSERT_EQ(SysCfg_Save(2), 1);
+  const std::string show = State_GetName(StateKey::ShowName, 0);
+  int removed = 0;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(root_)) {
+    if (e.is_regular_file() && e.path().stem() == show && e.path().extension() == ".CFG") {
+      std::filesystem::remove(e.path());
+      ++removed;
+    }
+  }
+  ASSERT_EQ(removed, 1);
+  Fresh();
+  ASSERT_EQ(Startup_Run(), 1);
+  RunPasses(3);
+  EXPECT_TRUE(Screen_IsCurrent(kScreenBuilder));
+  EXPECT_TRUE(plat::ui::SaveScreenPng(Picture("deskora_builder.png")).ok());
+
+  // A show with strips made through the model, saved: the mix screen.
+  Show_SaveState(2);
+  for (int s = 0; s < 8; ++s) PageObj_Set(0, objgroup::kStrips, s, objfield::kStripKind, stripkind::kInput);
+  ASSERT_EQ(PageFile_Save(0, 2, show, Page_GetText(0, PageSection::Header, 0, PageField::PageName)), 1);
+  Fresh();
+  ASSERT_EQ(Startup_Run(), 1);
+  RunPasses(3);
+  EXPECT_GE(Sel_CountStrips(), 8);
+  EXPECT_TRUE(Screen_IsCurrent(kScreenMix));
+  EXPECT_TRUE(plat::ui::SaveScreenPng(Picture("deskora_mix.png")).ok());
+  MainWindow_Destroy();
+  plat::ui::ResetWindowSystem();
 }
 
 }  // namespace
