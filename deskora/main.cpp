@@ -9,6 +9,7 @@
 #include "deskora/shell/main_window.h"
 #include "deskora/shell/startup.h"
 #include "platform/sys/process.h"
+#include "platform/present/present.h"
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
 
@@ -21,11 +22,15 @@ int main(int argc, char** argv) {
   // Running at normal priority is no reason not to start.
   if (const auto s = plat::sys::SetIdlePriority(); !s.ok()) std::fprintf(stderr, "deskora: %s\n", s.error().c_str());
   plat::ui::SetExceptionReporter([](const std::string& what) { plat::ui::ShowException(what); });
+  // A window on the display when there is one, else headless on the stored show.
+  plat::ui::StartPresenter();
   MainWindow_Create();
   Embedded_CheckVersion();
   Draw_LoadScreenImages();
   Startup_Run();
   // The diagnostics window is not built yet: "DEBUG" has nothing to show.
   (void)(argc == 2 && std::string(argv[1]) == "DEBUG");
-  return plat::ui::Run();
+  const int code = plat::ui::Run();
+  plat::ui::StopPresenter();
+  return code;
 }

@@ -24,6 +24,7 @@
 #include "deskora/shell/widgets.h"
 #include "deskora/windows/hotkeys.h"
 #include "deskora/windows/playlist.h"
+#include "platform/present/present.h"
 #include "platform/sys/clock.h"
 
 namespace {
@@ -179,11 +180,9 @@ int Util_BeepCount() { return g_beeps; }
 
 void Util_Beep() {
   ++g_beeps;
-  // No tone generator on this platform: the sequence keeps its timing.
-  using std::chrono::milliseconds;
-  plat::sys::Sleep(milliseconds(50));
-  plat::sys::Sleep(milliseconds(100));
-  plat::sys::Sleep(milliseconds(50));
+  plat::ui::Beep(1000, 50);
+  plat::sys::Sleep(std::chrono::milliseconds(100));
+  plat::ui::Beep(1000, 50);
 }
 
 void Util_RemoveSpaces(std::string& text) { text.erase(std::remove(text.begin(), text.end(), ' '), text.end()); }
