@@ -32,6 +32,7 @@
 #include "deskora/shell/main_window.h"
 #include "deskora/shell/screens.h"
 #include "deskora/shell/startup.h"
+#include "platform/sys/clock.h"
 #include "platform/sys/module.h"
 #include "platform/sys/settings.h"
 #include "platform/ui/application.h"
@@ -215,6 +216,47 @@ TEST_F(StartupTest, AnExceptionInAPassIsShownAndTheLoopGoesOn) {
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_NE(shown[0].text.find("bad pass"), std::string::npos);
   EXPECT_TRUE(AppIdle());
+}
+
+// With a console answering, the start waits until timer 8 has run out (3 s on the tick
+// timer); with no system it does not wait at all.
+TEST_F(StartupTest, HardwareWaitFollowsTimer8OrIsSkippedWithNoSystem) {
+  plat::sys::VirtualClock clock;
+  plat::sys::SetTime(&clock);
+  Kavi_SystemRecord().table.entry[KAVI_POS_STATUS_KAVI] =
+      reinterpret_cast<Kavi_Entry>(+[]() -> std::int32_t { return kKaviLocal; });
+  auto start = clock.Now();
+  ASSERT_EQ(Startup_Run(), 1);
+  const auto answered = clock.Now() - start;
+  Timer_Stop();
+  EXPECT_GE(answered, std::chrono::milliseconds(2900));  // 55 ms ticks
+  EXPECT_LT(answered, std::chrono::milliseconds(3200));
+
+  Fresh();
+  start = clock.Now();
+  ASSERT_EQ(Startup_Run(), 1);
+  const auto no_system = clock.Now() - start;
+  Timer_Stop();
+  EXPECT_LT(no_system, std::chrono::milliseconds(100));
+  plat::sys::SetTime(nullptr);
+}
+
+// F1 held at start and Yes: a new show instead of the stored one, so the builder follows.
+TEST_F(StartupTest, F1HeldAndYesStartsOnANewShow) {
+  ASSERT_EQ(Startup_Run(), 1);
+  ASSERT_EQ(SysCfg_Save(2), 1);
+  Fresh();
+  plat::ui::ResetWindowSystem();
+  plat::ui::InjectKeyDown(plat::ui::key::kF1);
+  plat::ui::ProcessMessages();
+  plat::ui::TakeShownMessageBoxes();
+  plat::ui::ScriptMessageBoxAnswers({plat::ui::MsgResult::Ok, plat::ui::MsgResult::Yes});
+  ASSERT_EQ(Startup_Run(), 1);
+  bool asked = false;
+  for (const auto& box : plat::ui::TakeShownMessageBoxes()) asked = asked || box.text == "Boot on new CALVOR show ?";
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(Screen_State().wanted, kScreenBuilder);
+  plat::ui::ResetWindowSystem();
 }
 
 // The three first screens of a headless start, each saved as a picture beside the test
