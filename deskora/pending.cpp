@@ -125,12 +125,6 @@ void Record(std::string call) {
 
 void MidiMute_Init() { pending_show::Record("MidiMute_Init"); }
 
-// ---- Status bar (deskora/shell/screens.h) ----
-#include "deskora/shell/screens.h"
-
-void StatusBar_DrawPageNames(int force) { pending_show::Record("StatusBar_DrawPageNames " + std::to_string(force)); }
-void StatusBar_Draw(int force) { pending_show::Record("StatusBar_Draw " + std::to_string(force)); }
-
 // ---- Console builder (deskora/shell/console_builder.h) ----
 #include "deskora/shell/console_builder.h"
 
@@ -286,6 +280,12 @@ int midi_reads = 0;
 int timecode_follows = 0;
 int popup_on_top = 0;
 std::uint32_t incoming_timecode = 0;
+std::array<int, 4> core_states{};
+std::array<std::array<int, 3>, 4> core_macs{};
+int hwsync_error = 0;
+std::vector<int> autohide_suspends;
+std::vector<std::pair<DebugGraph, std::int32_t>> debug_samples;
+std::vector<std::array<int, 2>> panel_v_moves;
 
 void Reset() {
   autohide_reports.clear();
@@ -295,6 +295,12 @@ void Reset() {
   timecode_follows = 0;
   popup_on_top = 0;
   incoming_timecode = 0;
+  core_states = {};
+  core_macs = {};
+  hwsync_error = 0;
+  autohide_suspends.clear();
+  debug_samples.clear();
+  panel_v_moves.clear();
 }
 }  // namespace pending_shell
 
@@ -328,9 +334,8 @@ void Timecode_Follow() { ++pending_shell::timecode_follows; }
 #include "deskora/shell/popups.h"
 
 int Popup_RunTop() { return pending_shell::popup_on_top != 0 ? 1 : 0; }
-bool Popup_IsOnTop(int type) {
-  return type == 0 ? pending_shell::popup_on_top != 0 : pending_shell::popup_on_top == type;
-}
+// With no popup open, type 0 is on top.
+bool Popup_IsOnTop(int type) { return pending_shell::popup_on_top == type; }
 void Popup_Open(int type) { pending_show::Record("Popup_Open " + std::to_string(type)); }
 
 // ---- Hot keys (deskora/windows/hotkeys.h) ----
@@ -433,3 +438,28 @@ void Timing_Trigger() {}
 
 bool Equ_Exists() { return false; }
 void Equ_UpdateFromPage() {}
+
+// ---- EtherSound link: core states and MAC words (deskora/engine/ethersound_link.h) ----
+#include "deskora/engine/ethersound_link.h"
+
+int Core_GetState(int core) {
+  return core >= 0 && core < 4 ? pending_shell::core_states[static_cast<std::size_t>(core)] : 0;
+}
+int Core_GetMacWord(int core, int word) {
+  if (core < 0 || core >= 4 || word < 0 || word >= 3) return 0;
+  return pending_shell::core_macs[static_cast<std::size_t>(core)][static_cast<std::size_t>(word)];
+}
+
+// ---- Hardware synchronisation: error flag (deskora/engine/hw_sync.h) ----
+int HwSync_GetErrorFlag() { return pending_shell::hwsync_error; }
+
+// ---- Play list: auto-hide suspension (deskora/windows/playlist.h) ----
+void Playlist_SuspendAutoHide(int on) { pending_shell::autohide_suspends.push_back(on); }
+
+// ---- Diagnostics window (deskora/windows/debug.h) ----
+void Debug_AddSample(DebugGraph graph, std::int32_t value) { pending_shell::debug_samples.emplace_back(graph, value); }
+
+// ---- Patch window (deskora/windows/patch_window.h) ----
+#include "deskora/windows/patch_window.h"
+
+void PatchWindow_MovePanelV(int left, int top) { pending_shell::panel_v_moves.push_back({left, top}); }

@@ -6,7 +6,10 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <utility>
 #include <vector>
+
+#include "deskora/windows/debug.h"
 
 namespace pending_shell {
 
@@ -25,6 +28,18 @@ extern int popup_on_top;
 
 // Midi_GetTimecode: 0 by default.
 extern std::uint32_t incoming_timecode;
+
+// Core_GetState and Core_GetMacWord of cores 0..3: 0 by default (no core).
+extern std::array<int, 4> core_states;
+extern std::array<std::array<int, 3>, 4> core_macs;
+// HwSync_GetErrorFlag: 0 by default.
+extern int hwsync_error;
+// Playlist_SuspendAutoHide: every argument, in order.
+extern std::vector<int> autohide_suspends;
+// Debug_AddSample: every sample, in order.
+extern std::vector<std::pair<DebugGraph, std::int32_t>> debug_samples;
+// PatchWindow_MovePanelV: every (left, top).
+extern std::vector<std::array<int, 2>> panel_v_moves;
 
 // Restores every default answer and clears the records.
 void Reset();

@@ -4,3 +4,8 @@
 
 // Puts the four core connection states to none.
 void EsLink_ClearCoreConnections();
+
+// The link state of core 0..3: 0 none, 1 found, 2 identified, 3 connected.
+int Core_GetState(int core);
+// Word 0..2 of the MAC address the operator chose for core 0..3; all zero: no core.
+int Core_GetMacWord(int core, int word);

@@ -9,6 +9,8 @@ void HwSync_RequestCheck();
 void HwSync_RequestResendAll();
 // One hardware synchronisation pass.
 void HwSync_Pass();
+// The error byte of the last pass (the status bar shows "  ERROR  " while it is set).
+int HwSync_GetErrorFlag();
 
 // Asks for a full resend of the hardware state.
 void HwSync_RequestResendAll();

@@ -4,7 +4,7 @@
 // Runs the top popup's per-pass routine; 1 when a popup page ran (it is up and its
 // window is the active one).
 int Popup_RunTop();
-// Whether popup type t is on top; type 0: whether any popup is open.
+// Whether popup type t is on top; with no popup open, type 0 is on top.
 bool Popup_IsOnTop(int type);
 // Opens popup type t.
 void Popup_Open(int type);

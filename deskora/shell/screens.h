@@ -71,9 +71,9 @@ bool Screen_IsPatchInOutFlagged();
 const ScreenState& Screen_State();
 void Screen_SetStateForTests(const ScreenState& state);
 
-// The status bar's previous, current and next page names.
+// The status bar (status_bar.h): the previous, current and next page names.
 void StatusBar_DrawPageNames(int force);
-// The whole status bar; forced: every field.
+// The whole status bar, once per pass; forced: every field, over the main window's picture.
 void StatusBar_Draw(int force);
 
 // The error sound: 1000 Hz for 50 ms, 100 ms pause, again. Blocks for the whole sequence.

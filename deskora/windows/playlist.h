@@ -20,6 +20,9 @@ void Playlist_SetPreviewForm(plat::ui::Form* form);
 // Called by the drawing toolkit with each rectangle it painted: hides the floating play
 // list (and arms its re-show) when the screen draws under it.
 void Playlist_CheckAutoHide(int left, int top, int right, int bottom);
+// 1 suspends that test while the status bar repaints its crossfade, timecode and clock
+// fields; 0 ends the suspension.
+void Playlist_SuspendAutoHide(int on);
 
 // Applies the play list's stored layout.
 void Playlist_ApplyLayout();

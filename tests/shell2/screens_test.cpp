@@ -10,6 +10,7 @@
 #include "deskora/pending_show_hooks.h"
 #include "deskora/shell/draw.h"
 #include "deskora/shell/screens.h"
+#include "deskora/shell/status_bar.h"
 #include "platform/sys/module.h"
 
 namespace {
@@ -28,6 +29,11 @@ class ScreensTest : public ::testing::Test {
     Draw_SelectTarget(0);
     pending_show::Reset();
     pending_shell::Reset();
+    StatusBar_ResetForTests();
+    // The status bar's entries join the record of pending calls, to check their place in order.
+    StatusBar_SetCallObserverForTests([](const char* routine, int force) {
+      pending_show::calls.push_back(std::string(routine) + " " + std::to_string(force));
+    });
     g_log.clear();
     g_builder_leave_answer = 1;
     g_run_clears_event = false;
@@ -53,6 +59,7 @@ class ScreensTest : public ::testing::Test {
   }
   void TearDown() override {
     for (int id = 0; id < kScreenCount; ++id) Screen_Register(id, {});
+    StatusBar_SetCallObserverForTests(nullptr);
     pending_show::Reset();
     pending_shell::Reset();
   }

@@ -11,13 +11,28 @@
 #include "deskora/model/page_objects.h"
 #include "deskora/model/show_config.h"
 #include "deskora/model/topology.h"
+#include "deskora/pending_show_hooks.h"
+#include "deskora/shell/status_bar.h"
 #include "pages_fixture.h"
 
 namespace {
 
 using plat::ui::MsgResult;
 
-class SelectionTest : public PagesTest {};
+// The status bar's entries join the record of pending calls, to check their place in order.
+class SelectionTest : public PagesTest {
+ protected:
+  void SetUp() override {
+    PagesTest::SetUp();
+    StatusBar_SetCallObserverForTests([](const char* routine, int force) {
+      pending_show::calls.push_back(std::string(routine) + " " + std::to_string(force));
+    });
+  }
+  void TearDown() override {
+    StatusBar_SetCallObserverForTests(nullptr);
+    PagesTest::TearDown();
+  }
+};
 
 TEST_F(SelectionTest, GotoPageIsRefusedOnTheBuilderAndPastTheCount) {
   State_Set(StateKey::CurrentPage, 3);
