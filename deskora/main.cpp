@@ -8,6 +8,7 @@
 #include "deskora/shell/draw.h"
 #include "deskora/shell/main_window.h"
 #include "deskora/shell/startup.h"
+#include "deskora/windows/debug.h"
 #include "platform/sys/process.h"
 #include "platform/present/present.h"
 #include "platform/ui/application.h"
@@ -28,8 +29,7 @@ int main(int argc, char** argv) {
   Embedded_CheckVersion();
   Draw_LoadScreenImages();
   Startup_Run();
-  // The diagnostics window is not built yet: "DEBUG" has nothing to show.
-  (void)(argc == 2 && std::string(argv[1]) == "DEBUG");
+  if (Startup_IsDebugCommandLine(argc, argv)) Debug_Show();
   const int code = plat::ui::Run();
   plat::ui::StopPresenter();
   return code;

@@ -454,10 +454,25 @@ int Core_GetMacWord(int core, int word) {
 int HwSync_GetErrorFlag() { return pending_shell::hwsync_error; }
 
 // ---- Play list: auto-hide suspension (deskora/windows/playlist.h) ----
-void Playlist_SuspendAutoHide(int on) { pending_shell::autohide_suspends.push_back(on); }
+// The program calls these every pass: the records keep only the newest entries.
+template <class T>
+void KeepNewest(std::vector<T>& record) {
+  constexpr std::size_t kMax = 100000;
+  if (record.size() >= kMax) record.erase(record.begin(), record.begin() + kMax / 2);
+}
+
+void Playlist_SuspendAutoHide(int on) {
+  KeepNewest(pending_shell::autohide_suspends);
+  pending_shell::autohide_suspends.push_back(on);
+}
 
 // ---- Diagnostics window (deskora/windows/debug.h) ----
-void Debug_AddSample(DebugGraph graph, std::int32_t value) { pending_shell::debug_samples.emplace_back(graph, value); }
+void Debug_AddSample(DebugGraph graph, std::int32_t value) {
+  KeepNewest(pending_shell::debug_samples);
+  pending_shell::debug_samples.emplace_back(graph, value);
+}
+void Debug_RefreshGraphs() {}
+void Debug_Show() { pending_show::Record("Debug_Show"); }
 
 // ---- Patch window (deskora/windows/patch_window.h) ----
 #include "deskora/windows/patch_window.h"

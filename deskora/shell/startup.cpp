@@ -40,6 +40,7 @@
 #include "deskora/shell/mix_screen.h"
 #include "deskora/shell/popups.h"
 #include "deskora/shell/screens.h"
+#include "deskora/windows/debug.h"
 #include "deskora/windows/graphic_eq.h"
 #include "deskora/windows/playlist.h"
 #include "deskora/windows/synchro.h"
@@ -180,6 +181,8 @@ void Pass() {
     g_shut_down = true;
   }
   Timing_Task(4, 0);
+  Debug_AddSample(DebugGraph::Tdf, static_cast<std::int32_t>(Timing_SlotElapsedMs(1)));
+  Debug_RefreshGraphs();
   // The worst pass so far against this one (the activity bar's figures).
   const double t = Timing_SlotElapsedMs(5);
   if (g_first_pass_done && t > g_worst_pass_ms) g_worst_pass_ms = t;
@@ -305,6 +308,10 @@ void Startup_Shutdown() {
 }
 
 std::vector<std::string>& Startup_Trace() { return g_trace; }
+bool Startup_IsDebugCommandLine(int argc, const char* const* argv) {
+  return argc == 2 && std::string(argv[1]) == "DEBUG";
+}
+
 int Startup_UpdatingPasses() { return g_updating_passes; }
 
 void MainWindow_ShutdownWindows() {

@@ -34,6 +34,9 @@ void MainWindow_ShutdownWindows();
 // Passes that showed "SYSTEM UPDATING.." so far.
 int Startup_UpdatingPasses();
 
+// The command line is exactly "DEBUG": the diagnostics window shows from the start.
+bool Startup_IsDebugCommandLine(int argc, const char* const* argv);
+
 // Names of the start-up and pass steps as they ran (tests read and clear it).
 std::vector<std::string>& Startup_Trace();
 // Back to the state before any start (tests).

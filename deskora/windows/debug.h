@@ -20,3 +20,7 @@ enum class DebugGraph : int {
 
 // Adds one sample to a graph.
 void Debug_AddSample(DebugGraph graph, std::int32_t value);
+// Redraws the graphs that changed (every main-loop pass).
+void Debug_RefreshGraphs();
+// Shows the window.
+void Debug_Show();

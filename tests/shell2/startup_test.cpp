@@ -218,6 +218,17 @@ TEST_F(StartupTest, AnExceptionInAPassIsShownAndTheLoopGoesOn) {
   EXPECT_TRUE(AppIdle());
 }
 
+TEST_F(StartupTest, OnlyTheExactCommandLineDebugShowsTheDiagnostics) {
+  const char* debug[] = {"deskora", "DEBUG"};
+  const char* lower[] = {"deskora", "debug"};
+  const char* more[] = {"deskora", "DEBUG", "x"};
+  const char* none[] = {"deskora"};
+  EXPECT_TRUE(Startup_IsDebugCommandLine(2, debug));
+  EXPECT_FALSE(Startup_IsDebugCommandLine(2, lower));
+  EXPECT_FALSE(Startup_IsDebugCommandLine(3, more));
+  EXPECT_FALSE(Startup_IsDebugCommandLine(1, none));
+}
+
 // With a console answering, the start waits until timer 8 has run out (3 s on the tick
 // timer); with no system it does not wait at all.
 TEST_F(StartupTest, HardwareWaitFollowsTimer8OrIsSkippedWithNoSystem) {
