@@ -344,6 +344,7 @@ void StatusBar_DrawTimecode(int force) {
   const PackedTimecode incoming = Midi_GetTimecode();
   const int mode = State_Get(StateKey::TimecodeMode);
   const std::int64_t drawn = (static_cast<std::int64_t>(sign == 1) << 32) | offset;
+  // The MTC field, later in the same pass, remembers the mode for both fields.
   if (force == 0 && step == 0 && incoming == m.timecode && mode == m.mtc && drawn == m.offset) return;
   m.timecode = incoming;
   m.offset = drawn;
