@@ -26,6 +26,9 @@ extern int popup_on_top;
 // Midi_GetTimecode: 0 by default.
 extern std::uint32_t incoming_timecode;
 
+// Desk_SetLed: (led, on) of every call for a lamp below 43, in order.
+extern std::vector<std::array<int, 2>> desk_leds;
+
 // Restores every default answer and clears the records.
 void Reset();
 
