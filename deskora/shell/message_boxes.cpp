@@ -1,5 +1,6 @@
 #include "deskora/shell/message_boxes.h"
 
+#include <cstdint>
 #include <deque>
 #include <memory>
 

@@ -378,6 +378,8 @@ TEST_F(MessageBoxTest, BoxesOverTheMainWindowAsPng) {
   FMessageProgress().SetTop(190);
   MsgBox_Flash("PAGE SAVING..", 2, 4);
   FMessageFlash().SetTop(300);
+  FMessageOk().ShowBox("Memory Allocation Error", 3, 0);
+  FMessageOk().SetTop(10);
   plat::ui::PushModalScript([](ModalContext& c) {
     FMessageSaveAll().SetTop(410);
     plat::ui::ProcessMessages();  // the paints
