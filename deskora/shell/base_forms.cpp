@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "deskora/shell/draw.h"
 #include "deskora/shell/main_window.h"
 #include "deskora/shell/popups.h"
 #include "platform/gfx/pictures.h"
@@ -181,6 +182,11 @@ TFModeleWINDOW::TFModeleWINDOW() : plat::ui::Form(MainWindow_Form()) {
   SetColor(kMedGray);
   double_buffered = true;
   SetBounds(plat::ui::Rect{0, 45, Width(), 45 + Height()});
+  // A repaint shows what the blit last copied: the back buffer's rows under the window.
+  on_paint = [this](plat::gfx::Canvas& c) {
+    const auto& back = Draw_Image(kImageBackBuffer);
+    c.Copy(plat::gfx::Point{0, 0}, back, plat::gfx::Rect{0, Top(), Width(), Top() + Height()});
+  };
   on_key_down = [this](int& key, unsigned shift) { FormKeyDown(key, shift); };
   on_mouse_down = [this](plat::ui::Button b, unsigned shift, plat::ui::Point p) { FormMouseDown(b, shift, p.x, p.y); };
   on_mouse_move = [this](unsigned shift, plat::ui::Point p) { FormMouseMove(shift, p.x, p.y); };

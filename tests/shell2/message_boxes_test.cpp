@@ -350,6 +350,9 @@ TEST_F(MessageBoxTest, AChildWindowSitsBelowTheTopBarAndForwardsItsMouse) {
   Draw_Image(kImageBackBuffer).Fill(plat::gfx::Rgb{10, 200, 30}.ToPixel());
   MainWindow_Blit();
   EXPECT_EQ(ScreenAt(400, 300), (plat::gfx::Rgb{10, 200, 30}));
+  w.Invalidate();
+  plat::ui::ProcessMessages();
+  EXPECT_EQ(ScreenAt(400, 300), (plat::gfx::Rgb{10, 200, 30})) << "a repaint keeps it";
 
   // A key while it has the focus closes it.
   w.SetFocus();
