@@ -238,6 +238,48 @@ void DrawKnob(Raster& r, int fx, int fy, int ring, bool enabled) {
   r.Disc(cx - 2, cy - 2, 4.0, P(enabled ? kSlate4 : kDark2));
 }
 
+// The four pictures of the message boxes side by side, 50 x 50 each: warning, question,
+// information, error. The box shows a 41 x 45 window of each, so the symbols sit in it;
+// the key colour around them is not drawn.
+void DrawMsgIcons(Raster& r) {
+  // A block letter from rectangles, relative to the cell.
+  auto block = [&r](int cell, int x1, int y1, int x2, int y2, int c) { Fill(r, cell + x1, y1, cell + x2, y2, c); };
+  auto bubble = [&r](int cell, int fill) {
+    r.Disc(cell + 20.5, 21.5, 19.0, P(kInk));
+    r.Disc(cell + 20.5, 21.5, 17.5, P(fill));
+    r.Triangle(cell + 8, 33, cell + 18, 38, cell + 4, 44, P(kInk));
+    r.Triangle(cell + 9.5, 34, cell + 16, 37.5, cell + 6.5, 41.5, P(fill));
+  };
+  // Warning: a yellow triangle with an exclamation mark.
+  r.Triangle(20.5, 1, 40.5, 41, 0.5, 41, P(kInk));
+  r.Triangle(20.5, 4.5, 37.5, 39, 3.5, 39, P(kAmber));
+  block(0, 19, 14, 22, 29, kInk);
+  block(0, 19, 32, 22, 35, kInk);
+  // Question: a blue bubble with a question mark.
+  bubble(50, kBlue);
+  block(50, 14, 9, 26, 11, kWhite);
+  block(50, 12, 11, 15, 15, kWhite);
+  block(50, 25, 11, 28, 19, kWhite);
+  block(50, 19, 19, 26, 21, kWhite);
+  block(50, 19, 21, 22, 25, kWhite);
+  block(50, 19, 28, 22, 31, kWhite);
+  // Information: a blue bubble with the letter i.
+  bubble(100, kBlue);
+  block(100, 19, 8, 22, 11, kWhite);
+  block(100, 17, 15, 22, 17, kWhite);
+  block(100, 19, 17, 22, 30, kWhite);
+  block(100, 16, 31, 25, 33, kWhite);
+  // Error: a red disc with a white cross.
+  r.Disc(150 + 20.5, 21.5, 19.0, P(kRedLo));
+  r.Disc(150 + 20.5, 21.5, 17.5, P(kRed));
+  for (int i = 0; i < 17; ++i) {
+    for (int t = -2; t <= 2; ++t) {
+      r.Set(150 + 12 + i + t, 13 + i, P(kWhite));
+      r.Set(150 + 28 - i + t, 13 + i, P(kWhite));
+    }
+  }
+}
+
 }  // namespace
 
 void MakeDeskoraArt(PictureSet& out) {
@@ -265,6 +307,11 @@ void MakeDeskoraArt(PictureSet& out) {
         DrawKnob(r, skin::kKnobColumns[static_cast<std::size_t>(col)], skin::kKnobRows[static_cast<std::size_t>(row)],
                  rings[row], col == 1);
     out.push_back({Kind::Bitmap, -1, "ROTATIFS", std::move(r)});
+  }
+  {
+    Raster r(200, 50, P(kKey));
+    DrawMsgIcons(r);
+    out.push_back({Kind::Bitmap, -1, "MSGICONS", std::move(r)});
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "deskora/shell/draw.h"
 #include "deskora/shell/main_window.h"
+#include "deskora/shell/message_boxes.h"
 #include "deskora/shell/startup.h"
 #include "deskora/windows/debug.h"
 #include "platform/sys/process.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
   // A window on the display when there is one, else headless on the stored show.
   plat::ui::StartPresenter();
   MainWindow_Create();
+  MsgBox_CreateForms();
   Embedded_CheckVersion();
   Draw_LoadScreenImages();
   Startup_Run();

@@ -61,26 +61,6 @@ int Boards_GetIoCount() { return pending::io_count; }
 // ---- Control-surface output (deskora/engine/desk_output.h) ----
 void Desk_RequestLabelRefresh() { ++pending::label_refreshes; }
 
-// ---- shell: the console's message boxes (until the drawn boxes land) ----
-// Shown through the platform's plain box, so tests script the answers through its seam.
-#include <string>
-
-#include "deskora/shell/message_boxes.h"
-#include "platform/ui/message_box.h"
-
-int MsgBox_Ok(const std::string& text, int) {
-  return plat::ui::MessageBox(text, "deskora", plat::ui::MsgButtons::Ok) == plat::ui::MsgResult::Ok
-             ? 1
-             : 0;
-}
-
-int MsgBox_OkCancel(const std::string& text, int) {
-  return plat::ui::MessageBox(text, "deskora", plat::ui::MsgButtons::OkCancel) ==
-                 plat::ui::MsgResult::Ok
-             ? 1
-             : 0;
-}
-
 
 // ---- Record of the pending routines the show files call (deskora/pending_show_hooks.h) ----
 #include "deskora/engine/kavi_link.h"
@@ -190,19 +170,6 @@ SynchroControls& Synchro_Controls() {
 // ---- Monitoring, solo in place (deskora/model/monitor.h) ----
 void Monitor_ClearSoloInPlace() { pending_show::Record("Monitor_ClearSoloInPlace"); }
 
-// ---- shell: the busy notice (deskora/shell/message_boxes.h) ----
-void MsgBox_Wait(const std::string& text, int, int state) {
-  pending_show::Record("MsgBox_Wait " + text + " " + std::to_string(state));
-}
-// The notice goes through the platform's modal box, so that tests count it there.
-void MsgBox_Reset(const std::string& text, int) {
-  pending_show::Record("MsgBox_Reset " + text);
-  plat::ui::MessageBox(text, text, plat::ui::MsgButtons::Ok);
-}
-void MsgBox_Flash(const std::string& text, int icon, int lamp) {
-  pending_show::Record("MsgBox_Flash " + text + " " + std::to_string(icon) + " " + std::to_string(lamp));
-}
-
 // ---- Answers and records of the blocks below (deskora/pending_nav_hooks.h) ----
 #include "deskora/pending_nav_hooks.h"
 
@@ -250,11 +217,6 @@ void Desk_RequestFullRefresh() { pending_show::Record("Desk_RequestFullRefresh")
 
 int MixScreen_GetPanelMode() { return pending_show::panel_mode; }
 
-// ---- shell: progress box (deskora/shell/message_boxes.h) ----
-void MsgBox_Progress(const std::string& text, int, int value) {
-  pending_show::Record("MsgBox_Progress " + text + " " + std::to_string(value));
-}
-
 // ---- Play list, preview form (deskora/windows/playlist.h) ----
 namespace {
 // Stands for the open preview form; never dereferenced.
@@ -286,6 +248,7 @@ int hwsync_error = 0;
 std::vector<int> autohide_suspends;
 std::vector<std::pair<DebugGraph, std::int32_t>> debug_samples;
 std::vector<std::array<int, 2>> panel_v_moves;
+std::vector<std::array<int, 2>> desk_leds;
 
 void Reset() {
   autohide_reports.clear();
@@ -301,6 +264,7 @@ void Reset() {
   autohide_suspends.clear();
   debug_samples.clear();
   panel_v_moves.clear();
+  desk_leds.clear();
 }
 }  // namespace pending_shell
 
@@ -402,19 +366,6 @@ void Effects_Run() {}
 // ---- Mix screen panel mode (deskora/shell/mix_screen.h) ----
 void MixScreen_SetPanelMode(int mode) { pending_show::panel_mode = mode; }
 
-// ---- shell: save-all box (deskora/shell/message_boxes.h) ----
-// Through the platform's plain box: Yes 2, No 3, Cancel 0.
-int MsgBox_SaveAll(const std::string& text, int) {
-  switch (plat::ui::MessageBox(text, "deskora", plat::ui::MsgButtons::YesNoCancel)) {
-    case plat::ui::MsgResult::Yes:
-      return 2;
-    case plat::ui::MsgResult::No:
-      return 3;
-    default:
-      return 0;
-  }
-}
-
 // ---- MIDI port: incoming timecode (deskora/engine/midi.h) ----
 std::uint32_t Midi_GetTimecode() { return pending_shell::incoming_timecode; }
 
@@ -478,3 +429,10 @@ void Debug_Show() { pending_show::Record("Debug_Show"); }
 #include "deskora/windows/patch_window.h"
 
 void PatchWindow_MovePanelV(int left, int top) { pending_shell::panel_v_moves.push_back({left, top}); }
+// ---- Control-surface output: lamps (deskora/engine/desk_output.h) ----
+void Desk_SetLed(int led, int on) {
+  if (led < 43) pending_shell::desk_leds.push_back({led, on});
+}
+
+// ---- Popup-stack form (deskora/shell/popups.h) ----
+void PopupDraw_Update() {}

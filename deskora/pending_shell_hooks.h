@@ -40,6 +40,8 @@ extern std::vector<int> autohide_suspends;
 extern std::vector<std::pair<DebugGraph, std::int32_t>> debug_samples;
 // PatchWindow_MovePanelV: every (left, top).
 extern std::vector<std::array<int, 2>> panel_v_moves;
+// Desk_SetLed: (led, on) of every call for a lamp below 43, in order.
+extern std::vector<std::array<int, 2>> desk_leds;
 
 // Restores every default answer and clears the records.
 void Reset();

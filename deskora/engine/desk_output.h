@@ -16,3 +16,7 @@ void Desk_Refresh();
 void Desk_MarkFaderStripsDirty();
 // Resets the control surface (LEDs, labels, motors) and resends everything.
 void Desk_SendReset();
+
+// Sets surface lamp `led` (below 43) lit or dark and marks the lamp frame for the next
+// refresh; 43 and above do nothing.
+void Desk_SetLed(int led, int on);

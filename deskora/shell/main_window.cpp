@@ -56,6 +56,16 @@ void DragMainWindow() {
   plat::ui::SendMessage(g_window->Handle(), plat::ui::msg::kSysCommand, plat::ui::sys_command::kMove | 2);
 }
 std::function<void()> g_drag = DragMainWindow;
+plat::ui::Form* g_child = nullptr;
+
+// The child window shows the back buffer's rows under it.
+void BlitChildWindow() {
+  if (!g_child || !g_child->Handle() || !g_child->visible()) return;
+  const auto& back = Draw_Image(kImageBackBuffer);
+  const int top = g_child->Top();
+  plat::ui::WindowCanvas(g_child->Handle())
+      .Copy(plat::gfx::Point{0, 0}, back, plat::gfx::Rect{0, top, g_child->Width(), top + g_child->Height()});
+}
 }  // namespace
 
 void MainWindow_Create() {
@@ -67,11 +77,13 @@ void MainWindow_Create() {
 
 void MainWindow_Destroy() {
   if (plat::ui::Form::MainForm() == g_window.get()) plat::ui::Form::SetMainForm(nullptr);
+  g_child = nullptr;
   g_window.reset();
 }
 
 void MainWindow_Blit() {
   if (g_window) g_window->Invalidate();
+  BlitChildWindow();
 }
 
 int MainWindow_GetEventCode() { return InputEvent_GetCode(); }
@@ -127,3 +139,17 @@ void MainWindowProc_PosChanging(const plat::ui::Rect& current, const plat::ui::R
 }
 
 void MainWindow_SetDragHookForTests(std::function<void()> hook) { g_drag = hook ? std::move(hook) : DragMainWindow; }
+plat::ui::Form* MainWindow_Form() { return g_window.get(); }
+void MainWindow_SetChildWindow(plat::ui::Form* child) { g_child = child; }
+plat::ui::Form* MainWindow_ChildWindow() { return g_child; }
+
+// Through the window's own events, so that a child window's mouse is handled the same way.
+void MainWindow_MouseDown(plat::ui::Button button, unsigned shift, int x, int y) {
+  if (g_window && g_window->on_mouse_down) g_window->on_mouse_down(button, shift, plat::ui::Point{x, y});
+}
+void MainWindow_MouseMove(unsigned shift, int x, int y) {
+  if (g_window && g_window->on_mouse_move) g_window->on_mouse_move(shift, plat::ui::Point{x, y});
+}
+void MainWindow_MouseUp(plat::ui::Button button, unsigned shift, int x, int y) {
+  if (g_window && g_window->on_mouse_up) g_window->on_mouse_up(button, shift, plat::ui::Point{x, y});
+}

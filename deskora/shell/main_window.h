@@ -32,3 +32,15 @@ void MainWindow_KeyDown(int& key, int shift);
 void MainWindowProc_PosChanging(const plat::ui::Rect& current, const plat::ui::Rect& next);
 // Tests: what a press in the drag strip does (null: the real drag).
 void MainWindow_SetDragHookForTests(std::function<void()> hook);
+
+// ---- For the console's own forms (message boxes, child windows) ----
+namespace plat::ui {
+class Form;
+}  // namespace plat::ui
+
+// The main window's form; null before MainWindow_Create.
+plat::ui::Form* MainWindow_Form();
+// The full-screen child window shown over the screens (null: none). The blit copies the
+// back buffer's rows under it into it.
+void MainWindow_SetChildWindow(plat::ui::Form* child);
+plat::ui::Form* MainWindow_ChildWindow();

@@ -8,5 +8,7 @@ int Popup_RunTop();
 bool Popup_IsOnTop(int type);
 // Opens popup type t.
 void Popup_Open(int type);
+// Repaints the popup-stack form at once (after a modal box).
+void PopupDraw_Update();
 
 inline constexpr int kPopupTalkback = 13;

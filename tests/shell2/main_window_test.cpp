@@ -7,13 +7,18 @@
 #include "deskora/engine/desk_input.h"
 #include "deskora/engine/input_poll.h"
 #include "deskora/engine/kavi_link.h"
+#include "deskora/engine/tick_timers.h"
+#include "deskora/model/io_names.h"
+#include "deskora/model/show_quit.h"
 #include "deskora/pending_show_hooks.h"
+#include "deskora/shell/message_box_seam.h"
 #include "deskora/shell/app_message.h"
 #include "deskora/shell/file_dialog_run.h"
 #include "deskora/shell/main_window.h"
 #include "deskora/shell/startup.h"
 #include "deskora/windows/synchro.h"
 #include "platform/ui/application.h"
+#include "platform/ui/form.h"
 #include "platform/ui/test_hooks.h"
 
 namespace {
@@ -205,6 +210,51 @@ TEST_F(MainWindowTest, FileDialogGivesThePathOrEmptyWhenCancelled) {
   EXPECT_EQ(std::filesystem::path(path).filename(), "EXPORT1.shw");
   ui::PushModalScript([](ui::ModalContext& m) { m.Click("Cancel"); });
   EXPECT_EQ(FileDialog_Run("IMPORT FILE", "", "Files (*.shw)|*.shw", 1), "");
+}
+
+TEST_F(MainWindowTest, BoardEventsShowTheirNoticesAndRearmTheHardwareWait) {
+  // The reset line goes to the data folder: a fresh one.
+  const auto saved = std::filesystem::current_path();
+  std::string pattern = (std::filesystem::temp_directory_path() / "dkboard.XXXXXX").string();
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  ASSERT_NE(::mkdtemp(name.data()), nullptr);
+  std::filesystem::current_path(name.data());
+  std::filesystem::create_directory("FILES12J");
+  msgbox_seam::Reset();
+  Board_NotifyEvent(0, 70);
+  EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_Reset"), std::vector<std::string>{"MsgBox_Reset RESET DSP"});
+  EXPECT_GT(Timer_Get(8), 2900);  // counting down from 3000
+  Board_NotifyEvent(1, 3);
+  EXPECT_EQ(msgbox_seam::TakeAskedTexts(),
+            std::vector<std::string>{"DATA ERROR BOARD KX8 SLOT " + IoName_Number(3)});
+  Board_NotifyEvent(2, 64);
+  EXPECT_EQ(msgbox_seam::TakeAskedTexts(),
+            std::vector<std::string>{"TRANSMISSION ERROR DSP SLOT " + IoName_Number(64)});
+  Board_NotifyEvent(3, 1);  // unknown kinds show nothing
+  EXPECT_TRUE(msgbox_seam::TakeAskedTexts().empty());
+  Timer_Set(8, -1);
+  bool logged = false;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(name.data()))
+    logged = logged || e.path().filename() == "RESET.CFG";
+  EXPECT_TRUE(logged);
+  std::filesystem::current_path(saved);
+  std::filesystem::remove_all(name.data());
+}
+
+// The display's close box asks to quit like the menu does; Cancel keeps the console running.
+TEST_F(MainWindowTest, ACloseRequestAsksToQuit) {
+  msgbox_seam::Reset();
+  Show_ResetQuitForTests();
+  msgbox_seam::QueueAnswers({0});
+  ui::Message close{MainWindow_Form()->Handle(), ui::msg::kClose, 0, 0};
+  EXPECT_TRUE(AppMessage(close));
+  EXPECT_EQ(msgbox_seam::TakeAskedTexts(), std::vector<std::string>{"Quit DESKORA"});
+  EXPECT_EQ(Show_IsQuitting(), 0);
+  ui::Message sys_close{MainWindow_Form()->Handle(), ui::msg::kSysCommand, ui::sys_command::kClose, 0};
+  EXPECT_TRUE(AppMessage(sys_close));
+  EXPECT_EQ(Show_IsQuitting(), 1);  // no page modified: nothing more to ask
+  Show_ResetQuitForTests();
 }
 
 }  // namespace

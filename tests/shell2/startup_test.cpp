@@ -30,6 +30,7 @@
 #include "deskora/pending_show_hooks.h"
 #include "deskora/shell/draw.h"
 #include "deskora/shell/main_window.h"
+#include "deskora/shell/message_box_seam.h"
 #include "deskora/shell/screens.h"
 #include "deskora/shell/startup.h"
 #include "platform/sys/clock.h"
@@ -209,12 +210,12 @@ TEST_F(StartupTest, AnExceptionInAPassIsShownAndTheLoopGoesOn) {
   Screen_Register(kScreenMix, {nullptr, [] { throw std::runtime_error("bad pass"); }, nullptr});
   Startup_SetDoneForTests(true);
   Screen_SetStateForTests({kScreenMix, 0, kScreenMix});
-  plat::ui::ScriptMessageBoxAnswers({plat::ui::MsgResult::Ok});
+  msgbox_seam::Reset();
   EXPECT_TRUE(AppIdle());
   Screen_Register(kScreenMix, {});
-  const auto shown = plat::ui::TakeShownMessageBoxes();
+  const auto shown = msgbox_seam::TakeAskedTexts();
   ASSERT_EQ(shown.size(), 1u);
-  EXPECT_NE(shown[0].text.find("bad pass"), std::string::npos);
+  EXPECT_NE(shown[0].find("bad pass"), std::string::npos);
   EXPECT_TRUE(AppIdle());
 }
 

@@ -16,6 +16,7 @@
 #include "deskora/engine/tick_timers.h"
 #include "deskora/model/system_config.h"
 #include "deskora/pending_show_hooks.h"
+#include "deskora/shell/message_box_seam.h"
 #include "platform/io32/io32.h"
 #include "platform/sys/dynlib.h"
 #include "platform/ui/message_box_script.h"
@@ -24,9 +25,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The binding's plain boxes and the console's reset notices since the last call.
 std::vector<std::string> Messages() {
   std::vector<std::string> texts;
   for (const auto& box : plat::ui::TakeShownMessageBoxes()) texts.push_back(box.text);
+  for (const auto& call : msgbox_seam::CallsNamed("MsgBox_Reset")) texts.push_back(call.substr(sizeof "MsgBox_Reset"));
+  msgbox_seam::Reset();
   return texts;
 }
 

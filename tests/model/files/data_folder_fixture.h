@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "deskora/model/file_io.h"
+#include "deskora/shell/message_box_seam.h"
 #include "platform/ui/message_box_script.h"
 
 class DataFolderTest : public ::testing::Test {
@@ -27,6 +28,7 @@ class DataFolderTest : public ::testing::Test {
     root_ = std::filesystem::current_path();
     plat::ui::TakeShownMessageBoxes();
     plat::ui::ScriptMessageBoxAnswers({});
+    msgbox_seam::Reset();
     fileio::ClearWriteFault();
   }
 
@@ -56,8 +58,10 @@ class DataFolderTest : public ::testing::Test {
     return names;
   }
 
+  // The questions and notices of the console's boxes, then those of the platform's plain
+  // box (the file layer's read errors); takes both.
   static std::vector<std::string> ShownTexts() {
-    std::vector<std::string> texts;
+    std::vector<std::string> texts = msgbox_seam::TakeAskedTexts();
     for (const auto& box : plat::ui::TakeShownMessageBoxes()) texts.push_back(box.text);
     return texts;
   }

@@ -10,6 +10,7 @@
 #include "deskora/model/selection.h"
 #include "deskora/model/show_config.h"
 #include "deskora/model/sum_file.h"
+#include "deskora/shell/message_box_seam.h"
 #include "show_fixture.h"
 
 namespace {
@@ -133,7 +134,7 @@ TEST_F(ShowFileTest, MissingShowMakesANewShowSilently) {
   EXPECT_EQ(ReadAll(root_ / "FILES12J/CALVOR/CALVOR.PGE").size(), 135843u);
   EXPECT_EQ(LastCfg_Read(), "CALVOR");
   // Then the rest of the load runs as for a loaded show.
-  EXPECT_EQ(pending_show::CallsNamed("MsgBox_Wait"),
+  EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_Wait"),
             (std::vector<std::string>{"MsgBox_Wait SYSTEM CHECKING.. 0", "MsgBox_Wait  -1"}));
   // One check from the load, one from the screens' refresh after it.
   EXPECT_EQ(pending_show::CallsNamed("HwSync_RequestCheck").size(), 2u);
@@ -257,7 +258,7 @@ TEST_F(ShowFileTest, ConfirmOverwriteAsksOnlyWhenTheShowExists) {
   EXPECT_TRUE(ShownTexts().empty());
   BuildShow("SHOW1");
   Show_SaveState(2);
-  plat::ui::ScriptMessageBoxAnswers({plat::ui::MsgResult::Cancel, plat::ui::MsgResult::Ok});
+  msgbox_seam::QueueAnswers({0, 1});
   EXPECT_EQ(Show_ConfirmOverwrite("SHOW1"), 0);
   EXPECT_EQ(Show_ConfirmOverwrite("show1"), 1);
   EXPECT_EQ(ShownTexts(), (std::vector<std::string>{"Overwrite SHOW1", "Overwrite show1"}));

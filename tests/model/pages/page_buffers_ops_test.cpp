@@ -7,8 +7,8 @@
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_buffers.h"
 #include "deskora/model/page_defaults.h"
+#include "deskora/shell/message_box_seam.h"
 #include "pages_fixture.h"
-#include "platform/ui/message_box_script.h"
 
 namespace {
 
@@ -57,8 +57,8 @@ TEST_F(PageBufferOpsTest, DeletingClosesTheGapAndMovesCurrentAndPreview) {
     State_Set(StateKey::CurrentPage, c.current);
     Sel_SetPreviewPage(4);
     Rec(c.deleted).bytes[page::kHdrModified] = 1;
-    plat::ui::TakeShownMessageBoxes();
-    plat::ui::ScriptMessageBoxAnswers({plat::ui::MsgResult::Cancel});
+    msgbox_seam::TakeAskedTexts();
+    msgbox_seam::QueueAnswers({0});
     PageBuf_DeletePage(c.deleted, c.ask);
     EXPECT_EQ(State_Get(StateKey::PageCount), 4);
     EXPECT_EQ(Tags(4), c.tags);
@@ -66,9 +66,9 @@ TEST_F(PageBufferOpsTest, DeletingClosesTheGapAndMovesCurrentAndPreview) {
     EXPECT_EQ(Sel_GetPreviewPage(), 3);
     // The modified page is offered for saving first when asked.
     size_t asked = 0;
-    for (const auto& box : plat::ui::TakeShownMessageBoxes()) asked += box.text.rfind("save ", 0) == 0 ? 1 : 0;
+    for (const auto& text : msgbox_seam::TakeAskedTexts()) asked += text.rfind("save ", 0) == 0 ? 1 : 0;
     EXPECT_EQ(asked, c.ask ? 1u : 0u);
-    plat::ui::ScriptMessageBoxAnswers({});
+    msgbox_seam::Reset();
   }
   EXPECT_TRUE(std::filesystem::exists(root_ / "FILES12J/SHOW1/SHOW1.CFG"));
 }

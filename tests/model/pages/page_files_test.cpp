@@ -7,6 +7,7 @@
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_buffers.h"
 #include "deskora/model/page_defaults.h"
+#include "deskora/shell/message_box_seam.h"
 #include "pages_fixture.h"
 
 namespace {
@@ -132,7 +133,7 @@ TEST_F(PageFilesTest, ExistsDeleteAndSaveCurrent) {
   EXPECT_FALSE(PageFile_Exists("SHOW1", "SONG"));
   PageFile_SaveCurrent("SONG");
   EXPECT_TRUE(PageFile_Exists("SHOW1", "SONG"));
-  EXPECT_EQ(pending_show::CallsNamed("MsgBox_Flash"), std::vector<std::string>{"MsgBox_Flash PAGE SAVING.. 2 4"});
+  EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_Flash"), std::vector<std::string>{"MsgBox_Flash PAGE SAVING.. 2 4"});
   EXPECT_EQ(pending_show::CallsNamed("Playlist_Refresh").size(), 1u);
   const int beeps = Util_BeepCount();
   PageFile_Delete("SHOW1", "SONG");

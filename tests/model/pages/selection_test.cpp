@@ -13,11 +13,11 @@
 #include "deskora/model/topology.h"
 #include "deskora/pending_show_hooks.h"
 #include "deskora/shell/status_bar.h"
+#include "deskora/shell/message_box_seam.h"
 #include "pages_fixture.h"
 
 namespace {
 
-using plat::ui::MsgResult;
 
 // The status bar's entries join the record of pending calls, to check their place in order.
 class SelectionTest : public PagesTest {
@@ -256,7 +256,7 @@ TEST_F(DelayLineTest, TheDelayTargetIsTheStripsProcessingObject) {
 
 TEST_F(DelayLineTest, AllocateThenFreeTheTargetsOwnLine) {
   for (int p : {0, 1}) PageObj_Set(p, 22, 6, objfield::kDelayOn, 1);
-  plat::ui::ScriptMessageBoxAnswers({MsgResult::Ok});
+  msgbox_seam::QueueAnswers({1});
   Delay_AllocateLine();
   EXPECT_EQ(ShownTexts(), std::vector<std::string>{"48 delay free, set delay"});
   EXPECT_EQ(Delay_FindOrAssign(0, 1, 22, 6, 0), 47);
@@ -266,7 +266,7 @@ TEST_F(DelayLineTest, AllocateThenFreeTheTargetsOwnLine) {
 
   // Another object owns line 3; freeing touches only the target's own line.
   Delay_FindOrAssign(0, 0, 22, 9, 3);
-  plat::ui::ScriptMessageBoxAnswers({MsgResult::Ok});
+  msgbox_seam::QueueAnswers({1});
   Delay_AllocateLine();
   EXPECT_EQ(ShownTexts(), std::vector<std::string>{"Remove delay"});
   EXPECT_EQ(Owner(47), 255);
@@ -275,7 +275,7 @@ TEST_F(DelayLineTest, AllocateThenFreeTheTargetsOwnLine) {
 }
 
 TEST_F(DelayLineTest, CancelChangesNothing) {
-  plat::ui::ScriptMessageBoxAnswers({MsgResult::Cancel});
+  msgbox_seam::QueueAnswers({0});
   Delay_AllocateLine();
   EXPECT_EQ(Delay_FindOrAssign(0, 1, 22, 6, 0), 255);
 }
@@ -300,7 +300,7 @@ TEST_F(DelayLineTest, AFlaggedBusTakesTheLastFreeFlaggedLine) {
     PageObj_Set(0, objgroup::kDelayLines, line, objfield::kPatchKind, 255);
   }
   Delay_FindOrAssign(0, 0, 23, 1, 12);
-  plat::ui::ScriptMessageBoxAnswers({MsgResult::Ok});
+  msgbox_seam::QueueAnswers({1});
   Delay_AllocateLine();
   EXPECT_EQ(Delay_FindOrAssign(0, 1, 22, 6, 0), 10);
   EXPECT_EQ(ShowCfg_Get(ShowCfgKey::DelayLines, 10, 77), 1);

@@ -4,6 +4,7 @@
 
 #include "deskora/model/fader_law.h"
 #include "deskora/model/pan_law.h"
+#include "deskora/shell/message_box_seam.h"
 #include "tests/model/mixing/console_fixture.h"
 
 namespace {
@@ -192,20 +193,21 @@ TEST_F(PanPanel, ToggleThePanOnFlag) {
     Pan_TogglePanMode(0);
     EXPECT_EQ(Page_Get(0, PageSection::Buses, 0, PageField::Route, 40, route::kIndependentPan), on);
   }
-  EXPECT_TRUE(pending_show::CallsNamed("MsgBox_Flash").empty());
+  EXPECT_TRUE(msgbox_seam::CallsNamed("MsgBox_Flash").empty());
   // Toward a master: masters always pan.
   State_Set(StateKey::CurrentStrip, 42);
   Pan_TogglePanMode(0);
-  EXPECT_EQ(pending_show::CallsNamed("MsgBox_Flash"),
+  EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_Flash"),
             std::vector<std::string>{"MsgBox_Flash YOU CAN'T TOGGLE THIS PAN 255 43"});
   pending_show::calls.clear();
+  msgbox_seam::Reset();
 
   // Two strips of one class, and a class above 2: not available.
   State_Set(StateKey::CurrentStrip, 1);
   Pan_TogglePanMode(0);
   State_Set(StateKey::CurrentStrip, 0);
   Pan_TogglePanMode(41);
-  EXPECT_EQ(pending_show::CallsNamed("MsgBox_Flash"),
+  EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_Flash"),
             (std::vector<std::string>{"MsgBox_Flash THIS PAN IS NOT AVAILABLE 255 43",
                                       "MsgBox_Flash THIS PAN IS NOT AVAILABLE 255 43"}));
 

@@ -5,11 +5,11 @@
 #include "deskora/model/page_nav.h"
 #include "deskora/model/selection.h"
 #include "deskora/model/system_config.h"
+#include "deskora/shell/message_box_seam.h"
 #include "tests/model/mixing/console_fixture.h"
 
 namespace {
 
-using plat::ui::MsgResult;
 
 class PageNav : public ConsoleTest {
  protected:
@@ -27,7 +27,7 @@ class PageNav : public ConsoleTest {
 };
 
 TEST_F(PageNav, StepsThroughThePagesWithTheQuestion) {
-  plat::ui::ScriptMessageBoxAnswers({MsgResult::Cancel, MsgResult::Ok, MsgResult::Ok});
+  msgbox_seam::QueueAnswers({0, 1, 1});
   Page_GotoNext(1, 1);
   EXPECT_EQ(ShownTexts(), std::vector<std::string>{"Goto page next"});
   EXPECT_EQ(State_Get(StateKey::CurrentPage), 0) << "Cancel changes nothing";
@@ -131,7 +131,7 @@ TEST_F(PageNav, AskSaveModifiedPages) {
     Page_SetText(p, PageSection::Header, 0, PageField::PageName, 0, 0, names[p]);
     Page_Set(p, PageSection::Header, 0, PageField::Modified, 0, 0, p != 1 ? 1 : 0);
   }
-  plat::ui::ScriptMessageBoxAnswers({MsgResult::Cancel, MsgResult::Ok});
+  msgbox_seam::QueueAnswers({0, 1});
   PageFile_AskSaveCurrent();
   EXPECT_EQ(ShownTexts(), (std::vector<std::string>{"save ONE", "save THREE"}));
   EXPECT_FALSE(std::filesystem::exists(folder / "ONE.PGE"));

@@ -8,6 +8,7 @@
 #include "deskora/model/page_files.h"
 #include "deskora/model/show_build.h"
 #include "deskora/model/show_file.h"
+#include "deskora/shell/message_box_seam.h"
 #include "tests/model/mixing/console_fixture.h"
 
 namespace {
@@ -32,7 +33,7 @@ TEST_F(ShowBuild, TenMakesNinePages) {
     EXPECT_EQ(Page_GetText(i - 1, PageSection::Header, 0, PageField::PageName), name);
   }
   EXPECT_EQ(Sorted(Entries(root_ / "FILES12J" / "9PAGE")), Sorted(expected));
-  const auto progress = pending_show::CallsNamed("MsgBox_Progress");
+  const auto progress = msgbox_seam::CallsNamed("MsgBox_Progress");
   ASSERT_FALSE(progress.empty());
   EXPECT_EQ(progress.front(), "MsgBox_Progress FILE BUILDING.. 0");
   EXPECT_EQ(progress.back(), "MsgBox_Progress FILE BUILDING.. -1");
@@ -43,14 +44,14 @@ TEST_F(ShowBuild, CountIsKeptWithinTheUserPages) {
   Show_BuildNew(2, 1);
   EXPECT_EQ(State_GetName(StateKey::ShowName, 0), "1PAGE");
   EXPECT_EQ(State_Get(StateKey::PageCount), 1);
-  EXPECT_EQ(pending_show::CallsNamed("MsgBox_Progress").back(), "MsgBox_Progress FILE BUILDING.. -1");
+  EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_Progress").back(), "MsgBox_Progress FILE BUILDING.. -1");
 }
 
 TEST_F(ShowBuild, AFullDiskStopsTheBuild) {
   PageFile_SetFreeMegabytesForTests(10);
   Show_BuildNew(2, 10);
   PageFile_SetFreeMegabytesForTests(std::nullopt);
-  EXPECT_EQ(pending_show::CallsNamed("MsgBox_Progress"),
+  EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_Progress"),
             (std::vector<std::string>{"MsgBox_Progress FILE BUILDING.. 0", "MsgBox_Progress FILE BUILDING.. -1"}));
   EXPECT_FALSE(std::filesystem::exists(root_ / "FILES12J" / "9PAGE" / "PAGE0001.PGE"));
 }
@@ -72,14 +73,15 @@ TEST_F(ShowBuild, SaveAllPagesStopsAtAPageThatCannotBeSaved) {
   EXPECT_EQ(Show_SaveAllPages(2, 1), 0);
   EXPECT_EQ(Sorted(Entries(root_ / "FILES12J" / "SHOW")),
             (std::vector<std::string>{"P1.FX", "P1.PGE", "P2.FX", "P2.PGE", "SHOW.CFG", "SHOW.CFX"}));
-  EXPECT_EQ(pending_show::CallsNamed("MsgBox_Progress"),
+  EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_Progress"),
             (std::vector<std::string>{"MsgBox_Progress FILE SAVING.. 0", "MsgBox_Progress FILE SAVING.. 25",
                                       "MsgBox_Progress FILE SAVING.. 50", "MsgBox_Progress FILE SAVING.. -1"}));
 
   Page_SetText(2, PageSection::Header, 0, PageField::PageName, 0, 0, "P3");
   pending_show::calls.clear();
+  msgbox_seam::Reset();
   EXPECT_EQ(Show_SaveAllPages(2, 0), 1);
-  EXPECT_TRUE(pending_show::CallsNamed("MsgBox_Progress").empty());
+  EXPECT_TRUE(msgbox_seam::CallsNamed("MsgBox_Progress").empty());
   EXPECT_TRUE(std::filesystem::exists(root_ / "FILES12J" / "SHOW" / "P4.PGE"));
 }
 
