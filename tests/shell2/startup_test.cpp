@@ -152,6 +152,29 @@ TEST_F(StartupTest, OnePassRunsInOrderAndQuitShutsDown) {
   EXPECT_FALSE(AppIdle());  // nothing runs after the shut-down
 }
 
+TEST_F(StartupTest, SystemUpdatingBracketsTheHardwarePassAndFirstPassStepsRunOnce) {
+  ASSERT_EQ(Startup_Run(), 1);
+  msgbox_seam::Reset();
+  EXPECT_TRUE(AppIdle());  // the flag starts set
+  EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_Wait"),
+            (std::vector<std::string>{"MsgBox_Wait SYSTEM UPDATING.. 0", "MsgBox_Wait  -1"}));
+  EXPECT_EQ(Startup_UpdatingPasses(), 1);
+  EXPECT_EQ(Startup_IsSystemUpdating(), 0);
+
+  // Cleared: no notice; the mix panel mode is set on the first pass only.
+  msgbox_seam::Reset();
+  pending_show::panel_mode = 5;
+  EXPECT_TRUE(AppIdle());
+  EXPECT_TRUE(msgbox_seam::CallsNamed("MsgBox_Wait").empty());
+  EXPECT_EQ(pending_show::panel_mode, 5);
+
+  Startup_SetSystemUpdating(1);
+  Startup_Trace().clear();
+  EXPECT_TRUE(AppIdle());
+  EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_Wait").size(), 2u);
+  EXPECT_EQ(Startup_UpdatingPasses(), 2);
+}
+
 TEST_F(StartupTest, PowerOffOnlyOnTheConsolePc) {
   ASSERT_EQ(Startup_Run(), 1);
   Embedded_SetConsolePcForTests(true);
