@@ -5,10 +5,32 @@
 #include "deskora/engine/boards.h"
 #include "deskora/engine/desk_input.h"
 #include "deskora/engine/desk_output.h"
+#include "deskora/engine/ethersound_link.h"
+#include "deskora/engine/fader_link.h"
+#include "deskora/engine/hw_sync.h"
+#include "deskora/engine/kavi_link.h"
 #include "deskora/engine/meters.h"
+#include "deskora/engine/midi.h"
 #include "deskora/model/inserts.h"
+#include "deskora/model/midi_mutes.h"
 #include "deskora/model/monitor.h"
 #include "deskora/model/page_objects.h"
+#include "deskora/model/timecode.h"
+#include "deskora/pending_nav_hooks.h"
+#include "deskora/pending_shell_hooks.h"
+#include "deskora/pending_show_hooks.h"
+#include "deskora/shell/console_builder.h"
+#include "deskora/shell/effect_bay.h"
+#include "deskora/shell/mix_screen.h"
+#include "deskora/shell/popups.h"
+#include "deskora/shell/startup.h"
+#include "deskora/shell/strips.h"
+#include "deskora/windows/graphic_eq.h"
+#include "deskora/windows/hotkeys.h"
+#include "deskora/windows/patch_window.h"
+#include "deskora/windows/playlist.h"
+#include "deskora/windows/synchro.h"
+#include "deskora/windows/timing.h"
 
 namespace pending {
 std::vector<MonitorCall> monitor_calls;
@@ -28,46 +50,14 @@ void Reset() {
 }
 }  // namespace pending
 
-// ---- Monitoring (deskora/model/monitor.h) ----
-void Monitor_OnSoloKeyChanged(int strip, int value, int which) {
-  pending::monitor_calls.push_back({true, 0, 0, strip, value, which});
+// Records of routines the program calls every pass keep only their newest entries.
+template <class T>
+void KeepNewest(std::vector<T>& record) {
+  constexpr std::size_t kMax = 100000;
+  if (record.size() >= kMax) record.erase(record.begin(), record.begin() + kMax / 2);
 }
-void Monitor_OnCueKeyChanged(int object_class, int count, int index, int value, int which) {
-  pending::monitor_calls.push_back({false, object_class, count, index, value, which});
-}
-
-// ---- Meters (deskora/engine/meters.h) ----
-void Meter_UpdateSignalThreshold() { ++pending::meter_threshold_updates; }
-
-// ---- Control-surface input (deskora/engine/desk_input.h) ----
-bool Desk_IsFaderGrabActive() { return pending::fader_grab_active; }
-
-// ---- Processing library and inserts (deskora/model/inserts.h) ----
-int IoConfig_FindChannelByPatch(int, int, int) { return 255; }
-void Insert_Create(int, int, int, int) {}
-void Insert_Delete(int, int) {}
-// Only the last step of the assignment: the object takes the insert, its insert-on bit off.
-int Insert_Assign(int page, int group, int object, int table, int entry, int ask) {
-  pending::insert_assign_calls.push_back({page, group, object, table, entry, ask});
-  PageObj_Set(page, group, object, objfield::kInsertEntry, entry);
-  PageObj_Set(page, group, object, objfield::kInsertTable, table);
-  PageObj_Set(page, group, object, objfield::kInsertOn, 0);
-  return 1;
-}
-
-// ---- DSP command streams and board slots (deskora/engine/boards.h) ----
-int Boards_GetIoCount() { return pending::io_count; }
-
-// ---- Control-surface output (deskora/engine/desk_output.h) ----
-void Desk_RequestLabelRefresh() { ++pending::label_refreshes; }
-
 
 // ---- Record of the pending routines the show files call (deskora/pending_show_hooks.h) ----
-#include "deskora/engine/kavi_link.h"
-#include "deskora/pending_show_hooks.h"
-
-#include "deskora/shell/startup.h"
-
 namespace pending_show {
 std::vector<std::string> calls;
 int max_delay = 0xFFFF;
@@ -91,88 +81,14 @@ std::vector<std::string> CallsNamed(const std::string& name) {
 }
 
 namespace {
-// The program runs these every pass: the record keeps only the newest calls.
-constexpr std::size_t kMaxCalls = 100000;
 void Record(std::string call) {
-  if (calls.size() >= kMaxCalls) calls.erase(calls.begin(), calls.begin() + kMaxCalls / 2);
+  KeepNewest(calls);
   calls.push_back(std::move(call));
 }
 }  // namespace
 }  // namespace pending_show
 
-// ---- MIDI mutes (deskora/model/midi_mutes.h) ----
-#include "deskora/model/midi_mutes.h"
-
-void MidiMute_Init() { pending_show::Record("MidiMute_Init"); }
-
-// ---- Console builder (deskora/shell/console_builder.h) ----
-#include "deskora/shell/console_builder.h"
-
-void Builder_InitFaderMap(int console_type) {
-  pending_show::Record("Builder_InitFaderMap " + std::to_string(console_type));
-}
-void Builder_ScanFaderKinds() { pending_show::Record("Builder_ScanFaderKinds"); }
-void Builder_ApplyConfiguration() { pending_show::Record("Builder_ApplyConfiguration"); }
-
-// ---- Effect bay (deskora/shell/effect_bay.h) ----
-#include "deskora/shell/effect_bay.h"
-
-void Effects_SyncPlugins() { pending_show::Record("Effects_SyncPlugins"); }
-
-// ---- EtherSound link (deskora/engine/ethersound_link.h) ----
-#include "deskora/engine/ethersound_link.h"
-
-void EsLink_ClearCoreConnections() { pending_show::Record("EsLink_ClearCoreConnections"); }
-
-// ---- Board slots (deskora/engine/boards.h) ----
-#include "deskora/engine/boards.h"
-
-void Boards_ResetSlotConfig() { pending_show::Record("Boards_ResetSlotConfig"); }
-void Boards_ReadConfiguration() { pending_show::Record("Boards_ReadConfiguration"); }
-void Boards_SetVersion(int rack, int slot, int index, int value) {
-  pending_show::Record("Boards_SetVersion " + std::to_string(rack) + " " + std::to_string(slot) +
-                       " " + std::to_string(index) + " " + std::to_string(value));
-}
-void Boards_ClearStateWord() { pending_show::Record("Boards_ClearStateWord"); }
-int Boards_GetMaxDelay(int, int index, int type) {
-  pending_show::Record("Boards_GetMaxDelay " + std::to_string(index) + " " + std::to_string(type));
-  return pending_show::max_delay;
-}
-
-// ---- Hardware synchronisation (deskora/engine/hw_sync.h) ----
-#include "deskora/engine/hw_sync.h"
-
-void HwSync_RequestCheck() { pending_show::Record("HwSync_RequestCheck"); }
-
-// ---- Fader calibration (deskora/engine/fader_link.h) ----
-#include "deskora/engine/fader_link.h"
-
-void FaderCal_Load() { pending_show::Record("FaderCal_Load"); }
-
-// ---- Play list (deskora/windows/playlist.h) ----
-#include "deskora/windows/playlist.h"
-
-void Playlist_ResetLayout() { pending_show::Record("Playlist_ResetLayout"); }
-void Playlist_Refresh() { pending_show::Record("Playlist_Refresh"); }
-
-// ---- Clock-source window (deskora/windows/synchro.h) ----
-#include "deskora/windows/synchro.h"
-
-int Synchro_ClockSourceChoice(int current) { return current; }
-void Synchro_ShowClockSource(int value) {
-  pending_show::Record("Synchro_ShowClockSource " + std::to_string(value));
-}
-SynchroControls& Synchro_Controls() {
-  static SynchroControls controls;
-  return controls;
-}
-
-// ---- Monitoring, solo in place (deskora/model/monitor.h) ----
-void Monitor_ClearSoloInPlace() { pending_show::Record("Monitor_ClearSoloInPlace"); }
-
-// ---- Answers and records of the blocks below (deskora/pending_nav_hooks.h) ----
-#include "deskora/pending_nav_hooks.h"
-
+// ---- Answers and records of the page-navigation blocks (deskora/pending_nav_hooks.h) ----
 namespace pending_nav {
 bool solo_in_place = false;
 bool preview_form_open = false;
@@ -183,57 +99,7 @@ void Reset() {
 }
 }  // namespace pending_nav
 
-
-// ---- Control-surface output (deskora/engine/desk_output.h) ----
-int Desk_FlashLed(int led) {
-  pending_show::Record("Desk_FlashLed " + std::to_string(led));
-  return 255;
-}
-void Desk_Refresh() { pending_show::Record("Desk_Refresh"); }
-void Desk_MarkFaderStripsDirty() { pending_show::Record("Desk_MarkFaderStripsDirty"); }
-
-// ---- Control-surface input, crossfade lock (deskora/engine/desk_input.h) ----
-void Desk_SetCrossfadeLock(int on) { pending_show::Record("Desk_SetCrossfadeLock " + std::to_string(on)); }
-
-// ---- Monitoring, solo-in-place flag (deskora/model/monitor.h) ----
-bool Monitor_IsSoloInPlace() { return pending_nav::solo_in_place; }
-
-// ---- Timecode (deskora/model/timecode.h) ----
-#include "deskora/model/timecode.h"
-
-int32_t Timecode_None() { return static_cast<int32_t>(0xFF000000u); }
-void Timecode_LearnCue(int page) { pending_show::Record("Timecode_LearnCue " + std::to_string(page)); }
-
-// ---- MIDI port (deskora/engine/midi.h) ----
-#include "deskora/engine/midi.h"
-
-void Midi_SendProgramChanges() { pending_show::Record("Midi_SendProgramChanges"); }
-
-// ---- Control-surface output, full refresh (deskora/engine/desk_output.h) ----
-void Desk_RequestFullRefresh() { pending_show::Record("Desk_RequestFullRefresh"); }
-
-// ---- Mix screen (deskora/shell/mix_screen.h) ----
-#include "deskora/shell/mix_screen.h"
-
-int MixScreen_GetPanelMode() { return pending_show::panel_mode; }
-
-// ---- Play list, preview form (deskora/windows/playlist.h) ----
-namespace {
-// Stands for the open preview form; never dereferenced.
-alignas(16) unsigned char g_preview_form_token[16];
-}  // namespace
-plat::ui::Form* Playlist_GetPreviewForm() {
-  return pending_nav::preview_form_open ? reinterpret_cast<plat::ui::Form*>(g_preview_form_token) : nullptr;
-}
-void Playlist_SetPreviewForm(plat::ui::Form* form) {
-  pending_nav::preview_form_open = form != nullptr;
-  pending_show::Record(std::string("Playlist_SetPreviewForm ") + (form != nullptr ? "form" : "null"));
-}
-
-
 // ---- Record of the pending routines the shell toolkit calls (deskora/pending_shell_hooks.h) ----
-#include "deskora/pending_shell_hooks.h"
-
 namespace pending_shell {
 std::vector<std::array<int, 4>> autohide_reports;
 std::deque<std::array<int, 3>> surface_events;
@@ -268,12 +134,23 @@ void Reset() {
 }
 }  // namespace pending_shell
 
-// ---- Play list, auto-hide (deskora/windows/playlist.h) ----
-void Playlist_CheckAutoHide(int left, int top, int right, int bottom) {
-  pending_shell::autohide_reports.push_back({left, top, right, bottom});
+// ---- DSP command streams and board slots (deskora/engine/boards.h) ----
+int Boards_GetIoCount() { return pending::io_count; }
+void Boards_ResetSlotConfig() { pending_show::Record("Boards_ResetSlotConfig"); }
+void Boards_ReadConfiguration() { pending_show::Record("Boards_ReadConfiguration"); }
+void Boards_SetVersion(int rack, int slot, int index, int value) {
+  pending_show::Record("Boards_SetVersion " + std::to_string(rack) + " " + std::to_string(slot) +
+                       " " + std::to_string(index) + " " + std::to_string(value));
+}
+void Boards_ClearStateWord() { pending_show::Record("Boards_ClearStateWord"); }
+int Boards_GetMaxDelay(int, int index, int type) {
+  pending_show::Record("Boards_GetMaxDelay " + std::to_string(index) + " " + std::to_string(type));
+  return pending_show::max_delay;
 }
 
-// ---- Control-surface input, port and event pass (deskora/engine/desk_input.h) ----
+// ---- Control-surface input (deskora/engine/desk_input.h) ----
+bool Desk_IsFaderGrabActive() { return pending::fader_grab_active; }
+void Desk_SetCrossfadeLock(int on) { pending_show::Record("Desk_SetCrossfadeLock " + std::to_string(on)); }
 void Desk_ReadPort() { ++pending_shell::desk_reads; }
 void Desk_ProcessEvents(int& code, int& value1, int& value2) {
   code = 0;
@@ -285,114 +162,24 @@ void Desk_ProcessEvents(int& code, int& value1, int& value2) {
   value1 = e[1];
   value2 = e[2];
 }
-
-// ---- MIDI port (deskora/engine/midi.h) ----
-#include "deskora/engine/midi.h"
-
-void Midi_ReadPort() { ++pending_shell::midi_reads; }
-
-// ---- Timecode follow (deskora/model/timecode.h) ----
-void Timecode_Follow() { ++pending_shell::timecode_follows; }
-
-// ---- Popup pages (deskora/shell/popups.h) ----
-#include "deskora/shell/popups.h"
-
-int Popup_RunTop() { return pending_shell::popup_on_top != 0 ? 1 : 0; }
-// With no popup open, type 0 is on top.
-bool Popup_IsOnTop(int type) { return pending_shell::popup_on_top == type; }
-void Popup_Open(int type) { pending_show::Record("Popup_Open " + std::to_string(type)); }
-
-// ---- Hot keys (deskora/windows/hotkeys.h) ----
-#include "deskora/windows/hotkeys.h"
-
-void Hotkey_ToggleCrossfade() { pending_show::Record("Hotkey_ToggleCrossfade"); }
-void Hotkey_ToggleMtcRecord() { pending_show::Record("Hotkey_ToggleMtcRecord"); }
-void Hotkey_ToggleMidiIn() { pending_show::Record("Hotkey_ToggleMidiIn"); }
-void Hotkey_ToggleMidiOut() { pending_show::Record("Hotkey_ToggleMidiOut"); }
-void Hotkey_ToggleMtcPlay() { pending_show::Record("Hotkey_ToggleMtcPlay"); }
-
-// ---- MIDI port: resend, open, close, pass (deskora/engine/midi.h) ----
-void Midi_ResendAll() { pending_show::Record("Midi_ResendAll"); }
-void Midi_OpenPort() { pending_show::Record("Midi_OpenPort"); }
-void Midi_ClosePort() { pending_show::Record("Midi_ClosePort"); }
-void Midi_Service() { pending_show::Record("Midi_Service"); }
-
-// ---- Hardware synchronisation: resend and pass (deskora/engine/hw_sync.h) ----
-#include "deskora/shell/startup.h"
-
-void HwSync_RequestResendAll() {
-  pending_show::Record("HwSync_RequestResendAll");
-  if (status_kavi() != kKaviNoSystem) Startup_SetSystemUpdating(1);
-}
-void HwSync_Pass() { pending_show::Record("HwSync_Pass"); }
-
-// ---- Control-surface output: reset (deskora/engine/desk_output.h) ----
-void Desk_SendReset() { pending_show::Record("Desk_SendReset"); }
-
-// ---- Control-surface input: link check (deskora/engine/desk_input.h) ----
 void Desk_PollLink() { pending_show::Record("Desk_PollLink"); }
 
-// ---- Play list: layout, pass (deskora/windows/playlist.h) ----
-void Playlist_ApplyLayout() { pending_show::Record("Playlist_ApplyLayout"); }
-void Playlist_Tick() { pending_show::Record("Playlist_Tick"); }
-bool Playlist_Exists() { return false; }
-
-// ---- Monitoring: source, cues, solo, level (deskora/model/monitor.h) ----
-void Monitor_SwitchSource(int key) { pending_show::Record("Monitor_SwitchSource " + std::to_string(key)); }
-void Monitor_ValidateCues() {}
-void Monitor_ClearCueKey() { pending_show::Record("Monitor_ClearCueKey"); }
-void Monitor_ToggleSoloInPlace(int strip) {
-  pending_show::Record("Monitor_ToggleSoloInPlace " + std::to_string(strip));
+// ---- Control-surface output (deskora/engine/desk_output.h) ----
+void Desk_RequestLabelRefresh() { ++pending::label_refreshes; }
+int Desk_FlashLed(int led) {
+  pending_show::Record("Desk_FlashLed " + std::to_string(led));
+  return 255;
 }
-void Monitor_AdjustLevelFromEvent() { pending_show::Record("Monitor_AdjustLevelFromEvent"); }
-
-// ---- Strips (deskora/shell/strips.h) ----
-#include "deskora/shell/strips.h"
-
-void Strip_ToggleMeterMode() { pending_show::Record("Strip_ToggleMeterMode"); }
-
-// ---- Meters (deskora/engine/meters.h) ----
-void Meter_Acquire() {}
-
-// ---- Fader start (deskora/model/timecode.h) ----
-void FaderStart_Load(int root) { pending_show::Record("FaderStart_Load " + std::to_string(root)); }
-
-// ---- Processing library (deskora/model/inserts.h) ----
-void ProcLib_Load(const std::string&) { pending_show::Record("ProcLib_Load"); }
-
-// ---- Effect bay pass (deskora/shell/effect_bay.h) ----
-void Effects_Run() {}
-
-// ---- Mix screen panel mode (deskora/shell/mix_screen.h) ----
-void MixScreen_SetPanelMode(int mode) { pending_show::panel_mode = mode; }
-
-// ---- MIDI port: incoming timecode (deskora/engine/midi.h) ----
-std::uint32_t Midi_GetTimecode() { return pending_shell::incoming_timecode; }
-
-// ---- Play list: following the main window, grid edit (deskora/windows/playlist.h) ----
-bool Playlist_IsVisible() { return false; }
-int Playlist_GetLeft() { return 0; }
-void Playlist_MoveBy(int dx, int dy) {
-  pending_show::Record("Playlist_MoveBy " + std::to_string(dx) + " " + std::to_string(dy));
+void Desk_Refresh() { pending_show::Record("Desk_Refresh"); }
+void Desk_MarkFaderStripsDirty() { pending_show::Record("Desk_MarkFaderStripsDirty"); }
+void Desk_RequestFullRefresh() { pending_show::Record("Desk_RequestFullRefresh"); }
+void Desk_SendReset() { pending_show::Record("Desk_SendReset"); }
+void Desk_SetLed(int led, int on) {
+  if (led < 43) pending_shell::desk_leds.push_back({led, on});
 }
-void Playlist_EndCellEdit() { pending_show::Record("Playlist_EndCellEdit"); }
 
-// ---- Profiler (deskora/windows/timing.h) ----
-#include "deskora/windows/timing.h"
-
-void Timing_Task(int, int) {}
-double Timing_SlotElapsedMs(int) { return 0.0; }
-void Timing_Trigger() {}
-
-// ---- Graphic-equaliser window (deskora/windows/graphic_eq.h) ----
-#include "deskora/windows/graphic_eq.h"
-
-bool Equ_Exists() { return false; }
-void Equ_UpdateFromPage() {}
-
-// ---- EtherSound link: core states and MAC words (deskora/engine/ethersound_link.h) ----
-#include "deskora/engine/ethersound_link.h"
-
+// ---- EtherSound link (deskora/engine/ethersound_link.h) ----
+void EsLink_ClearCoreConnections() { pending_show::Record("EsLink_ClearCoreConnections"); }
 int Core_GetState(int core) {
   return core >= 0 && core < 4 ? pending_shell::core_states[static_cast<std::size_t>(core)] : 0;
 }
@@ -401,21 +188,94 @@ int Core_GetMacWord(int core, int word) {
   return pending_shell::core_macs[static_cast<std::size_t>(core)][static_cast<std::size_t>(word)];
 }
 
-// ---- Hardware synchronisation: error flag (deskora/engine/hw_sync.h) ----
+// ---- Fader calibration (deskora/engine/fader_link.h) ----
+void FaderCal_Load() { pending_show::Record("FaderCal_Load"); }
+
+// ---- Hardware synchronisation (deskora/engine/hw_sync.h) ----
+void HwSync_RequestCheck() { pending_show::Record("HwSync_RequestCheck"); }
+void HwSync_RequestResendAll() {
+  pending_show::Record("HwSync_RequestResendAll");
+  if (status_kavi() != kKaviNoSystem) Startup_SetSystemUpdating(1);
+}
+void HwSync_Pass() { pending_show::Record("HwSync_Pass"); }
 int HwSync_GetErrorFlag() { return pending_shell::hwsync_error; }
 
-// ---- Play list: auto-hide suspension (deskora/windows/playlist.h) ----
-// The program calls these every pass: the records keep only the newest entries.
-template <class T>
-void KeepNewest(std::vector<T>& record) {
-  constexpr std::size_t kMax = 100000;
-  if (record.size() >= kMax) record.erase(record.begin(), record.begin() + kMax / 2);
-}
+// ---- Meters (deskora/engine/meters.h) ----
+void Meter_UpdateSignalThreshold() { ++pending::meter_threshold_updates; }
+void Meter_Acquire() {}
 
-void Playlist_SuspendAutoHide(int on) {
-  KeepNewest(pending_shell::autohide_suspends);
-  pending_shell::autohide_suspends.push_back(on);
+// ---- MIDI port (deskora/engine/midi.h) ----
+void Midi_SendProgramChanges() { pending_show::Record("Midi_SendProgramChanges"); }
+void Midi_ReadPort() { ++pending_shell::midi_reads; }
+void Midi_ResendAll() { pending_show::Record("Midi_ResendAll"); }
+void Midi_OpenPort() { pending_show::Record("Midi_OpenPort"); }
+void Midi_ClosePort() { pending_show::Record("Midi_ClosePort"); }
+void Midi_Service() { pending_show::Record("Midi_Service"); }
+std::uint32_t Midi_GetTimecode() { return pending_shell::incoming_timecode; }
+
+// ---- Processing library and inserts (deskora/model/inserts.h) ----
+int IoConfig_FindChannelByPatch(int, int, int) { return 255; }
+void Insert_Create(int, int, int, int) {}
+void Insert_Delete(int, int) {}
+// Only the last step of the assignment: the object takes the insert, its insert-on bit off.
+int Insert_Assign(int page, int group, int object, int table, int entry, int ask) {
+  pending::insert_assign_calls.push_back({page, group, object, table, entry, ask});
+  PageObj_Set(page, group, object, objfield::kInsertEntry, entry);
+  PageObj_Set(page, group, object, objfield::kInsertTable, table);
+  PageObj_Set(page, group, object, objfield::kInsertOn, 0);
+  return 1;
 }
+void ProcLib_Load(const std::string&) { pending_show::Record("ProcLib_Load"); }
+
+// ---- MIDI mutes (deskora/model/midi_mutes.h) ----
+void MidiMute_Init() { pending_show::Record("MidiMute_Init"); }
+
+// ---- Monitoring (deskora/model/monitor.h) ----
+void Monitor_OnSoloKeyChanged(int strip, int value, int which) {
+  pending::monitor_calls.push_back({true, 0, 0, strip, value, which});
+}
+void Monitor_OnCueKeyChanged(int object_class, int count, int index, int value, int which) {
+  pending::monitor_calls.push_back({false, object_class, count, index, value, which});
+}
+void Monitor_ClearSoloInPlace() { pending_show::Record("Monitor_ClearSoloInPlace"); }
+bool Monitor_IsSoloInPlace() { return pending_nav::solo_in_place; }
+void Monitor_SwitchSource(int key) { pending_show::Record("Monitor_SwitchSource " + std::to_string(key)); }
+void Monitor_ValidateCues() {}
+void Monitor_ClearCueKey() { pending_show::Record("Monitor_ClearCueKey"); }
+void Monitor_ToggleSoloInPlace(int strip) {
+  pending_show::Record("Monitor_ToggleSoloInPlace " + std::to_string(strip));
+}
+void Monitor_AdjustLevelFromEvent() { pending_show::Record("Monitor_AdjustLevelFromEvent"); }
+
+// ---- Timecode (deskora/model/timecode.h) ----
+void Timecode_LearnCue(int page) { pending_show::Record("Timecode_LearnCue " + std::to_string(page)); }
+void Timecode_Follow() { ++pending_shell::timecode_follows; }
+void FaderStart_Load(int root) { pending_show::Record("FaderStart_Load " + std::to_string(root)); }
+
+// ---- Console builder (deskora/shell/console_builder.h) ----
+void Builder_InitFaderMap(int console_type) {
+  pending_show::Record("Builder_InitFaderMap " + std::to_string(console_type));
+}
+void Builder_ScanFaderKinds() { pending_show::Record("Builder_ScanFaderKinds"); }
+void Builder_ApplyConfiguration() { pending_show::Record("Builder_ApplyConfiguration"); }
+
+// ---- Effect bay (deskora/shell/effect_bay.h) ----
+void Effects_SyncPlugins() { pending_show::Record("Effects_SyncPlugins"); }
+void Effects_Run() {}
+
+// ---- Mix screen (deskora/shell/mix_screen.h) ----
+int MixScreen_GetPanelMode() { return pending_show::panel_mode; }
+void MixScreen_SetPanelMode(int mode) { pending_show::panel_mode = mode; }
+
+// ---- Popup pages (deskora/shell/popups.h) ----
+int Popup_RunTop() { return pending_shell::popup_on_top != 0 ? 1 : 0; }
+// With no popup open, type 0 is on top.
+bool Popup_IsOnTop(int type) { return pending_shell::popup_on_top == type; }
+void Popup_Open(int type) { pending_show::Record("Popup_Open " + std::to_string(type)); }
+void PopupDraw_Update() {}
+
+// ---- Strips (deskora/shell/strips.h) ----
+void Strip_ToggleMeterMode() { pending_show::Record("Strip_ToggleMeterMode"); }
 
 // ---- Diagnostics window (deskora/windows/debug.h) ----
 void Debug_AddSample(DebugGraph graph, std::int32_t value) {
@@ -425,14 +285,62 @@ void Debug_AddSample(DebugGraph graph, std::int32_t value) {
 void Debug_RefreshGraphs() {}
 void Debug_Show() { pending_show::Record("Debug_Show"); }
 
-// ---- Patch window (deskora/windows/patch_window.h) ----
-#include "deskora/windows/patch_window.h"
+// ---- Graphic-equaliser window (deskora/windows/graphic_eq.h) ----
+bool Equ_Exists() { return false; }
+void Equ_UpdateFromPage() {}
 
+// ---- Hot keys (deskora/windows/hotkeys.h) ----
+void Hotkey_ToggleCrossfade() { pending_show::Record("Hotkey_ToggleCrossfade"); }
+void Hotkey_ToggleMtcRecord() { pending_show::Record("Hotkey_ToggleMtcRecord"); }
+void Hotkey_ToggleMidiIn() { pending_show::Record("Hotkey_ToggleMidiIn"); }
+void Hotkey_ToggleMidiOut() { pending_show::Record("Hotkey_ToggleMidiOut"); }
+void Hotkey_ToggleMtcPlay() { pending_show::Record("Hotkey_ToggleMtcPlay"); }
+
+// ---- Patch window (deskora/windows/patch_window.h) ----
 void PatchWindow_MovePanelV(int left, int top) { pending_shell::panel_v_moves.push_back({left, top}); }
-// ---- Control-surface output: lamps (deskora/engine/desk_output.h) ----
-void Desk_SetLed(int led, int on) {
-  if (led < 43) pending_shell::desk_leds.push_back({led, on});
+
+// ---- Play list (deskora/windows/playlist.h) ----
+void Playlist_ResetLayout() { pending_show::Record("Playlist_ResetLayout"); }
+void Playlist_Refresh() { pending_show::Record("Playlist_Refresh"); }
+namespace {
+// Stands for the open preview form; never dereferenced.
+alignas(16) unsigned char g_preview_form_token[16];
+}  // namespace
+plat::ui::Form* Playlist_GetPreviewForm() {
+  return pending_nav::preview_form_open ? reinterpret_cast<plat::ui::Form*>(g_preview_form_token) : nullptr;
+}
+void Playlist_SetPreviewForm(plat::ui::Form* form) {
+  pending_nav::preview_form_open = form != nullptr;
+  pending_show::Record(std::string("Playlist_SetPreviewForm ") + (form != nullptr ? "form" : "null"));
+}
+void Playlist_CheckAutoHide(int left, int top, int right, int bottom) {
+  pending_shell::autohide_reports.push_back({left, top, right, bottom});
+}
+void Playlist_ApplyLayout() { pending_show::Record("Playlist_ApplyLayout"); }
+void Playlist_Tick() { pending_show::Record("Playlist_Tick"); }
+bool Playlist_Exists() { return false; }
+bool Playlist_IsVisible() { return false; }
+int Playlist_GetLeft() { return 0; }
+void Playlist_MoveBy(int dx, int dy) {
+  pending_show::Record("Playlist_MoveBy " + std::to_string(dx) + " " + std::to_string(dy));
+}
+void Playlist_EndCellEdit() { pending_show::Record("Playlist_EndCellEdit"); }
+void Playlist_SuspendAutoHide(int on) {
+  KeepNewest(pending_shell::autohide_suspends);
+  pending_shell::autohide_suspends.push_back(on);
 }
 
-// ---- Popup-stack form (deskora/shell/popups.h) ----
-void PopupDraw_Update() {}
+// ---- Clock-source window (deskora/windows/synchro.h) ----
+int Synchro_ClockSourceChoice(int current) { return current; }
+void Synchro_ShowClockSource(int value) {
+  pending_show::Record("Synchro_ShowClockSource " + std::to_string(value));
+}
+SynchroControls& Synchro_Controls() {
+  static SynchroControls controls;
+  return controls;
+}
+
+// ---- Profiler (deskora/windows/timing.h) ----
+void Timing_Task(int, int) {}
+double Timing_SlotElapsedMs(int) { return 0.0; }
+void Timing_Trigger() {}

@@ -29,6 +29,8 @@ std::string Timecode_Format(PackedTimecode tc) {
   return text;
 }
 
+int32_t Timecode_None() { return static_cast<int32_t>(kNoTimecode); }
+
 PackedTimecode Timecode_Add(PackedTimecode a, PackedTimecode b) {
   const Fields x = Split(a), y = Split(b);
   int f = x.f + y.f, carry = 0;

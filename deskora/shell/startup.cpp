@@ -65,7 +65,6 @@ int g_system_updating = 1;
 bool g_in_pass = false;
 bool g_shut_down = false;
 int g_updating_passes = 0;
-double g_worst_pass_ms = 0.0;
 std::vector<std::string> g_trace;
 
 void Trace(const char* step) { g_trace.emplace_back(step); }
@@ -183,9 +182,7 @@ void Pass() {
   Timing_Task(4, 0);
   Debug_AddSample(DebugGraph::Tdf, static_cast<std::int32_t>(Timing_SlotElapsedMs(1)));
   Debug_RefreshGraphs();
-  // The worst pass so far against this one (the activity bar's figures).
-  const double t = Timing_SlotElapsedMs(5);
-  if (g_first_pass_done && t > g_worst_pass_ms) g_worst_pass_ms = t;
+  Timing_SlotElapsedMs(5);  // restarts the pass stopwatch
   g_first_pass_done = true;
   g_system_updating = 0;
 }
@@ -194,8 +191,7 @@ void Pass() {
 bool Embedded_IsConsolePc() { return g_console_pc; }
 
 void Embedded_CheckVersion() {
-  if (!plat::sys::IsConsolePc()) return;
-  std::ifstream marker(plat::sys::TranslatePath("\\WINDOWS\\SYSTEM32\\embedded.txt"), std::ios::binary);
+  std::ifstream marker(plat::sys::SystemPath("\\WINDOWS\\SYSTEM32\\embedded.txt"), std::ios::binary);
   if (!marker) return;
   std::memset(g_system_version, 0, sizeof g_system_version);
   marker.read(g_system_version, 32);
@@ -328,7 +324,6 @@ void Startup_ResetForTests() {
   g_in_pass = false;
   g_shut_down = false;
   g_updating_passes = 0;
-  g_worst_pass_ms = 0.0;
   g_trace.clear();
 }
 
