@@ -41,7 +41,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// A setting whose range its Part gives, and where a value from outside ends up.
+// A setting with a documented range, and where a value from outside ends up.
 struct Bound {
   enum Kind { kReal, kInt, kBandCount } kind;
   std::size_t offset;
@@ -58,8 +58,8 @@ Bound Int(std::size_t off, int lo, int hi, int def, bool to_default) {
 Bound Clamped(std::size_t off, float lo, float hi, float def) { return {Bound::kReal, off, lo, hi, def, false, true}; }
 Bound Reset(std::size_t off, float lo, float hi, float def) { return {Bound::kReal, off, lo, hi, def, true, true}; }
 
-// What the test needs of an effect's pure part, on plain byte images, and what its Parts
-// say of it.
+// What the test needs of an effect's pure part, on plain byte images, and the effect's
+// documented settings.
 struct Effect {
   const char* library;
   const fx::PlugInInfo* info;
@@ -432,10 +432,10 @@ class EffectLibrary : public LibraryHost, public ::testing::TestWithParam<Effect
   void SetUp() override { Open(GetParam().library); }
   void TearDown() override { Close(); }
 
-  // Sets a context from outside and holds the library to the Parts: the stored words are
-  // as they came but for those the check hook rewrites, every float word of the block is
-  // finite, and the block is the one of the same context with each bounded setting at the
-  // value its Part gives.
+  // Sets a context from outside and holds the library to the documented ranges: the stored
+  // words are as they came but for those the check hook rewrites, every float word of the
+  // block is finite, and the block is the one of the same context with each bounded setting
+  // where its range puts it.
   void ExpectWithinBounds(const Bytes& hostile, const std::string& what) {
     const Effect& e = GetParam();
     Bytes stored = hostile, bounded = hostile;
@@ -511,7 +511,7 @@ TEST_P(EffectLibrary, DeltaRecordsCarryAChangedContext) {
   }
 }
 
-TEST_P(EffectLibrary, HostileContextsComputeWithinTheBoundsOfTheParts) {
+TEST_P(EffectLibrary, HostileContextsComputeWithinTheDocumentedRanges) {
   const Effect& e = GetParam();
   const float kFills[] = {std::numeric_limits<float>::quiet_NaN(), kInf, -kInf, 1e30f, -1e30f, 0.0f, -1.0f};
   for (float fill : kFills) {
