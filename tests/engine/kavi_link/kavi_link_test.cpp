@@ -135,6 +135,18 @@ TEST_F(KaviLinkTest, AnEntryMissingLeavesNoSystem) {
   EXPECT_TRUE(Messages().empty());
 }
 
+TEST_F(KaviLinkTest, ProbeNeedsFiveOfSixEchoesForMaster) {
+  InstallKavi("present yes\nwt64 3 2 0x41\npartner master\n");
+  ASSERT_EQ(Kavi_Bind(&Kavi_SystemRecord()), 0);
+  // The probe's first two reads are discarded; the misses after them hit its six echoes.
+  for (const auto& [wrong_echoes, status] : {std::pair{0, kKaviMaster}, {1, kKaviMaster},
+                                             {2, kKaviSlave}, {6, kKaviSlave}}) {
+    Sim(("fault probe_miss " + std::to_string(2 + wrong_echoes)).c_str());
+    KaviLink_Connect();
+    EXPECT_EQ(status_kavi(), status) << wrong_echoes << " wrong echoes";
+  }
+}
+
 TEST_F(KaviLinkTest, NoPortAccessWithoutAParallelPort) {
   InstallKavi("present yes\nwt64 3 2 0x41\n");
   ASSERT_EQ(Kavi_Bind(&Kavi_SystemRecord()), 0);
