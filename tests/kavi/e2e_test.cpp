@@ -241,6 +241,18 @@ INSTANTIATE_TEST_SUITE_P(Io32, NoBoard,
                                            "backend ppdev\nppdev 0x378 /nonexistent/parport0\n",
                                            "backend sim\nsim missing.sim\n"));
 
+TEST_F(RunTree, TheSampleSimulatorFileDescribesARack) {
+  Install("backend sim\nsim sample.sim\n");
+  fs::copy_file(fs::path(DK_DIST) / "kavi" / "sample.sim", root_ / "kavi" / "sample.sim");
+  Bind();
+  Fn<Kavi_status_kavi_put_Fn>("status_kavi_put")(1);
+  Fn<Kavi_Reco_Fn>("Reco")();
+  const int types[10] = {BOARD_PW8D, BOARD_PW8D, BOARD_GN8D, 0, BOARD_KX8D, BOARD_QB8,
+                         BOARD_RK8,  0,          BOARD_WT64, BOARD_DSP};
+  for (int s = 0; s < 10; ++s) EXPECT_EQ(Slot(0, s).board_type, types[s]) << s;
+  EXPECT_EQ(Status(), 1);
+}
+
 TEST_F(RunTree, MissingSimulatorLibraryMeansNoSystem) {
   // A product run tree configured for the simulator: a clear error, then no board.
   Install("backend sim\nsim rack.sim\n", kFullRack, kWithoutSimulator);
