@@ -23,6 +23,7 @@
 #include "platform/ui/message_box_script.h"
 #include "tests/kavi/plug/test_plug.h"
 #include "tests/kavi/recording_port.h"
+#include "tests/kavi/run_tree.h"
 #include "tests/kavi/sim_port.h"
 
 namespace kavi {
@@ -96,7 +97,7 @@ class PlugHostTest : public ::testing::Test {
     EXPECT_TRUE(static_cast<bool>(library));
     if (!library) return nullptr;
     keep.push_back(std::make_unique<plat::sys::Library>(std::move(*library)));
-    return keep.back()->FindFunction<TestPlug_State_Fn>("TestPlug_State")();
+    return kavi_test::Need<TestPlug_State_Fn>(*keep.back(), "TestPlug_State")();
   }
 
   // Recognition against a simulated interface with an effects board in slot 3.
