@@ -137,6 +137,10 @@ void StatusBar::ShowHint(std::string hint) {
   Invalidate();
 }
 
+void StatusBar::FormHint(const std::string& text) {
+  if (auto_hint) ShowHint(text);
+}
+
 void StatusBar::PaintBackground(gfx::Canvas& c) {
   const Rect r = ClientRect();
   c.FillRect(r, color_);

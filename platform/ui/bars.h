@@ -29,7 +29,6 @@ class PLAT_API MenuComponent {
 class PLAT_API ToolButton : public GraphicControl {
  public:
   explicit ToolButton(WinControl* parent) : GraphicControl(parent) {}
-  std::string hint;
   MenuComponent* drop_menu = nullptr;
   bool down = false;
   void Paint(gfx::Canvas& c) override;
@@ -79,6 +78,8 @@ class PLAT_API StatusBar : public CustomControl {
   std::string simple_text;
   void SetPanelText(std::size_t i, std::string text);
   void ShowHint(std::string hint);  // the simple text, shown as a simple panel while not empty
+  bool auto_hint = false;           // shows the hints of its form's controls
+  void FormHint(const std::string& text) override;
   bool CanFocus() const override { return false; }
 
  protected:

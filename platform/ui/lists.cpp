@@ -261,7 +261,7 @@ LResult ComboBox::WndProc(unsigned m, WParam wp, LParam lp) {
       if (k == key::kDown && IsKeyDown(key::kAlt)) DropDown();
       else if (k == key::kUp) Choose(std::max(0, index_ - 1));
       else if (k == key::kDown) Choose(std::min(static_cast<int>(items.size()) - 1, index_ + 1));
-      else if (k == key::kF1 + 3) DropDown();  // F4
+      else if (k == key::kF4) DropDown();
       else return k == 0 ? 0 : CustomControl::WndProc(m, static_cast<WParam>(k), lp);
       return 0;
     }

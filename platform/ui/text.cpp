@@ -13,9 +13,14 @@ namespace plat::ui {
 
 // ---- Label ----
 
+void Label::SetColor(gfx::Rgb c) {
+  parent_color = false;
+  GraphicControl::SetColor(c);
+}
+
 void Label::Paint(gfx::Canvas& c) {
   const Rect r = ClientRect();
-  if (!transparent) c.FillRect(r, parent() ? parent()->color() : color_);
+  if (!transparent) c.FillRect(r, parent_color && parent() ? parent()->color() : color_);
   c.SetFont(font_);
   c.SetTextColor(enabled() ? text_color : kGrayText);
   c.SetBackgroundMode(gfx::BackgroundMode::Transparent);

@@ -15,7 +15,7 @@ enum class TextAlign { Left, Center, Right };
 
 enum class TextLayout { Top, Center, Bottom };
 
-// A windowless text.
+// A windowless text on its parent's colour, or on its own once one is set.
 class PLAT_API Label : public GraphicControl {
  public:
   explicit Label(WinControl* parent) : GraphicControl(parent) {}
@@ -23,7 +23,9 @@ class PLAT_API Label : public GraphicControl {
   TextLayout layout = TextLayout::Top;
   bool word_wrap = false;
   bool transparent = false;
+  bool parent_color = true;  // cleared by SetColor
   gfx::Rgb text_color = gfx::kBlack;
+  void SetColor(gfx::Rgb c) override;
   void Paint(gfx::Canvas& c) override;
 };
 
