@@ -202,8 +202,10 @@ bool FrameSysKey(WindowId id, int virtual_key) {
   const WindowId top = GetTopLevel(id);
   WindowRec* w = Find(top);
   if (!w || !HasSystemMenu(w->style)) return false;
-  if (virtual_key == key::kF4) Dispatch(Message{top, msg::kSysCommand, sys_command::kClose, 0});
-  else Dispatch(Message{top, msg::kSysCommand, sys_command::kKeyMenu, key::kSpace});
+  // Sent, not queued: the application's message hook does not see them, as with any key's
+  // default action.
+  if (virtual_key == key::kF4) SendMessage(top, msg::kSysCommand, sys_command::kClose);
+  else SendMessage(top, msg::kSysCommand, sys_command::kKeyMenu, key::kSpace);
   return true;
 }
 
@@ -219,7 +221,7 @@ void OpenSystemMenu(WindowId top) {
   menu.Add("&Close\tAlt+F4", static_cast<unsigned>(sys_command::kClose));
   const Rect bar = CaptionBar(*w);
   const unsigned chosen = TrackPopupMenu(menu, Point{bar.left, bar.bottom}, top);
-  if (chosen && Find(top)) Dispatch(Message{top, msg::kSysCommand, chosen, 0});
+  if (chosen && Find(top)) SendMessage(top, msg::kSysCommand, chosen);
 }
 
 }  // namespace detail
