@@ -51,16 +51,7 @@ void PushButton::Click() {
 }
 
 void PushButton::ChildCommand(int code) {
-  if (code == notify::kButtonClicked && !double_press_) Click();
-}
-
-LResult PushButton::WndProc(unsigned m, WParam wp, LParam lp) {
-  if (m == msg::kLButtonDown || m == msg::kLButtonDblClk) double_press_ = m == msg::kLButtonDblClk;
-  if (m == msg::kCancelMode) double_press_ = false;
-  if (m != msg::kLButtonUp) return WinControl::WndProc(m, wp, lp);
-  const LResult r = WinControl::WndProc(m, wp, lp);
-  double_press_ = false;
-  return r;
+  if (code == notify::kButtonClicked) Click();
 }
 
 void GlyphButton::MouseDown(Button b, unsigned s, Point p) {

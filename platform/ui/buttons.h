@@ -23,10 +23,6 @@ class PLAT_API PushButton : public WinControl {
 
  protected:
   void ChildCommand(int code) override;
-  LResult WndProc(unsigned m, WParam wp, LParam lp) override;
-
- private:
-  bool double_press_ = false;  // the release that ends a double click is no click
 };
 
 // A flat button with a picture and an optional caption.

@@ -777,8 +777,7 @@ void AddControlClasses(std::vector<WindowClass>& out) {
   out.push_back(WindowClass{kEditClass, EditProc, class_style::kDoubleClicks, Cursor::Arrow, kWindowBack, 0});
   out.push_back(WindowClass{kListBoxClass, ListProc, class_style::kDoubleClicks, Cursor::Arrow, kWindowBack, 0});
   out.push_back(WindowClass{kStaticClass, StaticProc, 0, Cursor::Arrow, kDialogBack, 0});
-  // A double click presses the button again (the form's buttons make it a double click).
-  out.push_back(WindowClass{kButtonClass, ButtonProc, class_style::kDoubleClicks, Cursor::Arrow, kFace, 0});
+  out.push_back(WindowClass{kButtonClass, ButtonProc, 0, Cursor::Arrow, kFace, 0});
 }
 
 }  // namespace detail

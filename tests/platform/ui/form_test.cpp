@@ -890,7 +890,9 @@ namespace plat::ui {
 namespace {
 
 // Click on the first release, double click on the second press, no click on the second
-// release: the same for a windowless control, a control of the program's own and a button.
+// release: the same for a windowless control and controls of the program's own. A push
+// button takes the second press as a press: two clicks, as the classic button does, so that
+// OK pressed on two boxes in quick succession answers both.
 TEST_F(Forms, ADoubleClickIsOneClickThenADoubleClick) {
   Form form;
   form.SetBorderStyle(BorderStyle::None);
@@ -918,7 +920,7 @@ TEST_F(Forms, ADoubleClickIsOneClickThenADoubleClick) {
     AdvanceTime(1000);
     InjectClick(at);  // after the pause: a click again
     ProcessMessages();
-    EXPECT_EQ(seen[i], "cdc") << i;
+    EXPECT_EQ(seen[i], controls[i] == &button ? "ccc" : "cdc") << i;
   }
   EXPECT_FALSE(check.checked()) << "toggled by the two clicks, not by the double click";
 }
