@@ -137,6 +137,12 @@ void MakeControlLibraryTestArt(PictureSet& out) {
   out.push_back({Kind::Bitmap, 901, "", Raster(20, 16, Rgb(0x00FF00))});
   for (int s = 0; s < 3; ++s)
     out.push_back({Kind::Bitmap, 910 + s, "", Raster(30, 30, Rgb(0x101010u * static_cast<std::uint32_t>(s + 1)))});
+  AddControlTestPictures(out);
+}
+
+void MakeControlBenchArt(PictureSet& out) {
+  MakeControlLibraryArt(out);
+  AddControlTestPictures(out);
 }
 
 void MakeTestPlugArt(PictureSet& out) {
