@@ -495,6 +495,8 @@ ui::LResult ZR2CTL_KnobProc(ZR2CTL_Window w, unsigned m, ui::WParam wp, ui::LPar
       zr2ctl::CloseOpenMenu();
       if (k->timer) ui::KillTimer(w, k->timer);
       if (ui::GetCapture() == w) ui::ReleaseCapture();
+      // A box showing a value that no longer changes hides itself.
+      if (k->pressed || k->direction != 0) zr2ctl::InfoLetGo();
       Knobs().erase(w);
       ZR2CTL_SetWindowData(w, nullptr);
       delete k;

@@ -446,6 +446,8 @@ ui::LResult ZR2CTL_SlideProc(ZR2CTL_Window w, unsigned m, ui::WParam wp, ui::LPa
       zr2ctl::CloseOpenMenu();
       ZR2CTL_AdjustCloseFor(w);
       if (ui::GetCapture() == w) ui::ReleaseCapture();
+      // A box showing a value that no longer changes hides itself.
+      if (s->pressed || s->direction != 0) zr2ctl::InfoLetGo();
       Slides().erase(w);
       ZR2CTL_SetWindowData(w, nullptr);
       delete s;
