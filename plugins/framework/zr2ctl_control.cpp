@@ -1,4 +1,5 @@
 #include "plugins/framework/zr2ctl_control.h"
+#include "plugins/framework/zr2ctl_control_input.h"
 
 #include <algorithm>
 #include <cmath>
@@ -177,6 +178,26 @@ void MenuAddSecondColumn(ZR2CTL_Menu* menu) {
 
 void CloseOpenMenu() {
   if (ZR2CTL_Window menu = ZR2CTL_MenuWindow(); menu != ui::kNoWindow) ui::SendMessage(menu, ui::msg::kClose);
+}
+
+}  // namespace zr2ctl
+
+namespace zr2ctl {
+
+ZR2CTL_Window CreateControlWindow(const char* window_class, ZR2CTL_Window parent, unsigned id,
+                                  const plat::gfx::Rect& rect, const void* creation) {
+  ui::CreateParams p;
+  p.class_name = window_class;
+  p.style = ui::style::kChild | ui::style::kVisible | ui::style::kTabStop;
+  p.rect = rect;
+  p.parent = parent;
+  p.param = reinterpret_cast<ui::LParam>(creation);
+  p.id = static_cast<int>(id & 0xFFFF);
+  const ZR2CTL_Window w = ui::CreateWindowFor(ZR2CTL_GetModule(), p);
+  if (w == ui::kNoWindow) return w;
+  ui::ShowWindow(w, ui::Show::ShowNoActivate);
+  ui::UpdateWindow(w);
+  return w;
 }
 
 }  // namespace zr2ctl

@@ -8,6 +8,7 @@
 
 #include "platform/ui/window.h"
 #include "plugins/framework/zr2ctl_adjust.h"
+#include "plugins/framework/zr2ctl_control_input.h"
 #include "plugins/framework/zr2ctl_draw.h"
 #include "plugins/framework/zr2ctl_menu.h"
 #include "plugins/framework/zr2ctl_state.h"
@@ -222,13 +223,7 @@ void Grab(Knob& k, Point p) {
   PaintNow(k);
   HandOver(k);
   zr2ctl::NotifyTouch(k.target, k.style);
-  const std::uint32_t latency = ZR2CTL_GetOptions().rot_latency;
-  if (latency > 0) {
-    if (k.timer == 0 && ui::SetTimer(k.self, zr2ctl::kTimerKnob, static_cast<int>(latency))) k.timer = zr2ctl::kTimerKnob;
-    k.armed = 0;
-  } else {
-    k.armed = 1;
-  }
+  zr2ctl::StartLatency(k, zr2ctl::kTimerKnob);
 }
 
 void Release(Knob& k) {
@@ -292,39 +287,7 @@ void Moved(Knob& k, Point p) {
 // ---- Console mode ----
 
 void ConsolePress(Knob& k, int direction, bool touch) {
-  if (!k.active) return;
-  ui::SetCapture(k.self);
-  if (touch) zr2ctl::NotifyTouch(k.target, k.style);
-  Step(k, direction);
-  zr2ctl::InfoShowBeside(k.self, k.x, k.y, k.width, k.height, Info(k));
-  k.direction = direction;
-  k.ticks = 0;
-  if (k.timer == 0 && ui::SetTimer(k.self, zr2ctl::kTimerKnob, zr2ctl::kConsoleRepeatMs)) k.timer = zr2ctl::kTimerKnob;
-}
-
-void ConsoleRelease(Knob& k) {
-  if (k.direction == 0) return;
-  if (ui::GetCapture() == k.self) ui::ReleaseCapture();
-  if (k.timer) ui::KillTimer(k.self, k.timer);
-  k.timer = 0;
-  k.direction = 0;
-  zr2ctl::NotifyRelease(k.target, k.style);
-  zr2ctl::InfoLetGo();
-}
-
-void Timer(Knob& k) {
-  if (k.direction != 0) {
-    if (const int n = zr2ctl::ConsoleRepeatSteps(k.ticks); n > 0) {
-      Step(k, n * k.direction);
-      zr2ctl::InfoUpdate(Info(k));
-    }
-    ++k.ticks;
-    return;
-  }
-  // The latency has passed: moves count from now on.
-  if (k.timer) ui::KillTimer(k.self, k.timer);
-  k.timer = 0;
-  k.armed = 1;
+  zr2ctl::ConsolePress(k, zr2ctl::kTimerKnob, direction, touch, [&k](int n) { Step(k, n); }, [&k] { return Info(k); });
 }
 
 // ---- Messages ----
@@ -347,16 +310,6 @@ void Key(Knob& k, int key) {
 
 ui::LResult Command(Knob& k, unsigned code, ui::LParam lp) {
   switch (code) {
-    case ZR2CTL_CMD_HIGHLIGHT_ON:
-    case ZR2CTL_CMD_HIGHLIGHT_OFF: {
-      const int on = code == ZR2CTL_CMD_HIGHLIGHT_ON ? 1 : 0;
-      if (on != k.active) {
-        k.active = on;
-        ui::Invalidate(k.self, nullptr, false);
-      }
-      return 0;
-    }
-    case ZR2CTL_CMD_GETVALUE: return static_cast<ui::LResult>(ZR2CTL_FloatBits(k.model.value));
     case ZR2CTL_CMD_SETVALUE:
       if (SetValue(k, ZR2CTL_BitsFloat(static_cast<std::uint64_t>(lp))))
         ZR2CTL_AdjustRefresh(k.self, k.style, ZR2CTL_CMD_ADJUST_CLOSED, &k.target, k.id, &k.model);
@@ -383,10 +336,6 @@ ui::LResult Command(Knob& k, unsigned code, ui::LParam lp) {
   }
   zr2ctl::SharedOptionCommand(code);
   return 0;
-}
-
-bool IsKeyMessage(unsigned m) {
-  return m == ui::msg::kKeyDown || m == ui::msg::kKeyUp || m == ui::msg::kSysKeyDown || m == ui::msg::kSysKeyUp;
 }
 
 }  // namespace
@@ -436,18 +385,8 @@ ZR2CTL_Window ZR2CTL_CreateRotatif(ZR2CTL_Window parent, unsigned id, int x, int
   k.pointer_start = pointer_start;
   k.pen = static_cast<std::uint16_t>(style & ZR2CTL_STYLE_PEN);
   k.brush = static_cast<std::uint16_t>((style & ZR2CTL_STYLE_BRUSH) >> 4);
-  ui::CreateParams p;
-  p.class_name = ZR2CTL_kClassRotatif;
-  p.style = ui::style::kChild | ui::style::kVisible | ui::style::kTabStop;
-  p.rect = plat::gfx::Rect{x, y, x + k.width, y + k.height};
-  p.parent = parent;
-  p.param = reinterpret_cast<ui::LParam>(&k);
-  p.id = static_cast<int>(id & 0xFFFF);
-  const ZR2CTL_Window w = ui::CreateWindowFor(ZR2CTL_GetModule(), p);
-  if (w == ui::kNoWindow) return w;
-  ui::ShowWindow(w, ui::Show::ShowNoActivate);
-  ui::UpdateWindow(w);
-  return w;
+  return zr2ctl::CreateControlWindow(ZR2CTL_kClassRotatif, parent, id,
+                                     plat::gfx::Rect{x, y, x + k.width, y + k.height}, &k);
 }
 
 void ZR2CTL_Rotatif_AddPredefined(ZR2CTL_Window knob, const char* label, float value) {
@@ -483,46 +422,22 @@ ui::LResult ZR2CTL_KnobProc(ZR2CTL_Window w, unsigned m, ui::WParam wp, ui::LPar
   }
   Knob* k = Rec(w);
   if (!k) return ui::DefaultWindowProc(w, m, wp, lp);
+  ui::LResult result = 0;
+  if (zr2ctl::CommonMessage(*k, m, wp, lp, &result, [k](plat::gfx::Canvas& dc) { Paint(dc, *k); })) return result;
   const bool console = ZR2CTL_GetConsoleMode() != 0;
-  if (IsKeyMessage(m) && Has(*k, ZR2CTL_STYLE_FORWARD_KEYS)) {
-    ui::PostMessage(k->parent, m, wp, lp);
-    return 0;
-  }
   switch (m) {
     case ui::msg::kDestroy:
-      // What belongs to the knob goes before its record.
-      ZR2CTL_AdjustCloseFor(w);
-      zr2ctl::CloseOpenMenu();
-      if (k->timer) ui::KillTimer(w, k->timer);
-      if (ui::GetCapture() == w) ui::ReleaseCapture();
-      // A box showing a value that no longer changes hides itself.
-      if (k->pressed || k->direction != 0) zr2ctl::InfoLetGo();
+      zr2ctl::LetGoOfEverything(*k);
       Knobs().erase(w);
       ZR2CTL_SetWindowData(w, nullptr);
       delete k;
       return 0;
-    case ui::msg::kClose: ui::DestroyWindow(w); return 0;
-    case ui::msg::kEraseBackground: return 1;
-    case ui::msg::kPaint: {
-      ui::PaintSession ps = ui::BeginPaint(w);
-      if (ps.canvas) Paint(*ps.canvas, *k);
-      ui::EndPaint(w);
-      return 0;
-    }
     case ui::msg::kMove: {
       const Point at = ui::ParamPoint(lp);
       k->x = at.x;
       k->y = at.y;
       return 0;
     }
-    case ui::msg::kSetFocus:
-    case ui::msg::kKillFocus:
-      k->focus = m == ui::msg::kSetFocus ? 1 : 0;
-      ui::Invalidate(w, nullptr, false);
-      return 0;
-    case ui::msg::kMouseActivate:
-      if (ui::GetFocus() != w) ui::SetFocus(w);
-      return ui::DefaultWindowProc(w, m, wp, lp);
     case ui::msg::kLButtonDown:
     case ui::msg::kLButtonDblClk:
       if (console) {
@@ -562,7 +477,7 @@ ui::LResult ZR2CTL_KnobProc(ZR2CTL_Window w, unsigned m, ui::WParam wp, ui::LPar
     case ui::msg::kLButtonUp:
     case ui::msg::kRButtonUp:
     case ui::msg::kCancelMode:
-      if (console || k->direction != 0) ConsoleRelease(*k);
+      if (console || k->direction != 0) zr2ctl::ConsoleRelease(*k);
       if (m != ui::msg::kRButtonUp) Release(*k);
       return 0;
     case ui::msg::kMouseMove:
@@ -578,14 +493,9 @@ ui::LResult ZR2CTL_KnobProc(ZR2CTL_Window w, unsigned m, ui::WParam wp, ui::LPar
       return 0;
     }
     case ui::msg::kTimer:
-      if (wp == zr2ctl::kTimerKnob) Timer(*k);
+      if (wp == zr2ctl::kTimerKnob) zr2ctl::ControlTimer(*k, [k](int n) { Step(*k, n); }, [k] { return Info(*k); });
       return 0;
-    case ui::msg::kKeyDown: {
-      const int key = static_cast<int>(wp);
-      if (key == ui::key::kTab || key == ui::key::kEscape) ui::PostMessage(k->parent, m, wp, lp);
-      else Key(*k, key);
-      return 0;
-    }
+    case ui::msg::kKeyDown: Key(*k, static_cast<int>(wp)); return 0;
     case ui::msg::kCommand: return Command(*k, static_cast<unsigned>(wp & 0xFFFF), lp);
     default: return ui::DefaultWindowProc(w, m, wp, lp);
   }

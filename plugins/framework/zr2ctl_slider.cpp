@@ -7,6 +7,7 @@
 
 #include "platform/ui/window.h"
 #include "plugins/framework/zr2ctl_adjust.h"
+#include "plugins/framework/zr2ctl_control_input.h"
 #include "plugins/framework/zr2ctl_draw.h"
 #include "plugins/framework/zr2ctl_menu.h"
 #include "plugins/framework/zr2ctl_state.h"
@@ -186,13 +187,7 @@ void Grab(Slide& s, Point p) {
     HandOver(s);
   }
   zr2ctl::NotifyTouch(s.target, s.style);
-  const std::uint32_t latency = ZR2CTL_GetOptions().rot_latency;
-  if (latency > 0) {
-    if (s.timer == 0 && ui::SetTimer(s.self, zr2ctl::kTimerSlide, static_cast<int>(latency))) s.timer = zr2ctl::kTimerSlide;
-    s.armed = 0;
-  } else {
-    s.armed = 1;
-  }
+  zr2ctl::StartLatency(s, zr2ctl::kTimerSlide);
 }
 
 void Release(Slide& s) {
@@ -239,38 +234,7 @@ void Moved(Slide& s, Point p, ui::WParam buttons) {
 // ---- Console mode ----
 
 void ConsolePress(Slide& s, int direction, bool touch) {
-  if (!s.active) return;
-  ui::SetCapture(s.self);
-  if (touch) zr2ctl::NotifyTouch(s.target, s.style);
-  Step(s, direction);
-  zr2ctl::InfoShowBeside(s.self, s.x, s.y, s.width, s.height, Info(s));
-  s.direction = direction;
-  s.ticks = 0;
-  if (s.timer == 0 && ui::SetTimer(s.self, zr2ctl::kTimerSlide, zr2ctl::kConsoleRepeatMs)) s.timer = zr2ctl::kTimerSlide;
-}
-
-void ConsoleRelease(Slide& s) {
-  if (s.direction == 0) return;
-  if (ui::GetCapture() == s.self) ui::ReleaseCapture();
-  if (s.timer) ui::KillTimer(s.self, s.timer);
-  s.timer = 0;
-  s.direction = 0;
-  zr2ctl::NotifyRelease(s.target, s.style);
-  zr2ctl::InfoLetGo();
-}
-
-void Timer(Slide& s) {
-  if (s.direction != 0) {
-    if (const int n = zr2ctl::ConsoleRepeatSteps(s.ticks); n > 0) {
-      Step(s, n * s.direction);
-      zr2ctl::InfoUpdate(Info(s));
-    }
-    ++s.ticks;
-    return;
-  }
-  if (s.timer) ui::KillTimer(s.self, s.timer);
-  s.timer = 0;
-  s.armed = 1;
+  zr2ctl::ConsolePress(s, zr2ctl::kTimerSlide, direction, touch, [&s](int n) { Step(s, n); }, [&s] { return Info(s); });
 }
 
 // ---- Keys and commands ----
@@ -290,16 +254,6 @@ int ArrowSteps(const Slide& s, int key) {
 ui::LResult Command(Slide& s, unsigned code, ui::LParam lp) {
   const ZR2CTL_Options& o = ZR2CTL_GetOptions();
   switch (code) {
-    case ZR2CTL_CMD_HIGHLIGHT_ON:
-    case ZR2CTL_CMD_HIGHLIGHT_OFF: {
-      const int on = code == ZR2CTL_CMD_HIGHLIGHT_ON ? 1 : 0;
-      if (on != s.active) {
-        s.active = on;
-        ui::Invalidate(s.self, nullptr, false);
-      }
-      return 0;
-    }
-    case ZR2CTL_CMD_GETVALUE: return static_cast<ui::LResult>(ZR2CTL_FloatBits(s.model.value));
     case ZR2CTL_CMD_SETVALUE:
       if (SetValue(s, ZR2CTL_BitsFloat(static_cast<std::uint64_t>(lp))))
         ZR2CTL_AdjustRefresh(s.self, s.style, ZR2CTL_CMD_ADJUST_CLOSED, &s.target, s.id, &s.model);
@@ -313,10 +267,6 @@ ui::LResult Command(Slide& s, unsigned code, ui::LParam lp) {
     case ZR2CTL_CMD_ADJUST: Adjust(s); return 0;
     default: zr2ctl::SharedOptionCommand(code); return 0;
   }
-}
-
-bool IsKeyMessage(unsigned m) {
-  return m == ui::msg::kKeyDown || m == ui::msg::kKeyUp || m == ui::msg::kSysKeyDown || m == ui::msg::kSysKeyUp;
 }
 
 // Both pixel mappings and thumb positions; false when a range cannot be mapped.
@@ -356,18 +306,8 @@ ZR2CTL_Window ZR2CTL_CreateSlide(ZR2CTL_Window parent, unsigned id, int x, int y
   ZR2CTL_GetBitmapSize(thumb, &s.thumb_width, &s.thumb_height);
   s.pen = static_cast<std::uint16_t>(style & ZR2CTL_STYLE_PEN);
   s.brush = static_cast<std::uint16_t>((style & ZR2CTL_STYLE_BRUSH) >> 4);
-  ui::CreateParams p;
-  p.class_name = ZR2CTL_kClassSlide;
-  p.style = ui::style::kChild | ui::style::kVisible | ui::style::kTabStop;
-  p.rect = plat::gfx::Rect{x, y, x + s.width, y + s.height};
-  p.parent = parent;
-  p.param = reinterpret_cast<ui::LParam>(&s);
-  p.id = static_cast<int>(id & 0xFFFF);
-  const ZR2CTL_Window w = ui::CreateWindowFor(ZR2CTL_GetModule(), p);
-  if (w == ui::kNoWindow) return w;
-  ui::ShowWindow(w, ui::Show::ShowNoActivate);
-  ui::UpdateWindow(w);
-  return w;
+  return zr2ctl::CreateControlWindow(ZR2CTL_kClassSlide, parent, id,
+                                     plat::gfx::Rect{x, y, x + s.width, y + s.height}, &s);
 }
 
 void ZR2CTL_Slide_SetExtraBitmap(ZR2CTL_Window slider, ZR2CTL_Bitmap picture) {
@@ -435,39 +375,16 @@ ui::LResult ZR2CTL_SlideProc(ZR2CTL_Window w, unsigned m, ui::WParam wp, ui::LPa
   }
   Slide* s = Rec(w);
   if (!s) return ui::DefaultWindowProc(w, m, wp, lp);
+  ui::LResult result = 0;
+  if (zr2ctl::CommonMessage(*s, m, wp, lp, &result, [s](plat::gfx::Canvas& dc) { Paint(dc, *s); })) return result;
   const bool console = ZR2CTL_GetConsoleMode() != 0;
-  if (IsKeyMessage(m) && Has(*s, ZR2CTL_STYLE_FORWARD_KEYS)) {
-    ui::PostMessage(s->parent, m, wp, lp);
-    return 0;
-  }
   switch (m) {
     case ui::msg::kDestroy:
-      if (s->timer) ui::KillTimer(w, s->timer);
-      zr2ctl::CloseOpenMenu();
-      ZR2CTL_AdjustCloseFor(w);
-      if (ui::GetCapture() == w) ui::ReleaseCapture();
-      // A box showing a value that no longer changes hides itself.
-      if (s->pressed || s->direction != 0) zr2ctl::InfoLetGo();
+      zr2ctl::LetGoOfEverything(*s);
       Slides().erase(w);
       ZR2CTL_SetWindowData(w, nullptr);
       delete s;
       return 0;
-    case ui::msg::kClose: ui::DestroyWindow(w); return 0;
-    case ui::msg::kEraseBackground: return 1;
-    case ui::msg::kPaint: {
-      ui::PaintSession ps = ui::BeginPaint(w);
-      if (ps.canvas) Paint(*ps.canvas, *s);
-      ui::EndPaint(w);
-      return 0;
-    }
-    case ui::msg::kSetFocus:
-    case ui::msg::kKillFocus:
-      s->focus = m == ui::msg::kSetFocus ? 1 : 0;
-      ui::Invalidate(w, nullptr, false);
-      return 0;
-    case ui::msg::kMouseActivate:
-      if (ui::GetFocus() != w) ui::SetFocus(w);
-      return ui::DefaultWindowProc(w, m, wp, lp);
     case ui::msg::kLButtonDown:
     case ui::msg::kLButtonDblClk:
       if (console) {
@@ -503,7 +420,7 @@ ui::LResult ZR2CTL_SlideProc(ZR2CTL_Window w, unsigned m, ui::WParam wp, ui::LPa
     case ui::msg::kRButtonUp:
     case ui::msg::kMButtonUp:
     case ui::msg::kCancelMode:
-      if (console || s->direction != 0) ConsoleRelease(*s);
+      if (console || s->direction != 0) zr2ctl::ConsoleRelease(*s);
       if (m == ui::msg::kLButtonUp || m == ui::msg::kCancelMode) Release(*s);
       return 0;
     case ui::msg::kMouseMove:
@@ -518,12 +435,11 @@ ui::LResult ZR2CTL_SlideProc(ZR2CTL_Window w, unsigned m, ui::WParam wp, ui::LPa
       return 0;
     }
     case ui::msg::kTimer:
-      if (wp == zr2ctl::kTimerSlide) Timer(*s);
+      if (wp == zr2ctl::kTimerSlide) zr2ctl::ControlTimer(*s, [s](int n) { Step(*s, n); }, [s] { return Info(*s); });
       return 0;
     case ui::msg::kKeyDown: {
       const int key = static_cast<int>(wp);
-      if (key == ui::key::kTab || key == ui::key::kEscape) ui::PostMessage(s->parent, m, wp, lp);
-      else if (key == ui::key::kInsert) TypedEntry(*s);
+      if (key == ui::key::kInsert) TypedEntry(*s);
       else if (const int n = ArrowSteps(*s, key); n != 0) StepValue(*s, n);
       return 0;
     }

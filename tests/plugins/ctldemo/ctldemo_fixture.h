@@ -20,11 +20,17 @@
 #include "platform/ui/test_hooks.h"
 #include "platform/ui/window.h"
 #include "plugins/framework/fxgui_api.h"
+#include "tests/plugins/test_env.h"
 
 namespace ctldemo_test {
 
 namespace ui = plat::ui;
 using namespace ctldemo;
+using plugtest::At;
+using plugtest::ClickWith;
+using plugtest::MoveTo;
+using plugtest::Press;
+using plugtest::Up;
 
 using Codes = std::vector<std::pair<unsigned, float>>;
 
@@ -70,14 +76,7 @@ inline ui::LResult HostProc(ui::WindowId w, unsigned m, ui::WParam wp, ui::LPara
 class DemoHost : public ::testing::Test {
  protected:
   void SetUp() override {
-    ui::ResetWindowSystem();
-    ui::UseVirtualClock(true);
-    ui::SetStallHandler([](const std::string& what) { ADD_FAILURE() << what; });
-    root_ = std::filesystem::path(::testing::TempDir()) /
-            ("ctldemo_" + std::to_string(::getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(root_);
-    plat::sys::SetSettingsRoot(root_);
+    root_ = plugtest::StartHeadless("ctldemo_");
     Demo& d = TheDemo();
     ASSERT_NE(d.notes, nullptr);
     ASSERT_TRUE(ui::RegisterWindowClass(ui::WindowClass{"DemoHost", HostProc, 0}));
@@ -97,9 +96,7 @@ class DemoHost : public ::testing::Test {
     Demo& d = TheDemo();
     if (handle_) d.destroy(handle_);
     d.end();
-    ui::ResetWindowSystem();
-    plat::sys::SetSettingsRoot({});
-    std::filesystem::remove_all(root_);
+    plugtest::StopHeadless(root_);
   }
 
   ui::WindowId Control(unsigned id) const { return ui::GetDlgItem(view_, static_cast<int>(id)); }
@@ -114,28 +111,9 @@ class DemoHost : public ::testing::Test {
     ui::SendMessage(c, ui::msg::kCommand, code, 0);
     ui::ProcessMessages();
   }
-  static ui::Point At(ui::WindowId w, int x, int y) { return ui::ClientToScreen(w, ui::Point{x, y}); }
-  static void Press(ui::WindowId c, int x, int y, ui::Button b = ui::Button::Left) {
-    ui::InjectMouseMove(At(c, x, y));
-    ui::InjectMouseDown(At(c, x, y), b);
-    ui::ProcessMessages();
-  }
-  static void MoveTo(ui::WindowId c, int x, int y) {
-    ui::InjectMouseMove(At(c, x, y));
-    ui::ProcessMessages();
-  }
-  static void Up(ui::WindowId c, int x, int y, ui::Button b = ui::Button::Left) {
-    ui::InjectMouseUp(At(c, x, y), b);
-    ui::ProcessMessages();
-  }
   static void Click(ui::WindowId c, int x, int y, ui::Button b = ui::Button::Left) {
     Press(c, x, y, b);
     Up(c, x, y, b);
-  }
-  static void ClickWith(ui::WindowId c, int key, int x, int y) {
-    ui::SetKeyDown(key, true);
-    Click(c, x, y);
-    ui::SetKeyDown(key, false);
   }
   Codes Notes() const {
     int n = 0;

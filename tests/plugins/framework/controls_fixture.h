@@ -59,19 +59,9 @@ class Controls : public ControlLibrary {
     ui::SendMessage(c, ui::msg::kCommand, code, 0);
     ui::ProcessMessages();
   }
-  static void Press(ui::WindowId c, int x, int y, ui::Button b = ui::Button::Left) {
-    ui::InjectMouseMove(At(c, x, y));
-    ui::InjectMouseDown(At(c, x, y), b);
-    ui::ProcessMessages();
-  }
-  static void MoveTo(ui::WindowId c, int x, int y) {
-    ui::InjectMouseMove(At(c, x, y));
-    ui::ProcessMessages();
-  }
-  static void Up(ui::WindowId c, int x, int y, ui::Button b = ui::Button::Left) {
-    ui::InjectMouseUp(At(c, x, y), b);
-    ui::ProcessMessages();
-  }
+  static void Press(ui::WindowId c, int x, int y, ui::Button b = ui::Button::Left) { plugtest::Press(c, x, y, b); }
+  static void MoveTo(ui::WindowId c, int x, int y) { plugtest::MoveTo(c, x, y); }
+  static void Up(ui::WindowId c, int x, int y, ui::Button b = ui::Button::Left) { plugtest::Up(c, x, y, b); }
   static void Key(int key) {
     ui::InjectKey(key);
     ui::ProcessMessages();
@@ -82,12 +72,8 @@ class Controls : public ControlLibrary {
     ui::InjectWheel(At(c, 5, 5), delta);
     ui::ProcessMessages();
   }
-  // A click with a modifier held.
   static void ClickWith(ui::WindowId c, int key, int x = 20, int y = 20, ui::Button b = ui::Button::Left) {
-    ui::SetKeyDown(key, true);
-    Press(c, x, y, b);
-    Up(c, x, y, b);
-    ui::SetKeyDown(key, false);
+    plugtest::ClickWith(c, key, x, y, b);
   }
   static void Mode(std::uint32_t rot_mode) { ZR2CTL_SetOption(ZR2CTL_Option::RotMode, rot_mode); }
 };

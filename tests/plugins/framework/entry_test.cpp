@@ -1,6 +1,8 @@
 #include <bit>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "fixture.h"
 #include "platform/ui/controls.h"
@@ -102,34 +104,30 @@ TEST_F(Entry, LongTextsAreCutTo1023Characters) {
   EXPECT_EQ(typed, std::string(1023, '7'));
 }
 
-TEST_F(Entry, ZeroSecondsShowsZeroHertzAndBpm) {
-  const float s = Time(0.0f, [](ui::ModalContext& m) {
-    EXPECT_EQ(Field(m, ZR2CTL_TIME_SECONDS), "0.000000");
-    EXPECT_EQ(Field(m, ZR2CTL_TIME_HZ), "0.000");
-    EXPECT_EQ(Field(m, ZR2CTL_TIME_BPM), "0.000");
-    EXPECT_EQ(Field(m, ZR2CTL_TIME_SAMPLES), "0");
-    EXPECT_EQ(Field(m, ZR2CTL_TIME_TEMPO), "120.000");
-    EXPECT_EQ(Field(m, ZR2CTL_TIME_TICKS), "0096");
-    Press(m, "OK");
-  });
-  EXPECT_EQ(s, 0.0f);
-}
-
 TEST_F(Entry, EveryFieldShowsTheDuration) {
-  Time(2.5f, [](ui::ModalContext& m) {
-    EXPECT_EQ(Field(m, ZR2CTL_TIME_SECONDS), "2.500000");
-    EXPECT_EQ(Field(m, ZR2CTL_TIME_MS), "2500.000");
-    EXPECT_EQ(Field(m, ZR2CTL_TIME_HZ), "0.400");
-    EXPECT_EQ(Field(m, ZR2CTL_TIME_BPM), "24.000");
-    EXPECT_EQ(Field(m, ZR2CTL_TIME_METRES), "825.000");
-    EXPECT_EQ(Field(m, ZR2CTL_TIME_SAMPLES), "110250");
-    EXPECT_EQ(Field(m, ZR2CTL_TIME_POSITION), "     2 /  2 /     0");  // bar 2, beat 2, tick 0
-    EXPECT_EQ(Field(m, ZR2CTL_TIME_FRAMES), "62.500");
-    // The field of the context has the focus, all selected.
-    EXPECT_EQ(ui::GetFocus(), ui::GetDlgItem(m.window(), ZR2CTL_TIME_SECONDS));
-    EXPECT_EQ(ui::GetWindowRect(m.window()).Width(), 544 + 2 * (ui::GetFrameMetrics().border + 2));
-    m.Close();
-  });
+  struct Case {
+    float seconds;
+    std::vector<std::pair<int, const char*>> fields;
+  } cases[] = {
+      {0.0f,  // no frequency, no tempo
+       {{ZR2CTL_TIME_SECONDS, "0.000000"}, {ZR2CTL_TIME_HZ, "0.000"}, {ZR2CTL_TIME_BPM, "0.000"},
+        {ZR2CTL_TIME_SAMPLES, "0"}, {ZR2CTL_TIME_TEMPO, "120.000"}, {ZR2CTL_TIME_TICKS, "0096"}}},
+      {2.5f,
+       {{ZR2CTL_TIME_SECONDS, "2.500000"}, {ZR2CTL_TIME_MS, "2500.000"}, {ZR2CTL_TIME_HZ, "0.400"},
+        {ZR2CTL_TIME_BPM, "24.000"}, {ZR2CTL_TIME_METRES, "825.000"}, {ZR2CTL_TIME_SAMPLES, "110250"},
+        {ZR2CTL_TIME_POSITION, "     2 /  2 /     0"},  // bar 2, beat 2, tick 0
+        {ZR2CTL_TIME_FRAMES, "62.500"}}},
+  };
+  for (const Case& c : cases) {
+    const float s = Time(c.seconds, [&c](ui::ModalContext& m) {
+      for (const auto& [id, text] : c.fields) EXPECT_EQ(Field(m, id), text) << c.seconds << " field " << id;
+      // The field of the context has the focus, all selected.
+      EXPECT_EQ(ui::GetFocus(), ui::GetDlgItem(m.window(), ZR2CTL_TIME_SECONDS));
+      EXPECT_EQ(ui::GetWindowRect(m.window()).Width(), 544 + 2 * (ui::GetFrameMetrics().border + 2));
+      Press(m, "OK");
+    });
+    EXPECT_EQ(s, c.seconds);
+  }
 }
 
 TEST_F(Entry, ApplyTakesTheMusicalDuration) {

@@ -242,24 +242,29 @@ TEST_F(Knobs, MenuCommandsChangeTheSharedOptions) {
   ui::WindowId k = Knob(kNumber, 0, 1, 0.25f, 0.01f);
   ui::WindowId other = ZR2CTL_CreateRotatif(host_, 8, 80, 20, 40, 40, kPlain, TestBitmap(920), 20, 20, 220, 319, 13,
                                             4, 4, 0, 1, 0, 0.1f, Record, nullptr);
-  Command(k, 10);
-  EXPECT_EQ(ZR2CTL_GetOptions().rot_mode, 0u);
-  Command(other, 12);
-  EXPECT_EQ(ZR2CTL_GetOptions().rot_mode, 2u);
-  Command(k, 1300);
-  EXPECT_EQ(ZR2CTL_GetOptions().rot_latency, 300u);
-  Command(k, 1000);
-  EXPECT_EQ(ZR2CTL_GetOptions().rot_latency, 0u);
-  // The info box: off clears the top four bits, on sets bit 31; positions keep them.
   ZR2CTL_SetOption(ZR2CTL_Option::InfoValue, 0xF0000002u);
-  Command(k, 2000);
-  EXPECT_EQ(ZR2CTL_GetOptions().info_value, 0x00000002u);
-  Command(k, 2000);
-  EXPECT_EQ(ZR2CTL_GetOptions().info_value, 0x80000002u);
-  Command(k, 2003);
-  EXPECT_EQ(ZR2CTL_GetOptions().info_value, 0x80000003u);
-  Command(k, 20);
-  EXPECT_EQ(ZR2CTL_GetOptions().rot_move, 1u);
+  // Sent to either knob: the options are the library's.
+  struct Case {
+    unsigned code;
+    std::uint32_t ZR2CTL_Options::*option;
+    std::uint32_t expected;
+  } cases[] = {
+      {10, &ZR2CTL_Options::rot_mode, 0},
+      {12, &ZR2CTL_Options::rot_mode, 2},
+      {11, &ZR2CTL_Options::rot_mode, 1},
+      {1300, &ZR2CTL_Options::rot_latency, 300},
+      {1000, &ZR2CTL_Options::rot_latency, 0},
+      {2000, &ZR2CTL_Options::info_value, 0x00000002u},  // off: the top four bits cleared
+      {2000, &ZR2CTL_Options::info_value, 0x80000002u},  // on: bit 31 set
+      {2003, &ZR2CTL_Options::info_value, 0x80000003u},  // a position keeps the top bits
+      {20, &ZR2CTL_Options::rot_move, 1},
+  };
+  bool to_other = false;
+  for (const Case& c : cases) {
+    Command(to_other ? other : k, c.code);
+    EXPECT_EQ(ZR2CTL_GetOptions().*c.option, c.expected) << c.code;
+    to_other = !to_other;
+  }
   // Minimum, maximum and default: touch, value, release.
   Command(k, 101);
   Command(k, 102);
