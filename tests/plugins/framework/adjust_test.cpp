@@ -57,8 +57,13 @@ TEST_F(Adjust, AControlWithoutRangeTakesOne) {
   ZR2CTL_AdjustOpen(host_, host_, 0, 300, 100, ZR2CTL_CMD_ADJUST_CLOSED, &target, kId, &model);
   EXPECT_FLOAT_EQ(P().coarse, 0.001f);
   EXPECT_EQ(P().decimals, 5);
+  model.minimum = -3e38f;  // a range beyond the floats
+  model.maximum = 3e38f;
+  ZR2CTL_AdjustOpen(host_, host_, 0, 300, 100, ZR2CTL_CMD_ADJUST_CLOSED, &target, kId, &model);
+  EXPECT_FLOAT_EQ(P().coarse, 0.001f);
   // A dB control whose minimum is no gain at all sits at -500 dB.
   model.minimum = 0.0f;
+  model.maximum = 3.0f;
   model.value = 1.0f;
   ZR2CTL_AdjustOpen(host_, host_, ZR2CTL_STYLE_DB, 300, 100, ZR2CTL_CMD_ADJUST_CLOSED, &target, kId, &model);
   EXPECT_EQ(P().minimum, -500.0f);

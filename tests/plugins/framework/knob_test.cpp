@@ -399,6 +399,34 @@ TEST_F(Knobs, ForwardedAndParentKeys) {
   EXPECT_EQ(Value(f), 0.5f);
 }
 
+TEST_F(Knobs, TypedEntryTakesNumbersAndDecibelsButNothingNonFinite) {
+  struct Case {
+    std::uint32_t style;
+    std::string typed;
+    float expected;
+  } cases[] = {
+      {kNumber, "0.75", 0.75f},
+      {kNumber, "1.5", 0.25f},                         // outside the range: the value stays
+      {kNumber, std::string(60, '9'), 0.25f},          // infinity
+      {0x414000F0, "-6", std::pow(10.0f, -0.3f)},      // decibels
+      {0x414000F0, "-" + std::string(60, '9'), 0.25f},  // no gain at all: below the minimum
+  };
+  for (const Case& c : cases) {
+    g_notes.clear();
+    const std::string& typed = c.typed;
+    ui::WindowId k = Knob(c.style, 0.001f, 1, 0.25f, 0.01f);
+    ui::PushModalScript([&typed](ui::ModalContext&) {
+      ui::InjectText(typed);
+      ui::InjectKey(ui::key::kReturn);
+    });
+    ClickWith(k, ui::key::kControl);
+    EXPECT_FLOAT_EQ(Value(k), c.expected) << typed;
+    // Whatever was typed, the owner hears the value the knob holds.
+    EXPECT_EQ(NoteCodes(), (Codes{{kTouch, 0}, {kId, Value(k)}, {kRelease, 0}})) << typed;
+    ui::DestroyWindow(k);
+  }
+}
+
 TEST_F(Knobs, TheSpringKnobIgnoresArrows) {
   ui::WindowId k = Knob(0x410800F0, -1, 1, 0, 0.1f);
   ui::SetFocus(k);
