@@ -107,7 +107,7 @@ void DrawPointer(plat::gfx::Canvas& dc, const Knob& k) {
                          {base.x - h.x, base.y - h.y},
                          {tip.x - h.x, tip.y - h.y},
                          {tip.x + h.x, tip.y + h.y}};
-  zr2ctl::SavedCanvas saved(dc);
+  // The knob's own canvas: nothing else draws there, so its pen and brush need no saving.
   dc.SetPen(ZR2CTL_GetPen(k.pen));
   dc.SetBrush(ZR2CTL_GetBrush(k.brush));
   dc.Polygon(quad);
