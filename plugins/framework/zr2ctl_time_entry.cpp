@@ -323,7 +323,7 @@ void CreateControls(TimeEntry& e) {
     }
     ui::SetControlFont(w, font);
   }
-  const unsigned list = ui::style::kTabStop | ui::style::kVScroll | ui::style::kStaticEdge | ui::control_style::kListBoxNotify;
+  const unsigned list = ui::style::kTabStop | ui::style::kVScroll | ui::control_style::kListBoxNotify;
   ZR2CTL_Window numerators = Child(d, ui::kListBoxClass, ZR2CTL_TIME_NUMERATOR, Rect{420, 58, 470, 118}, list);
   for (int n = 64; n >= 1; --n) ui::ListBoxAddString(numerators, std::to_string(n));
   ZR2CTL_Window denominators = Child(d, ui::kListBoxClass, ZR2CTL_TIME_DENOMINATOR, Rect{475, 58, 525, 118}, list);
