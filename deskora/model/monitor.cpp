@@ -453,7 +453,8 @@ void Monitor_OnSoloKeyChanged(int s, int value, int which) {
 namespace {
 
 constexpr int kLabelFont = 1;
-constexpr int kLabelColour = 25;
+constexpr int kLabelColour = 25;   // on the popup's light page
+constexpr int kButtonColour = 226; // on the mix screen's dark panel
 constexpr int kButtonType = 180;
 
 std::string_view ModeName(int mode) {
@@ -464,7 +465,7 @@ std::string_view ModeName(int mode) {
 // A panel box lit by `lit`, its label centred on the box.
 void DrawMonitorButton(int y1, int y2, int lit, std::string_view label) {
   Draw_PanelBox(641, y1, 701, y2, lit, kButtonType);
-  Draw_Text(647 + 25, y1 + 5, kAlignCentreX, kLabelFont, kLabelColour, kTransparent, label);
+  Draw_Text(647 + 25, y1 + 5, kAlignCentreX, kLabelFont, kButtonColour, kTransparent, label);
 }
 
 }  // namespace
