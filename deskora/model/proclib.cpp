@@ -338,13 +338,14 @@ void ProcLib_Recall(int bank, int preset) {
       WriteBands(t, p.data() + kOutBands, eight ? kOutBandCount : kInBandCount, kOutBandCount);
       if (IsQb8Output(t)) {
         const ProcLibGeqRecord& geq = Lib().geqs[preset];
+        // The range first: changing it rescales the bands, which were stored in this range.
+        t.Set(PageField::Eq, 0, eqcode::kGraphicOn, geq[kGeqFlags + 0]);
+        t.Set(PageField::Eq, 0, eqcode::kGraphicSet, geq[kGeqFlags + 1]);
+        t.Set(PageField::Eq, 0, eqcode::kGraphicRange, geq[kGeqFlags + 2]);
         for (int band = 0; band < kGeqBands; ++band) {
           t.Set(PageField::Eq, band, eqcode::kGraphic1, geq[kGeqBandsA + band]);
           t.Set(PageField::Eq, band, eqcode::kGraphic2, geq[kGeqBandsB + band]);
         }
-        t.Set(PageField::Eq, 0, eqcode::kGraphicOn, geq[kGeqFlags + 0]);
-        t.Set(PageField::Eq, 0, eqcode::kGraphicSet, geq[kGeqFlags + 1]);
-        t.Set(PageField::Eq, 0, eqcode::kGraphicRange, geq[kGeqFlags + 2]);
         ShowCfg_Set(ShowCfgKey::GeqWindow, t.index, geq[kGeqWindow]);
         ShowCfg_Set(ShowCfgKey::GeqOnFaders, t.index, geq[kGeqOnFaders]);
       }
