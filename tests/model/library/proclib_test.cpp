@@ -307,7 +307,9 @@ TEST_F(Presets, DeletingMovesTheLaterPresetsWithTheirSideRecords) {
   const char* names[] = {"<MEMORY>", "P1", "P2", "P4", "P5", "P6", "P7", "P8", "P9"};
   for (int p = 0; p < 9; ++p) {
     EXPECT_EQ(ProcLib_PresetName(0, p), names[p]);
-    if (p > 0) EXPECT_EQ(ProcLib_Library().gains[p][kGainValue], 10 + std::stoi(std::string(names[p]).substr(1)));
+    if (p > 0) {
+      EXPECT_EQ(ProcLib_Library().gains[p][kGainValue], 10 + std::stoi(std::string(names[p]).substr(1)));
+    }
   }
 
   SelectOutput(kQb8Output);

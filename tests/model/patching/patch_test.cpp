@@ -79,13 +79,21 @@ TEST_F(Patching, AStripGetsANewBusWithItsOwnerFlagAndLevel) {
   EXPECT_EQ(pending_show::CallsNamed("Grid_RequestFullRedraw").size(), 1u);
   EXPECT_TRUE(Asked().empty());
 
+  // A follower's bus belongs to the strip it follows, with the follower as side strip.
+  SetKind(74, stripkind::kInputFollower);
+  EXPECT_EQ(Patch_ToggleStripBus(74), 66);
+  EXPECT_EQ(BusOwner(kPage, 66), 0);
+  EXPECT_EQ(Page_Get(kPage, S::Buses, 66, F::SubIndex), 74);
+  EXPECT_EQ(pending_show::CallsNamed("Patch_ReleaseStripProcessing"),
+            std::vector<std::string>{"Patch_ReleaseStripProcessing 74"});
+
   // A FADER FREE owner gives its flag to the bus.
   SetKind(73, stripkind::kInput);
   State_SetAt(StateKey::FaderFree, 73, 0, 0, 1);
   ShowCfg_Set(ShowCfgKey::PageGroups, 0, pgitem::kStripKind, 73, stripkind::kInput);
-  EXPECT_EQ(Patch_ToggleStripBus(73), 66);
-  EXPECT_EQ(State_GetAt(StateKey::BusFlag, 66, 0, 0), 1);
-  EXPECT_EQ(BusOwner(kPage, 66), 73);
+  EXPECT_EQ(Patch_ToggleStripBus(73), 67);
+  EXPECT_EQ(State_GetAt(StateKey::BusFlag, 67, 0, 0), 1);
+  EXPECT_EQ(BusOwner(kPage, 67), 73);
 }
 
 TEST_F(Patching, BusRefusals) {
