@@ -52,7 +52,7 @@ class MonitorScreens : public MonitorTest {
     InputEvent_Clear();
     PopupMonitoring_Run();
   }
-  // Whether the popup shows the skin piece r at (x, y).
+  // Whether the popup shows skin region r at (x, y).
   bool Shows(const skin::Region& r, int x, int y) const {
     for (int j = 0; j < r.Height(); ++j)
       for (int i = 0; i < r.Width(); ++i)
