@@ -9,7 +9,8 @@ namespace clampor {
 const fx::PlugInInfo kInfo = {
     "Clampor", "BrickWall Limiter", "Lim",
     fx::TypeIdFromWords(0x9DF40ED2, 0x466F1CA5, 0x5209E5B9, 0x442B56DD),
-    {0x05, 0x00, 0x00, 0x01}, "1.0.0.5", {1, 2, 3}, 551, 94, 816, kContextSize, kBlockSize,
+    {0x05, 0x00, 0x00, 0x01}, "1.0.0.5", {1, 2, 3}, 551, 94,
+    fx::SettingsRoot::kQandor, 816, kContextSize, kBlockSize,
     16, 3, 4};
 
 namespace {

@@ -88,6 +88,8 @@ struct FxPlugHooks {
   void (*main_closing)(FxObject& o) = nullptr;
   // After SetContext has copied a new context.
   void (*context_set)(FxObject& o) = nullptr;
+  // After the default context was loaded: at creation and by a reset to the default.
+  void (*default_loaded)(FxObject& o) = nullptr;
   // Views: controls of the main view, context pushed to the views, bypass buttons.
   void (*create_main_controls)(FxObject& o, ZR2CTL_Window view) = nullptr;
   void (*push_context_to_main)(FxObject& o) = nullptr;

@@ -26,7 +26,7 @@ FxPlugDefinition EffectDefinition(const fx::PlugInInfo& info, const std::uint8_t
   x.channel_formats = info.channel_formats;
   x.main_width = static_cast<int>(info.main_width);
   x.main_height = static_cast<int>(info.main_height);
-  x.registry_root = ZR2CTL_kRootHalvicor;
+  x.registry_root = info.settings_root == fx::SettingsRoot::kQandor ? ZR2CTL_kRootQandor : ZR2CTL_kRootHalvicor;
   x.default_context = default_context;
   x.context_size = static_cast<int>(Context::kSize);
   x.block_size = static_cast<int>(Block::kSize);

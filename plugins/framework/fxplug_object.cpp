@@ -190,6 +190,7 @@ FXGUI_EXPORT_DEF void* FXGUI_Create(int channels, FXGUI_HostCallback callback, v
   o->peaks.assign(static_cast<std::size_t>(d.metered_values), 0.0f);
   m.live.insert(o);
   if (d.hooks.created) d.hooks.created(*o);
+  if (d.hooks.default_loaded) d.hooks.default_loaded(*o);
   return o;
 }
 

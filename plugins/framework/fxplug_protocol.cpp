@@ -113,7 +113,10 @@ FXGUI_EXPORT_DEF int FXGUI_ResetContext(void* h, int mode) {
   FxObject* o = CheckCreated(h);
   if (!o) return -1;
   const FxPlugDefinition& d = FXPLUG_Definition();
-  if (mode == 1) o->context.assign(d.default_context, d.default_context + d.context_size);
+  if (mode == 1) {
+    o->context.assign(d.default_context, d.default_context + d.context_size);
+    if (d.hooks.default_loaded) d.hooks.default_loaded(*o);
+  }
   FXPLUG_ParametersChanged(*o, 1);
   FXPLUG_RefreshViews(*o);
   return 0;
@@ -317,13 +320,19 @@ FXGUI_EXPORT_DEF int FXGUI_SendRTData(void* h, int n, const float* values) {
   const FxPlugDefinition& d = FXPLUG_Definition();
   if (n < d.rt_bytes) return -1;
   if (!values) return -2;
-  // Exactly the plug-in's own count of bytes, whatever the host says it has.
-  std::memcpy(o->rt_values.data(), values, o->rt_values.size() * sizeof(float));
+  // Exactly the plug-in's own count of bytes, whatever the host says it has. A value that
+  // is not finite is dropped (its slot keeps the last one and feeds no peak): one would pin
+  // its meter and the overload lamp for good.
+  std::vector<bool> fresh(o->rt_values.size());
+  for (std::size_t i = 0; i < o->rt_values.size(); ++i) {
+    fresh[i] = std::isfinite(values[i]);
+    if (fresh[i]) o->rt_values[i] = values[i];
+  }
   std::vector<float> levels(o->peaks.size());
   bool overload = false;
   for (std::size_t i = 0; i < o->peaks.size() && i < o->rt_values.size(); ++i) {
     const float v = static_cast<float>(static_cast<double>(o->rt_values[i]) * o->full_scale_inverse);
-    if (v > o->peaks[i]) o->peaks[i] = v;
+    if (fresh[i] && v > o->peaks[i]) o->peaks[i] = v;
     levels[i] = o->peaks[i] < 0.00001 ? -100.0f : static_cast<float>(20.0 * std::log10(o->peaks[i]));
     overload = overload || o->peaks[i] > 1.0f;
   }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <random>
 #include <unistd.h>
 #include <vector>
@@ -363,6 +364,25 @@ TEST_F(Fxgui, RealTimeDataAndMeters) {
   const float over[2] = {4.0e9f, 0.0f};
   ASSERT_EQ(FXGUI_SendRTData(o, 8, over), 0);
   EXPECT_TRUE(o->overload);
+}
+
+TEST_F(Fxgui, NonFiniteRealTimeValuesAreDropped) {
+  FxObject* o = Make();
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  const float garbage[2] = {inf, nan};
+  ASSERT_EQ(FXGUI_SendRTData(o, 8, garbage), 0);
+  EXPECT_EQ(testplug::g_levels, (std::vector<float>{-100.0f, -100.0f}));
+  EXPECT_FALSE(o->overload);
+  // An overload followed by nothing but infinities lets the lamp go out as the hold decays.
+  const float over[2] = {4.0e9f, -inf};
+  ASSERT_EQ(FXGUI_SendRTData(o, 8, over), 0);
+  EXPECT_TRUE(o->overload);
+  for (int i = 0; i < 10; ++i) ASSERT_EQ(FXGUI_SendRTData(o, 8, garbage), 0);
+  EXPECT_FALSE(o->overload);
+  ASSERT_EQ(testplug::g_levels.size(), 2u);
+  EXPECT_TRUE(std::isfinite(testplug::g_levels[0]));
+  EXPECT_LT(testplug::g_levels[0], 0.0f);
+  EXPECT_EQ(testplug::g_levels[1], -100.0f);
 }
 
 TEST_F(Fxgui, ViewsOpenCloseAndTheBypassButtons) {
