@@ -69,6 +69,8 @@ inline constexpr ArtModule kArtModules[] = {
     {"shell2_tests", MakeDeskoraArt},
     {"shell_bench", MakeDeskoraArt},
     {"shell_loop_bench", MakeDeskoraArt},
+    {"model_monitoring_tests", MakeDeskoraArt},
+    {"model_library_tests", MakeDeskoraArt},
 };
 
 }  // namespace art
