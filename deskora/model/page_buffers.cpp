@@ -131,12 +131,20 @@ void PageBuf_InsertPage(const std::string& load_show, const std::string& save_sh
   const int count = PageCount();
   // A gap beyond the last page would leave a hole of stale pages.
   if (count >= kMaxPages || n < 0 || n > count) return;
+  // A page file that cannot be read refuses the insert: the save below would replace it
+  // with a default page.
+  if (!PageFile_CanLoad(kRootProgram, load_show, load_name)) return;
   PageBuf_Allocate();
   for (int i = count - 1; i >= n; --i) PageBuf_Copy(i, i + 1);
   State_Set(StateKey::PageCount, count + 1);
   if (group != -1) PageObj_Set(n, objgroup::kPageGroupNumber, group, 0);
 
-  PageFile_Load(n, kRootProgram, load_show, load_name);
+  if (PageFile_Load(n, kRootProgram, load_show, load_name) == 0) {
+    // Damaged since the check: the gap closes again.
+    for (int i = n; i < count; ++i) PageBuf_Copy(i + 1, i);
+    State_Set(StateKey::PageCount, count);
+    return;
+  }
   Page_SetHeaderLong(n, PageSection::Header, 0, PageField::TimecodeTrigger, 0, 0, Timecode_None());
   PageFile_Save(n, kRootProgram, save_show, save_name);
 
