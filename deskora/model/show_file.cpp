@@ -346,9 +346,9 @@ int Show_LoadState(int root) {
 
   if (result == 1) {
     State_BlockFromShowFile(*record);
-    // A stored name that cannot name a folder keeps the name the show was opened under.
-    std::string stored = State_GetName(StateKey::ShowName, 0);
-    if (stored.empty() || !Files_IsSafeName(stored)) State_SetName(StateKey::ShowName, 0, show);
+    // The show keeps the name it was opened under: a stored name that differs (a file copied
+    // from another show) would send the next save over that show's file.
+    if (State_GetName(StateKey::ShowName, 0) != show) State_SetName(StateKey::ShowName, 0, show);
     PageBuf_Import(record->bytes.data() + showfile::kLivePage, PageBuf_Live());
     PageBuf_Allocate();
     const int count = State_Get(StateKey::PageCount);

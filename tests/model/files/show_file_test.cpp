@@ -246,6 +246,26 @@ TEST_F(ShowFileTest, AStoredShowNameThatCannotNameAFolderIsNotTaken) {
   EXPECT_EQ(State_GetName(StateKey::ShowName, 0), "SHOW1");
 }
 
+// SHOWB's file naming itself SHOWA (copied by hand, say): the show stays SHOWB, so that its
+// next save never replaces SHOWA's file without a question.
+TEST_F(ShowFileTest, AShowKeepsTheNameItWasOpenedUnder) {
+  BuildShow("SHOWA");
+  Show_SaveState(2);
+  const auto showa = ReadAll(ShowPath("SHOWA"));
+  std::filesystem::create_directories(root_ / "FILES12J/SHOWB");
+  std::filesystem::copy_file(ShowPath("SHOWA"), ShowPath("SHOWB"));
+
+  ClearModel();
+  State_SetName(StateKey::ShowName, 0, "SHOWB");
+  EXPECT_EQ(Show_LoadState(2), 1);
+  EXPECT_EQ(State_GetName(StateKey::ShowName, 0), "SHOWB");
+  EXPECT_EQ(LastCfg_Read(), "SHOWB");
+  State_Set(StateKey::CrossfadeTime, 12);
+  Show_SaveState(2);
+  EXPECT_EQ(ReadAll(ShowPath("SHOWA")), showa);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(ReadAll(ShowPath("SHOWB")).data())), "SHOWB");
+}
+
 TEST_F(ShowFileTest, AShowWithoutANameIsNotWrittenIntoTheDataFolder) {
   BuildShow("");
   Show_SaveState(2);
