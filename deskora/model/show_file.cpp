@@ -324,10 +324,12 @@ int Show_SaveState(int root) {
   }
 
   const std::string path = ShowFilePath(root, show, "CFG");
-  if (SumFile_Write(path, record->bytes.data(), record->bytes.size()) != 1) {
+  if (SumFile_Write(path, record->bytes.data(), record->bytes.size()) == 1) {
+    // Only a show that has its file: the next start opens what LAST.CFG names.
+    Files_WriteLastShow();
+  } else {
     MsgBox_Ok("File write error :\n" + (path.empty() ? show : path), 3);
   }
-  Files_WriteLastShow();
   PageFile_WriteFx(ShowFilePath(root, show, "CFX"), PageBuf_Live());
 
   State_Set(StateKey::CurrentPage, current);
@@ -360,7 +362,8 @@ int Show_LoadState(int root) {
   }
 
   const std::string loaded = State_GetName(StateKey::ShowName, 0);
-  Files_WriteLastShow();
+  // A new show made in its place wrote LAST.CFG with its own save, if that succeeded.
+  if (result == 1) Files_WriteLastShow();
   MsgBox_Wait("SYSTEM CHECKING..", 0, 0);
   Boards_ReadConfiguration();
   Effects_SyncPlugins();

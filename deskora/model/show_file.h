@@ -57,8 +57,8 @@ void Show_New();
 // The name Show_New gives: "CALVOR" or the first free "CALVOR<n>"; "" when none is free.
 std::string Show_FreeDefaultName();
 
-// Writes the show file (unless the show is locked) and LAST.CFG; answers the current page.
-// A failed write is reported and the previous file stays.
+// Writes the show file (unless the show is locked) and, once it is written, LAST.CFG;
+// answers the current page. A failed write is reported and the previous file stays.
 int Show_SaveState(int root);
 
 // Reads the show named by console-state key 12, which stays its name whatever the file
