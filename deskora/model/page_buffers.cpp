@@ -8,6 +8,7 @@
 #include "deskora/model/files.h"
 #include "deskora/model/le_bytes.h"
 #include "deskora/model/lock.h"
+#include "deskora/model/model_startup.h"
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_files.h"
 #include "deskora/model/page_objects.h"
@@ -70,7 +71,7 @@ void PageBuf_Allocate() {
   // Every buffer gets its record at once (about 69 MB), so that no page index inside the
   // table can ever address a missing record.
   for (auto& b : g_buffers)
-    if (!b) b = std::make_unique<PageRecord>();
+    if (!b) b = Model_New<PageRecord>();
   EffectBlocks_Allocate();
 }
 

@@ -7,6 +7,7 @@
 #include "deskora/model/file_io.h"
 #include "deskora/model/files.h"
 #include "deskora/model/lock.h"
+#include "deskora/model/model_startup.h"
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_buffers.h"
 #include "deskora/model/page_defaults.h"
@@ -94,7 +95,7 @@ int PageFile_Load(int page, int root, const std::string& show, const std::string
   if (!name.empty()) {
     const std::string path = PagePath(root, show, name, Files_ExtensionOfType(kFileTypePage));
     // Staged in a record of its own: the crossfade source may be in use by a running fade.
-    auto staged = std::make_unique<PageRecord>();
+    auto staged = Model_New<PageRecord>();
     const PageRead read = ReadPageFile(path, *staged);
     if (read == PageRead::Taken) {
       PageBuf_Get(page)->bytes = staged->bytes;
@@ -119,7 +120,7 @@ int PageFile_Load(int page, int root, const std::string& show, const std::string
 
 bool PageFile_CanLoad(int root, const std::string& show, const std::string& name) {
   if (name.empty()) return true;
-  auto staged = std::make_unique<PageRecord>();
+  auto staged = Model_New<PageRecord>();
   return ReadPageFile(PagePath(root, show, name, Files_ExtensionOfType(kFileTypePage)), *staged) != PageRead::Damaged;
 }
 

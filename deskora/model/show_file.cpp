@@ -17,6 +17,7 @@
 #include "deskora/model/last_cfg.h"
 #include "deskora/model/le_bytes.h"
 #include "deskora/model/lock.h"
+#include "deskora/model/model_startup.h"
 #include "deskora/model/monitor.h"
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_buffers.h"
@@ -312,7 +313,7 @@ int Show_SaveState(int root) {
   MakeShowFolder(root, show);
   if (status_kavi() == kKaviOffLine) State_Set(StateKey::CurrentPage, Sel_GetPreviewPage());
 
-  auto record = std::make_unique<ShowFileRecord>();
+  auto record = Model_New<ShowFileRecord>();
   State_BlockToShowFile(*record);
   PageBuf_Export(record->bytes.data() + showfile::kLivePage, PageBuf_Live());
   const int count = State_Get(StateKey::PageCount);
@@ -339,7 +340,7 @@ int Show_SaveState(int root) {
 int Show_LoadState(int root) {
   const std::string show = State_GetName(StateKey::ShowName, 0);
   const std::string path = ShowFilePath(root, show, "CFG");
-  auto record = std::make_unique<ShowFileRecord>();
+  auto record = Model_New<ShowFileRecord>();
   int result = SumFile_Read(path, record->bytes.data(), record->bytes.size());
   if (result == 1 && !RecordIsSound(*record)) {
     ShowReadError(path);
