@@ -15,7 +15,6 @@
 #include "deskora/model/selection.h"
 #include "deskora/model/show_file.h"
 #include "deskora/model/timecode.h"
-#include "deskora/model/topology.h"
 
 namespace {
 constexpr int kCount = 507;
@@ -39,12 +38,6 @@ constexpr int kLockedOutputFlags[] = {1, 2, 3, 4, 7, 9, 10, 11, 19};
 constexpr int kLockedOutputs = 80;
 
 int PageCount() { return State_Get(StateKey::PageCount); }
-
-bool IsEmpty(const CopyOptions& options) {
-  for (uint8_t f : options.flags)
-    if (f != 0) return false;
-  return true;
-}
 
 // Change tracking stays suspended for the whole recall, whichever way it ends.
 struct TrackingSuspended {
@@ -169,27 +162,12 @@ void PageBuf_Recall(int from, int to) {
   TrackingSuspended suspended;
   if (PageBuf_Get(from) == nullptr || PageBuf_Get(to) == nullptr) return;
 
-  // An object without an isolated part copies nothing; its copy is skipped.
-  for (int strip = 0; strip < page::kStripCount; ++strip) {
-    const CopyOptions options = PageBuf_IsolationMask(strip, StateKey::RelaxStrips);
-    if (IsEmpty(options)) continue;
-    Page_CopyStripSet(from, to, strip, strip, options);
-    const int object = Topology_FindObject(from, strip, 255);
-    if (object == 255) continue;
-    if (Topology_Query(from, strip, 15) != 0) {
-      Page_CopyBusSet(from, to, object, object, options, 1);
-    } else {
-      Page_CopyMixSet(from, to, object, object, options, 0);
-    }
-  }
-  for (int bus = 0; bus < page::kBusCount; ++bus) {
-    const CopyOptions options = PageBuf_IsolationMask(bus, StateKey::RelaxBuses);
-    if (!IsEmpty(options)) Page_CopyBusSet(from, to, bus, bus, options, 1);
-  }
-  for (int mix = 0; mix < page::kMixCount; ++mix) {
-    const CopyOptions options = PageBuf_IsolationMask(mix, StateKey::RelaxMixes);
-    if (!IsEmpty(options)) Page_CopyMixSet(from, to, mix, mix, options, 0);
-  }
+  IsolationMasks masks;
+  for (int strip = 0; strip < page::kStripCount; ++strip)
+    masks.strips[strip] = PageBuf_IsolationMask(strip, StateKey::RelaxStrips);
+  for (int bus = 0; bus < page::kBusCount; ++bus) masks.buses[bus] = PageBuf_IsolationMask(bus, StateKey::RelaxBuses);
+  for (int mix = 0; mix < page::kMixCount; ++mix) masks.mixes[mix] = PageBuf_IsolationMask(mix, StateKey::RelaxMixes);
+  Page_CopyIsolated(from, to, masks);
 
   if (Lock_GetFlag(0) != 0) {
     CopyOptions locked;
