@@ -60,11 +60,13 @@ void KeepNewest(std::vector<T>& record) {
 // ---- Record of the pending routines the show files call (deskora/pending_show_hooks.h) ----
 namespace pending_show {
 std::vector<std::string> calls;
+bool recording = false;
 int max_delay = 0xFFFF;
 int panel_mode = 0;
 
 void Reset() {
   calls.clear();
+  recording = true;
   max_delay = 0xFFFF;
   panel_mode = 0;
   // Model tests run as after a finished start-up.
@@ -82,6 +84,7 @@ std::vector<std::string> CallsNamed(const std::string& name) {
 
 namespace {
 void Record(std::string call) {
+  if (!recording) return;
   KeepNewest(calls);
   calls.push_back(std::move(call));
 }
@@ -115,8 +118,10 @@ std::vector<int> autohide_suspends;
 std::vector<std::pair<DebugGraph, std::int32_t>> debug_samples;
 std::vector<std::array<int, 2>> panel_v_moves;
 std::vector<std::array<int, 2>> desk_leds;
+bool recording = false;
 
 void Reset() {
+  recording = true;
   autohide_reports.clear();
   surface_events.clear();
   desk_reads = 0;
@@ -279,6 +284,7 @@ void Strip_ToggleMeterMode() { pending_show::Record("Strip_ToggleMeterMode"); }
 
 // ---- Diagnostics window (deskora/windows/debug.h) ----
 void Debug_AddSample(DebugGraph graph, std::int32_t value) {
+  if (!pending_shell::recording) return;
   KeepNewest(pending_shell::debug_samples);
   pending_shell::debug_samples.emplace_back(graph, value);
 }
@@ -326,6 +332,7 @@ void Playlist_MoveBy(int dx, int dy) {
 }
 void Playlist_EndCellEdit() { pending_show::Record("Playlist_EndCellEdit"); }
 void Playlist_SuspendAutoHide(int on) {
+  if (!pending_shell::recording) return;
   KeepNewest(pending_shell::autohide_suspends);
   pending_shell::autohide_suspends.push_back(on);
 }

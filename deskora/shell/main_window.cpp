@@ -102,7 +102,10 @@ void MainWindow_InstallHandlers() {
       plat::ui::Terminate(0);
       return true;
     }
-    return false;
+    // A pass that found nothing waits for input, a port or the next tick.
+    if (Startup_LastPassWasBusy()) return false;
+    plat::ui::SetIdleTimeout(Startup_IdleWaitMs());
+    return true;
   });
 }
 

@@ -223,6 +223,13 @@ bool Wait(std::int64_t idle_due) {
   }
   for (const auto& [id, w] : s.windows)
     if (!w->invalid.Empty() && IsWindowVisible(id)) return true;
+  sys::VirtualClock* virtual_clock = VirtualClockInUse();
+  if (virtual_clock && idle_due >= 0) {
+    // Virtual time moves when a test moves it, and when a loop sleeps until its idle
+    // handler's next call, as a sleep on it does.
+    virtual_clock->Advance(std::chrono::milliseconds(deadline - now));
+    return true;
+  }
   ArmWakeSources();
   std::unique_lock lock(s.post_mutex);
   auto woken = [&] { return !s.posted.empty() || s.woken; };
@@ -230,7 +237,7 @@ bool Wait(std::int64_t idle_due) {
     s.woken = false;
     return true;
   }
-  const bool virtual_time = VirtualClockInUse() != nullptr;
+  const bool virtual_time = virtual_clock != nullptr;
   if (Presenter* p = CurrentPresenter(); p && !virtual_time && !s.headless) {
     // The display's input, posts and wake sources (which wake it) and the deadline end it.
     lock.unlock();

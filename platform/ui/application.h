@@ -26,6 +26,7 @@ PLAT_API void SetIdleHandler(std::function<bool()> idle);
 PLAT_API void ClearIdleHandler();
 // Milliseconds after a done idle handler before it is called again though nothing arrived;
 // negative (the default): only when something arrives. The handler may change it each call.
+// On a virtual clock the loop moves the time on to that call, as a sleep on it would.
 PLAT_API void SetIdleTimeout(int ms);
 // Wake sources: the wait of every loop also ends when `fd` has data to read (or is hung
 // up). A module that polls a port registers the port's descriptor here, reads the port in
