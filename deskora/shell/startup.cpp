@@ -60,6 +60,7 @@ constexpr int kHardwareWaitMs = 3000;
 constexpr int kSurfaceFaders = 80;
 // With the hardware present the link watch and the meters run at least 20 times a second.
 constexpr int kHardwarePassMs = 50;
+constexpr int kTickMarginMs = 2;
 
 bool g_done = false;
 bool g_config_loaded = false;
@@ -356,7 +357,8 @@ bool AppIdle() {
 bool Startup_LastPassWasBusy() { return g_pass_busy; }
 
 int Startup_IdleWaitMs() {
-  const int tick = Timer_MsToNextTick();
+  // Just after the tick, so that the timer thread has counted when the pass looks.
+  const int tick = Timer_MsToNextTick() + kTickMarginMs;
   return status_kavi() != kKaviNoSystem ? std::min(tick, kHardwarePassMs) : tick;
 }
 

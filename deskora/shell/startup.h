@@ -30,8 +30,8 @@ bool AppIdle();
 // first or an updating pass): the next pass should follow at once. Otherwise the loop may
 // wait for input or Startup_IdleWaitMs.
 bool Startup_LastPassWasBusy();
-// How long an idle loop may wait before the next pass: until the next tick of the tick
-// timers, and at most 50 ms while the hardware is present.
+// How long an idle loop may wait before the next pass: until just after the next tick of
+// the tick timers, and at most 50 ms while the hardware is present.
 int Startup_IdleWaitMs();
 
 // SIGTERM, SIGINT and SIGHUP quit as if the operator had confirmed the quit question: the

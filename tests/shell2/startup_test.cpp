@@ -503,7 +503,7 @@ TEST_F(MainLoopTest, AnIdleConsolePassesOncePerTick) {
     EXPECT_GE(passes, c.least);
     EXPECT_LE(passes, c.most);
     EXPECT_FALSE(Startup_LastPassWasBusy());
-    EXPECT_LE(Startup_IdleWaitMs(), c.hardware ? 50 : kTickMs);
+    EXPECT_LE(Startup_IdleWaitMs(), c.hardware ? 50 : kTickMs + 2);
     plat::ui::InjectKey(plat::ui::key::kUp);
     plat::ui::ProcessMessages();
     EXPECT_TRUE(AppIdle());
