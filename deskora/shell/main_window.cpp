@@ -82,7 +82,12 @@ void MainWindow_Destroy() {
 }
 
 void MainWindow_Blit() {
-  if (g_window) g_window->Invalidate();
+  if (g_window) {
+    // Most passes draw nothing: the window's surface still shows the back buffer, and
+    // repainting and presenting it again would cost an idle console its CPU.
+    const plat::gfx::Image* shown = plat::ui::WindowSurface(g_window->Handle());
+    if (shown == nullptr || !(*shown == Draw_Image(kImageBackBuffer))) g_window->Invalidate();
+  }
   BlitChildWindow();
 }
 

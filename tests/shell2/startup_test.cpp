@@ -42,6 +42,7 @@
 #include "platform/sys/settings.h"
 #include "platform/ui/application.h"
 #include "platform/ui/message_box_script.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/test_hooks.h"
 
 namespace {
@@ -377,6 +378,7 @@ class MainLoopTest : public StartupTest {
   void TearDown() override {
     Screen_Register(kScreenSystemSetup, {});
     StatusBar_SetTextCaptureForTests(nullptr);
+    StatusBar_SetLocalTimeForTests(nullptr);
     MsgBox_DestroyForms();
     MainWindow_Destroy();
     StartupTest::TearDown();
@@ -511,6 +513,26 @@ TEST_F(MainLoopTest, AnIdleConsolePassesOncePerTick) {
     Timer_Stop();
     Kavi_SystemRecord() = Kavi_System_Record{};
   }
+}
+
+// A pass that drew nothing leaves the screen alone (nothing to composite or present); what
+// a pass draws reaches the screen.
+TEST_F(MainLoopTest, OnlyAPassThatDrewRepaintsTheScreen) {
+  StatusBar_SetLocalTimeForTests([] { return ClockTime{1, 2, 3}; });  // the clock stands still
+  ASSERT_EQ(Startup_Run(), 1);
+  auto pass_and_compose = [] {
+    EXPECT_TRUE(AppIdle());
+    plat::ui::ProcessMessages();
+    return plat::ui::ComposeScreen().At(105, 105);
+  };
+  for (int i = 0; i < 3; ++i) pass_and_compose();
+  const auto version = plat::ui::ScreenVersion();
+  pass_and_compose();
+  EXPECT_EQ(plat::ui::ScreenVersion(), version);
+  const plat::gfx::Rgb drawn{1, 2, 3};
+  Draw_Canvas().FillRect(plat::gfx::Rect{100, 100, 110, 110}, drawn);
+  EXPECT_EQ(pass_and_compose(), drawn.ToPixel());
+  EXPECT_GT(plat::ui::ScreenVersion(), version);
 }
 
 // Thousands of passes of the running program (nothing recording) keep its memory flat.
