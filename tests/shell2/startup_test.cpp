@@ -129,6 +129,24 @@ TEST_F(StartupTest, AConfigurationAndAShowWithStripsStartOnTheMixScreen) {
   EXPECT_TRUE(Screen_IsCurrent(kScreenMix));
 }
 
+// The first start's configuration is on disk at once, not only after a clean quit; when it
+// cannot be written, that is said.
+TEST_F(StartupTest, AFirstStartWritesItsConfigurationAtOnceOrReportsWhy) {
+  ASSERT_EQ(Startup_Run(), 1);
+  EXPECT_EQ(Startup_IsFirstStart(), 1);
+  EXPECT_TRUE(std::filesystem::exists(root_ / "FILES12J" / "SYSTEM.CFG"));
+
+  Fresh();
+  std::filesystem::remove_all(root_ / "FILES12J");
+  std::ofstream(root_ / "FILES12J") << "not a folder";
+  msgbox_seam::Reset();
+  EXPECT_EQ(SysCfg_Load(2), 0);
+  const auto reports = msgbox_seam::CallsNamed("MsgBox_Ok");
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_NE(reports[0].find("File write error :\n"), std::string::npos);
+  EXPECT_NE(reports[0].find("SYSTEM.CFG"), std::string::npos);
+}
+
 TEST_F(StartupTest, OnePassRunsInOrderAndQuitShutsDown) {
   ASSERT_EQ(Startup_Run(), 1);
   Startup_Trace().clear();
