@@ -180,7 +180,7 @@ void Desk_MarkFaderStripsDirty() { pending_show::Record("Desk_MarkFaderStripsDir
 void Desk_RequestFullRefresh() { pending_show::Record("Desk_RequestFullRefresh"); }
 void Desk_SendReset() { pending_show::Record("Desk_SendReset"); }
 void Desk_SetLed(int led, int on) {
-  if (led < 43) pending_shell::desk_leds.push_back({led, on});
+  if (led < 43 && pending_shell::recording) pending_shell::desk_leds.push_back({led, on});
 }
 
 // ---- EtherSound link (deskora/engine/ethersound_link.h) ----
@@ -303,7 +303,9 @@ void Hotkey_ToggleMidiOut() { pending_show::Record("Hotkey_ToggleMidiOut"); }
 void Hotkey_ToggleMtcPlay() { pending_show::Record("Hotkey_ToggleMtcPlay"); }
 
 // ---- Patch window (deskora/windows/patch_window.h) ----
-void PatchWindow_MovePanelV(int left, int top) { pending_shell::panel_v_moves.push_back({left, top}); }
+void PatchWindow_MovePanelV(int left, int top) {
+  if (pending_shell::recording) pending_shell::panel_v_moves.push_back({left, top});
+}
 
 // ---- Play list (deskora/windows/playlist.h) ----
 void Playlist_ResetLayout() { pending_show::Record("Playlist_ResetLayout"); }
@@ -320,7 +322,7 @@ void Playlist_SetPreviewForm(plat::ui::Form* form) {
   pending_show::Record(std::string("Playlist_SetPreviewForm ") + (form != nullptr ? "form" : "null"));
 }
 void Playlist_CheckAutoHide(int left, int top, int right, int bottom) {
-  pending_shell::autohide_reports.push_back({left, top, right, bottom});
+  if (pending_shell::recording) pending_shell::autohide_reports.push_back({left, top, right, bottom});
 }
 void Playlist_ApplyLayout() { pending_show::Record("Playlist_ApplyLayout"); }
 void Playlist_Tick() { pending_show::Record("Playlist_Tick"); }
