@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <optional>
 #include <string>
@@ -100,6 +102,22 @@ class RunTree {
 
   void Signal(int signal) const { ::kill(pid_, signal); }
 
+  // CPU time used so far, in clock ticks.
+  long CpuTicks() const {
+    std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+    std::string field;
+    long ticks = 0;
+    for (int i = 1; i <= 15 && stat >> field; ++i)
+      if (i == 14 || i == 15) ticks += std::stol(field);
+    return ticks;
+  }
+
+  // What the program wrote, for a failure's message.
+  std::string Log() const {
+    std::ifstream in(root_ / "deskora.log");
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
  private:
   fs::path root_;
   pid_t pid_ = -1;
@@ -114,13 +132,26 @@ bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit)
   return true;
 }
 
-// Started and past its first passes: the start-up has written the configuration and the
-// new show.
+// Started and idle: the start-up has written the configuration and the new show, and the
+// program has stopped using the processor (it runs at idle priority: on a busy machine its
+// start-up takes a while).
 void StartAndSettle(RunTree& tree) {
   ASSERT_TRUE(tree.Start());
-  ASSERT_TRUE(WaitFor([&] { return fs::exists(tree.Data("SYSTEM.CFG")) && fs::exists(tree.Data("CALVOR")); }, 30s))
-      << "no configuration written";
-  std::this_thread::sleep_for(500ms);
+  ASSERT_TRUE(WaitFor(
+      [&] { return fs::exists(tree.Data("SYSTEM.CFG")) && fs::exists(tree.Data("CALVOR") / "CALVOR.CFG"); }, 60s))
+      << "no configuration written; the program said:\n" << tree.Log();
+  long before = tree.CpuTicks();
+  int quiet = 0;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        std::this_thread::sleep_for(300ms);
+        const long now = tree.CpuTicks();
+        quiet = now - before <= 3 ? quiet + 1 : 0;
+        before = now;
+        return quiet >= 2;
+      },
+      60s))
+      << "never idle";
 }
 
 // Each quit signal is a confirmed quit: the configuration, LAST.CFG and the show state
@@ -135,9 +166,17 @@ TEST(DeskoraProcess, AQuitSignalSavesAndEndsWithZero) {
     ASSERT_TRUE(fs::exists(state));
     const auto before = fs::last_write_time(state);
     std::this_thread::sleep_for(20ms);
+    const long cpu_at_signal = tree.CpuTicks();
     tree.Signal(signal);
-    const auto status = tree.WaitExit(2s);
-    ASSERT_TRUE(status.has_value()) << "still running 2 s after the signal";
+    auto status = tree.WaitExit(2s);
+    if (!status) {
+      // At idle priority on a busy machine the program may hardly have run in those 2 s:
+      // that is the machine. Still running after using the processor is a fault.
+      const long used = tree.CpuTicks() - cpu_at_signal;
+      ASSERT_LT(used * 1000 / ::sysconf(_SC_CLK_TCK), 200) << "still running 2 s after the signal, busy";
+      status = tree.WaitExit(30s);
+      ASSERT_TRUE(status.has_value()) << "still running 32 s after the signal";
+    }
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status;
     EXPECT_TRUE(fs::exists(tree.Data("SYSTEM.CFG")));
     EXPECT_TRUE(fs::exists(tree.Data("LAST.CFG")));

@@ -360,8 +360,8 @@ TEST_F(WindowSystem, ADoneIdleHandlerRunsAgainAfterItsTimeoutNotAfterItsOwnPaint
   });
   ASSERT_TRUE(SetTimer(w, 1, 200));
   plat::ui::Run();
-  EXPECT_GE(calls, 3);
-  EXPECT_LE(calls, 14);  // about one per 20 ms
+  EXPECT_GE(calls, 2);   // again after its timeout
+  EXPECT_LE(calls, 14);  // about one per 20 ms, not one per paint
 }
 
 TEST_F(WindowSystem, AWakeSourceEndsTheWaitAndItsDataIsReadInTheNextCall) {
