@@ -515,11 +515,12 @@ TEST_F(MainLoopTest, AnIdleConsolePassesOncePerTick) {
     plat::ui::SetStallHandler([](const std::string& what) { ADD_FAILURE() << what; });
     MainWindow_Create();
     plat::ui::UseVirtualClock(true);
+    ASSERT_EQ(Startup_Run(), 1);
+    // After the start, whose failed binding leaves NO SYSTEM: the console answers from here on.
     if (c.hardware) {
       Kavi_SystemRecord().table.entry[KAVI_POS_STATUS_KAVI] =
           reinterpret_cast<Kavi_Entry>(+[]() -> std::int32_t { return kKaviLocal; });
     }
-    ASSERT_EQ(Startup_Run(), 1);
     const std::int64_t start = plat::ui::NowMs();
     int passes = 0;
     plat::ui::AddIdleUpdate([&] {
