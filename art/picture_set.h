@@ -35,6 +35,8 @@ void MakeControlLibraryTestArt(PictureSet&);
 // The framework's test plug-in: the library's pictures and a small skin.
 void MakeTestPlugArt(PictureSet&);
 void MakeDeskoraArt(PictureSet&);
+// deskora's own controls (art/deskora_controls_art.cpp); part of deskora's pictures.
+void MakeDeskoraControlArt(PictureSet&);
 
 inline constexpr ArtModule kArtModules[] = {
     {"platform", MakePlatformArt},
@@ -62,6 +64,8 @@ inline constexpr ArtModule kArtModules[] = {
     {"shell2_tests", MakeDeskoraArt},
     {"shell_bench", MakeDeskoraArt},
     {"shell_loop_bench", MakeDeskoraArt},
+    {"windows_tests", MakeDeskoraArt},
+    {"windows_bench", MakeDeskoraArt},
 };
 
 }  // namespace art
