@@ -320,4 +320,67 @@ TEST_F(ControlsTest, GaugeShowsTheFreePartAndItsText) {
   EXPECT_EQ(bar.GetColor(), (Rgb{0, 0, 255}));
 }
 
+// ---- Screenshot (build/windows_shots) ----
+
+TEST_F(ControlsTest, Screenshot) {
+  form_->SetBounds(plat::ui::Rect{0, 0, 640, 400});
+  std::vector<std::unique_ptr<TRotatif>> knobs;
+  const Rgb colours[] = {{255, 0, 0}, {0, 128, 0}, {0, 0, 255}, {255, 255, 0}, {128, 128, 128}};
+  const char* names[] = {"RED", "GREEN", "BLUE", "YELLOW", "GRAY"};
+  for (int row = 0; row < 2; ++row)
+    for (int i = 0; i < 5; ++i) {
+      auto k = std::make_unique<TRotatif>(form_.get());
+      k->SetLeft(10 + 64 * i);
+      k->SetTop(10 + 70 * row);
+      k->SetColor(colours[i]);
+      k->SetCaption(names[i]);
+      k->SetValue(60 * i);
+      if (i == 4) k->SetTitle("-12dB");
+      k->SetEnabled(row == 0);
+      knobs.push_back(std::move(k));
+    }
+  struct ButtonShot {
+    const char* caption;
+    bool on, enabled;
+  };
+  std::vector<std::unique_ptr<DeskoraButton>> buttons;
+  const ButtonShot shots[] = {{"OFF", false, true}, {"LIT", true, true}, {"DISABLED", false, false},
+                              {"LIT OFF", true, false}, {"PRESSED", false, true}};
+  for (int i = 0; i < 5; ++i) {
+    auto b = std::make_unique<DeskoraButton>(form_.get());
+    b->SetBounds(plat::ui::Rect{10 + 72 * i, 160, 10 + 72 * i + 66, 160 + 22});
+    b->SetCaption(shots[i].caption);
+    plat::gfx::Font bold = b->font();
+    bold.weight = 700;
+    b->SetFont(bold);
+    b->SetOn(shots[i].on);
+    b->SetEnabled(shots[i].enabled);
+    buttons.push_back(std::move(b));
+  }
+  std::vector<std::unique_ptr<TVumeter>> meters;
+  for (int i = 0; i < 3; ++i) {
+    auto m = std::make_unique<TVumeter>(form_.get());
+    m->SetBounds(plat::ui::Rect{350 + 60 * i, 10, 400 + 60 * i, 110});
+    m->SetVal(i == 0 ? 0 : i == 1 ? 128 : 255);
+    meters.push_back(std::move(m));
+  }
+  std::vector<std::unique_ptr<TRessourceBar>> gauges;
+  const int uses[][2] = {{16, 4}, {16, 20}, {0, 0}};
+  for (int i = 0; i < 3; ++i) {
+    auto g = std::make_unique<TRessourceBar>(form_.get());
+    g->SetBounds(plat::ui::Rect{10 + 150 * i, 210, 150 + 150 * i, 230});
+    g->SetMax(uses[i][0]);
+    g->SetProgress(uses[i][1]);
+    gauges.push_back(std::move(g));
+  }
+  TGroupBox1 frame(form_.get());
+  frame.SetBounds(plat::ui::Rect{390, 130, 590, 200});
+  frame.SetCaption("GROUP");
+  plat::ui::InjectMouseDown(Centre(*buttons[4]));
+  plat::ui::ProcessMessages();
+  Shot("controls_sheet");
+  plat::ui::InjectMouseUp(Centre(*buttons[4]));
+  plat::ui::ProcessMessages();
+}
+
 }  // namespace

@@ -293,4 +293,25 @@ TEST_F(EffectWindowTest, EffectWindowKeepsTheScreensInput) {
   FPopupString().Hide();
 }
 
+// ---- Screenshots (build/windows_shots) ----
+
+TEST_F(EffectWindowTest, Screenshots) {
+  // As the bay shows it: the plug-in's main view under the buttons, the window sized to it.
+  const Plug_Library_Record& lib = plugin_.Library();
+  const int width = static_cast<int>(dk::LoadU32(lib.information + FXGUI_INFO_MAIN_WIDTH));
+  const int height = static_cast<int>(dk::LoadU32(lib.information + FXGUI_INFO_MAIN_HEIGHT));
+  void* parent = reinterpret_cast<void*>(static_cast<std::uintptr_t>(window_->Handle()));
+  ASSERT_EQ(lib.OpenMainView(plugin_.Handle(), parent, 0, 50, width, height), 0);
+  window_->SetClientSize(plat::ui::Size{width, height + 50});
+  window_->Mono->SetOn(true);
+  window_->Mono->SetCaption("STEREO");
+  window_->Hold->SetOn(true);
+  for (const char* ab : {"A", "B"}) {
+    window_->EquAB->SetCaption(ab);
+    plat::ui::ProcessMessages();
+    Shot(std::string("effect_window_") + ab);
+  }
+  lib.CloseMainView(plugin_.Handle());
+}
+
 }  // namespace

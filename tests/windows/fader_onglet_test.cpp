@@ -298,4 +298,62 @@ TEST_F(FaderOngletTest, GridHeadersColoursAndIndexChecks) {
   EXPECT_EQ(Rgb::FromPixel(s.At((r.left + r.right) / 2, r.bottom - 3)), (Rgb{200, 0, 0}));
 }
 
+// ---- Screenshots (build/windows_shots) ----
+
+TEST_F(FaderOngletTest, Screenshots) {
+  std::vector<std::unique_ptr<TFader>> faders;
+  const int positions[] = {0, 128, 255};
+  const char* labels[] = {"-inf", "0dB", "+10"};
+  for (int i = 0; i < 3; ++i) {
+    auto f = std::make_unique<TFader>(form_.get());
+    f->SetLeft(20 + 30 * i);
+    f->SetTop(20);
+    f->Loaded();
+    f->SetFaderPos(positions[i]);
+    f->SetLabel(labels[i]);
+    faders.push_back(std::move(f));
+  }
+  TOnglet across(form_.get());
+  across.SetLeft(10);
+  across.SetTop(200);
+  across.SetNbOnglet(6);
+  across.SetLarg(110);
+  const char* names[] = {"INPUT", "OUTPUT", "DIRECT", "CORE 1", "CORE 2", "DIO"};
+  for (int i = 0; i < 6; ++i) across.SetOngletLabel(i, names[i]);
+  across.SetAllume(1, true);
+  across.SetAllume(2, true);
+  across.SetColorLabelEnabled(0, true);
+  across.SetColorLabel(0, Rgb{0, 200, 0});
+  across.SetColorLabelEnabled(3, true);
+  across.SetColorLabel(3, Rgb{255, 120, 0});
+  across.SetOngletEnabled(5, false);
+  across.SetOngletSelect(2);
+  TOnglet up(form_.get());
+  up.SetLeft(150);
+  up.SetTop(20);
+  up.SetVertical(true);
+  up.SetNbOnglet(3);
+  up.SetLarg(60);
+  up.SetOngletLabel(0, "MIX");
+  up.SetOngletLabel(1, "KAVI");
+  up.SetOngletLabel(2, "FX");
+  up.SetAllume(1, true);
+  Surface();
+  Shot("faders_and_tabs");
+
+  across.SetVisible(false);
+  up.SetVisible(false);
+  for (auto& f : faders) f->SetVisible(false);
+  TStringGrid1 grid(form_.get());
+  grid.SetLeft(10);
+  grid.SetTop(10);
+  for (int i = 0; i < 8; ++i) {
+    grid.SetCellLabel(2 + i, 2 + i, i % 2 == 0 ? "UP" : "DN");
+    grid.SetCellColor(2 + i, 2 + i, i % 2 == 0 ? Rgb{0, 160, 0} : Rgb{200, 0, 0});
+  }
+  grid.SetCell(5, 7);
+  Surface();
+  Shot("string_grid");
+}
+
 }  // namespace

@@ -279,4 +279,56 @@ TEST_F(PageGroupTest, AMovedPageKeepsItsGroupThroughTheShowFiles) {
   EXPECT_EQ(Rec(0).bytes[page::kPageGroup], page.bytes[page::kPageGroup]);
 }
 
+// ---- Screenshots (build/windows_shots) ----
+
+TEST_F(PageGroupTest, Screenshots) {
+  // The chooser with its list dropped down.
+  plat::ui::PushModalScript([](ModalContext&) {});
+  WhenIdle([] {
+    plat::ui::PushModalScript([](ModalContext&) {
+      plat::ui::ProcessMessages();
+      Shot("popup_group_dropped");
+      plat::ui::InjectKey(plat::ui::key::kEscape);
+    });
+    FPopupGroup().ListGroup->DropDown();
+    FPopupGroup().SetModalResult(plat::ui::modal_result::kCancel);
+    return true;
+  });
+  std::int8_t group = 0;
+  EXPECT_EQ(Group_Choose(group), 0);
+  ForgetIdleSteps();
+
+  // The settings while a page is dragged over group 3: the dashed mark around the row.
+  TFPopupEditGroup& f = FPopupEditGroup();
+  plat::ui::PushModalScript([&f](ModalContext&) {
+    const plat::ui::Rect from = f.ListPage->ItemRect(0);
+    const plat::ui::Rect to = f.ListGroup->ItemRect(kTarget);
+    const Point a = At(*f.ListPage, Point{from.left + 20, (from.top + from.bottom) / 2});
+    const Point b = At(*f.ListGroup, Point{to.left + 20, (to.top + to.bottom) / 2});
+    plat::ui::InjectMouseDown(a);
+    plat::ui::InjectMouseMove(Point{a.x, a.y + 8});
+    plat::ui::InjectMouseMove(b);
+  });
+  WhenIdle([&f] {
+    Shot("popup_edit_group_drag");
+    // The mark: black dashes along the top edge of group 3's row.
+    const plat::ui::Rect row = f.ListGroup->ItemRect(kTarget);
+    const plat::gfx::Image& list = *plat::ui::WindowSurface(f.ListGroup->Handle());
+    int black = 0;
+    for (int x = row.left; x < row.right; ++x) black += list.At(x, row.top) == 0xFF000000u;
+    EXPECT_GT(black, 10);
+    EXPECT_LT(black, row.Width()) << "dashed";
+    plat::ui::InjectMouseUp(At(*f.ListGroup, Point{row.left + 20, row.top + 3}));
+    return true;
+  });
+  msgbox_seam::QueueAnswers({0});
+  WhenIdle([&f] {
+    if (!plat::ui::IsWindowEnabled(f.Handle()) || msgbox_seam::PendingAnswers() != 0) return false;
+    f.SetModalResult(plat::ui::modal_result::kOk);
+    return true;
+  });
+  f.ShowModal();
+  EXPECT_EQ(msgbox_seam::TakeAskedTexts().size(), 1u);
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "deskora/engine/input_poll.h"
+#include "tests/windows/text_entry_script.h"
 #include "tests/windows/windows_fixture.h"
 
 namespace {
@@ -79,8 +80,10 @@ TEST_F(TextEntryTest, ButtonsDecideTheAnswerAndOnlyOkWritesTheBuffer) {
   EXPECT_EQ(FPopupString().caption(), " DESKORA");
   // Plain text takes any character.
   std::string text = "X";
-  Answer("a.b c", "BtnOK");
+  ScriptTextEntries({"a.b c", std::nullopt});
   EXPECT_EQ(Popup_EnterText("Enter insert name", text, 8, 1), 1);
+  EXPECT_EQ(text, "a.b c");
+  EXPECT_EQ(Popup_EnterText("Enter insert name", text, 8, 1), 0);
   EXPECT_EQ(text, "a.b c");
 }
 
@@ -216,6 +219,42 @@ TEST_F(TextEntryTest, TabMovesToTheNextEnabledEditOfTheCircle) {
     });
     Popup_EnterNames("INPUT", short_name, long_name, c.second, second, 0);
     EXPECT_EQ(focus, edits[c.to - 1]->Handle()) << c.long_name << "/" << c.second_name << " from " << c.from;
+    ForgetIdleSteps();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Screenshots (build/windows_shots) ----
+
+TEST_F(TextEntryTest, Screenshots) {
+  struct Shot_ {
+    const char* name;
+    std::function<int()> ask;
+    const char* typed;
+  };
+  std::string file = "SHOW12", password, short_name = "IN12", long_name = "KICK DRUM", second = "DRUM BUS";
+  const Shot_ shots[] = {
+      {"popup_string_filename", [&] { return Popup_EnterFileName("Enter file name", file, 8, 1); }, ""},
+      {"popup_string_password", [&] { return Popup_EnterPassword("Enter password", password, 8, 1); }, "abc"},
+      {"popup_string1_209",
+       [&] { return Popup_EnterNames("INPUT", short_name, long_name, 1, second, 1); }, ""},
+      {"popup_string1_159",
+       [&] { return Popup_EnterNames("OUTPUT", short_name, long_name, 0, second, 0); }, ""},
+  };
+  for (const Shot_& s : shots) {
+    const std::string typed = s.typed;
+    plat::ui::PushModalScript([typed](ModalContext& m) {
+      if (!typed.empty()) m.Type(typed);
+    });
+    WhenIdle([name = s.name] {
+      Shot(name);
+      plat::ui::EndModal(plat::ui::GetActiveWindow(), plat::ui::modal_result::kCancel);
+      return true;
+    });
+    EXPECT_EQ(s.ask(), 0) << s.name;
     ForgetIdleSteps();
   }
 }

@@ -93,11 +93,30 @@ void TFader::SetFaderPos(int p) {
   if (p < 0 || p > steps_ || p == pos_) return;
   const int old = pos_;
   pos_ = p;
-  const plat::ui::Rect was = KnobRect(old);
-  const plat::ui::Rect under{track_x_, was.top, track_x_ + TrackSize().width, was.bottom};
-  const bool drawn = DrawNow(under, [this](plat::gfx::Canvas& c) { DrawTrack(c); }) &&
-                     DrawNow(KnobRect(pos_), [this](plat::gfx::Canvas& c) { DrawKnob(c, pos_); });
-  if (!drawn) Invalidate();
+  plat::gfx::Canvas* c = ParentCanvas();
+  if (c == nullptr) {
+    Invalidate();
+    return;
+  }
+  // Only the two places of the knob: the track where it was, the knob where it is. In the
+  // parent's pixels, without a mapping: a move is the busiest drawing of a fader.
+  const plat::gfx::Point o{Left(), Top()};
+  const plat::ui::Rect was = KnobRect(old), now = KnobRect(pos_);
+  c->ResetMapping();
+  c->SetClipRect(plat::ui::Rect{track_x_, was.top, track_x_ + TrackSize().width, was.bottom}.Offset(o.x, o.y).Intersect(bounds()));
+  if (GetQueueIndex() >= 0) {
+    queue_list_->Draw(*c, o.x + track_x_, o.y, queue_index_);
+  } else {
+    c->Copy(plat::gfx::Point{o.x + track_x_, o.y + was.top}, image_queue_,
+            plat::gfx::Rect{0, was.top, image_queue_.width(), was.bottom});
+  }
+  c->SetClipRect(now.Offset(o.x, o.y).Intersect(bounds()));
+  if (GetFaderIndex() >= 0) {
+    fader_list_->Draw(*c, o.x + now.left, o.y + now.top, fader_index_);
+  } else {
+    c->Copy(plat::gfx::Point{o.x + now.left, o.y + now.top}, image_fader_, image_fader_.bounds());
+  }
+  c->ResetClip();
 }
 
 void TFader::SetFaderScale(int n) {
@@ -179,11 +198,17 @@ void TFader::MouseMove(unsigned shift, plat::ui::Point p) {
   if ((shift & plat::ui::shift::kRight) != 0 && on_fader_move) on_fader_move(*this, PositionAt(p.y));
 }
 
+plat::gfx::Canvas* TFader::ParentCanvas() {
+  if (parent() == nullptr || parent()->Handle() == plat::ui::kNoWindow || !Showing()) return nullptr;
+  return &plat::ui::WindowCanvas(parent()->Handle());
+}
+
 bool TFader::DrawNow(const plat::ui::Rect& area, const std::function<void(plat::gfx::Canvas&)>& draw) {
-  if (parent() == nullptr || parent()->Handle() == plat::ui::kNoWindow || !Showing()) return false;
+  plat::gfx::Canvas* canvas = ParentCanvas();
+  if (canvas == nullptr) return false;
   const plat::ui::Rect clip = area.Offset(Left(), Top()).Intersect(bounds());
   if (clip.Empty()) return true;
-  plat::gfx::Canvas& c = plat::ui::WindowCanvas(parent()->Handle());
+  plat::gfx::Canvas& c = *canvas;
   c.ResetMapping();
   c.SetClipRect(clip);
   c.SetMapping(plat::gfx::Point{0, 0}, plat::gfx::Size{1, 1}, plat::gfx::Point{Left(), Top()}, plat::gfx::Size{1, 1});

@@ -67,6 +67,8 @@ class TFader : public plat::ui::GraphicControl {
   plat::gfx::Size KnobSize() const;
   plat::gfx::Size TrackSize() const;
   void Resize();
+  // The parent's surface, to draw on at once; null when the control is not showing.
+  plat::gfx::Canvas* ParentCanvas();
   // Draws on the parent's surface at once, clipped to `area` of the control; false when
   // the control is not showing.
   bool DrawNow(const plat::ui::Rect& area, const std::function<void(plat::gfx::Canvas&)>& draw);
