@@ -72,6 +72,13 @@ class PlacedPlugin {
     return EffectBlock_Get(1, 0, 0) != nullptr;
   }
 
+  // Takes the plug-in off the slot again (kavi destroys its object).
+  void Stop() {
+    if (Handle() == nullptr) return;
+    auto place = reinterpret_cast<Kavi_QB8plug_Fn>(Kavi_SystemRecord().table.entry[KAVI_POS_QB8_PLUG]);
+    place(0, 0, 0, 0, "", 0);
+  }
+
   const std::string& name() const { return name_; }
   const Plug_Instance_Record& Instance() const { return *Kavi_SystemRecord().racks[0].slots[0].instances[0][0]; }
   const Plug_Library_Record& Library() const { return *Instance().kind->library; }

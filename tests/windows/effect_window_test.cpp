@@ -47,6 +47,7 @@ class EffectWindowTest : public WindowsTest {
   }
   void TearDown() override {
     window_.reset();
+    plugin_.Stop();
     fileio::ClearWriteFault();
     EffectBlocks_Free();
     fs::current_path(saved_cwd_);

@@ -61,6 +61,7 @@ int main(int argc, char** argv) {
     }
     ++rounds;
   }
+  plugin.Stop();
   std::error_code ec;
   std::filesystem::current_path(std::filesystem::temp_directory_path());
   std::filesystem::remove_all(root, ec);
