@@ -5,6 +5,7 @@
 // placement takes the kinds of the plug-in catalogue. Three pages, page 1 current.
 #include <unistd.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -109,6 +110,23 @@ class PlacedPlugin {
   fs::path root_;
   std::string name_;
 };
+
+// The compressor's block words that are not floats: the external and zero words, the
+// envelope type (copied as it stands) and the two fixed-point knee words.
+inline bool IsIntegerWord(std::size_t at) { return at == 8 || at == 12 || at == 104 || at == 124 || at == 128; }
+
+// Every float word of a block is finite.
+inline bool BlockIsFinite(const Bytes& block, std::size_t* bad = nullptr) {
+  for (std::size_t at = 0; at + 4 <= block.size(); at += 4) {
+    if (IsIntegerWord(at)) continue;
+    float f;
+    std::memcpy(&f, block.data() + at, 4);
+    if (std::isfinite(f)) continue;
+    if (bad != nullptr) *bad = at;
+    return false;
+  }
+  return true;
+}
 
 inline float FloatAt(const Bytes& b, std::size_t at) {
   float f;

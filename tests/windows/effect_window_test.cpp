@@ -96,10 +96,8 @@ class EffectWindowTest : public WindowsTest {
   void ExpectSane(const char* what) const {
     const Bytes block = plugin_.Block();
     ASSERT_FALSE(block.empty()) << what;
-    for (std::size_t at = 0; at + 4 <= block.size(); at += 4) {
-      const float f = effect_test::FloatAt(block, at);
-      EXPECT_FALSE(std::isnan(f) || std::isinf(f)) << what << " block word " << at;
-    }
+    std::size_t bad = 0;
+    EXPECT_TRUE(effect_test::BlockIsFinite(block, &bad)) << what << " block word " << bad;
   }
 
   fs::path root_, saved_cwd_;

@@ -50,14 +50,10 @@ int main(int argc, char** argv) {
         .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
     Effect_LoadPreset(0, 0, path);
     if (rng() % 8 == 0) PageFx_Store(0, 0);
-    const effect_test::Bytes block = plugin.Block();
-    for (std::size_t at = 0; at + 4 <= block.size(); at += 4) {
-      const float f = effect_test::FloatAt(block, at);
-      if (std::isnan(f) || std::isinf(f)) {
-        ++findings;
-        std::fprintf(stderr, "round %ld: block word %zu is not finite\n", rounds, at);
-        break;
-      }
+    std::size_t bad = 0;
+    if (!effect_test::BlockIsFinite(plugin.Block(), &bad)) {
+      ++findings;
+      std::fprintf(stderr, "round %ld: block word %zu is not finite\n", rounds, bad);
     }
     ++rounds;
   }
