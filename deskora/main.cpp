@@ -10,6 +10,8 @@
 #include "deskora/shell/message_boxes.h"
 #include "deskora/shell/startup.h"
 #include "deskora/windows/debug.h"
+#include "deskora/windows/page_groups.h"
+#include "deskora/windows/text_entry.h"
 #include "platform/sys/process.h"
 #include "platform/present/present.h"
 #include "platform/ui/application.h"
@@ -30,6 +32,8 @@ int main(int argc, char** argv) {
   plat::ui::StartPresenter();
   MainWindow_Create();
   MsgBox_CreateForms();
+  TextEntry_CreateForms();
+  PageGroups_CreateForms();
   Embedded_CheckVersion();
   Draw_LoadScreenImages();
   Startup_Run();

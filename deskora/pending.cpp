@@ -31,7 +31,6 @@
 #include "deskora/windows/patch_window.h"
 #include "deskora/windows/playlist.h"
 #include "deskora/windows/synchro.h"
-#include "deskora/windows/text_entry.h"
 #include "deskora/windows/timing.h"
 
 namespace pending {
@@ -40,7 +39,6 @@ bool fader_grab_active = false;
 int io_count = 64;
 int label_refreshes = 0;
 std::deque<int> button_rows;
-std::deque<std::string> text_entries;
 int confirm_replace_input = 1;
 int confirm_delete_insert = 1;
 std::array<int, 2> source_pair{-1, -1};
@@ -53,7 +51,6 @@ void Reset() {
   io_count = 64;
   label_refreshes = 0;
   button_rows.clear();
-  text_entries.clear();
   confirm_replace_input = 1;
   confirm_delete_insert = 1;
   source_pair = {-1, -1};
@@ -369,15 +366,6 @@ void Synchro_ShowClockSource(int value) {
 SynchroControls& Synchro_Controls() {
   static SynchroControls controls;
   return controls;
-}
-
-// ---- Text entry (deskora/windows/text_entry.h) ----
-int Popup_EnterText(const std::string& caption, std::string& text, int max_length, int) {
-  pending_show::Record("Popup_EnterText " + caption);
-  if (pending::text_entries.empty()) return 0;
-  text = pending::text_entries.front().substr(0, static_cast<std::size_t>(std::max(max_length, 0)));
-  pending::text_entries.pop_front();
-  return 1;
 }
 
 // ---- Profiler (deskora/windows/timing.h) ----

@@ -8,6 +8,7 @@
 #include "deskora/shell/app_message.h"
 #include "deskora/shell/draw.h"
 #include "deskora/shell/startup.h"
+#include "deskora/windows/effect_window.h"
 #include "deskora/windows/playlist.h"
 #include "deskora/windows/timing.h"
 #include "platform/ui/application.h"
@@ -96,7 +97,7 @@ int MainWindow_GetEventCode() { return InputEvent_GetCode(); }
 bool MainWindow_TakesScreenInput() {
   if (!g_window) return true;
   const auto active = plat::ui::GetActiveWindow();
-  return active == plat::ui::kNoWindow || active == g_window->Handle();
+  return active == plat::ui::kNoWindow || active == g_window->Handle() || TFEffect::IsEffectWindow(active);
 }
 
 void MainWindow_InstallHandlers() {

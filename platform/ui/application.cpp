@@ -397,7 +397,8 @@ bool RunIdle(IdleTurn& turn, bool with_handler) {
   turn.due = -1;
   if (!with_handler) return false;
   RunIdleUpdates();
-  if (!s.idle) return false;
+  // What the updates did (a modal result, a post) is looked at before any wait.
+  if (!s.idle) return true;
   auto idle = s.idle;  // the handler may replace or clear itself
   bool done = true;
   try {

@@ -615,6 +615,20 @@ TEST_F(WindowSystem, StayOnTopWindowsStayInFront) {
   EXPECT_EQ(GetTopLevelWindows().front(), normal);
 }
 
+TEST_F(WindowSystem, AWindowOwnedByAStayOnTopWindowShowsAboveIt) {
+  // A dialog that a stay-on-top window opens must not open behind it.
+  WindowId top = Top(Rect{0, 0, 100, 100}, style::kVisible | style::kTopmost);
+  WindowId dialog = Top(Rect{20, 20, 80, 80}, style::kVisible, "Plain", top);
+  WindowId normal = Top(Rect{0, 0, 100, 100});
+  EXPECT_EQ(GetTopLevelWindows()[0], dialog);
+  EXPECT_EQ(GetTopLevelWindows()[1], top);
+  EXPECT_EQ(GetTopLevelWindows()[2], normal);
+  InjectClick(Point{50, 50});
+  ProcessMessages();
+  EXPECT_EQ(MessagesOf(dialog, {msg::kLButtonDown}).size(), 1u);
+  EXPECT_TRUE(MessagesOf(top, {msg::kLButtonDown}).empty());
+}
+
 TEST_F(WindowSystem, ScreenSavesAsPng) {
   Top(Rect{0, 0, 100, 100}, style::kVisible | style::kCaption);
   std::string path = ::testing::TempDir() + "screen_" + std::to_string(::getpid()) + ".png";
