@@ -35,6 +35,7 @@ void MakeControlLibraryTestArt(PictureSet&);
 // The framework's test plug-in: the library's pictures and a small skin.
 void MakeTestPlugArt(PictureSet&);
 void MakeDeskoraArt(PictureSet&);
+void MakeFirmwareArt(PictureSet&);
 
 inline constexpr ArtModule kArtModules[] = {
     {"platform", MakePlatformArt},
@@ -62,6 +63,10 @@ inline constexpr ArtModule kArtModules[] = {
     {"shell2_tests", MakeDeskoraArt},
     {"shell_bench", MakeDeskoraArt},
     {"shell_loop_bench", MakeDeskoraArt},
+    // The firmware loader, and its tests and benchmark.
+    {"firmware", MakeFirmwareArt},
+    {"tools_firmware_tests", MakeFirmwareArt},
+    {"firmware_bench", MakeFirmwareArt},
 };
 
 }  // namespace art
