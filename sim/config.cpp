@@ -303,9 +303,11 @@ Config InterfaceBoard::ParseFile(const std::string& path) {
 }
 
 void InterfaceBoard::Apply(const std::string& lines) {
+  const bool was_present = config_.present;
   config_ = Parse(lines, config_);
   resends_left_ = config_.faults.resend;
   probe_reads_ = config_.faults.probe_miss;
+  if (was_present && !config_.present) SwitchOff();
 }
 
 }  // namespace sim

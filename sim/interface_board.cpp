@@ -44,6 +44,22 @@ InterfaceBoard::InterfaceBoard(Config config) : config_(std::move(config)) {
   probe_reads_ = config_.faults.probe_miss;
 }
 
+void InterfaceBoard::SwitchOff() {
+  InterfaceBoard fresh(config_);
+  fresh.dsp_flash_ = std::move(dsp_flash_);
+  fresh.spi_ = std::move(spi_);
+  fresh.log_ = std::move(log_);
+  fresh.commands_ = std::move(commands_);
+  fresh.dsp_stream_ = std::move(dsp_stream_);
+  fresh.dsp_commands_ = std::move(dsp_commands_);
+  fresh.dsp_mode_word_ = dsp_mode_word_;
+  fresh.boundary_ = boundary_;
+  fresh.sync_values_ = std::move(sync_values_);
+  fresh.port_operations_ = port_operations_;
+  *this = std::move(fresh);
+  Log("interface switched off");
+}
+
 void InterfaceBoard::ClearInspection() {
   log_.clear();
   commands_.clear();

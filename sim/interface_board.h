@@ -105,8 +105,12 @@ class InterfaceBoard {
   static Config Parse(const std::string& text, Config base = {});
   static Config ParseFile(const std::string& path);
 
-  // Applies configuration lines at run time (presence, partner mode, faults, ...).
+  // Applies configuration lines at run time (presence, partner mode, faults, ...). An
+  // interface that goes absent is switched off: see SwitchOff.
   void Apply(const std::string& lines);
+  // Whatever the interface was in the middle of (a command, a reply, a flash tunnel, the
+  // boot loader) is lost; the boards, their flash memories and the inspection stay.
+  void SwitchOff();
 
   void Out(std::uint16_t port, std::uint8_t value);
   std::uint8_t In(std::uint16_t port);

@@ -304,6 +304,21 @@ TEST(FlashTunnel, VerifiedImageGivesTheTrailersVersion) {
   std::filesystem::remove_all(folder);
 }
 
+// Switched off in the middle of a flash tunnel, the interface comes back taking commands;
+// the flash keeps what was written.
+TEST(FlashTunnel, SwitchedOffInterfaceForgetsTheTunnel) {
+  InterfaceBoard board(InterfaceBoard::Parse("board 0.1 QB8 memory 4 version 3.2"));
+  Send(board, {0xFE, 0xFF, 0xFE, 8, 0xAA, 0x55});
+  EXPECT_EQ(ReplyByte(board), 253);
+  board.spi_flash(8)[5] = 0x12;
+  board.Apply("present no");
+  board.Apply("present yes");
+  Send(board, {0xFF, 0xFA, 0x08, Sum7({0xFA, 0x08}), 0xFF});
+  EXPECT_EQ(ShortRead(board, 99), 4);
+  EXPECT_EQ(board.spi_flash(8)[5], 0x12);
+  EXPECT_EQ(board.log().back(), "confirmed FA 08");
+}
+
 TEST(Config, MistakesNameTheLine) {
   for (const char* text : {"boards 0.1 PW8D", "board 2.1 PW8D", "board 0.1 XX", "partner maybe",
                            "register 300 1", "fault sometimes", "dsp id"}) {

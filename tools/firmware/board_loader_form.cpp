@@ -10,6 +10,7 @@
 namespace {
 
 constexpr plat::gfx::Rgb kBlue{0, 0, 255};
+constexpr unsigned kOpenFileDialogMessage = plat::ui::msg::kUser + 2;
 constexpr plat::gfx::Rgb kInfoBackground{255, 255, 225};
 
 std::string Version(int major, int minor) {
@@ -25,6 +26,12 @@ std::string Version(int major, int minor, int build) {
 }
 
 }  // namespace
+
+LoaderGrid::LoaderGrid(plat::ui::WinControl* parent) : plat::ui::StringGrid(parent) {
+  constexpr unsigned kBars = plat::ui::style::kVScroll | plat::ui::style::kHScroll;
+  window_style_ &= ~kBars;
+  plat::ui::SetWindowStyle(Handle(), plat::ui::GetWindowStyle(Handle()) & ~kBars);
+}
 
 bool RecoGrid::WantsKey(int key) const { return key == plat::ui::key::kReturn; }
 
@@ -67,19 +74,30 @@ TForm1::TForm1()
   StringGrid_Reco.SetFixedCols(0);
   StringGrid_Reco.SetDefaultColWidth(76);
   StringGrid_Reco.SetDefaultRowHeight(24);
-  StringGrid_Reco.SetBounds(plat::ui::Rect{8, 62, 783, 116});
+  // Cells and their lines, inside the sunken edge.
+  StringGrid_Reco.SetBounds(plat::ui::Rect{8, 62, 8 + 10 * 77 + 4, 62 + 2 * 25 + 4});
   StringGrid_Reco.SetCell(0, 1);
   StringGrid_Reco.on_select_cell = [this](int column, int, bool&) { StringGrid_RecoSelectCell(column); };
-  StringGrid_Reco.on_dbl_click = [this] { StringGrid_RecoDblClick(); };
+  // The dialog opens once the double click is handled: the grid takes the mouse capture
+  // after its handler, and would keep it past a dialog opened inside it.
+  StringGrid_Reco.on_dbl_click = [this] { plat::ui::PostMessage(Handle(), kOpenFileDialogMessage); };
+  on_message = [this](unsigned m, plat::ui::WParam, plat::ui::LParam, plat::ui::LResult& result) {
+    if (m != kOpenFileDialogMessage) return false;
+    StringGrid_RecoDblClick();
+    result = 0;
+    return true;
+  };
   StringGrid_Reco.on_key_press = [this](char& key) { StringGrid_RecoKeyPress(key); };
 
   SystemGrid.name = "SystemGrid";
   SystemGrid.SetColCount(2);
   SystemGrid.SetRowCount(4);
   SystemGrid.SetFixedRows(0);
+  SystemGrid.SetTopRow(0);
   SystemGrid.SetDefaultColWidth(145);
   SystemGrid.SetDefaultRowHeight(24);
-  SystemGrid.SetBounds(plat::ui::Rect{8, 142, 304, 246});
+  SystemGrid.SetBounds(plat::ui::Rect{8, 142, 8 + 2 * 146 + 4, 142 + 4 * 25 + 4});
+  SystemGrid.SetCell(1, 0);
 
   plat::gfx::Font steps;
   steps.face = "MS Sans Serif";
@@ -87,7 +105,7 @@ TForm1::TForm1()
   Memo1.name = "Memo1";
   Memo1.SetFont(steps);
   Memo1.SetColor(kInfoBackground);
-  Memo1.SetBounds(plat::ui::Rect{320, 142, 783, 246});
+  Memo1.SetBounds(plat::ui::Rect{320, 142, 782, 246});
   Memo1.SetLines({"1. Double click on the board to update ( in \"Local rack configuration\" grid ) "
                   "to open updating dialog",
                   "", "2. Select a new version", "", "3. Confirm download"});

@@ -11,10 +11,16 @@
 #include "platform/ui/grid.h"
 #include "tools/firmware/text_memo.h"
 
-// The recognition grid: Enter reaches its key handler.
-class RecoGrid : public plat::ui::StringGrid {
+// A grid sized to its cells: no scroll bars.
+class LoaderGrid : public plat::ui::StringGrid {
  public:
-  explicit RecoGrid(plat::ui::WinControl* parent) : plat::ui::StringGrid(parent) {}
+  explicit LoaderGrid(plat::ui::WinControl* parent);
+};
+
+// The recognition grid: Enter reaches its key handler.
+class RecoGrid : public LoaderGrid {
+ public:
+  explicit RecoGrid(plat::ui::WinControl* parent) : LoaderGrid(parent) {}
   std::string hint;
 
  protected:
@@ -30,7 +36,7 @@ class TForm1 : public plat::ui::Form {
   plat::ui::Label Label3;  // "Update configuration"
   plat::ui::Label Label4;  // "download steps"
   RecoGrid StringGrid_Reco;
-  plat::ui::StringGrid SystemGrid;
+  LoaderGrid SystemGrid;
   TextMemo Memo1;
   plat::ui::FileDialogOptions OpenDialog1;
 
