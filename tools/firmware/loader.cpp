@@ -66,6 +66,17 @@ std::string Format(const char* pattern, const std::string& name, int a, int b, i
 
 void Progress(void*, std::int32_t percent) { Firmware_MoveProgress(percent); }
 
+void DestroyForms() {
+  Form1 = nullptr;
+  Form2 = nullptr;
+  Form3 = nullptr;
+  download_form.reset();
+  board_loader_form.reset();
+  warning_form.reset();
+  retired_forms.clear();
+  plat::ui::Form::SetMainForm(nullptr);
+}
+
 }  // namespace
 
 void Firmware_FreeRetiredForms() { retired_forms.clear(); }
@@ -115,15 +126,18 @@ int Firmware_Main(int argc, const char* const* argv) {
   Firmware_SetRestartProgram(argc, argv);
   plat::ui::SetApplicationTitle("Firmware");
   plat::ui::SetExceptionReporter([](const std::string& what) { plat::ui::ShowException(what); });
+  int code = 1;
   try {
     Firmware_CreateWarningForm();
-    return plat::ui::Run();
+    code = plat::ui::Run();
   } catch (const std::exception& e) {
     plat::ui::ShowException(e.what());
   } catch (...) {
     plat::ui::ShowException("unknown exception");
   }
-  return 1;
+  // The forms go while the window system is still there.
+  DestroyForms();
+  return code;
 }
 
 void Firmware_CreateWarningForm() {
@@ -344,14 +358,7 @@ void Firmware_StartOnClose() {
 }
 
 void Firmware_ResetForTests() {
-  Form1 = nullptr;
-  Form2 = nullptr;
-  Form3 = nullptr;
-  download_form.reset();
-  board_loader_form.reset();
-  warning_form.reset();
-  retired_forms.clear();
-  plat::ui::Form::SetMainForm(nullptr);
+  DestroyForms();
   State() = LoaderState{};
   Firmware_KaviRecord() = Kavi_System_Record{};
 }

@@ -25,6 +25,7 @@ class ImageFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     plat::ui::ResetWindowSystem();
+    plat::ui::UseVirtualClock(true);
     plat::ui::SetStallHandler([](const std::string& what) { ADD_FAILURE() << what; });
     folder_ = fs::temp_directory_path() / ("fw_files_" + std::to_string(::getpid()));
     fs::create_directories(folder_);
