@@ -21,7 +21,6 @@ class LoaderGrid : public plat::ui::StringGrid {
 class RecoGrid : public LoaderGrid {
  public:
   explicit RecoGrid(plat::ui::WinControl* parent) : LoaderGrid(parent) {}
-  std::string hint;
 
  protected:
   bool WantsKey(int key) const override;
