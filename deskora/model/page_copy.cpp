@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "deskora/model/crossfade.h"
 #include "deskora/model/inserts.h"
 #include "deskora/model/le_bytes.h"
 #include "deskora/model/page_access.h"
@@ -103,7 +104,8 @@ void Page_SaveUndoCopies() {
   PageRecord* source = PageBuf_Get(PageBuf_XfadeSource());
   PageRecord* live = PageBuf_Get(PageBuf_Live());
   PageRecord* clipboard = PageBuf_Get(PageBuf_PageClipboard());
-  if (current && source && current != source) source->bytes = current->bytes;
+  // A running crossfade reads its source buffer on every step.
+  if (current && source && current != source && Xfade_IsRunning() == 0) source->bytes = current->bytes;
   if (live && clipboard) clipboard->bytes = live->bytes;
 }
 

@@ -51,7 +51,7 @@ class PageCopy : public ModelTest {
       // Mix channels in range: an accessor read would lower a stored value above 400.
       for (int m = 0; m < 50; ++m) dk::StoreU16(Rec(p).at(MixOffset(m) + kMxChannel), random() % 401);
     }
-    Page_TrackChanges(0);  // the pending insert assignment writes through PageObj_Set
+    Page_TrackChanges(0);  // the insert assignment writes through PageObj_Set
   }
   void TearDown() override {
     Page_TrackChanges(1);
@@ -104,7 +104,6 @@ TEST_F(PageCopy, NoOptionChangesNoByte) {
         Page_CopyStripFields(kFrom, kTo, 2, 5, 6, none);
       },
       {});
-  EXPECT_TRUE(pending::insert_assign_calls.empty());
 }
 
 TEST_F(PageCopy, ChannelsCopyExactlyTheirOptionsFields) {
@@ -219,12 +218,20 @@ TEST_F(BusCopy, EachOptionCopiesItsBytes) {
     SCOPED_TRACE(c.flag);
     ExpectCopy([&] { Page_CopyBusSet(kFrom, kTo, kBus, kBus, Only(c.flag), 0); }, c.spans);
   }
-  ASSERT_EQ(pending::insert_assign_calls.size(), 1u);
-  const auto& call = pending::insert_assign_calls[0];
-  EXPECT_EQ(call.group, 22);
-  EXPECT_EQ(call.object, kObject);
-  EXPECT_EQ(call.table, 0);
-  EXPECT_EQ(call.ask, 0);
+}
+
+TEST_F(BusCopy, TheInsertLeavesItsPreviousUser) {
+  // The source object holds entry 5 of table 0, which object 9 of the destination held.
+  Rec(kFrom).bytes[ProcObjectOffset(kObject) + kPoBlock + 1] = 5;
+  PageObj_Init(kTo, 22, 9, objfield::kInsertTable, 0);
+  PageObj_Init(kTo, 22, 9, objfield::kInsertEntry, 5);
+  PageObj_Init(kTo, 22, 9, objfield::kInsertOn, 1);
+  Page_CopyBusSet(kFrom, kTo, kBus, kBus, Only(copyflag::kInsert), 0);
+  EXPECT_EQ(PageObj_Get(kTo, 22, kObject, objfield::kInsertTable), 0);
+  EXPECT_EQ(PageObj_Get(kTo, 22, kObject, objfield::kInsertEntry), 5);
+  EXPECT_EQ(PageObj_Get(kTo, 22, 9, objfield::kInsertTable), 255);
+  EXPECT_EQ(PageObj_Get(kTo, 22, 9, objfield::kInsertEntry), 255);
+  EXPECT_EQ(PageObj_Get(kTo, 22, 9, objfield::kInsertOn), 0);
 }
 
 TEST_F(BusCopy, ObjectsBeyond103CopyNoProcessing) {
@@ -238,7 +245,6 @@ TEST_F(BusCopy, ObjectsBeyond103CopyNoProcessing) {
   const int object = ProcObjectOffset(kObject);
   for (int i = 0; i < kProcObjectSize; ++i) EXPECT_EQ(Byte(kTo, object + i), before.bytes[object + i]);
   EXPECT_EQ(Byte(kTo, IoChannelOffset(10) + kIoGain), before.bytes[IoChannelOffset(10) + kIoGain]);
-  EXPECT_TRUE(pending::insert_assign_calls.empty());
 }
 
 TEST_F(BusCopy, LinkGroupsOnlyBetweenBusesOfOneOwner) {
@@ -321,7 +327,6 @@ TEST_F(MixCopy, EachOptionCopiesItsBytes) {
       {copyflag::kEq, with(both(kPbEq4, 13, 0xFF), insert_on)},
       {copyflag::kLowCut, with(with(both(kPbFlags, 1, 0x10), both(kPbLowCut, 1, 0xFF)), insert_on)},
       {copyflag::kDelay, with(both(kPbFlags, 1, 0x08), both(kPbDelay, 4, 0xFF))},
-      {copyflag::kInsert, with(both(0, 2, 0xFF), insert_on)},
       {copyflag::kPatches, {}},
       {copyflag::kNames, {}},
   };
@@ -329,10 +334,21 @@ TEST_F(MixCopy, EachOptionCopiesItsBytes) {
     SCOPED_TRACE(c.flag);
     ExpectCopy([&] { Page_CopyMixSet(kFrom, kTo, kMix, kMix, Only(c.flag), 0); }, c.spans);
   }
-  ASSERT_EQ(pending::insert_assign_calls.size(), 2u);
-  EXPECT_EQ(pending::insert_assign_calls[0].group, 23);
-  EXPECT_EQ(pending::insert_assign_calls[1].group, 24);
-  EXPECT_EQ(pending::insert_assign_calls[1].entry, 5);
+}
+
+// An insert has one user: the second record takes entry 5 from the first, and both lose
+// their internal process (kept in the live buffer).
+TEST_F(MixCopy, TheInsertGoesToOneRecordAndEndsTheInternalProcesses) {
+  const int a = MixProcOffset(S::MixProcA, kMix);
+  const int b = MixProcOffset(S::MixProcB, kMix);
+  const int live = PageBuf_Live();
+  ExpectCopy([&] { Page_CopyMixSet(kFrom, kTo, kMix, kMix, Only(copyflag::kInsert), 0); },
+             {{kTo, a + kMpBlock, 2, 0xFF, 255},
+              {kTo, a + kMpBlock + kPbFlags, 1, 0x02, 0},
+              At(b + kMpBlock, 2),
+              At(b + kMpBlock + kPbFlags, 1, 0x02),
+              {live, a, 1, 0xFF, 255},
+              {live, b, 1, 0xFF, 255}});
 }
 
 TEST_F(MixCopy, PatchesMoveTheOutputChannels) {
