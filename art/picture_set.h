@@ -42,6 +42,7 @@ void MakeControlBenchArt(PictureSet&);
 void MakeDeskoraArt(PictureSet&);
 // deskora's own controls (art/deskora_controls_art.cpp); part of deskora's pictures.
 void MakeDeskoraControlArt(PictureSet&);
+void MakeFirmwareArt(PictureSet&);
 
 inline constexpr ArtModule kArtModules[] = {
     {"platform", MakePlatformArt},
@@ -75,6 +76,10 @@ inline constexpr ArtModule kArtModules[] = {
     {"model_library_tests", MakeDeskoraArt},
     {"windows_tests", MakeDeskoraArt},
     {"windows_bench", MakeDeskoraArt},
+    // The firmware loader, and its tests and benchmark.
+    {"firmware", MakeFirmwareArt},
+    {"tools_firmware_tests", MakeFirmwareArt},
+    {"firmware_bench", MakeFirmwareArt},
 };
 
 }  // namespace art

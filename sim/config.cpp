@@ -16,6 +16,8 @@
 //   dsp_table KIND START V...   DSP information table values
 //   flash [fpga_version N] [erase_reads N] [busy_reads N]
 //                               boot loader and serial flash timing, in reads
+//   flash_dump FOLDER           copies of the flash memories after each programming
+//                               session (FlashConfig::dump_folder)
 //   fault none | stuck_ack | bad_sum | no_answer | resend N | probe_miss N | no_write_enable
 //   effects S rk8|qb8zr|absent [version A.B.C] [flags N] [free A B] [init ok|ko]
 //                               an effects board in local slot S (0..7); free: slot
@@ -247,6 +249,9 @@ void ApplyLine(Config& c, const std::string& raw) {
       else if (w[i] == "busy_reads") c.flash.busy_reads = v;
       else Fail(raw, "unknown flash setting");
     }
+  } else if (key == "flash_dump") {
+    need(1);
+    c.flash.dump_folder = w[1];
   } else if (key == "dsp_table") {
     need(3);
     const int kind = Number(w[1], raw);
@@ -298,9 +303,11 @@ Config InterfaceBoard::ParseFile(const std::string& path) {
 }
 
 void InterfaceBoard::Apply(const std::string& lines) {
+  const bool was_present = config_.present;
   config_ = Parse(lines, config_);
   resends_left_ = config_.faults.resend;
   probe_reads_ = config_.faults.probe_miss;
+  if (was_present && !config_.present) SwitchOff();
 }
 
 }  // namespace sim
