@@ -35,6 +35,8 @@ void MakeControlLibraryTestArt(PictureSet&);
 // The framework's test plug-in: the library's pictures and a small skin.
 void MakeTestPlugArt(PictureSet&);
 void MakeDeskoraArt(PictureSet&);
+// The locator, and its test and benchmark programs.
+void MakeLocatorArt(PictureSet&);
 
 inline constexpr ArtModule kArtModules[] = {
     {"platform", MakePlatformArt},
@@ -62,6 +64,9 @@ inline constexpr ArtModule kArtModules[] = {
     {"shell2_tests", MakeDeskoraArt},
     {"shell_bench", MakeDeskoraArt},
     {"shell_loop_bench", MakeDeskoraArt},
+    {"locator", MakeLocatorArt},
+    {"locator_tests", MakeLocatorArt},
+    {"locator_bench", MakeLocatorArt},
 };
 
 }  // namespace art
