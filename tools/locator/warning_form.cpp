@@ -13,7 +13,7 @@ TForm3::TForm3() {
   SetBorderIcons(false);
   position = plat::ui::Position::ScreenCenter;
   color_ = plat::gfx::kWhite;
-  SetClientSize(plat::ui::Size{520, 230});
+  SetClientSize(plat::ui::Size{560, 230});
 
   Image1 = new plat::ui::Image(this);
   Image1->SetBounds(Rect{16, 16, 80, 80});
@@ -21,21 +21,20 @@ TForm3::TForm3() {
   plat::gfx::Font red;
   red.face = "Tahoma";
   red.height = 19;
-  red.weight = 700;
-  Label1 = locator::MakeLabel(this, "                                 WARNING ", Rect{16, 18, 504, 42});
-  Label2 = locator::MakeLabel(this, "Are you sure to want upgrading NEX firmware ?", Rect{96, 56, 504, 80});
+  Label1 = locator::MakeLabel(this, "                                 WARNING ", Rect{16, 18, 548, 42});
+  Label2 = locator::MakeLabel(this, "Are you sure to want upgrading NEX firmware ?", Rect{96, 56, 548, 80});
   for (plat::ui::Label* l : {Label1, Label2}) {
     l->SetFont(red);
     l->text_color = plat::gfx::Rgb{255, 0, 0};
     l->transparent = true;
   }
-  Label3 = locator::MakeLabel(this, "Avoid diconnecting Power Supply during Upgrade !", Rect{96, 104, 504, 120});
+  Label3 = locator::MakeLabel(this, "Avoid diconnecting Power Supply during Upgrade !", Rect{96, 104, 548, 120});
   Label4 = locator::MakeLabel(this, "Avoid noise disconnecting diffusion system of audio outputs board",
-                              Rect{96, 126, 504, 142});
+                              Rect{96, 126, 548, 142});
   for (plat::ui::Label* l : {Label3, Label4}) l->transparent = true;
-  ExitButton = locator::MakeButton(this, plat::ui::ButtonKind::Cancel, "ExitButton", "EXIT", Rect{150, 184, 250, 212});
+  ExitButton = locator::MakeButton(this, plat::ui::ButtonKind::Cancel, "ExitButton", "EXIT", Rect{170, 184, 270, 212});
   ContinueButton = locator::MakeButton(this, plat::ui::ButtonKind::Custom, "ContinueButton", "CONTINUE",
-                                       Rect{270, 184, 370, 212});
+                                       Rect{290, 184, 390, 212});
   ContinueButton->on_click = [this] { ContinueClick(); };
 }
 

@@ -19,6 +19,7 @@
 #include "tests/tools/locator/fake_qlp.h"
 #include "tools/locator/device_form.h"
 #include "tools/locator/locator_app.h"
+#include "tools/locator/locator_log.h"
 #include "tools/locator/log_form.h"
 
 namespace loctest {
