@@ -362,18 +362,20 @@ Message AnnounceOf(const std::string& id, const std::string& ip, const std::stri
 
 }  // namespace
 
+// A board whose timed phase is over moves on, and says so to whoever last looked for boards.
+void NetBoards::Advance(Board& b) {
+  if ((b.phase != Board::Phase::Upgrading && b.phase != Board::Phase::Silent) || Clock::now() < b.until) return;
+  b.phase = b.phase == Board::Phase::Silent ? Board::Phase::Normal
+            : b.config.fpga_error           ? Board::Phase::Error
+                                            : Board::Phase::Done;
+  if (last_discoverer_port_)
+    SendFrom(b.fd, AnnounceOf(b.config.id, b.announced_ip, b.config.name, b.Type(), 0), last_discoverer_addr_,
+             last_discoverer_port_);
+}
+
 void NetBoards::Tick() {
   std::lock_guard lock(mutex_);
-  const auto now = Clock::now();
-  for (auto& b : boards_) {
-    if ((b->phase != Board::Phase::Upgrading && b->phase != Board::Phase::Silent) || now < b->until) continue;
-    b->phase = b->phase == Board::Phase::Silent ? Board::Phase::Normal
-               : b->config.fpga_error           ? Board::Phase::Error
-                                                : Board::Phase::Done;
-    if (last_discoverer_port_)
-      SendFrom(b->fd, AnnounceOf(b->config.id, b->announced_ip, b->config.name, b->Type(), 0), last_discoverer_addr_,
-               last_discoverer_port_);
-  }
+  for (auto& b : boards_) Advance(*b);
 }
 
 void NetBoards::Handle(int index, const std::uint8_t* data, std::size_t size, std::uint32_t addr, std::uint16_t port) {
@@ -388,6 +390,7 @@ void NetBoards::Handle(int index, const std::uint8_t* data, std::size_t size, st
   };
   if (index < 0) {
     if (m->kind != Kind::Discover) return;
+    for (auto& b : boards_) Advance(*b);
     discoveries_.push_back(sender);
     last_discoverer_addr_ = addr;
     last_discoverer_port_ = port;
@@ -395,6 +398,7 @@ void NetBoards::Handle(int index, const std::uint8_t* data, std::size_t size, st
     return;
   }
   Board& b = *boards_.at(static_cast<std::size_t>(index));
+  Advance(b);
   b.requests.push_back(ReceivedRequest{m->kind, sender});
   const bool silent = b.phase == Board::Phase::Silent;
   Message reply;

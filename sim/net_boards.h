@@ -110,6 +110,7 @@ class NetBoards {
   void Run();
   void Handle(int socket_index, const std::uint8_t* data, std::size_t size, std::uint32_t addr, std::uint16_t port);
   void Tick();
+  void Advance(Board& b);
 
   mutable std::mutex mutex_;
   std::uint32_t discovery_addr_ = 0;
