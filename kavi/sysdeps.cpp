@@ -1,10 +1,12 @@
 #include "kavi/sysdeps.h"
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "platform/sys/dynlib.h"
 #include "platform/sys/module.h"
+#include "platform/sys/paths.h"
 #include "platform/sys/version.h"
 #include "platform/ui/message_box.h"
 
@@ -16,7 +18,11 @@ PauseHook pause_hook = nullptr;
 }  // namespace
 
 void* OpenLibrary(const std::string& path) {
-  auto library = plat::sys::Library::Open(path);
+  // By full path: a library loaded from another run tree under the same relative name must
+  // not stand in for this one.
+  std::error_code error;
+  const auto full = std::filesystem::absolute(plat::sys::SystemPath(path), error);
+  auto library = plat::sys::Library::Open(error ? path : full.string());
   if (!library) return nullptr;
   return new plat::sys::Library(std::move(*library));
 }

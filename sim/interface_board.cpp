@@ -232,11 +232,7 @@ void InterfaceBoard::CommandByte(std::uint8_t b) {
   switch (mode_) {
     case Mode::AfterFE:
       if (b == 0xFF) {
-        short_reply_ = 0;
-        short_queue_.clear();
-        full_reply_.clear();
-        commands_.push_back({Command::Close, {}, true});
-        mode_ = Mode::Command;
+        Close();
       } else {
         entry_.assign(1, b);
         mode_ = Mode::Entry;
@@ -288,17 +284,34 @@ void InterfaceBoard::CommandByte(std::uint8_t b) {
     }
     return;
   }
-  if (n >= 3) {
-    const bool sum_matches = command_[n - 2] == Sum7(command_.data(), n - 2);
-    if (b == kEndOfFrame && (sum_matches || first != 0xFC)) {
-      RunFramed(command_, sum_matches);
+  // Only 0xFF ends a command: a framed one as sum, 0xEF, 0xFF; a confirmed one (raw bytes,
+  // any of which may be 0xEF) as sum, 0xFF. A sum is below 0x80, so the two never meet.
+  if (b == 0xFF && n >= 2) {
+    const std::uint8_t before = command_[n - 2];
+    if (before == 0xFE) {
+      // The closing pair resynchronises whatever is pending.
+      Log("partial command dropped: " + Hex(std::vector<std::uint8_t>(command_.begin(), command_.end() - 2)));
+      command_.clear();
+      Close();
+      return;
+    }
+    const bool framed_end = before == kEndOfFrame && n >= 4;
+    if (framed_end && command_[n - 3] == Sum7(command_.data(), n - 3)) {
+      command_.pop_back();
+      RunFramed(command_, true);
       command_.clear();
       return;
     }
-    if (b == 0xFF && sum_matches) {
-      command_.pop_back();
-      command_.pop_back();
+    if (n >= 3 && before == Sum7(command_.data(), n - 2)) {
+      command_.resize(n - 2);
       RunConfirmed(command_);
+      command_.clear();
+      return;
+    }
+    // Raw configuration blocks (0xFC) may hold 0xEF 0xFF; other frames with a bad sum end here.
+    if (framed_end && first != 0xFC) {
+      command_.pop_back();
+      RunFramed(command_, false);
       command_.clear();
       return;
     }
@@ -307,6 +320,14 @@ void InterfaceBoard::CommandByte(std::uint8_t b) {
     Log("command overflow, dropped");
     command_.clear();
   }
+}
+
+void InterfaceBoard::Close() {
+  short_reply_ = 0;
+  short_queue_.clear();
+  full_reply_.clear();
+  commands_.push_back({Command::Close, {}, true});
+  mode_ = Mode::Command;
 }
 
 void InterfaceBoard::SetShortReply(int value) {

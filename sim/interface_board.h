@@ -130,6 +130,8 @@ class InterfaceBoard {
   std::uint8_t ShortRead(std::uint8_t code);
   void BoardWrite(int rack, std::uint8_t target);
   void CommandByte(std::uint8_t value);
+  // The closing pair 0xFE 0xFF: replies dropped, the parser back to commands.
+  void Close();
   void RunFramed(const std::vector<std::uint8_t>& raw, bool sum_ok);
   void RunConfirmed(const std::vector<std::uint8_t>& bytes);
   void RunDspInfo(const std::vector<std::uint8_t>& bytes);

@@ -90,10 +90,12 @@ void Show(const std::string& text) {
 
 }  // namespace
 
-void Kavi_FillSafeEntries(Kavi_Pointer_Table& table) {
-  for (const KaviBindingEntry& e : kKaviBindingOrder) {
-    if (!table.entry[e.position]) table.entry[e.position] = SafeEntry(e.name);
-  }
+void Kavi_BindSafeEntries(Kavi_Pointer_Table& table) {
+  for (const KaviBindingEntry& e : kKaviBindingOrder) table.entry[e.position] = SafeEntry(e.name);
+}
+
+bool Kavi_BindingFailed(const Kavi_Pointer_Table& table) {
+  return table.entry[KAVI_POS_STATUS_KAVI] == reinterpret_cast<Kavi_Entry>(&NoSystem);
 }
 
 int Kavi_BindLibrary(const std::string& path, Kavi_System_Record& record) {
@@ -104,7 +106,7 @@ int Kavi_BindLibrary(const std::string& path, Kavi_System_Record& record) {
   auto library = plat::sys::Library::Open(error ? path : full.string());
   if (!library) {
     Show("kavi.dll not found");
-    Kavi_FillSafeEntries(record.table);
+    Kavi_BindSafeEntries(record.table);
     return -1;
   }
   // Loaded once and never freed: the table points into it until the process ends.
@@ -116,7 +118,8 @@ int Kavi_BindLibrary(const std::string& path, Kavi_System_Record& record) {
     void* entry = kept->Find(e.name);
     if (!entry) {
       Show(std::string(e.name) + " missing in kavi.dll");
-      Kavi_FillSafeEntries(record.table);
+      // The entries found so far are dropped too: a partial library must not drive the port.
+      Kavi_BindSafeEntries(record.table);
       return -1;
     }
     record.table.entry[e.position] = reinterpret_cast<Kavi_Entry>(entry);

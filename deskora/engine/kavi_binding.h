@@ -18,9 +18,13 @@ extern const KaviBindingEntry kKaviBindingOrder[kKaviBoundEntries];
 
 // Loads the library at `path` (a system path such as "../kavi/kavi.dll"), binds every entry
 // and calls Init with the record: 0. On failure shows "kavi.dll not found" or
-// "<entry> missing in kavi.dll" and returns -1; the entries then unbound are filled with
-// safe stand-ins (status NO SYSTEM, reads 0, commands -1) and Init is not called.
+// "<entry> missing in kavi.dll" and returns -1; then no entry of the library stays bound:
+// every position holds its safe stand-in (status NO SYSTEM, reads 0, commands -1), so a
+// partial library never reaches the port, and Init is not called.
 int Kavi_BindLibrary(const std::string& path, Kavi_System_Record& record);
 
-// Fills every empty position of the table with its safe stand-in.
-void Kavi_FillSafeEntries(Kavi_Pointer_Table& table);
+// Puts the safe stand-in at every position of the binding order.
+void Kavi_BindSafeEntries(Kavi_Pointer_Table& table);
+
+// True when the table holds the stand-ins of a failed binding.
+bool Kavi_BindingFailed(const Kavi_Pointer_Table& table);

@@ -261,6 +261,8 @@ int KaviLink_Connect() {
 }
 
 int KaviLink_Watchdog() {
+  // An incomplete library stays in NO SYSTEM: there is no link to check.
+  if (Kavi_BindingFailed(Kavi_SystemRecord().table)) return 0;
   if (status_kavi() == kKaviOffLine || SysCfg_Get(kSettingParallelPort) == 255) return 0;
   if (Timer_Get(kTimerLinkCheck) == 0) {
     KaviLink_Connect();

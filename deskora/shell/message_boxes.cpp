@@ -222,9 +222,6 @@ TFMessageReset::TFMessageReset() {
   font.height = 27;
   Label1->SetFont(font);
   Label1->text_color = kWhite;
-  // The label's own colour behind its text (a label paints its parent's otherwise).
-  Label1->transparent = true;
-  on_paint = [this](plat::gfx::Canvas& c) { c.FillRect(Label1->bounds(), Label1->color()); };
   Label1->SetCaption("RESET");
   StoreDesignWidth();
   FormCreate();

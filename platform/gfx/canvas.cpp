@@ -105,11 +105,12 @@ bool RoundRow(double L, double T, double R, double B, double rx, double ry, int 
 }  // namespace
 
 // A painted area worked out before painting, so that every pixel is touched once (which
-// matters under XOR): 1 brush, 2 pen.
+// matters under XOR): 1 brush, 2 pen. Only the part that can be painted is kept, so that a
+// huge shape costs no more memory than the image.
 struct Canvas::Mask {
   Rect box;
   std::vector<std::uint8_t> code;
-  explicit Mask(Rect b) : box(b.Normalized()) {
+  Mask(Rect b, Rect area) : box(b.Normalized().Intersect(area)) {
     if (box.Empty()) box = Rect{};
     code.assign(static_cast<std::size_t>(box.Width()) * box.Height(), 0);
   }
@@ -207,6 +208,11 @@ void Canvas::ExcludeClipRect(const Rect& r) {
 void Canvas::ResetClip() {
   has_clip_ = false;
   excluded_.clear();
+}
+
+Rect Canvas::PaintArea() const {
+  Rect c = image_->bounds();
+  return has_clip_ ? c.Intersect(clip_) : c;
 }
 
 bool Canvas::Visible(int x, int y) const {
@@ -352,7 +358,7 @@ void Canvas::StrokeLine(Point a, Point b, bool paint_end) {
   Point pts[2] = {a, b};
   Rect box{std::min(a.x, b.x) - w, std::min(a.y, b.y) - w, std::max(a.x, b.x) + w + 1,
            std::max(a.y, b.y) + w + 1};
-  Mask m(box);
+  Mask m(box, PaintArea());
   // A wide pen's round end covers the end point either way.
   StrokePath(pts, false, [&](int x, int y) { m.Mark(x, y, 2); });
   PaintMask(m);
@@ -414,11 +420,13 @@ void Canvas::Polyline(std::span<const Point> points) {
   int w = std::max(1, DeviceWidth(pen_.width));
   if (w == 1) {
     std::vector<Point> marked;
-    StrokePath(d, false, [&](int x, int y) { marked.push_back(Point{x, y}); });
+    StrokePath(d, false, [&](int x, int y) {
+      if (Visible(x, y)) marked.push_back(Point{x, y});
+    });
     PaintPoints(marked);
     return;
   }
-  Mask m(Rect{box.left - w, box.top - w, box.right + w + 1, box.bottom + w + 1});
+  Mask m(Rect{box.left - w, box.top - w, box.right + w + 1, box.bottom + w + 1}, PaintArea());
   StrokePath(d, false, [&](int x, int y) { m.Mark(x, y, 2); });
   PaintMask(m);
 }
@@ -543,13 +551,14 @@ void Canvas::Pie(const Rect& logical, Point start, Point end) {
     return std::fmod(a - a0 + 2 * kTwoPi, kTwoPi) <= sweep;
   };
   Mask m(Rect{static_cast<int>(std::floor(L)), static_cast<int>(std::floor(T)),
-              static_cast<int>(std::ceil(R)), static_cast<int>(std::ceil(B))});
+              static_cast<int>(std::ceil(R)), static_cast<int>(std::ceil(B))},
+         PaintArea());
   for (int y = m.box.top; y < m.box.bottom; ++y) {
     int a, b, ia = 1, ib = 0;
     if (!RoundRow(L, T, R, B, rx, ry, y, a, b)) continue;
     bool inner = w > 0 && RoundRow(L + w, T + w, R - w, B - w, std::max(0.0, rx - w),
                                    std::max(0.0, ry - w), y, ia, ib);
-    for (int x = a; x <= b; ++x) {
+    for (int x = std::max(a, m.box.left); x <= std::min(b, m.box.right - 1); ++x) {
       if (!in_sweep(x + 0.5, y + 0.5)) continue;
       bool ring = w > 0 && (!inner || x < ia || x > ib);
       m.Mark(x, y, ring ? 2 : 1);
@@ -581,10 +590,10 @@ void Canvas::Polygon(std::span<const Point> points) {
     box.bottom = std::max(box.bottom, q.y);
   }
   int w = std::max(1, DeviceWidth(pen_.width));
-  Mask m(Rect{box.left - w, box.top - w, box.right + w + 1, box.bottom + w + 1});
+  Mask m(Rect{box.left - w, box.top - w, box.right + w + 1, box.bottom + w + 1}, PaintArea());
   if (brush_.style != BrushStyle::Hollow) {
     std::vector<double> xs;
-    for (int y = box.top; y < box.bottom; ++y) {
+    for (int y = std::max(box.top, m.box.top); y < std::min(box.bottom, m.box.bottom); ++y) {
       double yc = y + 0.5;
       xs.clear();
       for (std::size_t i = 0; i < d.size(); ++i) {
@@ -594,8 +603,8 @@ void Canvas::Polygon(std::span<const Point> points) {
       }
       std::sort(xs.begin(), xs.end());
       for (std::size_t i = 0; i + 1 < xs.size(); i += 2) {
-        int first = static_cast<int>(std::ceil(xs[i] - 0.5));
-        int end = static_cast<int>(std::ceil(xs[i + 1] - 0.5));
+        int first = std::max(static_cast<int>(std::ceil(xs[i] - 0.5)), m.box.left);
+        int end = std::min(static_cast<int>(std::ceil(xs[i + 1] - 0.5)), m.box.right);
         for (int x = first; x < end; ++x) m.Mark(x, y, 1);
       }
     }

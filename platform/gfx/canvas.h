@@ -175,6 +175,8 @@ class PLAT_API Canvas {
 
  private:
   struct Mask;
+  // Device pixels that drawing can reach: the image within the clip rectangle.
+  Rect PaintArea() const;
   void PaintPixel(int x, int y, std::uint32_t c);
   void PaintSpan(int y, int x0, int x1, std::uint32_t c);
   // Sets pixels whatever the raster operation (text).

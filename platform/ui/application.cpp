@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "platform/ui/desktop_state.h"
+#include "platform/ui/frame.h"
 #include "platform/ui/screen.h"
 
 namespace plat::ui {
@@ -76,15 +77,6 @@ void SendMouse(WindowId target, unsigned message, Point screen, WParam extra = 0
   Dispatch(Message{target, message, MouseFlags() | extra, PointParam(c.x, c.y)});
 }
 
-bool CaptionCloseBox(const WindowRec& w, Point p) {
-  if (!(w.style & style::kCaption)) return false;
-  Rect r = ScreenRectOf(w);
-  FrameParts f = FramePartsOf(w.style);
-  int size = f.caption - 4;
-  Rect box{r.right - f.border - size - 2, r.top + f.border + 2, r.right - f.border - 2, r.top + f.border + 2 + size};
-  return box.Contains(p);
-}
-
 }  // namespace
 
 void Dispatch(Message m) {
@@ -102,6 +94,7 @@ void HandleInput(const InputRec& in) {
     case InputRec::Move: {
       s.cursor = in.p;
       if (ScrollBarTrackMove(in.p)) return;
+      if (FrameTrackMove(in.p)) return;
       if (s.dragging) {
         WindowRec* w = Find(s.dragging);
         if (w && (s.buttons & mouse_flags::kLeft)) {
@@ -112,7 +105,7 @@ void HandleInput(const InputRec& in) {
       }
       bool nc = false;
       WindowId target = s.capture ? s.capture : HitTest(in.p, &nc);
-      if (WindowRec* w = Find(target)) s.cursor_shape = w->cursor;
+      if (WindowRec* w = Find(target)) s.cursor_shape = nc ? FrameCursor(*w, in.p) : w->cursor;
       if (!target || nc) return;
       if (!s.capture && !IsWindowEnabled(target)) return;
       SendMouse(target, msg::kMouseMove, in.p);
@@ -133,15 +126,7 @@ void HandleInput(const InputRec& in) {
         }
         if (nc) {
           if (in.button == Button::Left && ScrollBarPress(target, in.p)) return;
-          WindowRec* w = Find(top);
-          if (w && target == top && in.button == Button::Left) {
-            if (CaptionCloseBox(*w, in.p)) {
-              Dispatch(Message{top, msg::kSysCommand, sys_command::kClose, PointParam(in.p.x, in.p.y)});
-            } else if (in.p.y < ClientScreenRectOf(*w).top && (w->style & style::kCaption)) {
-              s.dragging = top;
-              s.drag_offset = Point{in.p.x - w->rect.left, in.p.y - w->rect.top};
-            }
-          }
+          if (target == top && in.button == Button::Left) FramePress(top, in.p);
           return;
         }
       }
@@ -165,6 +150,7 @@ void HandleInput(const InputRec& in) {
       s.cursor = in.p;
       s.buttons &= ~ButtonFlag(in.button);
       if (in.button == Button::Left && ScrollBarTrackEnd(in.p)) return;
+      if (in.button == Button::Left && FrameTrackEnd(in.p)) return;
       if (s.dragging && in.button == Button::Left) {
         s.dragging = kNoWindow;
         return;

@@ -52,6 +52,7 @@ struct WindowRec {
   std::vector<Rect> region;  // window pixels; empty: the whole window
   int control_id = 0;
   ScrollInfo hscroll, vscroll;  // window scroll bars (shown by style::kHScroll / kVScroll)
+  bool maximized = false;       // the caption shows the restore box; the edges do not size
 };
 
 // Whether a screen point lies in the window's region (or anywhere in it without one).

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/ui/desktop_state.h"
+#include "platform/ui/frame.h"
 #include "platform/ui/screen.h"
 
 namespace plat::ui {
@@ -26,6 +27,7 @@ FrameParts FramePartsOf(unsigned st) {
   FrameMetrics m = GetFrameMetrics();
   FrameParts p;
   p.border = (st & (style::kBorder | style::kCaption)) ? m.border : 0;
+  if ((st & style::kCaption) && (st & style::kSizeFrame)) p.border = m.size_border;
   p.caption = (st & style::kCaption) ? ((st & style::kToolWindow) ? m.tool_caption : m.caption) : 0;
   p.edge = (st & style::kClientEdge) ? 2 : (st & style::kStaticEdge) ? 1 : 0;
   p.vscroll = (st & style::kVScroll) ? ScrollBarWidth() : 0;
@@ -356,7 +358,11 @@ LResult DefaultWindowProc(WindowId id, unsigned m, WParam wp, LParam lp) {
         }
       DestroyWindow(id);
       return 0;
+    case msg::kSysKeyDown:
+      FrameSysKey(id, static_cast<int>(wp));
+      return 0;
     case msg::kSysCommand:
+      if ((wp & 0xFFF0) == sys_command::kKeyMenu && !w->parent) OpenSystemMenu(id);
       if ((wp & 0xFFF0) == sys_command::kClose) SendMessage(id, msg::kClose);
       if ((wp & 0xFFF0) == sys_command::kMove && (S().buttons & mouse_flags::kLeft) && !w->parent) {
         // Moves with the mouse until the button is released.

@@ -141,8 +141,30 @@ TEST(Commands, FramedPayloadIsUnescaped) {
                0xFF});
   ASSERT_EQ(board.commands().size(), 1u);
   EXPECT_EQ(board.commands()[0].bytes, (std::vector<std::uint8_t>{0xF5, 0x10, 0, 255, 233}));
-  Send(board, {0xF5, 0x10, 0x01, 0x33, 0xEF});
+  Send(board, {0xF5, 0x10, 0x01, 0x33, 0xEF, 0xFF});
   EXPECT_FALSE(board.commands().back().sum_ok);
+}
+
+TEST(Commands, ConfirmedDataEndsOnlyAtItsSum) {
+  InterfaceBoard board(InterfaceBoard::Parse("dsp sync_reply 9"));
+  std::vector<int> sent;
+  for (int v = 0; v < 256; ++v) {
+    Send(board, {0xF6, 0x41, v, Sum7({0xF6, 0x41, v}), 0xFF});
+    EXPECT_EQ(ShortRead(board, 99), 9) << v;
+    sent.push_back(v);
+  }
+  EXPECT_EQ(board.sync_values(), sent);
+  for (const Command& c : board.commands()) EXPECT_EQ(c.kind, Command::Confirmed);
+}
+
+TEST(Commands, ClosingPairResynchronises) {
+  InterfaceBoard board(InterfaceBoard::Parse("board 0.1 KX8D memory 4 version 1.2"));
+  // A command cut short, then the closing pair: the next command is read from its start.
+  Send(board, {0xFB, 0x08, 0xEF, 0x21, 0xFE, 0xFF});
+  EXPECT_EQ(board.commands().back().kind, Command::Close);
+  Send(board, {0xFA, 0x08, Sum7({0xFA, 0x08}), 0xFF});
+  EXPECT_EQ(ShortRead(board, 99), 4);
+  EXPECT_EQ(board.commands().back().bytes, (std::vector<std::uint8_t>{0xFA, 0x08}));
 }
 
 TEST(Commands, DspInformationReply) {

@@ -885,3 +885,63 @@ TEST_F(Forms, AScrollBoxMovesItsChildrenUnderItsBars) {
 
 }  // namespace
 }  // namespace plat::ui
+
+namespace plat::ui {
+namespace {
+
+// Click on the first release, double click on the second press, no click on the second
+// release: the same for a windowless control and controls of the program's own. A push
+// button takes the second press as a press: two clicks, as the classic button does, so that
+// OK pressed on two boxes in quick succession answers both.
+TEST_F(Forms, ADoubleClickIsOneClickThenADoubleClick) {
+  Form form;
+  form.SetBorderStyle(BorderStyle::None);
+  form.SetBounds(Rect{0, 0, 400, 300});
+  Label label(&form);
+  label.SetBounds(Rect{10, 10, 110, 40});
+  Panel panel(&form);
+  panel.SetBounds(Rect{120, 10, 220, 40});
+  PushButton button(&form);
+  button.SetBounds(Rect{230, 10, 330, 40});
+  CheckBox check(&form);
+  check.SetBounds(Rect{10, 60, 110, 80});
+  const std::vector<Control*> controls{&label, &panel, &button, &check};
+  std::vector<std::string> seen(controls.size());
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    controls[i]->on_click = [&seen, i] { seen[i] += 'c'; };
+    controls[i]->on_dbl_click = [&seen, i] { seen[i] += 'd'; };
+  }
+  form.Show();
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    const Point at = controls[i]->ClientToScreenPoint(Point{5, 5});
+    InjectClick(at);
+    InjectClick(at);
+    ProcessMessages();
+    AdvanceTime(1000);
+    InjectClick(at);  // after the pause: a click again
+    ProcessMessages();
+    EXPECT_EQ(seen[i], controls[i] == &button ? "ccc" : "cdc") << i;
+  }
+  EXPECT_FALSE(check.checked()) << "toggled by the two clicks, not by the double click";
+}
+
+// A label shows its parent's colour until it gets one of its own.
+TEST_F(Forms, ALabelPaintsItsOwnColourOnceSet) {
+  Form form;
+  form.SetBorderStyle(BorderStyle::None);
+  form.SetBounds(Rect{0, 0, 200, 100});
+  form.SetColor(gfx::Rgb{10, 20, 30});
+  Label label(&form);
+  label.SetBounds(Rect{10, 10, 110, 40});
+  form.Show();
+  ProcessMessages();
+  auto at = [] { return gfx::Rgb::FromPixel(ComposeScreen().At(105, 35)); };
+  EXPECT_EQ(at(), (gfx::Rgb{10, 20, 30}));
+  label.SetColor(gfx::Rgb{200, 0, 0});
+  ProcessMessages();
+  EXPECT_EQ(at(), (gfx::Rgb{200, 0, 0}));
+  EXPECT_FALSE(label.parent_color);
+}
+
+}  // namespace
+}  // namespace plat::ui
