@@ -60,6 +60,7 @@ TDeviceForm::TDeviceForm(bool debug) {
   ToolBar1 = new locator::IconToolBar(this);
   StatusBar1 = new plat::ui::StatusBar(this);
   StatusBar1->simple_panel = true;
+  StatusBar1->auto_hint = true;
   Panel1 = new plat::ui::Panel(this);
   Panel1->bevel_outer = plat::ui::Bevel::None;
   Panel1->SetBounds(Rect{0, 0, 400, 20});
@@ -85,7 +86,6 @@ TDeviceForm::TDeviceForm(bool debug) {
 
   BuildMenus();
   BuildToolBar();
-  ToolBar1->on_hint = [this](const std::string& hint) { StatusBar1->ShowHint(hint); };
   for (plat::ui::Action* a : {&ScanAction, &ConfigureAction, &UpgradeAction, &WebAction, &AutoIPAction,
                               &WebsiteAction, &ExitAction, &AboutAction})
     a->on_update = [this](plat::ui::Action&) { UpdateActions(); };

@@ -77,6 +77,7 @@ TUpgradeForm::TUpgradeForm() {
   UpgradeButton = locator::MakeButton(this, plat::ui::ButtonKind::Custom, "UpgradeButton", "Upgrade",
                                       Rect{236, 122, 318, 147});
   UpgradeButton->SetDefault(true);
+  UpgradeButton->hint = "Start the upgrade process";
   UpgradeButton->on_click = [this] { UpgradeClick(); };
   CancelButton = locator::MakeButton(this, plat::ui::ButtonKind::Cancel, "CancelButton", "Cancel",
                                      Rect{330, 122, 412, 147});

@@ -135,8 +135,12 @@ TEST_F(DeviceFormTest, ToolbarAndMenus) {
                          {"Auto IP", "Automatically set the IP address of the device"},
                          {"Website", "About the application"}}));
   EXPECT_FALSE(DeviceForm->ToolBar1->items()[3]->visible());  // Web is hidden
-  // A hint shows in the status bar.
-  DeviceForm->ToolBar1->ShowHint("Scan for devices");
+  // The hint of the button under the mouse shows in the status bar.
+  const locator::IconToolButton* scan = DeviceForm->ToolBar1->items()[0];
+  const plat::ui::Rect r = scan->RectInWindow();
+  plat::ui::InjectMouseMove(plat::ui::ClientToScreen(DeviceForm->ToolBar1->Handle(),
+                                                     plat::ui::Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2}));
+  plat::ui::ProcessMessages();
   EXPECT_EQ(DeviceForm->StatusBar1->simple_text, "Scan for devices");
   // Ctrl+S scans.
   const std::size_t before = fake::L().discoveries.size();
