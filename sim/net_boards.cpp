@@ -129,6 +129,7 @@ std::optional<NetBoardsConfig> ParseNetBoards(std::string_view text, std::string
       if (w[0] == "unreachable") b->unreachable = true;
       else if (w[0] == "no_ip_reply") b->no_ip_reply = true;
       else if (w[0] == "dhcp_zero") b->dhcp_zero = true;
+      else if (w[0] == "announce_meanwhile") b->announce_meanwhile = true;
       else return fail(line, "unknown fault");
     } else if (key == "upgrade_results") {
       b->upgrade_results.clear();
@@ -368,9 +369,12 @@ void NetBoards::Advance(Board& b) {
   b.phase = b.phase == Board::Phase::Silent ? Board::Phase::Normal
             : b.config.fpga_error           ? Board::Phase::Error
                                             : Board::Phase::Done;
-  if (last_discoverer_port_)
-    SendFrom(b.fd, AnnounceOf(b.config.id, b.announced_ip, b.config.name, b.Type(), 0), last_discoverer_addr_,
-             last_discoverer_port_);
+  if (!last_discoverer_port_) return;
+  for (auto& other : boards_) {
+    if (other.get() != &b && !(other->config.announce_meanwhile && other->phase != Board::Phase::Silent)) continue;
+    SendFrom(other->fd, AnnounceOf(other->config.id, other->announced_ip, other->config.name, other->Type(), 0),
+             last_discoverer_addr_, last_discoverer_port_);
+  }
 }
 
 void NetBoards::Tick() {

@@ -17,6 +17,8 @@
 //   fault unreachable        no answer to a ping
 //   fault no_ip_reply        no answer to an IP read or write
 //   fault dhcp_zero          an IP write with dhcp 1 makes it announce 0.0.0.0
+//   fault announce_meanwhile it announces itself too whenever another board's upgrade
+//                            moves on (a second board heard during an upgrade)
 //   upgrade_results R...     result of each upgrade attempt (0 done, 1 retry, 2 refused);
 //                            attempts beyond the list succeed
 //   fpga MS done|error       after an ".fpga" image: "FPGA is Upgrading" for MS
@@ -49,6 +51,7 @@ struct NetBoardConfig {
   bool unreachable = false;
   bool no_ip_reply = false;
   bool dhcp_zero = false;
+  bool announce_meanwhile = false;
   std::vector<int> upgrade_results;
   int fpga_upgrading_ms = 300;
   bool fpga_error = false;

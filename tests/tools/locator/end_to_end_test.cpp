@@ -39,6 +39,7 @@ class EndToEndTest : public ::testing::Test {
     auto config = ThreeBoards();
     config.boards[0].fpga_upgrading_ms = 800;
     config.boards[0].silent_ms = 300;
+    config.boards[1].announce_meanwhile = true;  // heard while the first one upgrades
     boards_ = StartBoards(config);
     ASSERT_TRUE(boards_);
     PointLibraryAt(*boards_);
