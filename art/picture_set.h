@@ -34,6 +34,11 @@ void MakeControlLibraryArt(PictureSet&);
 void MakeControlLibraryTestArt(PictureSet&);
 // The framework's test plug-in: the library's pictures and a small skin.
 void MakeTestPlugArt(PictureSet&);
+// The controls demo module: the library's pictures, a view with knob faces, fader pictures.
+void MakeControlsDemoArt(PictureSet&);
+// Plain knob and fader pictures for the control library's tests and benchmark.
+void AddControlTestPictures(PictureSet&);
+void MakeControlBenchArt(PictureSet&);
 void MakeDeskoraArt(PictureSet&);
 // The locator, and its test and benchmark programs.
 void MakeLocatorArt(PictureSet&);
@@ -46,6 +51,8 @@ inline constexpr ArtModule kArtModules[] = {
     {"fw_clash_b", MakeControlLibraryArt},
     {"fx_testplug", MakeTestPlugArt},
     {"plugins_fxgui_tests", MakeTestPlugArt},
+    {"fx_ctldemo", MakeControlsDemoArt},
+    {"plugins_controls_bench", MakeControlBenchArt},
     // The eleven effects: the control library's pictures (their skins come with their views).
     {"bastion", MakeControlLibraryArt},
     {"sibilon", MakeControlLibraryArt},
@@ -64,6 +71,8 @@ inline constexpr ArtModule kArtModules[] = {
     {"shell2_tests", MakeDeskoraArt},
     {"shell_bench", MakeDeskoraArt},
     {"shell_loop_bench", MakeDeskoraArt},
+    {"model_monitoring_tests", MakeDeskoraArt},
+    {"model_library_tests", MakeDeskoraArt},
     {"locator", MakeLocatorArt},
     {"locator_tests", MakeLocatorArt},
     {"locator_bench", MakeLocatorArt},

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,7 @@
 #include "platform/sys/settings.h"
 #include "platform/ui/application.h"
 #include "platform/ui/message_box_script.h"
+#include "tests/kavi/run_tree.h"
 #include "platform/ui/test_hooks.h"
 
 namespace {
@@ -258,15 +260,21 @@ TEST_F(StartupTest, OnlyTheExactCommandLineDebugShowsTheDiagnostics) {
 TEST_F(StartupTest, HardwareWaitFollowsTimer8OrIsSkippedWithNoSystem) {
   plat::sys::VirtualClock clock;
   plat::sys::SetTime(&clock);
-  Kavi_SystemRecord().table.entry[KAVI_POS_STATUS_KAVI] =
-      reinterpret_cast<Kavi_Entry>(+[]() -> std::int32_t { return kKaviLocal; });
+  // A run tree of its own whose kavi answers through the simulated console.
+  kavi_test::CopyFromRunTree(root_ / "kavi", {"kavi.so", "io32.so", "io32sim.so", "sample.sim"});
+  std::ofstream(root_ / "kavi" / "io32.cfg") << "backend sim\nsim sample.sim\n";
+  std::filesystem::create_directories(root_ / "DESKORA");
+  std::filesystem::current_path(root_ / "DESKORA");
   auto start = clock.Now();
   ASSERT_EQ(Startup_Run(), 1);
   const auto answered = clock.Now() - start;
   Timer_Stop();
+  ASSERT_NE(status_kavi(), kKaviNoSystem);
   EXPECT_GE(answered, std::chrono::milliseconds(2900));  // 55 ms ticks
   EXPECT_LT(answered, std::chrono::milliseconds(3200));
 
+  // Without a library beside it: NO SYSTEM.
+  std::filesystem::current_path(root_);
   Fresh();
   start = clock.Now();
   ASSERT_EQ(Startup_Run(), 1);

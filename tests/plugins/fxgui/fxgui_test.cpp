@@ -17,6 +17,7 @@
 #include "plugins/framework/fxplug.h"
 #include "plugins/framework/zr2ctl.h"
 #include "testplug.h"
+#include "tests/plugins/test_env.h"
 
 namespace {
 
@@ -49,12 +50,7 @@ ui::LResult HostWindowProc(ui::WindowId w, unsigned m, ui::WParam wp, ui::LParam
 class Fxgui : public ::testing::Test {
  protected:
   void SetUp() override {
-    ui::ResetWindowSystem();
-    ui::UseVirtualClock(true);
-    ui::SetStallHandler([](const std::string& what) { ADD_FAILURE() << what; });
-    root_ = std::filesystem::path(::testing::TempDir()) /
-            ("fxgui_" + std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    plat::sys::SetSettingsRoot(root_);
+    root_ = plugtest::StartHeadless("fxgui_");
     g_calls.clear();
     ASSERT_TRUE(ui::RegisterWindowClass(ui::WindowClass{"Host", HostWindowProc, 0}));
     host_ = ui::CreateWindow(ui::CreateParams{"Host", "host", ui::style::kVisible, ui::Rect{0, 0, 640, 480}, ui::kNoWindow, 0});
@@ -62,9 +58,7 @@ class Fxgui : public ::testing::Test {
   void TearDown() override {
     for (void* h : made_) FXGUI_Destroy(h);
     FXGUI_End();
-    ui::ResetWindowSystem();
-    plat::sys::SetSettingsRoot({});
-    std::filesystem::remove_all(root_);
+    plugtest::StopHeadless(root_);
   }
   FxObject* Make(bool delta = true, bool polled = true, FXGUI_HostCallback cb = Host) {
     EXPECT_EQ(FXGUI_Init(nullptr), 0);
