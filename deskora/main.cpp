@@ -1,6 +1,6 @@
-#include <cstdio>
 // The program entry: idle priority, the main window, the marker of the console PC, the
 // screen images, the start-up, then the main loop until quit.
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -21,6 +21,8 @@ int main(int argc, char** argv) {
   const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (!ec) std::filesystem::current_path(self.parent_path(), ec);
 
+  // From here on a signal quits through the main loop, which saves first.
+  Startup_InstallQuitSignals();
   // Running at normal priority is no reason not to start.
   if (const auto s = plat::sys::SetIdlePriority(); !s.ok()) std::fprintf(stderr, "deskora: %s\n", s.error().c_str());
   plat::ui::SetExceptionReporter([](const std::string& what) { plat::ui::ShowException(what); });

@@ -82,7 +82,12 @@ void MainWindow_Destroy() {
 }
 
 void MainWindow_Blit() {
-  if (g_window) g_window->Invalidate();
+  if (g_window) {
+    // Most passes draw nothing: the window's surface still shows the back buffer, and
+    // repainting and presenting it again would cost an idle console its CPU.
+    const plat::gfx::Image* shown = plat::ui::WindowSurface(g_window->Handle());
+    if (shown == nullptr || !(*shown == Draw_Image(kImageBackBuffer))) g_window->Invalidate();
+  }
   BlitChildWindow();
 }
 
@@ -102,7 +107,10 @@ void MainWindow_InstallHandlers() {
       plat::ui::Terminate(0);
       return true;
     }
-    return false;
+    // A pass that found nothing waits for input, a port or the next tick.
+    if (Startup_LastPassWasBusy()) return false;
+    plat::ui::SetIdleTimeout(Startup_IdleWaitMs());
+    return true;
   });
 }
 

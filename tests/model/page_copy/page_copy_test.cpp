@@ -534,12 +534,6 @@ class IsolatedCopy : public ModelTest {
     for (int mix = 0; mix < 50; ++mix) Page_CopyMixSet(from, to, mix, mix, masks_.mixes[mix], 0);
   }
 
-  static std::vector<std::array<int, 6>> Inserts(const std::vector<pending::InsertAssignCall>& calls) {
-    std::vector<std::array<int, 6>> out;
-    for (const auto& c : calls) out.push_back({c.page, c.group, c.object, c.table, c.entry, c.ask});
-    return out;
-  }
-
   IsolationMasks masks_;
 };
 
@@ -551,19 +545,16 @@ TEST_F(IsolatedCopy, LeavesThePagesAsObjectByObjectCopies) {
     for (const auto& pair : pairs) {
       SCOPED_TRACE(testing::Message() << "seed " << seed << ", " << pair[0] << " onto " << pair[1]);
       const PageRecord one = Rec(1), two = Rec(2), lv = Rec(live);
-      pending::insert_assign_calls.clear();
+      // Inserts are assigned in the pages themselves, so the bytes cover them too.
       CopyObjectByObject(pair[0], pair[1]);
       const PageRecord want[] = {Rec(1), Rec(2), Rec(live)};
-      const auto want_inserts = pending::insert_assign_calls;
       Rec(1) = one;
       Rec(2) = two;
       Rec(live) = lv;
-      pending::insert_assign_calls.clear();
       Page_CopyIsolated(pair[0], pair[1], masks_);
       EXPECT_TRUE(Rec(1).bytes == want[0].bytes);
       EXPECT_TRUE(Rec(2).bytes == want[1].bytes);
       EXPECT_TRUE(Rec(live).bytes == want[2].bytes);
-      EXPECT_EQ(Inserts(pending::insert_assign_calls), Inserts(want_inserts));
     }
   }
 }
