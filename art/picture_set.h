@@ -43,6 +43,8 @@ void MakeDeskoraArt(PictureSet&);
 // deskora's own controls (art/deskora_controls_art.cpp); part of deskora's pictures.
 void MakeDeskoraControlArt(PictureSet&);
 void MakeFirmwareArt(PictureSet&);
+// The locator, and its test and benchmark programs.
+void MakeLocatorArt(PictureSet&);
 
 inline constexpr ArtModule kArtModules[] = {
     {"platform", MakePlatformArt},
@@ -80,6 +82,9 @@ inline constexpr ArtModule kArtModules[] = {
     {"firmware", MakeFirmwareArt},
     {"tools_firmware_tests", MakeFirmwareArt},
     {"firmware_bench", MakeFirmwareArt},
+    {"locator", MakeLocatorArt},
+    {"locator_tests", MakeLocatorArt},
+    {"locator_bench", MakeLocatorArt},
 };
 
 }  // namespace art
