@@ -40,7 +40,8 @@ Raster Main() {
   Plate(r, 486, 8, 705, 450, kPanelLight);
   TinyText(r, 16, 14, "DYNAMICS", kLabel);
   TinyText(r, 260, 306, "SIDE CHAIN", kLabel);
-  TinyText(r, 494, 14, "GAIN REDUCTION / OUTPUT", kLabel);
+  TinyText(r, 494, 14, "GAIN REDUCTION", kLabel);
+  TinyText(r, kSliderX - 2, 14, "OUTPUT", kLabel);
   Knob(r, kThreshold, "THRESHOLD");
   Knob(r, kRatio, "RATIO");
   Knob(r, kInput, "INPUT");
@@ -60,9 +61,8 @@ Raster Main() {
   TinyText(r, kEnvelope.x + 34, kEnvelope.y + 4, "SOFT", kLabel);
   TinyText(r, kAutoMakeUp.x, kAutoMakeUp.y - 10, "AUTO GAIN", kLabel);
   TinyText(r, kLimiter.x, kLimiter.y - 10, "LIMITER", kLabel);
-  TinyText(r, kHighPassOn.x, kHighPassOn.y - 10, "HPF", kLabel);
-  TinyText(r, kLowPassOn.x, kLowPassOn.y - 10, "LPF", kLabel);
-  TinyText(r, kBypass.x, kBypass.y - 10, "BYPASS", kLabel);
+  TinyText(r, kHighPassOn.x + 4, kHighPassOn.y - 10, "ON", kLabel);
+  TinyText(r, kLowPassOn.x + 4, kLowPassOn.y - 10, "ON", kLabel);
   TinyText(r, kDisplayMode.x + 42, kDisplayMode.y + 5, "DISPLAY", kLabel);
   TransferDisplay(r);
   // Meter slots.
@@ -70,7 +70,6 @@ Raster Main() {
   Sunken(r, kDetectorX, kDetectorY, kDetectorX + kDetectorW, kDetectorY + kDetectorH, Rgb(0x05080B));
   TinyTextCentred(r, kDetectorX + 4, kDetectorY + kDetectorH + 4, "DET", kLabel);
   for (int x : kOutputX) Sunken(r, x, kOutputY, x + kOutputW, kOutputY + kOutputH, Rgb(0x05080B));
-  TinyText(r, kSliderX - 6, kSliderY + 424, "OUTPUT", kLabel);
   // The maker's plate, where a click opens the about box.
   Plate(r, kLogoLeft, kLogoTop, kLogoRight + 1, kLogoBottom + 1, Rgb(0x1A1F25));
   TinyTextCentred(r, (kLogoLeft + kLogoRight) / 2, kLogoTop + 9, "COMPRESSOR", Rgb(0xF0A028));

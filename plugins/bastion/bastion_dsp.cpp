@@ -8,7 +8,7 @@
 namespace bastion {
 
 const fx::PlugInInfo kInfo = {
-    "Compressor", "Compressor - Calvorine Series Dynamics", "Comp",
+    "Compressor", "Compressor - Calvorine", "Comp",
     fx::TypeIdFromWords(0x575AD2BC, 0x4A85B03B, 0x1717EA8D, 0x67540161),
     {0x01, 0x01, 0x00, 0x01}, "1.0.1.1", {1, 2, 3}, 713, 502,
     fx::SettingsRoot::kHalvicor, 1384, kContextSize, kBlockSize,

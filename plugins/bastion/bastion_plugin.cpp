@@ -335,10 +335,9 @@ void Views(FxPlugDefinition& x) {
   x.mini_bypass_callback = FXPLUG_MiniBypassCallback;
   x.main_bypass_on_one_only = true;
   x.takes_return_factor = true;
-  x.about.credits = {"Dynamics for the console's effects boards", "Views and meters drawn by the console"};
+  x.about.credits = {"Dynamics for the effects boards", "Views and meters by the console team"};
   x.about.credit_y = {58, 70};
   x.about.version_y = 82;
-  x.about.web = "www.halvicor.example/dynamics";
   x.about.web_y = 227;
 }
 

@@ -1,6 +1,7 @@
 // bastion's main view (controls, readouts that take typed values, the transfer-curve and
 // side-chain displays) and its mini display.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -213,7 +214,9 @@ void DrawResponse(const Settings& s, int sample_rate, Canvas& dc, int width, int
       dc.MoveTo(x, top);
       dc.LineTo(x, plot.bottom);
       const std::string label = decade < 2000.0 ? FXPLUG_Format("%.0f", decade) : FXPLUG_Format("%.0f kHz", decade / 1000.0);
-      ZR2CTL_DrawText(dc, 526, x - 6, plot.bottom + 2, label.c_str());
+      // Kept inside the display.
+      dc.SetFont(ZR2CTL_GetFont(526 >> 8 & 0x1F));
+      ZR2CTL_DrawText(dc, 526, std::min(x - 6, width - dc.TextWidth(label) - 1), plot.bottom + 2, label.c_str());
     }
     dc.SetPen(ZR2CTL_GetPen(11));
     for (int k = 2; k <= 8; ++k) {

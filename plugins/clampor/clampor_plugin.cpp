@@ -230,8 +230,8 @@ void Views(FxPlugDefinition& x) {
   x.bypass_bitmaps = {bmp::kMiniBypassOff, bmp::kMiniBypassOn};
   x.mini_bypass_callback = FXPLUG_MiniBypassCallback;
   x.takes_return_factor = true;
-  x.about.credits = {"Brick-wall limiter for the console's effects boards", nullptr};
-  x.about.web = "www.qandor.example/clampor";
+  x.about.credits = {"Limiter for the effects boards", nullptr};
+  x.about.web = "www.qandor.example";
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 namespace sibilon {
 
 const fx::PlugInInfo kInfo = {
-    "Sibilon", "Sibilon De-Esser - Calvorine Series Dynamics", "Sibilon",
+    "Sibilon", "Sibilon - Calvorine", "Sibilon",
     fx::TypeIdFromWords(0xA8D25B40, 0x430DE9E9, 0x056D8084, 0x61CED18C),
     {0x06, 0x00, 0x00, 0x01}, "1.0.0.6", {1, 2, 3}, 530, 214,
     fx::SettingsRoot::kQandor, 1168, kContextSize, kBlockSize,

@@ -239,8 +239,8 @@ void Views(FxPlugDefinition& x) {
                                    kMiniDisplayY + kMiniDisplayH};
   x.mini_bypass_callback = FXPLUG_MiniBypassCallbackAutomationTouch;
   x.takes_return_factor = true;
-  x.about.credits = {"De-esser for the console's effects boards", nullptr};
-  x.about.web = "www.qandor.example/sibilon";
+  x.about.credits = {"De-esser for the effects boards", nullptr};
+  x.about.web = "www.qandor.example";
   x.about.web_y = 215;
 }
 
