@@ -94,12 +94,16 @@ void Control(FxObject& o, unsigned code, float v) {
   o.remote_changed = 1;
 }
 
+void PushContextToMainView(FxObject& o);
+
+// The controls, then the context into them (a knob's own default is not the context's).
 void CreateMainControls(FxObject& o, ZR2CTL_Window view) {
   ViewState& st = State(o);
   o.main_bypass = FXPLUG_CreateButton(o, view, kBypass);
   st.boost = FXPLUG_CreateKnob(o, view, kBoost);
   st.distortion = FXPLUG_CreateKnob(o, view, kDistortion);
   st.limit = FXPLUG_CreateKnob(o, view, kLimit);
+  PushContextToMainView(o);
 }
 
 void PushContextToMainView(FxObject& o) {
