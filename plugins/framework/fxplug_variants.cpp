@@ -83,5 +83,9 @@ void FXPLUG_DrawTextIn(plat::gfx::Canvas& dc, plat::gfx::Rect r, unsigned font, 
   dc.SetFont(ZR2CTL_GetFont(font));
   dc.SetTextColor(ZR2CTL_GetColor(colour));
   dc.SetBackgroundMode(plat::gfx::BackgroundMode::Transparent);
-  dc.DrawText(r, text, flags | plat::gfx::text_flags::kNoPrefix);
+  namespace tf = plat::gfx::text_flags;
+  // A centred line wider than its box starts at the box's left edge instead, so that its
+  // beginning (a value's sign) stays in view.
+  if ((flags & tf::kCenter) && (flags & tf::kSingleLine) && dc.TextWidth(text) > r.Width()) flags &= ~tf::kCenter;
+  dc.DrawText(r, text, flags | tf::kNoPrefix);
 }

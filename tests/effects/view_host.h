@@ -301,7 +301,7 @@ inline std::vector<bool> ColourMask(ui::WindowId w, plat::gfx::Rgb colour) {
   return mask;
 }
 // The pixels a text covers when the control library's font `font` (height, weight) draws
-// it centred on one line in a w x h box, as the readouts do.
+// it centred on one line in a w x h box (from its left edge when wider), as the readouts do.
 inline std::vector<bool> TextMask(int w, int h, int font_height, int weight, const std::string& text) {
   plat::gfx::Image image(w, h, 0xFFFFFFFFu);
   plat::gfx::Canvas dc(image);
@@ -310,7 +310,8 @@ inline std::vector<bool> TextMask(int w, int h, int font_height, int weight, con
   dc.SetBackgroundMode(plat::gfx::BackgroundMode::Transparent);
   plat::gfx::Rect r{0, 0, w, h};
   namespace tf = plat::gfx::text_flags;
-  dc.DrawText(r, text, tf::kCenter | tf::kVCenter | tf::kSingleLine | tf::kNoPrefix);
+  const unsigned centre = dc.TextWidth(text) > w ? 0 : tf::kCenter;  // too wide: from the left
+  dc.DrawText(r, text, centre | tf::kVCenter | tf::kSingleLine | tf::kNoPrefix);
   std::vector<bool> mask;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) mask.push_back(plat::gfx::Rgb::FromPixel(image.At(x, y)) == plat::gfx::kBlack);

@@ -448,6 +448,7 @@ TEST_F(BastionViews, HostileContextsDrawAndReadFinite) {
 TEST_F(BastionViews, Screens) {
   EXPECT_EQ(Send({kFull * 0.5f, kFull * 0.3f, 60000, 0.6f}), 0);
   SaveWindow(main_, "bastion_main_curve.png");
+  SaveWindow(mini_, "bastion_mini.png");
   EXPECT_EQ(PixelOf(Display(), 128, 36), kOrange);  // the threshold mark at P (130, 36)
   Drag(Knob(id::kKnee), -20);  // a current readout
   SaveWindow(main_, "bastion_main_current_readout.png");
@@ -465,8 +466,6 @@ TEST_F(BastionViews, Screens) {
   ClickAndRest(Button(id::kBypass));
   ClickAndRest(Button(id::kListen));
   SaveWindow(mini_, "bastion_mini_listen.png");
-  ClickAndRest(Button(id::kListen));
-  SaveWindow(mini_, "bastion_mini.png");
   // The about box, and a readout's editor, each saved from inside its modal loop.
   ui::PushModalScript([](ui::ModalContext& m) {
     ui::ProcessMessages();

@@ -265,6 +265,8 @@ TEST_F(SibilonViews, MetersStayWithinTheirPlaces) {
 TEST_F(SibilonViews, ThresholdPointerFollowsTheThreshold) {
   // c = 137 - trunc((threshold + 62) x 2): 73 at -30 dB, 19 at -3 dB.
   SetThreshold(-30.0f);
+  // Wider than its readout: drawn from the left edge, so that the sign shows.
+  EXPECT_TRUE(Shows(Readout(id::kThreshold), "-30.0db", kBlack));
   EXPECT_EQ(PixelOf(Pointer(), 4, 73), kYellow);
   EXPECT_NE(PixelOf(Pointer(), 4, 19), kYellow);
   SaveWindow(main_, "sibilon_main_threshold_30.png");
