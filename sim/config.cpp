@@ -25,6 +25,7 @@
 //   effects_kind S ID NAME VERSION MAX KEY
 //                               a kind it offers (KEY: 32 hex digits of the type key)
 //   effects_values S KIND INSTANCE V...   values answered to reads of that instance
+//   effects_levels S KIND INSTANCE F...   the same as floats, 4 little-endian bytes each
 //   effects_tap S T0 T1 T2 T3 T4          tap timing words
 //   log PATH                    inspection log file (appended)
 //   es_... and nex_...          the EtherSound network and its remote boards
@@ -128,6 +129,19 @@ void ApplyEffectsLine(Config& c, const std::vector<std::string>& w, const std::s
     std::vector<int> values;
     for (std::size_t i = 4; i < w.size(); ++i) values.push_back(Number(w[i], raw));
     board.values[{Number(w[2], raw), Number(w[3], raw)}] = values;
+  } else if (w[0] == "effects_levels") {
+    need(3);
+    std::vector<float> levels;
+    for (std::size_t i = 4; i < w.size(); ++i) {
+      try {
+        std::size_t used = 0;
+        levels.push_back(std::stof(w[i], &used));
+        if (used != w[i].size()) Fail(raw, "not a number");
+      } catch (const std::logic_error&) {
+        Fail(raw, "not a number");
+      }
+    }
+    board.SetLevels(Number(w[2], raw), Number(w[3], raw), levels);
   } else if (w[0] == "effects_tap") {
     need(6);
     for (std::size_t i = 0; i < 5; ++i) board.tap[i] = Number(w[i + 2], raw);

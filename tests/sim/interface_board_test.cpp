@@ -319,9 +319,15 @@ TEST(FlashTunnel, SwitchedOffInterfaceForgetsTheTunnel) {
   EXPECT_EQ(board.log().back(), "confirmed FA 08");
 }
 
+TEST(Config, EffectsLevelsAreLittleEndianFloats) {
+  InterfaceBoard board(InterfaceBoard::Parse("effects 3 rk8\neffects_levels 3 1 0 1.0 -0.5"));
+  EXPECT_EQ(board.config().effects[3].values.at({1, 0}),
+            (std::vector<int>{0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0xBF}));
+}
+
 TEST(Config, MistakesNameTheLine) {
   for (const char* text : {"boards 0.1 PW8D", "board 2.1 PW8D", "board 0.1 XX", "partner maybe",
-                           "register 300 1", "fault sometimes", "dsp id"}) {
+                           "register 300 1", "fault sometimes", "dsp id", "effects_levels 3 1 0 loud"}) {
     try {
       InterfaceBoard::Parse(text);
       ADD_FAILURE() << text;
