@@ -481,11 +481,14 @@ LResult WinControl::WndProc(unsigned m, WParam wp, LParam lp) {
         return 0;
       }
       if (CanFocus() && !Focused()) SetFocus();
+      // The press takes the mouse before the handlers run: a modal loop opened by one of them
+      // then cancels the capture instead of finding it set after it has closed.
+      LResult r = 0;
+      if (!class_name_.empty()) r = Inherited(m, wp, lp);
+      else if (b == Button::Left) SetCapture(window_);
       MouseDown(b, ShiftOf(wp), p);
       if (m == msg::kLButtonDblClk) DoubleClick();
-      if (!class_name_.empty()) return Inherited(m, wp, lp);
-      if (b == Button::Left) SetCapture(window_);
-      return 0;
+      return r;
     }
     case msg::kMouseMove: {
       const Point p = ParamPoint(lp);
