@@ -961,6 +961,36 @@ TEST_F(Forms, ABoxOpenedByAPressOrADoubleClickLeavesTheMouseFree) {
   }
 }
 
+// A control looks as its own state says, not its form's: one enabled while a box holds its
+// form disabled is drawn enabled, during the box and after it.
+TEST_F(Forms, AControlEnabledBehindABoxIsDrawnEnabled) {
+  Form form;
+  form.SetBorderStyle(BorderStyle::None);
+  form.SetBounds(Rect{0, 0, 400, 300});
+  PushButton button(&form), button_seen(&form);
+  Edit edit(&form), edit_seen(&form);
+  const std::vector<std::pair<WinControl*, WinControl*>> pairs{{&button, &button_seen}, {&edit, &edit_seen}};
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    pairs[i].first->SetBounds(Rect{10, 10 + 40 * static_cast<int>(i), 110, 35 + 40 * static_cast<int>(i)});
+    pairs[i].second->SetBounds(Rect{200, 10 + 40 * static_cast<int>(i), 300, 35 + 40 * static_cast<int>(i)});
+    pairs[i].first->SetCaption("Upgrade");
+    pairs[i].second->SetCaption("Upgrade");
+    pairs[i].first->SetEnabled(false);
+  }
+  form.Show();
+  ProcessMessages();
+  PushModalScript([&](ModalContext& box) {
+    for (const auto& p : pairs) p.first->SetEnabled(true);
+    ProcessMessages();  // the loop's passes paint them while the form is disabled
+    for (const auto& p : pairs) EXPECT_TRUE(*WindowSurface(p.first->Handle()) == *WindowSurface(p.second->Handle()));
+    EXPECT_TRUE(box.Click("OK"));
+  });
+  MessageBox("Warning", "Test", MsgButtons::Ok);
+  ProcessMessages();
+  for (const auto& p : pairs) EXPECT_TRUE(*WindowSurface(p.first->Handle()) == *WindowSurface(p.second->Handle()));
+  TakeShownMessageBoxes();
+}
+
 // A label shows its parent's colour until it gets one of its own.
 TEST_F(Forms, ALabelPaintsItsOwnColourOnceSet) {
   Form form;
