@@ -50,7 +50,7 @@ TForm1::TForm1()
 
   plat::gfx::Font title;
   title.face = "Arial Black";
-  title.height = 27;
+  title.height = -27;
   title.weight = 900;
   Label1.name = "Label1";
   Label1.SetFont(title);
@@ -92,7 +92,7 @@ TForm1::TForm1()
 
   plat::gfx::Font steps;
   steps.face = "MS Sans Serif";
-  steps.height = 9;
+  steps.height = -9;
   Memo1.name = "Memo1";
   Memo1.SetFont(steps);
   Memo1.SetColor(kInfoBackground);
