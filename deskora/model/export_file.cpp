@@ -41,42 +41,88 @@ using namespace exportfile;
 
 namespace {
 
-// Positions from `from` (below `limit`) that equal the page before; stops at the first
-// difference. Compared a word at a time: most of a page is unchanged.
-std::size_t SameRun(const std::uint8_t* a, const std::uint8_t* b, std::size_t from, std::size_t limit) {
-  std::size_t p = from;
-  while (p + 8 <= limit) {
-    std::uint64_t x, y;
-    std::memcpy(&x, a + p, 8);
-    std::memcpy(&y, b + p, 8);
-    if (x != y) break;
-    p += 8;
-  }
-  while (p < limit && a[p] == b[p]) ++p;
-  return p - from;
+constexpr std::size_t kBlock = 32;
+
+// Bit k set when byte k of the two words differs.
+inline std::uint32_t DiffMask8(const std::uint8_t* a, const std::uint8_t* b) {
+  std::uint64_t x, y;
+  std::memcpy(&x, a, 8);
+  std::memcpy(&y, b, 8);
+  x ^= y;
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  const std::uint64_t high = (((x & kLow7) + kLow7) | x) & 0x8080808080808080ull;
+  return static_cast<std::uint32_t>((high * 0x0002040810204081ull) >> 56);
+}
+
+inline std::uint32_t DiffMask(const std::uint8_t* a, const std::uint8_t* b) {
+  return DiffMask8(a, b) | DiffMask8(a + 8, b + 8) << 8 | DiffMask8(a + 16, b + 16) << 16 |
+         DiffMask8(a + 24, b + 24) << 24;
+}
+
+inline void Pair(std::uint8_t*& w, std::size_t skip, std::uint8_t value) {
+  w[0] = static_cast<std::uint8_t>(skip);
+  w[1] = value;
+  w += 2;
 }
 
 }  // namespace
 
-void DeskFile_EncodeDiff(const std::uint8_t* previous, const std::uint8_t* page, std::vector<std::uint8_t>& out) {
+std::size_t DeskFile_EncodeDiff(const std::uint8_t* previous, const std::uint8_t* page, std::uint8_t* out) {
   constexpr std::size_t kEnd = kPageSize;
+  constexpr auto kForced = static_cast<std::size_t>(kMaxSkip);
+  std::uint8_t* w = out;
+  std::size_t run = 0;  // unchanged bytes since the last pair
   std::size_t p = 0;
-  std::size_t run = 0;
-  while (p < kEnd) {
-    // Unchanged bytes until the next difference, but never past the forced 255th position.
-    const std::size_t room = std::min<std::size_t>(kMaxSkip - run, kEnd - p);
-    const std::size_t same = SameRun(previous, page, p, p + room);
-    run += same;
-    p += same;
-    if (p >= kEnd) break;
-    // A difference, or the 255th position of a run.
-    out.push_back(static_cast<std::uint8_t>(run));
-    out.push_back(page[p]);
-    run = 0;
-    ++p;
+  // A block at a time: the differing bytes as a bit mask, walked from the lowest.
+  for (; p + kBlock <= kEnd; p += kBlock) {
+    std::uint32_t m = DiffMask(previous + p, page + p);
+    if (m == 0 && run + kBlock <= kForced) {
+      run += kBlock;
+      continue;
+    }
+    if (m == 0xFFFFFFFFu) {  // every byte changed
+      Pair(w, run, page[p]);
+      for (std::size_t k = 1; k < kBlock; ++k) {
+        w[2 * k - 2] = 0;
+        w[2 * k - 1] = page[p + k];
+      }
+      w += 2 * (kBlock - 1);
+      run = 0;
+      continue;
+    }
+    std::size_t q = 0;
+    for (;;) {
+      const std::size_t next = m != 0 ? static_cast<std::size_t>(__builtin_ctz(m)) : kBlock;
+      const std::size_t gap = next - q;
+      if (run + gap > kForced) {
+        // The 255th position of the run comes first.
+        const std::size_t f = q + (kForced - run);
+        Pair(w, kForced, page[p + f]);
+        q = f + 1;
+        run = 0;
+        continue;
+      }
+      if (next == kBlock) {
+        run += gap;
+        break;
+      }
+      Pair(w, run + gap, page[p + next]);
+      q = next + 1;
+      run = 0;
+      m &= m - 1;
+    }
   }
-  out.push_back(kEndSkip);
-  out.push_back(0);
+  for (; p < kEnd; ++p) {
+    if (previous[p] != page[p] || run == kForced) {
+      Pair(w, run, page[p]);
+      run = 0;
+    } else {
+      ++run;
+    }
+  }
+  *w++ = kEndSkip;
+  *w++ = 0;
+  return static_cast<std::size_t>(w - out);
 }
 
 std::optional<std::size_t> DeskFile_DecodeDiff(const std::uint8_t* data, std::size_t size, std::uint8_t* page) {
@@ -249,12 +295,6 @@ std::string DeskFile_Report() {
 
 namespace {
 
-void AppendSum(std::vector<std::uint8_t>& out, const std::uint8_t* bytes, std::size_t n) {
-  std::uint8_t sum[kSumSize];
-  dk::StoreU32(sum, SumFile_ByteSum(bytes, n));
-  out.insert(out.end(), sum, sum + kSumSize);
-}
-
 // A block and its sum in one write.
 bool WriteSummed(fileio::AtomicFile& file, const std::uint8_t* bytes, std::size_t n) {
   std::uint8_t sum[kSumSize];
@@ -277,16 +317,14 @@ bool DeskFile_WritePages(fileio::AtomicFile& file, const std::string& progress) 
   const PageRecord* first = PageBuf_Get(0);
   if (first == nullptr || !WriteSummed(file, first->bytes.data(), kPageSize)) return false;
   const int count = ExportPageCount();
-  std::vector<std::uint8_t> record;
-  record.reserve(kMaxDiffSize + kSumSize);
+  std::vector<std::uint8_t> record(kMaxDiffSize + kSumSize);
   for (int i = 1; i < count; ++i) {
     const PageRecord* before = PageBuf_Get(i - 1);
     const PageRecord* page = PageBuf_Get(i);
     if (before == nullptr || page == nullptr) return false;
-    record.clear();
-    DeskFile_EncodeDiff(before->bytes.data(), page->bytes.data(), record);
-    AppendSum(record, page->bytes.data(), kPageSize);
-    if (!file.Write(record.data(), record.size())) return false;
+    const std::size_t n = DeskFile_EncodeDiff(before->bytes.data(), page->bytes.data(), record.data());
+    dk::StoreU32(record.data() + n, SumFile_ByteSum(page->bytes.data(), kPageSize));
+    if (!file.Write(record.data(), n + kSumSize)) return false;
     MsgBox_Progress(progress, 0, (i + 1) * 100 / count);
   }
   return true;

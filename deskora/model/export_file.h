@@ -68,8 +68,9 @@ static_assert(sizeof(ImportBuffer) == exportfile::kBufferSize);
 
 // ---- The difference codec ----
 
-// Appends page's difference record against previous (both kPageSize bytes) to out.
-void DeskFile_EncodeDiff(const std::uint8_t* previous, const std::uint8_t* page, std::vector<std::uint8_t>& out);
+// Writes page's difference record against previous (both kPageSize bytes) to out, which
+// has room for kMaxDiffSize bytes; the record's length.
+std::size_t DeskFile_EncodeDiff(const std::uint8_t* previous, const std::uint8_t* page, std::uint8_t* out);
 // Applies the record at data (at most size bytes) onto page, which holds the page before.
 // The bytes the record took, end pair included; nullopt when it is malformed (a pair
 // reaches position kPageSize, or the data ends before the end pair). page may then be

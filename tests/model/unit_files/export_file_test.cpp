@@ -33,13 +33,18 @@ Page RandomPage(std::mt19937& rng) {
   return p;
 }
 
+std::vector<std::uint8_t> Encode(const std::uint8_t* previous, const std::uint8_t* page) {
+  std::vector<std::uint8_t> record(kMaxDiffSize);
+  record.resize(DeskFile_EncodeDiff(previous, page, record.data()));
+  return record;
+}
+
 // ---- The difference codec ----
 
 TEST(DiffCodec, IdenticalPageIsAForcedByteEvery255Positions) {
   std::mt19937 rng(7);
   const Page previous = RandomPage(rng);
-  std::vector<std::uint8_t> record;
-  DeskFile_EncodeDiff(previous.data(), previous.data(), record);
+  const auto record = Encode(previous.data(), previous.data());
   ASSERT_EQ(record.size() + kSumSize, 1070u);
   for (int i = 0; i < 532; ++i) {
     ASSERT_EQ(record[2 * i], 254) << i;
@@ -61,8 +66,7 @@ TEST(DiffCodec, ByteRightAfterAForcedOneIsWrittenWithSkipZero) {
   const Page previous = RandomPage(rng);
   Page page = previous;
   page[255] ^= 1;
-  std::vector<std::uint8_t> record;
-  DeskFile_EncodeDiff(previous.data(), page.data(), record);
+  const auto record = Encode(previous.data(), page.data());
   const std::vector<std::uint8_t> head(record.begin(), record.begin() + 6);
   EXPECT_EQ(head, (std::vector<std::uint8_t>{254, previous[254], 0, page[255], 254, previous[510]}));
 }
@@ -76,8 +80,7 @@ TEST(DiffCodec, RandomPagePairsRoundTrip) {
       std::bernoulli_distribution change(density);
       for (auto& b : page)
         if (change(rng)) b = static_cast<std::uint8_t>(b + 1 + rng() % 255);
-      std::vector<std::uint8_t> record;
-      DeskFile_EncodeDiff(previous.data(), page.data(), record);
+      const auto record = Encode(previous.data(), page.data());
       ASSERT_LE(record.size(), kMaxDiffSize);
       for (std::size_t i = 0; i + 2 < record.size(); i += 2) ASSERT_NE(record[i], 255) << i;
       Page decoded = previous;
@@ -194,8 +197,7 @@ TEST_F(ExportTest, ThreePageShowArrivesByteForByteInAnotherDataFolder) {
   EXPECT_EQ(b, 4 + report.size());
   EXPECT_EQ(std::string(file.begin() + 4, file.begin() + b), report);
   // Page 2 repeats page 1: its record is the 1,070 bytes of an identical page.
-  std::vector<std::uint8_t> diff1;
-  DeskFile_EncodeDiff(PageBuf_Get(0)->bytes.data(), PageBuf_Get(1)->bytes.data(), diff1);
+  const auto diff1 = Encode(PageBuf_Get(0)->bytes.data(), PageBuf_Get(1)->bytes.data());
   EXPECT_EQ(file.size(), b + 103486u + 2 * 135843u + diff1.size() + 4 + 1070);
   EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_Progress").front(), "MsgBox_Progress FILE EXPORTING.. 0");
 
