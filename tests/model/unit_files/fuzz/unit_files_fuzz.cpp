@@ -129,16 +129,19 @@ void MutateSummed(Bytes& f, std::size_t n) {
   if (Pick(10) == 0) f.resize(static_cast<std::size_t>(Pick(static_cast<int>(f.size()) + 8)));
 }
 
-// Each box: random ticks, then OK. Kept to two waiting at most (a load asks twice at most).
+// Each box: random ticks, then OK. Kept to two waiting at most (a load asks twice at most);
+// a message box that takes one is answered with its first button.
 void ScriptBoxes() {
   while (plat::ui::PendingModalScripts() < 2) {
     const int ticks = Pick(8);
     plat::ui::PushModalScript([ticks](plat::ui::ModalContext& c) {
       TFPopupDefault& box = FPopupDefault();
-      box.PrefLab->SetChecked((ticks & 1) != 0);
-      box.PrefGain->SetChecked((ticks & 2) != 0);
-      box.PrefPatch->SetChecked((ticks & 4) != 0);
-      c.Click("BtnOK");
+      if (c.window() == box.Handle()) {
+        box.PrefLab->SetChecked((ticks & 1) != 0);
+        box.PrefGain->SetChecked((ticks & 2) != 0);
+        box.PrefPatch->SetChecked((ticks & 4) != 0);
+      }
+      if (!c.Click("BtnOK")) c.End(1);
     });
   }
 }
