@@ -188,7 +188,6 @@ void CSaveInputProcess::Load() {
   // Line and DIO inputs have no gain of their own.
   if (kind == kLineInput || kind == kDioInput) box.PrefGain->SetEnabled(false);
   const std::optional<int> flags = LoadChannels({});
-  box.PrefGain->SetEnabled(true);
 
   if (flags && (*flags & kFlagPatch) != 0) {
     const int first = FirstChannel();

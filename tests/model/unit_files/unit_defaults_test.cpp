@@ -339,6 +339,8 @@ TEST_F(UnitDefaultsTest, DecliningTooManyBusesPutsThePagesBackByteForByte) {
   StatusBar_Draw(1);  // its copy of the modified flag is up to date
   const PageRecord page = *PageBuf_Get(0);
   const PageRecord live = *PageBuf_Get(PageBuf_Live());
+  // A crossfade may be running from its source buffer: the undo copy keeps out of it.
+  PageBuf_Get(PageBuf_XfadeSource())->bytes.fill(0x5A);
 
   pending::trim_overflow = 1;
   for (int answer : {0, 1}) {
@@ -352,6 +354,7 @@ TEST_F(UnitDefaultsTest, DecliningTooManyBusesPutsThePagesBackByteForByte) {
     EXPECT_EQ(PageBuf_Get(PageBuf_Live())->bytes == live.bytes, answer == 0) << answer;
   }
   EXPECT_EQ(Ch(kKaviOut, 4, objfield::kPatchKind), kMixCode) << "kept when the operator goes on";
+  for (std::uint8_t b : PageBuf_Get(PageBuf_XfadeSource())->bytes) ASSERT_EQ(b, 0x5A);
 }
 
 // ---- DIO units ----
