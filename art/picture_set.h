@@ -40,6 +40,8 @@ void MakeControlsDemoArt(PictureSet&);
 void AddControlTestPictures(PictureSet&);
 void MakeControlBenchArt(PictureSet&);
 void MakeDeskoraArt(PictureSet&);
+// deskora's own controls (art/deskora_controls_art.cpp); part of deskora's pictures.
+void MakeDeskoraControlArt(PictureSet&);
 
 inline constexpr ArtModule kArtModules[] = {
     {"platform", MakePlatformArt},
@@ -72,6 +74,8 @@ inline constexpr ArtModule kArtModules[] = {
     {"model_monitoring_tests", MakeDeskoraArt},
     {"model_library_tests", MakeDeskoraArt},
     {"model_unit_files_tests", MakeDeskoraArt},
+    {"windows_tests", MakeDeskoraArt},
+    {"windows_bench", MakeDeskoraArt},
 };
 
 }  // namespace art

@@ -31,7 +31,6 @@
 #include "deskora/windows/patch_window.h"
 #include "deskora/windows/playlist.h"
 #include "deskora/windows/synchro.h"
-#include "deskora/windows/text_entry.h"
 #include "deskora/windows/timing.h"
 
 namespace pending {
@@ -40,7 +39,6 @@ bool fader_grab_active = false;
 int io_count = 64;
 int label_refreshes = 0;
 std::deque<int> button_rows;
-std::deque<std::string> text_entries;
 int confirm_replace_input = 1;
 int confirm_delete_insert = 1;
 std::array<int, 2> source_pair{-1, -1};
@@ -56,7 +54,6 @@ void Reset() {
   io_count = 64;
   label_refreshes = 0;
   button_rows.clear();
-  text_entries.clear();
   confirm_replace_input = 1;
   confirm_delete_insert = 1;
   source_pair = {-1, -1};
@@ -78,11 +75,13 @@ void KeepNewest(std::vector<T>& record) {
 // ---- Record of the pending routines the show files call (deskora/pending_show_hooks.h) ----
 namespace pending_show {
 std::vector<std::string> calls;
+bool recording = false;
 int max_delay = 0xFFFF;
 int panel_mode = 0;
 
 void Reset() {
   calls.clear();
+  recording = true;
   max_delay = 0xFFFF;
   panel_mode = 0;
   // Model tests run as after a finished start-up.
@@ -100,6 +99,7 @@ std::vector<std::string> CallsNamed(const std::string& name) {
 
 namespace {
 void Record(std::string call) {
+  if (!recording) return;
   KeepNewest(calls);
   calls.push_back(std::move(call));
 }
@@ -129,8 +129,10 @@ std::vector<int> autohide_suspends;
 std::vector<std::pair<DebugGraph, std::int32_t>> debug_samples;
 std::vector<std::array<int, 2>> panel_v_moves;
 std::vector<std::array<int, 2>> desk_leds;
+bool recording = false;
 
 void Reset() {
+  recording = true;
   autohide_reports.clear();
   surface_events.clear();
   desk_reads = 0;
@@ -197,7 +199,7 @@ void Desk_MarkFaderStripsDirty() { pending_show::Record("Desk_MarkFaderStripsDir
 void Desk_RequestFullRefresh() { pending_show::Record("Desk_RequestFullRefresh"); }
 void Desk_SendReset() { pending_show::Record("Desk_SendReset"); }
 void Desk_SetLed(int led, int on) {
-  if (led < 43) pending_shell::desk_leds.push_back({led, on});
+  if (led < 43 && pending_shell::recording) pending_shell::desk_leds.push_back({led, on});
 }
 void Desk_UpdatePageLeds() { pending_show::Record("Desk_UpdatePageLeds"); }
 void Desk_SendLeds() { pending_show::Record("Desk_SendLeds"); }
@@ -308,6 +310,7 @@ void Strip_UpdateCueSource() { ++pending::cue_source_updates; }
 
 // ---- Diagnostics window (deskora/windows/debug.h) ----
 void Debug_AddSample(DebugGraph graph, std::int32_t value) {
+  if (!pending_shell::recording) return;
   KeepNewest(pending_shell::debug_samples);
   pending_shell::debug_samples.emplace_back(graph, value);
 }
@@ -326,7 +329,9 @@ void Hotkey_ToggleMidiOut() { pending_show::Record("Hotkey_ToggleMidiOut"); }
 void Hotkey_ToggleMtcPlay() { pending_show::Record("Hotkey_ToggleMtcPlay"); }
 
 // ---- Patch window (deskora/windows/patch_window.h) ----
-void PatchWindow_MovePanelV(int left, int top) { pending_shell::panel_v_moves.push_back({left, top}); }
+void PatchWindow_MovePanelV(int left, int top) {
+  if (pending_shell::recording) pending_shell::panel_v_moves.push_back({left, top});
+}
 int Patch_ConfirmReplaceInput(int group, int index, const std::string&) {
   pending_show::Record("Patch_ConfirmReplaceInput " + std::to_string(group) + " " + std::to_string(index));
   return pending::confirm_replace_input;
@@ -358,7 +363,7 @@ void Playlist_SetPreviewForm(plat::ui::Form* form) {
   pending_show::Record(std::string("Playlist_SetPreviewForm ") + (form != nullptr ? "form" : "null"));
 }
 void Playlist_CheckAutoHide(int left, int top, int right, int bottom) {
-  pending_shell::autohide_reports.push_back({left, top, right, bottom});
+  if (pending_shell::recording) pending_shell::autohide_reports.push_back({left, top, right, bottom});
 }
 void Playlist_ApplyLayout() { pending_show::Record("Playlist_ApplyLayout"); }
 void Playlist_Tick() { pending_show::Record("Playlist_Tick"); }
@@ -370,6 +375,7 @@ void Playlist_MoveBy(int dx, int dy) {
 }
 void Playlist_EndCellEdit() { pending_show::Record("Playlist_EndCellEdit"); }
 void Playlist_SuspendAutoHide(int on) {
+  if (!pending_shell::recording) return;
   KeepNewest(pending_shell::autohide_suspends);
   pending_shell::autohide_suspends.push_back(on);
 }
@@ -382,15 +388,6 @@ void Synchro_ShowClockSource(int value) {
 SynchroControls& Synchro_Controls() {
   static SynchroControls controls;
   return controls;
-}
-
-// ---- Text entry (deskora/windows/text_entry.h) ----
-int Popup_EnterText(const std::string& caption, std::string& text, int max_length, int) {
-  pending_show::Record("Popup_EnterText " + caption);
-  if (pending::text_entries.empty()) return 0;
-  text = pending::text_entries.front().substr(0, static_cast<std::size_t>(std::max(max_length, 0)));
-  pending::text_entries.pop_front();
-  return 1;
 }
 
 // ---- Profiler (deskora/windows/timing.h) ----

@@ -27,8 +27,6 @@ extern int label_refreshes;
 // none is queued.
 extern std::deque<int> button_rows;
 
-// Text entry: the texts Popup_EnterText answers with OK, one per call; Cancel when empty.
-extern std::deque<std::string> text_entries;
 
 // Patch window: the answers of Patch_ConfirmReplaceInput and Patch_ConfirmDeleteInsert
 // (1, go on, by default).

@@ -126,8 +126,7 @@ TFMessageSaveAll::TFMessageSaveAll() {
       b->SetAnchors(plat::ui::anchors::kRight | plat::ui::anchors::kBottom);
       b->tab_stop = false;
     }
-    b->name = name;
-    plat::ui::SetWindowName(b->Handle(), name);
+    Form_NameControl(b, name);
     b->SetCaption(caption);
     b->SetBounds(plat::ui::Rect{left, 62, left + 70, 62 + 25});
     return b;

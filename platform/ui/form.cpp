@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/ui/application.h"
 #include "platform/ui/builtin.h"
@@ -207,6 +208,8 @@ void Control::MouseUp(Button b, unsigned s, Point p) {
 void Control::Click() {
   if (on_click) on_click();
 }
+
+void Control::CancelMode() { pressed_ = false; }
 
 void Control::DoubleClick() {
   // The first release clicked; the second press is the double click and its release no click.
@@ -470,6 +473,7 @@ LResult WinControl::WndProc(unsigned m, WParam wp, LParam lp) {
       const Button b = ButtonOf(m);
       if (Control* c = WindowlessAt(p)) {
         mouse_target_ = c;
+        mouse_target_button_ = b;
         SetCapture(window_);
         const Point q{p.x - c->Left(), p.y - c->Top()};
         c->MouseDown(b, ShiftOf(wp), q);
@@ -500,7 +504,7 @@ LResult WinControl::WndProc(unsigned m, WParam wp, LParam lp) {
       const Point p = ParamPoint(lp);
       const Button b = ButtonOf(m);
       if (Control* c = mouse_target_) {
-        if (b == Button::Left) {
+        if (b == mouse_target_button_) {
           mouse_target_ = nullptr;
           if (GetCapture() == window_) ReleaseCapture();
         }
@@ -515,8 +519,17 @@ LResult WinControl::WndProc(unsigned m, WParam wp, LParam lp) {
       return 0;
     }
     case msg::kCancelMode:
-      mouse_target_ = nullptr;
+      if (Control* c = std::exchange(mouse_target_, nullptr)) c->CancelMode();
       pressed_ = false;
+      return Inherited(m, wp, lp);
+    case msg::kCtlColorEdit:
+      // A child edit whose colour the program set paints with it.
+      if (wp && lp) {
+        auto it = Objects().find(static_cast<WindowId>(lp));
+        if (it != Objects().end() && it->second->parent_ == this &&
+            it->second->OwnBackground(reinterpret_cast<ControlColors*>(wp)->background))
+          return 1;
+      }
       return Inherited(m, wp, lp);
     case msg::kKeyDown: {
       detail::HintCancel();

@@ -130,6 +130,8 @@ class PLAT_API Control {
   virtual void Click();
   // A double click (the second press); the release after it is no click.
   virtual void DoubleClick();
+  // A press in progress ends without a release (a modal loop starts): no click follows.
+  virtual void CancelMode();
 
   // Shown in a tooltip while the mouse rests on the control (when show_hint), and at once in
   // the status bars of its form that show hints.
@@ -195,6 +197,11 @@ class PLAT_API WinControl : public Control {
   void Realign(Size before);
   // The visible, enabled windowless child at a client point (the frontmost); null for none.
   Control* WindowlessAt(Point client) const;
+  // The background colour this control's own class paints with, when the program set one.
+  virtual bool OwnBackground(gfx::Rgb& background) const {
+    (void)background;
+    return false;
+  }
 
  protected:
   friend class Control;
@@ -220,6 +227,7 @@ class PLAT_API WinControl : public Control {
   std::vector<Control*> controls_;
   Size client_size_{};
   Control* mouse_target_ = nullptr;  // a windowless child holding the mouse
+  Button mouse_target_button_ = Button::Left;  // until this button's release
   bool skip_char_ = false;
 
  private:

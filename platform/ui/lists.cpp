@@ -19,6 +19,19 @@ std::vector<ListBox*>& AllLists() {
   static auto* v = new std::vector<ListBox*>;
   return *v;
 }
+
+// Asks the list under a screen point whether it takes what `source` drags; null when no
+// list is there.
+ListBox* AskDropTarget(ListBox& source, Point screen, Point& at, bool& accept) {
+  for (ListBox* target : AllLists()) {
+    if (!target->Showing() || !GetWindowRect(target->Handle()).Contains(screen)) continue;
+    at = ScreenToClient(target->Handle(), screen);
+    accept = false;
+    if (target->on_drag_over) target->on_drag_over(source, at, accept);
+    return target;
+  }
+  return nullptr;
+}
 }  // namespace
 
 ListBox::ListBox(WinControl* parent) : CustomControl(parent) {
@@ -116,6 +129,12 @@ LResult ListBox::WndProc(unsigned m, WParam wp, LParam lp) {
       if (pressed_item_ && drag_enabled && !dragging_ &&
           (std::abs(p.x - press_.x) > 4 || std::abs(p.y - press_.y) > 4))
         dragging_ = true;
+      if (dragging_) {
+        // The list under the pointer marks where a drop would land.
+        Point at;
+        bool accept = false;
+        AskDropTarget(*this, ClientToScreen(window_, p), at, accept);
+      }
       return CustomControl::WndProc(m, wp, lp);
     }
     case msg::kLButtonUp: {
@@ -124,15 +143,10 @@ LResult ListBox::WndProc(unsigned m, WParam wp, LParam lp) {
       if (!dropped) return CustomControl::WndProc(m, wp, lp);
       pressed_ = false;  // a drag is no click
       CustomControl::WndProc(m, wp, lp);
-      const Point screen = ClientToScreen(window_, ParamPoint(lp));
-      for (ListBox* target : AllLists()) {
-        if (!target->Showing() || !GetWindowRect(target->Handle()).Contains(screen)) continue;
-        const Point at = ScreenToClient(target->Handle(), screen);
-        bool accept = false;
-        if (target->on_drag_over) target->on_drag_over(*this, at, accept);
-        if (accept && target->on_drag_drop) target->on_drag_drop(*this, at);
-        break;
-      }
+      Point at;
+      bool accept = false;
+      ListBox* target = AskDropTarget(*this, ClientToScreen(window_, ParamPoint(lp)), at, accept);
+      if (target && accept && target->on_drag_drop) target->on_drag_drop(*this, at);
       return 0;
     }
     case msg::kCancelMode:

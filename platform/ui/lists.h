@@ -14,7 +14,8 @@ namespace plat::ui {
 
 // A list of texts drawn by the component or by the program (on_draw_item), with drag and
 // drop between lists: a press on an item and a move of a few pixels starts a drag; the list
-// under the release is asked (on_drag_over) and, when it accepts, told (on_drag_drop).
+// under the pointer is asked (on_drag_over) on every move and at the release, and when it
+// accepts the release, told (on_drag_drop).
 class PLAT_API ListBox : public CustomControl {
  public:
   explicit ListBox(WinControl* parent);

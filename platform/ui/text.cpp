@@ -58,6 +58,19 @@ void Edit::SetPassword(bool on) {
   Invalidate();
 }
 
+void Edit::SetPasswordChar(char c) { EditSetPasswordChar(window_, c); }
+
+void Edit::SetColor(gfx::Rgb c) {
+  own_color_ = true;
+  WinControl::SetColor(c);
+}
+
+bool Edit::OwnBackground(gfx::Rgb& background) const {
+  if (!own_color_) return false;
+  background = color_;
+  return true;
+}
+
 int Edit::SelStart() const {
   int a = 0, b = 0;
   EditGetSelection(window_, &a, &b);

@@ -38,15 +38,20 @@ class PLAT_API Edit : public WinControl {
   void SetMaxLength(int n);
   void SelectAll();
   void SetPassword(bool on);  // shows '*' for each character
+  void SetPasswordChar(char c);  // shows c for each character; 0 shows the text
   void SetSelection(int start, int length);
   int SelStart() const;
   int SelLength() const;
+  // A colour of the program's own: the field's background from then on.
+  void SetColor(gfx::Rgb c) override;
+  bool OwnBackground(gfx::Rgb& background) const override;
   NotifyEvent on_change;
 
  protected:
   void ChildCommand(int code) override;
   LResult WndProc(unsigned m, WParam wp, LParam lp) override;
   bool changing_ = false;  // change events are from our own setting
+  bool own_color_ = false;
 };
 
 // An edit with a mask: "!99:99;1;_" style. Mask characters: 0 9 # digit (and sign for #),

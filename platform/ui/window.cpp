@@ -95,16 +95,25 @@ bool EnabledChain(const WindowRec& w) {
   return true;
 }
 
+// A stay-on-top window, or one owned by such a window (a dialog it opens stays above it).
+bool StaysOnTop(const WindowRec* w) {
+  for (int depth = 0; w != nullptr && depth < 64; ++depth) {
+    if (w->style & style::kTopmost) return true;
+    w = w->owner ? Find(w->owner) : nullptr;
+  }
+  return false;
+}
+
 // Keeps stay-on-top windows in front of the others.
 void PlaceInOrder(std::vector<WindowId>& order, WindowId id, bool front) {
   order.erase(std::remove(order.begin(), order.end(), id), order.end());
   WindowRec* w = Find(id);
-  bool top = w && (w->style & style::kTopmost);
+  bool top = StaysOnTop(w);
   std::size_t at = 0;
   if (!top) {
     while (at < order.size()) {
       WindowRec* o = Find(order[at]);
-      if (!o || !(o->style & style::kTopmost)) break;
+      if (!StaysOnTop(o)) break;
       ++at;
     }
   }
@@ -114,7 +123,7 @@ void PlaceInOrder(std::vector<WindowId>& order, WindowId id, bool front) {
       at = 0;
       while (at < order.size()) {
         WindowRec* o = Find(order[at]);
-        if (!o || !(o->style & style::kTopmost)) break;
+        if (!StaysOnTop(o)) break;
         ++at;
       }
     }

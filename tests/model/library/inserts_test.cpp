@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "deskora/model/selection.h"
+#include "deskora/windows/text_entry_seam.h"
 #include "tests/model/library/library_fixture.h"
 
 namespace {
@@ -65,15 +67,16 @@ const std::vector<int> kNoInsert{255, 255, 0};
 
 TEST_F(Inserts, CreatingNeedsAFreeBusResourceAndAName) {
   for (int e = 0; e < 32; ++e) State_Block().bytes[cs::kInsertResources + e] = static_cast<std::uint8_t>(e);
-  pending::text_entries = {"GTR"};
+  text_entry_seam::QueueAnswers({"GTR"});
   EXPECT_EQ(Insert_Create(0, 40, 4, 10), 0);
   EXPECT_EQ(ShownTexts(), std::vector<std::string>{"Not enough free buses"});
   EXPECT_EQ(Item(0, 40, 18), 255);
-  EXPECT_EQ(pending::text_entries.size(), 1u) << "not asked";
+  EXPECT_EQ(text_entry_seam::PendingAnswers(), 1u) << "not asked";
+  text_entry_seam::Reset();
 
   for (int e = 0; e < 64; ++e) State_Block().bytes[cs::kInsertResources + e] = 255;
   State_Block().bytes[cs::kInsertResources + 1] = 0;  // resource 0 taken
-  pending::text_entries.clear();
+  text_entry_seam::QueueAnswers({std::nullopt});
   EXPECT_EQ(Insert_Create(0, 5, 4, 10), 1) << "Cancel answers 1 as well";
   EXPECT_EQ(Item(0, 5, 18), 255);
   EXPECT_EQ(Insert_GetResource(5), 255);
@@ -81,9 +84,9 @@ TEST_F(Inserts, CreatingNeedsAFreeBusResourceAndAName) {
   // The input already returned another insert: that one goes.
   Patched(2, 3, 4, 10, "OLD");
   PageObj_Set(-2, 0, 5, objfield::kPatch, 7);
-  pending::text_entries = {"", "GTR"};
+  text_entry_seam::QueueAnswers({"", "GTR"});
   EXPECT_EQ(Insert_Create(0, 5, 4, 10), 1);
-  EXPECT_EQ(pending_show::CallsNamed("Popup_EnterText").size(), 3u) << "an empty name is asked again";
+  EXPECT_EQ(text_entry_seam::CallsNamed("Popup_EnterText").size(), 3u) << "an empty name is asked again";
   EXPECT_EQ(Item(0, 5, 17), 4);
   EXPECT_EQ(Item(0, 5, 18), 10);
   EXPECT_EQ(Name(0, 5), "GTR");

@@ -14,6 +14,7 @@
 #include "deskora/pending_hooks.h"
 #include "deskora/pending_show_hooks.h"
 #include "deskora/shell/screens.h"
+#include "deskora/windows/text_entry_seam.h"
 #include "tests/model/files/show_fixture.h"
 
 class LibraryTest : public ShowModelTest {
@@ -27,6 +28,7 @@ class LibraryTest : public ShowModelTest {
     ShowModelTest::SetUp();
     ProcLib_Init();
     pending_show::calls.clear();
+    text_entry_seam::Reset();
     Screen_SetStateForTests({kScreenMix, 0, kScreenMix});
     State_Set(StateKey::PageCount, 3);
     State_Set(StateKey::CurrentPage, 0);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <array>
 #include <random>
 #include <string>
@@ -11,6 +13,7 @@
 
 #include "deskora/model/le_bytes.h"
 #include "deskora/model/page_copy.h"
+#include "deskora/windows/text_entry_seam.h"
 #include "tests/model/library/library_fixture.h"
 
 namespace {
@@ -326,20 +329,20 @@ TEST_F(Presets, DeletingMovesTheLaterPresetsWithTheirSideRecords) {
 
 TEST_F(Presets, NamesAreAskedAndA256thIsRefusedWhileOverwritingStillWorks) {
   Page_SetText(0, S::IoChannels, kInput, F::ShortName, 0, 0, "KICK");
-  pending::text_entries = {"KICK"};
+  text_entry_seam::QueueAnswers({"KICK"});
   ProcLib_StorePreset();
-  EXPECT_EQ(pending_show::CallsNamed("Popup_EnterText"), std::vector<std::string>{"Popup_EnterText Enter library name"});
+  EXPECT_EQ(text_entry_seam::CallsNamed("Popup_EnterText"), std::vector<std::string>{"Popup_EnterText Enter library name"});
   EXPECT_EQ(ProcLib_PresetName(0, 1), "KICK");
   for (int i = 2; i < 255; ++i) ProcLib_AddPreset(0, "N" + std::to_string(i));
   ASSERT_EQ(ProcLib_PresetCount(0), 255);
 
-  pending::text_entries = {"NEW"};
+  text_entry_seam::QueueAnswers({"NEW"});
   ProcLib_StorePreset();
   EXPECT_EQ(ProcLib_PresetCount(0), 255) << "refused silently";
   EXPECT_TRUE(ShownTexts().empty());
 
   SetGain(kInput, 99);
-  pending::text_entries = {"N7", "N8"};
+  text_entry_seam::QueueAnswers({"N7", "N8"});
   msgbox_seam::QueueAnswers({0, 1});
   ProcLib_StorePreset();  // Cancel to the overwrite
   EXPECT_EQ(ProcLib_Library().gains[7][kGainValue], 0);
@@ -348,7 +351,8 @@ TEST_F(Presets, NamesAreAskedAndA256thIsRefusedWhileOverwritingStillWorks) {
   EXPECT_EQ(ProcLib_CurrentPreset(0), 8);
   EXPECT_EQ(ProcLib_Library().gains[8][kGainValue], 99);
 
-  ProcLib_StorePreset();  // no text queued: Cancel
+  text_entry_seam::QueueAnswers({std::nullopt});
+  ProcLib_StorePreset();  // Cancel
   EXPECT_EQ(ProcLib_PresetCount(0), 255);
 }
 
@@ -356,7 +360,7 @@ TEST_F(Presets, StoringNeedsAProcessingRecordAndTheLowCutTable) {
   Kind(0, 255);
   ProcLib_StorePreset();
   EXPECT_EQ(ShownTexts(), std::vector<std::string>{"No processing on channel"});
-  EXPECT_TRUE(pending_show::CallsNamed("Popup_EnterText").empty());
+  EXPECT_TRUE(text_entry_seam::CallsNamed("Popup_EnterText").empty());
   EXPECT_EQ(LowCut_FrequencyHz(0), 30);
   EXPECT_EQ(LowCut_FrequencyHz(51), 571);
   EXPECT_EQ(LowCut_FrequencyHz(52), 0);

@@ -943,5 +943,112 @@ TEST_F(Forms, ALabelPaintsItsOwnColourOnceSet) {
   EXPECT_FALSE(label.parent_color);
 }
 
+TEST_F(Forms, AnEditShowsAnyPasswordCharacterAndTheColourItIsGiven) {
+  Form form;
+  form.SetBorderStyle(BorderStyle::None);
+  form.SetBounds(Rect{0, 0, 300, 200});
+  Edit hidden(&form), shown(&form);
+  hidden.SetBounds(Rect{10, 10, 130, 31});
+  shown.SetBounds(Rect{10, 50, 130, 71});
+  hidden.SetText("abc");
+  hidden.SetPasswordChar('#');
+  shown.SetText("###");
+  form.Show();
+  ProcessMessages();
+  EXPECT_EQ(hidden.Text(), "abc");
+  EXPECT_TRUE(*WindowSurface(hidden.Handle()) == *WindowSurface(shown.Handle()));
+  hidden.SetPasswordChar(0);
+  ProcessMessages();
+  EXPECT_FALSE(*WindowSurface(hidden.Handle()) == *WindowSurface(shown.Handle()));
+  // A colour of the program's own is the field's background, enabled or not.
+  EXPECT_EQ(WindowSurface(shown.Handle())->At(110, 10), (gfx::Rgb{255, 255, 255}.ToPixel()));
+  shown.SetColor(gfx::Rgb{160, 160, 164});
+  shown.SetEnabled(false);
+  ProcessMessages();
+  EXPECT_EQ(WindowSurface(shown.Handle())->At(110, 10), (gfx::Rgb{160, 160, 164}.ToPixel()));
+}
+
+TEST_F(Forms, AWindowlessControlKeepsTheMouseUntilTheReleaseOfItsOwnButton) {
+  Form form;
+  form.SetBorderStyle(BorderStyle::None);
+  form.SetBounds(Rect{0, 0, 300, 200});
+  Lamp lamp(&form);
+  lamp.SetBounds(Rect{50, 60, 80, 80});
+  std::vector<Point> moves;
+  lamp.on_mouse_move = [&](unsigned, Point p) { moves.push_back(p); };
+  int form_moves = 0;
+  form.on_mouse_move = [&](unsigned, Point) { ++form_moves; };
+  form.Show();
+  for (Button b : {Button::Right, Button::Middle}) {
+    moves.clear();
+    form_moves = 0;
+    InjectMouseDown(Point{55, 65}, b);
+    InjectMouseMove(Point{150, 150});  // held: still the lamp's
+    InjectMouseUp(Point{150, 150}, b);
+    InjectMouseMove(Point{160, 160});  // released: the form's again
+    ProcessMessages();
+    EXPECT_EQ(moves, std::vector<Point>{(Point{100, 90})});
+    EXPECT_EQ(form_moves, 1);
+    EXPECT_EQ(GetCapture(), kNoWindow);
+  }
+}
+
+TEST_F(Forms, AModalLoopCancelsAWindowlessControlsPress) {
+  Form form;
+  form.SetBorderStyle(BorderStyle::None);
+  form.SetBounds(Rect{0, 0, 300, 200});
+  class Pressable : public Lamp {
+   public:
+    using Lamp::Lamp;
+    void CancelMode() override {
+      Lamp::CancelMode();
+      ++cancels;
+    }
+    int cancels = 0;
+  } lamp(&form);
+  lamp.SetBounds(Rect{50, 60, 80, 80});
+  int clicks = 0;
+  lamp.on_click = [&] { ++clicks; };
+  form.Show();
+  InjectMouseDown(Point{55, 65});
+  ProcessMessages();
+  ScriptMessageBoxAnswers({MsgResult::Ok});
+  MessageBox("Interrupt", "Test", MsgButtons::Ok);
+  EXPECT_EQ(lamp.cancels, 1);
+  InjectMouseUp(Point{55, 65});
+  ProcessMessages();
+  EXPECT_EQ(clicks, 0);
+  TakeShownMessageBoxes();
+}
+
+TEST_F(Forms, AListUnderADragIsAskedOnEveryMove) {
+  Form form;
+  form.SetBorderStyle(BorderStyle::None);
+  form.SetBounds(Rect{0, 0, 400, 300});
+  ListBox from(&form), to(&form);
+  from.SetBounds(Rect{10, 10, 150, 200});
+  to.SetBounds(Rect{200, 10, 340, 200});
+  from.items = {"Kick"};
+  from.Changed();
+  from.drag_enabled = true;
+  std::vector<Point> asked;
+  to.on_drag_over = [&](ListBox&, Point at, bool& accept) {
+    asked.push_back(at);
+    accept = false;
+  };
+  int drops = 0;
+  to.on_drag_drop = [&](ListBox&, Point) { ++drops; };
+  form.Show();
+  const Point start = ClientToScreen(from.Handle(), Point{5, 3});
+  InjectMouseDown(start);
+  InjectMouseMove(Point{start.x + 20, start.y});  // the drag starts, over no list
+  InjectMouseMove(ClientToScreen(to.Handle(), Point{5, 5}));
+  InjectMouseMove(ClientToScreen(to.Handle(), Point{5, 40}));
+  InjectMouseUp(ClientToScreen(to.Handle(), Point{5, 40}));
+  ProcessMessages();
+  EXPECT_EQ(asked, (std::vector<Point>{{5, 5}, {5, 40}, {5, 40}}));
+  EXPECT_EQ(drops, 0) << "a refused drop is not made";
+}
+
 }  // namespace
 }  // namespace plat::ui
