@@ -42,6 +42,13 @@ void MakeControlBenchArt(PictureSet&);
 void MakeDeskoraArt(PictureSet&);
 // deskora's own controls (art/deskora_controls_art.cpp); part of deskora's pictures.
 void MakeDeskoraControlArt(PictureSet&);
+void MakeFirmwareArt(PictureSet&);
+// The locator, and its test and benchmark programs.
+void MakeLocatorArt(PictureSet&);
+// The dynamics effects: the library's pictures and each effect's skin.
+void MakeBastionArt(PictureSet&);
+void MakeSibilonArt(PictureSet&);
+void MakeClamporArt(PictureSet&);
 
 inline constexpr ArtModule kArtModules[] = {
     {"platform", MakePlatformArt},
@@ -53,10 +60,11 @@ inline constexpr ArtModule kArtModules[] = {
     {"plugins_fxgui_tests", MakeTestPlugArt},
     {"fx_ctldemo", MakeControlsDemoArt},
     {"plugins_controls_bench", MakeControlBenchArt},
-    // The eleven effects: the control library's pictures (their skins come with their views).
-    {"bastion", MakeControlLibraryArt},
-    {"sibilon", MakeControlLibraryArt},
-    {"clampor", MakeControlLibraryArt},
+    // The eleven effects: their skins and the control library's pictures (effects whose
+    // views are not built yet carry only the library's).
+    {"bastion", MakeBastionArt},
+    {"sibilon", MakeSibilonArt},
+    {"clampor", MakeClamporArt},
     {"tetrion", MakeControlLibraryArt},
     {"spectrel", MakeControlLibraryArt},
     {"meridel", MakeControlLibraryArt},
@@ -76,6 +84,13 @@ inline constexpr ArtModule kArtModules[] = {
     {"model_unit_files_tests", MakeDeskoraArt},
     {"windows_tests", MakeDeskoraArt},
     {"windows_bench", MakeDeskoraArt},
+    // The firmware loader, and its tests and benchmark.
+    {"firmware", MakeFirmwareArt},
+    {"tools_firmware_tests", MakeFirmwareArt},
+    {"firmware_bench", MakeFirmwareArt},
+    {"locator", MakeLocatorArt},
+    {"locator_tests", MakeLocatorArt},
+    {"locator_bench", MakeLocatorArt},
 };
 
 }  // namespace art

@@ -2,8 +2,8 @@
 
 #include <chrono>
 #include <filesystem>
-#include <thread>
 
+#include "platform/sys/clock.h"
 #include "platform/sys/dynlib.h"
 #include "platform/sys/module.h"
 #include "platform/sys/paths.h"
@@ -45,7 +45,8 @@ void PauseMs(int ms) {
     pause_hook(ms);
     return;
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  // Through the host's time source, so that a host on a virtual clock never waits.
+  plat::sys::Sleep(std::chrono::milliseconds(ms));
 }
 
 void SetPauseHook(PauseHook hook) { pause_hook = hook; }

@@ -3,7 +3,7 @@
 #include "deskora/engine/boards.h"
 #include "deskora/engine/ethersound_link.h"
 #include "deskora/engine/hw_sync.h"
-#include "deskora/engine/kavi_binding.h"
+#include "kavi/binding/kavi_binding.h"
 #include "deskora/engine/tick_timers.h"
 #include "deskora/model/system_config.h"
 #include "deskora/shell/message_boxes.h"

@@ -277,10 +277,12 @@ FXGUI_EXPORT_DEF int FXGUI_GenericRemoteSendValue(void* h, int type, int kind, f
 
 FXGUI_EXPORT_DEF int FXGUI_GenericRemoteGetValue(void* h, int type, int kind, void* value_out) {
   auto* out = static_cast<GenericRemoteValue*>(value_out);
+  // The handle, then the out pointer, then the created flag.
+  if (!Check(h)) return -2;
+  if (!out) return -4;
   int code = 0;
   FxObject* o = RemoteObject(h, &code);
   if (!o) return code;
-  if (!out) return -4;
   if (!HasRow(type, kind)) return -1;
   std::memset(out, 0, sizeof *out);
   if (type == 2 && kind == 0) {
@@ -323,10 +325,14 @@ FXGUI_EXPORT_DEF int FXGUI_SendRTData(void* h, int n, const float* values) {
   // Exactly the plug-in's own count of bytes, whatever the host says it has. A value that
   // is not finite is dropped (its slot keeps the last one and feeds no peak): one would pin
   // its meter and the overload lamp for good.
-  std::vector<bool> fresh(o->rt_values.size());
+  auto& fresh = o->rt_fresh;
   for (std::size_t i = 0; i < o->rt_values.size(); ++i) {
-    fresh[i] = std::isfinite(values[i]);
+    fresh[i] = std::isfinite(values[i]) ? 1 : 0;
     if (fresh[i]) o->rt_values[i] = values[i];
+  }
+  if (d.hooks.rt_values) {
+    d.hooks.rt_values(*o, o->rt_values.data(), fresh.data(), static_cast<int>(o->rt_values.size()));
+    return 0;
   }
   std::vector<float> levels(o->peaks.size());
   bool overload = false;

@@ -12,7 +12,7 @@
 #include <fstream>
 #include <string>
 
-#include "deskora/engine/kavi_binding.h"
+#include "kavi/binding/kavi_binding.h"
 #include "deskora/engine/tick_timers.h"
 #include "deskora/model/system_config.h"
 #include "deskora/pending_show_hooks.h"

@@ -1,4 +1,4 @@
-#include "deskora/engine/kavi_binding.h"
+#include "kavi/binding/kavi_binding.h"
 
 #include <cstring>
 #include <filesystem>
