@@ -49,6 +49,7 @@ void MakeLocatorArt(PictureSet&);
 void MakeBastionArt(PictureSet&);
 void MakeSibilonArt(PictureSet&);
 void MakeClamporArt(PictureSet&);
+void MakeStereonArt(PictureSet&);
 
 inline constexpr ArtModule kArtModules[] = {
     {"platform", MakePlatformArt},
@@ -72,7 +73,7 @@ inline constexpr ArtModule kArtModules[] = {
     {"cathedra", MakeControlLibraryArt},
     {"rivulet", MakeControlLibraryArt},
     {"shimora", MakeControlLibraryArt},
-    {"stereon", MakeControlLibraryArt},
+    {"stereon", MakeStereonArt},
     // deskora, and the test programs that load its screen images.
     {"deskora", MakeDeskoraArt},
     {"shell_tests", MakeDeskoraArt},
