@@ -50,6 +50,7 @@ void MakeBastionArt(PictureSet&);
 void MakeSibilonArt(PictureSet&);
 void MakeClamporArt(PictureSet&);
 void MakeStereonArt(PictureSet&);
+void MakeCathedraArt(PictureSet&);
 
 inline constexpr ArtModule kArtModules[] = {
     {"platform", MakePlatformArt},
@@ -70,7 +71,7 @@ inline constexpr ArtModule kArtModules[] = {
     {"spectrel", MakeControlLibraryArt},
     {"meridel", MakeControlLibraryArt},
     {"lattice", MakeControlLibraryArt},
-    {"cathedra", MakeControlLibraryArt},
+    {"cathedra", MakeCathedraArt},
     {"rivulet", MakeControlLibraryArt},
     {"shimora", MakeControlLibraryArt},
     {"stereon", MakeStereonArt},
