@@ -152,7 +152,7 @@ int RemoteSend(FxObject& o, int type, int kind, float steps) {
 void GainRemoteText(GenericRemoteValue* out, float g) {
   const double d = 20.0 * std::log10(double(g));
   const double position = (double(g) - double(kGainMin)) * 0.50118726;
-  if (d < -99.0) FXPLUG_RemoteText(out, "-inf", 0.0, position);
+  if (d < -99.0) FXPLUG_RemoteString(out, "-inf", position);
   else FXPLUG_RemoteText(out, "%0.1fdb", d, position);
 }
 

@@ -9,6 +9,7 @@
 #include "platform/ui/window.h"
 #include "plugins/cathedra/cathedra_display.h"
 #include "plugins/cathedra/cathedra_view.h"
+#include "plugins/framework/fxplug_displays.h"
 #include "plugins/framework/fxplug_meters.h"
 #include "plugins/framework/fxplug_variants.h"
 #include "plugins/framework/zr2ctl.h"
@@ -58,7 +59,8 @@ void EditDisplay(FxObject& o, ZR2CTL_Window w, unsigned id) {
   }
   const ui::Point at = ui::ClientToScreen(w, ui::Point{0, 22});
   const std::string typed = ZR2CTL_EditText(w, 0x7E0, at.x, at.y, 100, 20, start.c_str());
-  if (typed.empty() || !ui::IsWindow(w)) return;  // the modal loop may have closed the view
+  // The modal loop may have closed the view or destroyed the object.
+  if (typed.empty() || !FXPLUG_IsLive(&o) || !ui::IsWindow(w)) return;
   const float x = ZR2CTL_ParseNumber(typed.c_str());
   std::size_t field = 0;
   float v = 0.0f;
@@ -200,11 +202,10 @@ void CreateMainControls(FxObject& o, ZR2CTL_Window view) {
     float value;
   } pre_delay[] = {{"delay 10 meters", 0.03030303f}, {"delay 20 meters", 0.06060606f}, {"delay 50 meters", 0.15151516f},
                    {"delay 75 meters", 0.22727273f}, {"delay 100 meters", 0.3030303f}},
-    dry[] = {{"+3 db", 1.4125376f}, {"0 db", 1.0f}, {"-6 db", 0.5f}, {"-24 db", 0.06309573f}},
-    wet[] = {{"+3 db", 1.4125376f}, {"0 db", 1.0f}, {"-3 db", 0.70794576f}, {"-24 db", 0.06309573f}};
+    dry[] = {{"+3 db", 1.4125376f}, {"0 db", 1.0f}, {"-6 db", 0.5f}, {"-24 db", 0.06309573f}};
   for (const auto& p : pre_delay) ZR2CTL_Rotatif_AddPredefined(st.knobs[0], p.label, p.value);
   for (const auto& p : dry) ZR2CTL_Rotatif_AddPredefined(st.knobs[1], p.label, p.value);
-  for (const auto& p : wet) ZR2CTL_Rotatif_AddPredefined(st.knobs[2], p.label, p.value);
+  FXPLUG_AddGainMarks(st.knobs[2]);
   for (std::size_t i = 0; i < 5; ++i)
     st.displays[i] = ZR2CTL_CreateFree(view, id::kPreDelay + static_cast<unsigned>(i), kDisplayX[i], kDisplayY,
                                        kDisplayW, kDisplayH, ValueDisplayProc, &o);

@@ -166,7 +166,7 @@ void Views(FxPlugDefinition& x) {
   x.mini_display = plat::gfx::Rect{kMiniDisplayX, kMiniDisplayY, kMiniDisplayX + kMiniDisplayW,
                                    kMiniDisplayY + kMiniDisplayH};
   x.mini_bypass_callback = FXPLUG_MiniBypassCallback;
-  x.main_bypass_on_one_only = true;
+  x.bypass_sync = FxBypassSync::OnOne;  // both buttons show on for a word of exactly 1
   x.about.credits = {"Mid/side tool for the effects boards", nullptr};
 }
 

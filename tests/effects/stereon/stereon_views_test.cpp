@@ -129,11 +129,12 @@ TEST_F(StereonViews, BypassFromEitherViewShowsBypass) {
   EXPECT_EQ(U32(ctx::kBypass), 0u);
   EXPECT_EQ(Value(Button(id::kBypass)), 0.0f);
   EXPECT_TRUE(MiniShows("0.0%", "-3.0", false, "-3.0", false));
-  // Any non-zero word bypasses the matrix and the display; the main button shows only 1.
+  // Any non-zero word bypasses the matrix and the display; the buttons show only 1.
   SetGain(0.0f, 2);
   EXPECT_EQ(Words(), (std::vector<float>{1, 0, 0, 1}));
   EXPECT_TRUE(MiniShows("BYPASS", "-3.0", false, "-3.0", false));
   EXPECT_EQ(Value(Button(id::kBypass)), 0.0f);
+  EXPECT_EQ(Value(Find(0, Kind::Button, mini_)), 0.0f);
 }
 
 TEST_F(StereonViews, RemoteRows) {
