@@ -51,6 +51,7 @@ void MakeSibilonArt(PictureSet&);
 void MakeClamporArt(PictureSet&);
 void MakeStereonArt(PictureSet&);
 void MakeCathedraArt(PictureSet&);
+void MakeTetrionArt(PictureSet&);
 
 inline constexpr ArtModule kArtModules[] = {
     {"platform", MakePlatformArt},
@@ -67,7 +68,7 @@ inline constexpr ArtModule kArtModules[] = {
     {"bastion", MakeBastionArt},
     {"sibilon", MakeSibilonArt},
     {"clampor", MakeClamporArt},
-    {"tetrion", MakeControlLibraryArt},
+    {"tetrion", MakeTetrionArt},
     {"spectrel", MakeControlLibraryArt},
     {"meridel", MakeControlLibraryArt},
     {"lattice", MakeControlLibraryArt},

@@ -152,6 +152,8 @@ struct FxPlugDefinition {
   // Real-time data: bytes per pass (4 per value) and how many values are metered.
   int rt_bytes;
   int metered_values;
+  // Bit i: real-time word i carries bytes, not a float (never dropped as not finite).
+  std::uint32_t rt_byte_words = 0;
   // Tables.
   const AutoParameterDesc* auto_rows;
   int auto_count;
