@@ -296,6 +296,8 @@ void Views(FxPlugDefinition& x) {
   x.mini_bypass_callback = FXPLUG_MiniBypassCallback;
   x.takes_return_factor = true;
   x.about.credits = {"Four bands of compressor and limiter", "for the effects boards"};
+  x.about.credit_y = {62, 74};
+  x.about.version_y = 88;
 }
 
 }  // namespace
