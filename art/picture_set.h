@@ -49,6 +49,10 @@ void MakeLocatorArt(PictureSet&);
 void MakeBastionArt(PictureSet&);
 void MakeSibilonArt(PictureSet&);
 void MakeClamporArt(PictureSet&);
+// The equalisers.
+void MakeSpectrelArt(PictureSet&);
+void MakeMeridelArt(PictureSet&);
+void MakeLatticeArt(PictureSet&);
 
 inline constexpr ArtModule kArtModules[] = {
     {"platform", MakePlatformArt},
@@ -66,7 +70,7 @@ inline constexpr ArtModule kArtModules[] = {
     {"sibilon", MakeSibilonArt},
     {"clampor", MakeClamporArt},
     {"tetrion", MakeControlLibraryArt},
-    {"spectrel", MakeControlLibraryArt},
+    {"spectrel", MakeSpectrelArt},
     {"meridel", MakeControlLibraryArt},
     {"lattice", MakeControlLibraryArt},
     {"cathedra", MakeControlLibraryArt},

@@ -94,6 +94,10 @@ struct FxPlugHooks {
   // Views: controls of the main view, context pushed to the views, bypass buttons.
   void (*create_main_controls)(FxObject& o, ZR2CTL_Window view) = nullptr;
   void (*push_context_to_main)(FxObject& o) = nullptr;
+  // The main view's own drawing: after its background picture was put back (texts drawn
+  // with the background), and on each paint.
+  void (*main_erased)(FxObject& o, plat::gfx::Canvas& dc) = nullptr;
+  void (*paint_main)(FxObject& o, plat::gfx::Canvas& dc) = nullptr;
   // Paints the mini view's display area.
   void (*paint_mini_display)(FxObject& o, plat::gfx::Canvas& dc, ZR2CTL_Window area) = nullptr;
   // Draws the meters from the levels in dB (one per metered value); main and mini.

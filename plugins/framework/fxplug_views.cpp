@@ -148,11 +148,16 @@ ui::LResult fxplug::MainViewProc(ZR2CTL_Window w, unsigned m, ui::WParam wp, ui:
   }
   FxObject* o = ObjectOf(w);
   switch (m) {
-    case ui::msg::kEraseBackground: EraseWith(w, 500); return 1;
-    case ui::msg::kPaint:
-      ui::BeginPaint(w);
+    case ui::msg::kEraseBackground:
+      EraseWith(w, 500);
+      if (o && d.hooks.main_erased) d.hooks.main_erased(*o, ui::WindowCanvas(w));
+      return 1;
+    case ui::msg::kPaint: {
+      ui::PaintSession ps = ui::BeginPaint(w);
+      if (o && ps.canvas && d.hooks.paint_main) d.hooks.paint_main(*o, *ps.canvas);
       ui::EndPaint(w);
       return 0;
+    }
     case ui::msg::kLButtonDown: {
       const ui::Point p = ui::ParamPoint(lp);
       const ui::Rect& logo = d.logo;
