@@ -72,7 +72,7 @@ inline constexpr ArtModule kArtModules[] = {
     {"tetrion", MakeControlLibraryArt},
     {"spectrel", MakeSpectrelArt},
     {"meridel", MakeControlLibraryArt},
-    {"lattice", MakeControlLibraryArt},
+    {"lattice", MakeLatticeArt},
     {"cathedra", MakeControlLibraryArt},
     {"rivulet", MakeControlLibraryArt},
     {"shimora", MakeControlLibraryArt},
