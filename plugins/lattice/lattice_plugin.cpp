@@ -272,7 +272,7 @@ void Views(FxPlugDefinition& x) {
   x.bypass_bitmaps = {bmp::kMiniBypassOff, bmp::kMiniBypassOn};
   x.mini_display = plat::gfx::Rect{kMiniDisplayX, kMiniDisplayY, kMiniDisplayX + kMiniDisplayW,
                                    kMiniDisplayY + kMiniDisplayH};
-  x.main_bypass_on_one_only = true;
+  x.bypass_sync = FxBypassSync::OnOne;
 }
 
 }  // namespace

@@ -283,7 +283,7 @@ void Views(FxPlugDefinition& x) {
   x.bypass_bitmaps = {bmp::kButtonOff, bmp::kButtonOn};
   x.mini_display = plat::gfx::Rect{kMiniDisplayX, kMiniDisplayY, kMiniDisplayX + kMiniDisplayW,
                                    kMiniDisplayY + kMiniDisplayH};
-  x.main_bypass_on_one_only = true;
+  x.bypass_sync = FxBypassSync::OnOne;
   x.about.credits = {"Parametric equaliser for the effects boards", nullptr};
 }
 

@@ -255,6 +255,8 @@ TEST_F(SpectrelViews, RemoteStepsThroughTheControls) {
   c = Ctx();
   c.SetU32(ctx::kBypass, 5);
   Set(c);
+  EXPECT_EQ(Value(Switch(layout::kBypass)), 0.0f);  // "on" only for a word of exactly 1
+  EXPECT_EQ(Value(Find(0, Kind::Button, mini_)), 0.0f);
   ASSERT_EQ(x_->remote_send(h_, 2, 0, 0.0f), 0);
   EXPECT_EQ(U32(ctx::kBypass), 0u);
   ASSERT_EQ(x_->remote_send(h_, 2, 0, 0.0f), 0);
