@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "plugins/common/eq_handles.h"
 #include "plugins/common/fx_dsp_math.h"
 
 namespace spectrel {
@@ -69,12 +70,8 @@ Handle HandleOf(const ResponseAxes& a, const ChannelTerms& terms, const Cell& ce
   h.square_y = LevelRow(a, h.level);
   const double clamped = std::clamp(h.level, -18.0, 18.0);
   h.point_y = LevelRow(a, clamped);
-  const int distance = (shown_page ? 30 : 38) + 12 * j;
-  // A point below the centre line has its label above it, and the other way round.
-  h.label_y = a.zero_y + (fx::TruncToI32(clamped * a.per_db) < 0 ? -distance : distance);
-  h.box_x = h.x + 20;
-  if (h.x < 30) h.box_x = h.x + 40;
-  else if (h.x > 500) h.box_x = h.x;
+  h.label_y = fx::HandleLabelRow(a.zero_y, fx::TruncToI32(clamped * a.per_db), (shown_page ? 30 : 38) + 12 * j);
+  h.box_x = fx::HandleBoxX(h.x);
   return h;
 }
 

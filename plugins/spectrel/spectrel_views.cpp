@@ -7,6 +7,7 @@
 
 #include "platform/ui/window.h"
 #include "plugins/common/fx_dsp_math.h"
+#include "plugins/framework/fxplug_eq_display.h"
 #include "plugins/framework/fxplug_meters.h"
 #include "plugins/framework/fxplug_variants.h"
 #include "plugins/framework/zr2ctl.h"
@@ -78,31 +79,8 @@ void Text(Canvas& dc, std::uint32_t style, int x, int y, const std::string& text
   ZR2CTL_DrawText(dc, style, x, y, text.c_str());
 }
 
-// The frequency grid: decade lines and their 2..8 multiples, with texts on the main
-// display only (`label_y` below the -18 line; a negative value draws none).
-void FrequencyGrid(Canvas& dc, const ResponseAxes& a, int top, int bottom, unsigned decade_pen, bool texts) {
-  if (a.top_frequency < 10.0) return;
-  int last_label = -1000000;
-  for (double d = 10.0; d <= a.top_frequency; d *= 10.0) {
-    const int dx = FrequencyOffset(a, d);
-    if (dx >= 0) {
-      const int x = a.x0 + dx;
-      dc.SetPen(ZR2CTL_GetPen(decade_pen));
-      Line(dc, x, top, x, bottom);
-      if (texts) Text(dc, 0x200, x - 5, bottom + 6, FXPLUG_Format("%.0f", d));
-    }
-    dc.SetPen(ZR2CTL_GetPen(13));
-    for (int m = 2; m <= 8 && m * d <= a.top_frequency; ++m) {
-      const int mx = FrequencyOffset(a, m * d);
-      if (mx < 0) continue;
-      const int x = a.x0 + mx;
-      Line(dc, x, top, x, bottom);
-      if (texts && x > last_label + 15) {
-        Text(dc, 0x20D, x - 1, bottom + 2, FXPLUG_Format("%.0f", m));
-        last_label = x;
-      }
-    }
-  }
+FxLogAxis AxisOf(const ResponseAxes& a) {
+  return {a.x0, a.top_frequency, a.per_pixel};
 }
 
 void Curves(Canvas& dc, const ResponseAxes& a, const std::array<ChannelTerms, 2>& terms, double fs) {
@@ -139,7 +117,7 @@ void DrawResponse(FxObject& o, Canvas& dc, int width, int height) {
   dc.SetPen(ZR2CTL_GetPen(0));
   Line(dc, 20, top, 20, bottom);
   Line(dc, W + 5, top, W + 5, bottom);
-  FrequencyGrid(dc, a, top, bottom, 13, true);
+  FXPLUG_DrawFrequencyGrid(dc, AxisOf(a), top, bottom, 13, true);
   // Curves, from the terms of this paint.
   const auto terms = ParametricResponseTerms(c, o.sample_rate);
   Curves(dc, a, terms, fs);
@@ -158,14 +136,8 @@ void DrawResponse(FxObject& o, Canvas& dc, int width, int height) {
     for (int j = 0; j < 4; ++j) {
       const Cell cell = CellOf(c, p.channel, first + j, fs);
       const Handle h = HandleOf(a, terms[std::size_t(p.channel)], cell, fs, j, p.shown);
-      const int x = a.x0 + h.x;
-      if (h.square) dc.Rectangle(Rect{h.x + 18, h.square_y - 2, h.x + 23, h.square_y + 3});
-      Line(dc, x, h.point_y, x, h.label_y);
-      if (h.box_x != x) dc.LineTo(h.box_x, h.label_y);
-      const Rect box{h.box_x - 9, h.label_y - 9, h.box_x + 10, h.label_y + 10};
-      dc.Rectangle(box);
-      FXPLUG_DrawTextIn(dc, box, 9, p.text, FXPLUG_Format("%.0f", first + j + 1),
-                        tf::kCenter | tf::kVCenter | tf::kSingleLine);
+      FXPLUG_DrawCellHandle(dc, a.x0, FxCellHandle{h.x, h.square, h.square_y, h.point_y, h.label_y, h.box_x},
+                            first + j + 1, p.text);
     }
   }
 }
@@ -298,7 +270,7 @@ void PaintMiniDisplay(FxObject& o, Canvas& dc, ZR2CTL_Window area) {
   dc.SetPen(ZR2CTL_GetPen(0));
   Line(dc, 2, y0 - dy, 2, y0 + dy);
   Line(dc, W + 2, y0 - dy, W + 2, y0 + dy);
-  FrequencyGrid(dc, a, y0 - dy, y0 + dy, 0, false);
+  FXPLUG_DrawFrequencyGrid(dc, AxisOf(a), y0 - dy, y0 + dy, 0, false);
   Curves(dc, a, ParametricResponseTerms(Ctx(o), o.sample_rate), o.sample_rate);
 }
 
