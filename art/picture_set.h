@@ -71,7 +71,7 @@ inline constexpr ArtModule kArtModules[] = {
     {"clampor", MakeClamporArt},
     {"tetrion", MakeControlLibraryArt},
     {"spectrel", MakeSpectrelArt},
-    {"meridel", MakeControlLibraryArt},
+    {"meridel", MakeMeridelArt},
     {"lattice", MakeLatticeArt},
     {"cathedra", MakeControlLibraryArt},
     {"rivulet", MakeControlLibraryArt},

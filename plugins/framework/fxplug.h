@@ -130,6 +130,7 @@ struct FxPlugHooks {
 struct FxAboutText {
   std::array<const char*, 2> credits = {"Effect plug-in of the console", nullptr};
   std::array<int, 2> credit_y = {58, 70};
+  std::array<unsigned, 2> credit_font = {5, 5};
   int version_y = 70;
   const char* web = "www.halvicor.example";
   int web_y = 213;  // top of its 22-pixel frame

@@ -292,7 +292,7 @@ void PaintAbout(ZR2CTL_Window w, const FxObject& o) {
   Centred(dc, 5, 15, 14, d.product_name);
   Centred(dc, 42, 11, 13, d.description);
   for (std::size_t i = 0; i < about.credits.size(); ++i)
-    if (about.credits[i]) Centred(dc, about.credit_y[i], 5, 11, about.credits[i]);
+    if (about.credits[i]) Centred(dc, about.credit_y[i], about.credit_font[i], 11, about.credits[i]);
   std::snprintf(line, sizeof line, "Version : %s", d.version_text);
   Text(dc, 10, about.version_y, 4, 12, line);
   dc.SetPen(ZR2CTL_GetPen(9));
