@@ -6,14 +6,16 @@
 #include "plugins/framework/fxplug_variants.h"
 #include "plugins/framework/zr2ctl.h"
 
-namespace {
-
-void Line(plat::gfx::Canvas& dc, int x0, int y0, int x1, int y1) {
+void FXPLUG_Line(plat::gfx::Canvas& dc, int x0, int y0, int x1, int y1) {
   dc.MoveTo(x0, y0);
   dc.LineTo(x1, y1);
 }
 
-}  // namespace
+void FXPLUG_DrawCurve(plat::gfx::Canvas& dc, int x0, const std::vector<int>& rows) {
+  std::vector<plat::gfx::Point> points(rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) points[i] = {x0 + static_cast<int>(i), rows[i]};
+  dc.Polyline(points);
+}
 
 void FXPLUG_DrawFrequencyGrid(plat::gfx::Canvas& dc, const FxLogAxis& axis, int top, int bottom, unsigned decade_pen,
                               bool texts) {
@@ -25,7 +27,7 @@ void FXPLUG_DrawFrequencyGrid(plat::gfx::Canvas& dc, const FxLogAxis& axis, int 
     if (const int dx = offset(d); dx >= 0) {
       const int x = axis.x0 + dx;
       dc.SetPen(ZR2CTL_GetPen(decade_pen));
-      Line(dc, x, top, x, bottom);
+      FXPLUG_Line(dc, x, top, x, bottom);
       if (texts) ZR2CTL_DrawText(dc, 0x200, x - 5, bottom + 6, FXPLUG_Format("%.0f", d).c_str());
     }
     dc.SetPen(ZR2CTL_GetPen(13));
@@ -33,7 +35,7 @@ void FXPLUG_DrawFrequencyGrid(plat::gfx::Canvas& dc, const FxLogAxis& axis, int 
       const int mx = offset(m * d);
       if (mx < 0) continue;
       const int x = axis.x0 + mx;
-      Line(dc, x, top, x, bottom);
+      FXPLUG_Line(dc, x, top, x, bottom);
       if (texts && x > last_label + 15) {
         ZR2CTL_DrawText(dc, 0x20D, x - 1, bottom + 2, FXPLUG_Format("%.0f", m).c_str());
         last_label = x;
@@ -46,7 +48,7 @@ void FXPLUG_DrawCellHandle(plat::gfx::Canvas& dc, int x0, const FxCellHandle& h,
   namespace tf = plat::gfx::text_flags;
   const int x = x0 + h.x, bx = x0 - 20 + h.box_x;
   if (h.square) dc.Rectangle(plat::gfx::Rect{x - 2, h.square_y - 2, x + 3, h.square_y + 3});
-  Line(dc, x, h.point_y, x, h.label_y);
+  FXPLUG_Line(dc, x, h.point_y, x, h.label_y);
   if (bx != x) dc.LineTo(bx, h.label_y);
   const plat::gfx::Rect box{bx - 9, h.label_y - 9, bx + 10, h.label_y + 10};
   dc.Rectangle(box);

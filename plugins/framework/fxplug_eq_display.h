@@ -3,7 +3,15 @@
 // Pieces the equalisers' response displays share: the logarithmic frequency grid from
 // 20 Hz, and a cell's handle (square, connector, numbered label box).
 
+#include <vector>
+
 #include "platform/gfx/canvas.h"
+
+// A line from (x0, y0) to (x1, y1), its end point left out, with the canvas's pen.
+void FXPLUG_Line(plat::gfx::Canvas& dc, int x0, int y0, int x1, int y1);
+
+// A curve with the canvas's pen: a polyline through (x0 + i, rows[i]).
+void FXPLUG_DrawCurve(plat::gfx::Canvas& dc, int x0, const std::vector<int>& rows);
 
 // A frequency axis: 20 Hz at column x0, `per_pixel` decades per pixel, up to `top` Hz.
 struct FxLogAxis {

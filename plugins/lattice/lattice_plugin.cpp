@@ -75,9 +75,12 @@ void ScaleChanged(FxObject& o) {
 void ControlA(FxObject& o, unsigned code, float v) {
   ViewState& st = State(o);
   const unsigned id = code & 0xFFF;
+  if (id == id::kBypass) {
+    FXPLUG_BypassCallback(&o, code, v);
+    return;
+  }
   if (code & ZR2CTL_NOTIFY_TOUCH) {
     switch (id) {
-      case id::kBypass: o.last_touched = 1; FXPLUG_NotifyAutoTouch(o, 0); break;
       case id::kFlat: o.last_touched = 2; break;
       case id::kLink: o.last_touched = 3; break;
       case id::kScale15: o.last_touched = 5; break;
@@ -88,19 +91,11 @@ void ControlA(FxObject& o, unsigned code, float v) {
     return;
   }
   if (code & ZR2CTL_NOTIFY_RELEASE) {
-    if (id == id::kBypass) FXPLUG_NotifyAutoRelease(o, 0);
     if (id == id::kOutput) FXPLUG_NotifyAutoRelease(o, 1);
     return;
   }
   const bool on = v != 0.0f;
   switch (code) {
-    case id::kBypass:
-      fxplug::SetU32(o, ctx::kBypass, on ? 1 : 0);
-      FXPLUG_ParametersChanged(o, 0);
-      FXPLUG_NotifyAutoValue(o, 0, on ? 1.0f : 0.0f);
-      FXPLUG_SyncMiniBypass(o);
-      o.remote_changed = 1;
-      return;
     case id::kFlat:
       // Both channels, whatever the link mode; the output gains stay.
       for (int ch = 0; ch < 2; ++ch)

@@ -51,9 +51,13 @@ void Reset(FxObject& o) {
 // Ids 0, 12 and 60.
 void ControlA(FxObject& o, unsigned code, float v) {
   const unsigned id = code & 0xFFF;
+  if (id == id::kBypass) {
+    FXPLUG_BypassCallback(&o, code, v);
+    if (!(code & (ZR2CTL_NOTIFY_TOUCH | ZR2CTL_NOTIFY_RELEASE))) FXPLUG_InvalidateMiniMeter(o);
+    return;
+  }
   if (code & ZR2CTL_NOTIFY_TOUCH) {
     switch (id) {
-      case id::kBypass: o.last_touched = 1; FXPLUG_NotifyAutoTouch(o, 0); break;
       case id::kOutput: o.last_touched = 3; FXPLUG_NotifyAutoTouch(o, 1); break;
       case id::kReset: o.last_touched = 2; break;
       default: break;
@@ -61,18 +65,10 @@ void ControlA(FxObject& o, unsigned code, float v) {
     return;
   }
   if (code & ZR2CTL_NOTIFY_RELEASE) {
-    if (id == id::kBypass) FXPLUG_NotifyAutoRelease(o, 0);
     if (id == id::kOutput) FXPLUG_NotifyAutoRelease(o, 1);
     return;
   }
   switch (code) {
-    case id::kBypass:
-      fxplug::SetU32(o, ctx::kBypass, v != 0.0f ? 1 : 0);
-      FXPLUG_ParametersChanged(o, 0);
-      FXPLUG_NotifyAutoValue(o, 0, v != 0.0f ? 1.0f : 0.0f);
-      FXPLUG_SyncMiniBypass(o);
-      FXPLUG_InvalidateMiniMeter(o);
-      break;
     case id::kOutput:
       fxplug::SetF32(o, ctx::kOutputGain, v);
       FXPLUG_ParametersChanged(o, 0);

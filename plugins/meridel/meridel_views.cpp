@@ -30,11 +30,6 @@ const plat::gfx::Brush& DisplayBrush() {
 
 FxObject* ObjectOf(void* user) { return static_cast<FxObject*>(user); }
 
-void Line(Canvas& dc, int x0, int y0, int x1, int y1) {
-  dc.MoveTo(x0, y0);
-  dc.LineTo(x1, y1);
-}
-
 // ---- Readouts ----
 
 struct Entry {
@@ -139,12 +134,12 @@ void DrawPhase(const FxObject& o, Canvas& dc, int width, int height) {
     unsigned pen;
   } levels[] = {{45, 13}, {90, 12}, {135, 13}, {180, 0}};
   dc.SetPen(ZR2CTL_GetPen(13));
-  Line(dc, 20, y0, W + 20, y0);
+  FXPLUG_Line(dc, 20, y0, W + 20, y0);
   for (const auto& l : levels) {
     const int dy = fx::TruncToI32(l.degrees * a.per_degree);
     dc.SetPen(ZR2CTL_GetPen(l.pen));
-    Line(dc, 20, y0 - dy, W + 20, y0 - dy);
-    Line(dc, 20, y0 + dy, W + 20, y0 + dy);
+    FXPLUG_Line(dc, 20, y0 - dy, W + 20, y0 - dy);
+    FXPLUG_Line(dc, 20, y0 + dy, W + 20, y0 + dy);
     const std::string text = FXPLUG_Format("%.0f", l.degrees);
     ZR2CTL_DrawText(dc, 0x200, l.degrees < 100 ? 8 : 3, y0 + dy - 3, text.c_str());
     ZR2CTL_DrawText(dc, 0x200, l.degrees < 100 ? 7 : 2, y0 - dy - 5, text.c_str());
@@ -152,11 +147,8 @@ void DrawPhase(const FxObject& o, Canvas& dc, int width, int height) {
   const int top = PhaseRow(a, 180), bottom = PhaseRow(a, -180);
   FXPLUG_DrawFrequencyGrid(dc, FxLogAxis{a.x0, 20000.0, a.per_pixel}, top + 1, bottom, 0, true);
   // The curve.
-  const std::vector<int> rows = PhaseCurveRows(a, c);
-  std::vector<plat::gfx::Point> points(rows.size());
-  for (std::size_t i = 0; i < rows.size(); ++i) points[i] = {a.x0 + int(i), rows[i]};
   dc.SetPen(ZR2CTL_GetPen(0));
-  dc.Polyline(points);
+  FXPLUG_DrawCurve(dc, a.x0, PhaseCurveRows(a, c));
   // Handles of the four cells, on or not.
   dc.SetBrush(DisplayBrush());
   for (int k = 0; k < kCells; ++k) {
@@ -268,14 +260,11 @@ void PaintMiniDisplay(FxObject& o, Canvas& dc, ZR2CTL_Window area) {
   } lines[] = {{y0, 13}, {y0 - d90, 12}, {y0 + d90, 12}, {y0 - d180, 0}, {y0 + d180, 0}};
   for (const auto& l : lines) {
     dc.SetPen(ZR2CTL_GetPen(l.pen));
-    Line(dc, 14, l.y, W + 14, l.y);
+    FXPLUG_Line(dc, 14, l.y, W + 14, l.y);
   }
   FXPLUG_DrawFrequencyGrid(dc, FxLogAxis{a.x0, 20000.0, a.per_pixel}, y0 - d180, y0 + d180, 12, false);
-  const std::vector<int> rows = PhaseCurveRows(a, Ctx(o));
-  std::vector<plat::gfx::Point> points(rows.size());
-  for (std::size_t i = 0; i < rows.size(); ++i) points[i] = {a.x0 + int(i), rows[i]};
   dc.SetPen(ZR2CTL_GetPen(0));
-  dc.Polyline(points);
+  FXPLUG_DrawCurve(dc, a.x0, PhaseCurveRows(a, Ctx(o)));
 }
 
 void TakeRealTimeValues(FxObject& o, const float* values, const std::uint8_t* fresh, int count) {

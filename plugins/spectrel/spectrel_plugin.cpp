@@ -60,28 +60,23 @@ void Reset(FxObject& o) {
 void ControlA(FxObject& o, unsigned code, float v) {
   ViewState& st = State(o);
   const unsigned id = code & 0xFFF;
+  if (id == id::kBypass) {
+    FXPLUG_BypassCallback(&o, code, v);
+    return;
+  }
   if (code & ZR2CTL_NOTIFY_TOUCH) {
     static constexpr int kRow[6] = {0, 1, 2, 3, 5, 4};
     if (id > 5) return;
     o.last_touched = kRow[id] + 1;
-    if (id == id::kBypass) FXPLUG_NotifyAutoTouch(o, 0);
     if (id == id::kOutput) FXPLUG_NotifyAutoTouch(o, 1);
     return;
   }
   if (code & ZR2CTL_NOTIFY_RELEASE) {
-    if (id == id::kBypass) FXPLUG_NotifyAutoRelease(o, 0);
     if (id == id::kOutput) FXPLUG_NotifyAutoRelease(o, 1);
     return;
   }
   const bool on = v != 0.0f;
   switch (code) {
-    case id::kBypass:
-      fxplug::SetU32(o, ctx::kBypass, on ? 1 : 0);
-      FXPLUG_ParametersChanged(o, 0);
-      FXPLUG_NotifyAutoValue(o, 0, on ? 1.0f : 0.0f);
-      FXPLUG_SyncMiniBypass(o);
-      o.remote_changed = 1;
-      return;
     case id::kPage: st.page = on ? 1 : 0; break;
     // A link button can be turned on only while the other channel alone is edited.
     case id::kLinkLeft: st.link_mode = on ? 0 : 2; break;

@@ -31,11 +31,6 @@ const plat::gfx::Brush& DisplayBrush() {
 
 FxObject* ObjectOf(void* user) { return static_cast<FxObject*>(user); }
 
-void Line(Canvas& dc, int x0, int y0, int x1, int y1) {
-  dc.MoveTo(x0, y0);
-  dc.LineTo(x1, y1);
-}
-
 // ---- Value panels ----
 
 ui::LResult PanelProc(ZR2CTL_Window w, unsigned m, ui::WParam wp, ui::LParam lp, void* user) {
@@ -85,11 +80,8 @@ FxLogAxis AxisOf(const ResponseAxes& a) {
 
 void Curves(Canvas& dc, const ResponseAxes& a, const std::array<ChannelTerms, 2>& terms, double fs) {
   for (int ch : {1, 0}) {
-    const std::vector<int> rows = CurveRows(a, terms[std::size_t(ch)], fs);
-    std::vector<plat::gfx::Point> points(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) points[i] = {a.x0 + int(i), rows[i]};
     dc.SetPen(ZR2CTL_GetPen(ch == 1 ? 1 : 0));
-    dc.Polyline(points);
+    FXPLUG_DrawCurve(dc, a.x0, CurveRows(a, terms[std::size_t(ch)], fs));
   }
 }
 
@@ -106,17 +98,17 @@ void DrawResponse(FxObject& o, Canvas& dc, int width, int height) {
   // Level grid.
   const int top = LevelRow(a, 18), bottom = LevelRow(a, -18);
   dc.SetPen(ZR2CTL_GetPen(13));
-  Line(dc, 20, y0, W + 5, y0);
+  FXPLUG_Line(dc, 20, y0, W + 5, y0);
   for (int d : {3, 6, 12, 18}) {
     const int dy = fx::TruncToI32(a.per_db * d);
-    Line(dc, 20, y0 - dy, W + 5, y0 - dy);
-    Line(dc, 20, y0 + dy, W + 5, y0 + dy);
+    FXPLUG_Line(dc, 20, y0 - dy, W + 5, y0 - dy);
+    FXPLUG_Line(dc, 20, y0 + dy, W + 5, y0 + dy);
     Text(dc, 0x200, d < 10 ? 7 : 2, y0 - dy - 5, FXPLUG_Format("+%.0f", d));
     Text(dc, 0x200, d < 10 ? 8 : 3, y0 + dy - 3, FXPLUG_Format("-%.0f", d));
   }
   dc.SetPen(ZR2CTL_GetPen(0));
-  Line(dc, 20, top, 20, bottom);
-  Line(dc, W + 5, top, W + 5, bottom);
+  FXPLUG_Line(dc, 20, top, 20, bottom);
+  FXPLUG_Line(dc, W + 5, top, W + 5, bottom);
   FXPLUG_DrawFrequencyGrid(dc, AxisOf(a), top, bottom, 13, true);
   // Curves, from the terms of this paint.
   const auto terms = ParametricResponseTerms(c, o.sample_rate);
@@ -266,10 +258,10 @@ void PaintMiniDisplay(FxObject& o, Canvas& dc, ZR2CTL_Window area) {
   dc.SetBrush(DisplayBrush());
   dc.Rectangle(client);
   dc.SetPen(ZR2CTL_GetPen(13));
-  for (int y : {y0, y0 - dy, y0 + dy}) Line(dc, 2, y, W + 2, y);
+  for (int y : {y0, y0 - dy, y0 + dy}) FXPLUG_Line(dc, 2, y, W + 2, y);
   dc.SetPen(ZR2CTL_GetPen(0));
-  Line(dc, 2, y0 - dy, 2, y0 + dy);
-  Line(dc, W + 2, y0 - dy, W + 2, y0 + dy);
+  FXPLUG_Line(dc, 2, y0 - dy, 2, y0 + dy);
+  FXPLUG_Line(dc, W + 2, y0 - dy, W + 2, y0 + dy);
   FXPLUG_DrawFrequencyGrid(dc, AxisOf(a), y0 - dy, y0 + dy, 0, false);
   Curves(dc, a, ParametricResponseTerms(Ctx(o), o.sample_rate), o.sample_rate);
 }

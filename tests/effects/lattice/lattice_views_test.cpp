@@ -30,23 +30,12 @@ int ThumbTop(float value, BandRange r) {
   return int(span + (value - r.bottom) * (-span / (r.top - r.bottom)));
 }
 
-lattice::Context FromBytes(const Bytes& b) {
-  lattice::Context c;
-  std::memcpy(c.data(), b.data(), c.size());
-  return c;
-}
-
 class LatticeViews : public ViewHost {
  protected:
   LatticeViews() : ViewHost("lattice", layout::kMainWidth, layout::kMainHeight) {}
 
-  lattice::Context Ctx() const { return FromBytes(Context()); }
-  ::testing::AssertionResult BlockIsPure() const {
-    lattice::Block expected{};
-    ComputeBlock(Ctx(), 48000, expected);
-    if (AllBlock() == Bytes(expected.data(), expected.data() + expected.size())) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "the block is not the pure computation of the context";
-  }
+  lattice::Context Ctx() const { return ContextAs<lattice::Context>(); }
+  ::testing::AssertionResult BlockIsPure() const { return BlockIsPureOf(lattice::ComputeBlock); }
   void Set(const lattice::Context& c) { ASSERT_EQ(SetContext(Bytes(c.data(), c.data() + c.size())), 0); }
   ui::WindowId Band(int b) const { return Slider(id::kBand + unsigned(b)); }
   ui::WindowId Link() const { return Button(id::kLink); }
@@ -343,13 +332,10 @@ TEST_F(LatticeViews, HostileContextsDrawAndReadFinite) {
     ClickAndRest(Button(id::kScale15));
     ASSERT_EQ(x_->close_main(h_), 0);
     OpenMain();
+    ExpectRemoteRowsFinite(38);
     for (int i = 0; i < 38; ++i) {
       GenericRemoteDesc d{};
       x_->remote_desc(h_, i, &d);
-      const GenericRemoteValue v = RemoteValue(int(d.type), int(d.kind));
-      const std::string text = v.text;
-      EXPECT_TRUE(text.find("nan") == std::string::npos && text.find("inf") == std::string::npos) << text;
-      EXPECT_TRUE(std::isfinite(v.position)) << d.name;
       EXPECT_EQ(x_->remote_send(h_, int(d.type), int(d.kind), 1.0f), 0);
     }
     EXPECT_TRUE(BlockIsPure());
@@ -382,12 +368,7 @@ TEST_F(LatticeViews, Screens) {
   EXPECT_EQ(Send({kFull * 2.0f, 0, 0, 0, 0, 0, 0, 0}), 0);
   ui::ProcessMessages();
   SaveWindow(mini_, "lattice_mini_bypass_over.png");
-  ui::PushModalScript([](ui::ModalContext& m) {
-    ui::ProcessMessages();
-    SaveWindow(m.window(), "lattice_about.png");
-    m.Close();
-  });
-  ClickAndRest(main_, 600, 300);
+  SaveAboutBox("lattice_about.png", 600, 300);
 }
 
 }  // namespace

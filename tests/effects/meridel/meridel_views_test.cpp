@@ -20,12 +20,6 @@ constexpr float kFull = 2147483647.0f;
 const plat::gfx::Rgb kBlack{0, 0, 0};
 const plat::gfx::Rgb kRed1 = plat::gfx::Rgb::FromColorRef(0x1428CC);  // palette 1
 
-meridel::Context FromBytes(const Bytes& b) {
-  meridel::Context c;
-  std::memcpy(c.data(), b.data(), c.size());
-  return c;
-}
-
 // True when a readout shows exactly `text` in `colour` (library font 5: 14 pixels, bold).
 bool ReadoutShows(ui::WindowId w, const std::string& text, plat::gfx::Rgb colour) {
   const ui::Rect r = ui::GetClientRect(w);
@@ -36,13 +30,9 @@ class MeridelViews : public ViewHost {
  protected:
   MeridelViews() : ViewHost("meridel", layout::kMainWidth, layout::kMainHeight) {}
 
-  meridel::Context Ctx() const { return FromBytes(Context()); }
-  ::testing::AssertionResult BlockIsPure() const {
-    meridel::Block expected{};
-    ComputeBlock(Ctx(), 48000, expected);
-    if (AllBlock() == Bytes(expected.data(), expected.data() + expected.size())) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "the block is not the pure computation of the context";
-  }
+  meridel::Context Ctx() const { return ContextAs<meridel::Context>(); }
+  ::testing::AssertionResult BlockIsPure() const { return BlockIsPureOf(meridel::ComputeBlock); }
+  ui::WindowId At(unsigned id, Kind kind, int x, int y) const { return FindAt(id, kind, x, y); }
   void Set(const meridel::Context& c) { ASSERT_EQ(SetContext(Bytes(c.data(), c.data() + c.size())), 0); }
   ui::WindowId Readout(int r) const {
     const bool output = r == 12;
@@ -53,42 +43,18 @@ class MeridelViews : public ViewHost {
   ui::WindowId KnobOf(const FxKnobSpec& k) const { return At(k.id, Kind::Knob, k.x, k.y); }
   ui::WindowId ButtonOf(const FxButtonSpec& b) const { return At(b.id, Kind::Button, b.x, b.y); }
   ui::WindowId MiniDisplay() const { return Find(1, Kind::Free, mini_); }
-  ui::WindowId At(unsigned id, Kind kind, int x, int y) const {
-    const char* classes[] = {ZR2CTL_kClassRotatif, ZR2CTL_kClassI2p, ZR2CTL_kClassFree, ZR2CTL_kClassSlide};
-    for (ui::WindowId c : ui::GetChildren(main_)) {
-      const ui::Rect r = ui::GetWindowPlacement(c);
-      if (ui::GetControlId(c) == int(id) && ui::GetClassName(c) == classes[int(kind)] && r.left == x && r.top == y)
-        return c;
-    }
-    ADD_FAILURE() << "no control " << id << " at " << x << ", " << y;
-    return ui::kNoWindow;
-  }
-  void Type(ui::WindowId readout, const char* text) {
-    ui::PushModalScript([text](ui::ModalContext&) {
-      ui::InjectText(text);
-      ui::InjectKey(ui::key::kReturn);
-    });
-    ClickAndRest(readout, 10, 8);
-  }
-  static void Drag(ui::WindowId c, int dy) {
-    const ui::Rect r = ui::GetClientRect(c);
-    Press(c, r.Width() / 2, r.Height() / 2);
-    MoveTo(c, r.Width() / 2, r.Height() / 2 + dy);
-    Up(c, r.Width() / 2, r.Height() / 2 + dy);
-    ui::AdvanceTime(1000);
-  }
 };
 
 TEST_F(MeridelViews, TypedReadoutsTheCurrentDisplayAndReset) {
   TakePending();
   // 200 is outside -180..180: nothing changes.
-  Type(Readout(0), "200");
+  TypeInto(Readout(0), "200");
   EXPECT_EQ(F32(ctx::Phase(0)), 0.0f);
   EXPECT_EQ(Value(KnobOf(layout::PhaseKnob(0))), 0.0f);
   EXPECT_FALSE(TakePending());
   EXPECT_TRUE(ReadoutShows(Readout(0), "0\xB0", kBlack));
   // 180 is stored, the knob moves, the readout is current; no automation notification.
-  Type(Readout(0), "180");
+  TypeInto(Readout(0), "180");
   EXPECT_EQ(F32(ctx::Phase(0)), 180.0f);
   EXPECT_EQ(Value(KnobOf(layout::PhaseKnob(0))), 180.0f);
   EXPECT_TRUE(TakePending());
@@ -108,15 +74,15 @@ TEST_F(MeridelViews, TypedReadoutsTheCurrentDisplayAndReset) {
   EXPECT_TRUE(Repainted(Display(), 5, 5));
   EXPECT_TRUE(BlockIsPure());
   // Typed values of the other readouts: kHz, half tones, the output gain.
-  Type(Readout(4), "1500");
+  TypeInto(Readout(4), "1500");
   EXPECT_EQ(F32(ctx::Frequency(1)), 1500.0f);
   EXPECT_TRUE(ReadoutShows(Readout(4), "1.5khz", kRed1));
-  Type(Readout(11), "0.5");  // below 1 half tone
+  TypeInto(Readout(11), "0.5");  // below 1 half tone
   EXPECT_EQ(F32(ctx::Bandwidth(3)), 12.0f);
-  Type(Readout(11), "24");
+  TypeInto(Readout(11), "24");
   EXPECT_EQ(F32(ctx::Bandwidth(3)), 24.0f);
   Notes().clear();
-  Type(Readout(12), "-7.5");
+  TypeInto(Readout(12), "-7.5");
   EXPECT_EQ(F32(ctx::kOutputGain), -7.5f);
   EXPECT_EQ(Value(Slider(id::kOutput)), -7.5f);
   EXPECT_TRUE(Notes().empty());
@@ -366,14 +332,7 @@ TEST_F(MeridelViews, HostileContextsDrawAndReadFinite) {
     ui::ProcessMessages();
     ASSERT_EQ(x_->close_main(h_), 0);
     OpenMain();
-    for (int i = 0; i < 19; ++i) {
-      GenericRemoteDesc d{};
-      x_->remote_desc(h_, i, &d);
-      const GenericRemoteValue v = RemoteValue(int(d.type), int(d.kind));
-      const std::string text = v.text;
-      EXPECT_TRUE(text.find("nan") == std::string::npos && text.find("inf") == std::string::npos) << text;
-      EXPECT_TRUE(std::isfinite(v.position)) << d.name;
-    }
+    ExpectRemoteRowsFinite(19);
     EXPECT_TRUE(BlockIsPure());
   }
 }
@@ -396,12 +355,7 @@ TEST_F(MeridelViews, Screens) {
   EXPECT_EQ(Send({kFull * 2.0f, 0, 0, 0, 0, 0, 0, 0}), 0);
   ui::ProcessMessages();
   SaveWindow(mini_, "meridel_mini_bypass_over.png");
-  ui::PushModalScript([](ui::ModalContext& m) {
-    ui::ProcessMessages();
-    SaveWindow(m.window(), "meridel_about.png");
-    m.Close();
-  });
-  ClickAndRest(main_, 300, 20);
+  SaveAboutBox("meridel_about.png", 300, 20);
   ui::PushModalScript([this](ui::ModalContext& m) {
     ui::ProcessMessages();
     SaveWindow(main_host_, "meridel_readout_editor.png");

@@ -18,47 +18,20 @@ namespace id = spectrel::layout::id;
 
 constexpr float kFull = 2147483647.0f;
 
-spectrel::Context FromBytes(const Bytes& b) {
-  spectrel::Context c;
-  std::memcpy(c.data(), b.data(), c.size());
-  return c;
-}
 Bytes ToBytes(const spectrel::Context& c) { return Bytes(c.data(), c.data() + c.size()); }
 
 class SpectrelViews : public ViewHost {
  protected:
   SpectrelViews() : ViewHost("spectrel", layout::kMainWidth, layout::kMainHeight) {}
 
-  spectrel::Context Ctx() const { return FromBytes(Context()); }
-  ::testing::AssertionResult BlockIsPure() const {
-    spectrel::Block expected{};
-    ComputeBlock(Ctx(), 48000, expected);
-    if (AllBlock() == Bytes(expected.data(), expected.data() + expected.size())) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "the block is not the pure computation of the context";
-  }
-  // A control by id, class and place: strip 0's ids repeat the switches'.
-  ui::WindowId At(unsigned id, Kind kind, int x, int y) const {
-    const char* classes[] = {ZR2CTL_kClassRotatif, ZR2CTL_kClassI2p, ZR2CTL_kClassFree, ZR2CTL_kClassSlide};
-    for (ui::WindowId c : ui::GetChildren(main_)) {
-      const ui::Rect r = ui::GetWindowPlacement(c);
-      if (ui::GetControlId(c) == int(id) && ui::GetClassName(c) == classes[int(kind)] && r.left == x && r.top == y)
-        return c;
-    }
-    ADD_FAILURE() << "no control " << id << " at " << x << ", " << y;
-    return ui::kNoWindow;
-  }
+  spectrel::Context Ctx() const { return ContextAs<spectrel::Context>(); }
+  ::testing::AssertionResult BlockIsPure() const { return BlockIsPureOf(spectrel::ComputeBlock); }
+  ui::WindowId At(unsigned id, Kind kind, int x, int y) const { return FindAt(id, kind, x, y); }
   ui::WindowId Switch(const FxButtonSpec& b) const { return At(b.id, Kind::Button, b.x, b.y); }
   ui::WindowId KnobOf(const FxKnobSpec& k) const { return At(k.id, Kind::Knob, k.x, k.y); }
   ui::WindowId Panel(int s) const { return At(100u * unsigned(s), Kind::Free, layout::StripX(s), layout::kPanelY); }
   ui::WindowId Display() const { return At(id::kDisplay, Kind::Free, layout::kDisplayX, layout::kDisplayY); }
   ui::WindowId MiniDisplay() const { return Find(1, Kind::Free, mini_); }
-  static void Drag(ui::WindowId c, int dy) {
-    const ui::Rect r = ui::GetClientRect(c);
-    Press(c, r.Width() / 2, r.Height() / 2);
-    MoveTo(c, r.Width() / 2, r.Height() / 2 + dy);
-    Up(c, r.Width() / 2, r.Height() / 2 + dy);
-    ui::AdvanceTime(1000);
-  }
   void Set(const spectrel::Context& c) { ASSERT_EQ(SetContext(ToBytes(c)), 0); }
 };
 
@@ -470,14 +443,7 @@ TEST_F(SpectrelViews, HostileContextsDrawAndReadFinite) {
     ClickAndRest(Switch(layout::kPage));
     ASSERT_EQ(x_->close_main(h_), 0);
     OpenMain();
-    for (int i = 0; i < 26; ++i) {
-      GenericRemoteDesc d{};
-      x_->remote_desc(h_, i, &d);
-      const GenericRemoteValue v = RemoteValue(int(d.type), int(d.kind));
-      const std::string text = v.text;
-      EXPECT_TRUE(text.find("nan") == std::string::npos && text.find("inf") == std::string::npos) << text;
-      EXPECT_TRUE(std::isfinite(v.position)) << d.name;
-    }
+    ExpectRemoteRowsFinite(26);
     EXPECT_TRUE(BlockIsPure());
   }
 }
@@ -511,12 +477,7 @@ TEST_F(SpectrelViews, Screens) {
   EXPECT_EQ(Send({kFull * 2.0f, 0, 0, 0, 0, 0, 0, 0}), 0);
   ui::ProcessMessages();
   SaveWindow(mini_, "spectrel_mini_bypass_over.png");
-  ui::PushModalScript([](ui::ModalContext& m) {
-    ui::ProcessMessages();
-    SaveWindow(m.window(), "spectrel_about.png");
-    m.Close();
-  });
-  ClickAndRest(main_, 15, 250);
+  SaveAboutBox("spectrel_about.png", 15, 250);
 }
 
 }  // namespace
