@@ -1,6 +1,6 @@
 #pragma once
 
-// Pieces the equalisers' response displays share: the logarithmic frequency grid from
+// What the equalisers' response displays share: the logarithmic frequency grid from
 // 20 Hz, and a cell's handle (square, connector, numbered label box).
 
 #include <vector>
