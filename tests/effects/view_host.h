@@ -317,6 +317,14 @@ class ViewHost : public ::testing::Test {
       EXPECT_TRUE(std::isfinite(v.position)) << d.name;
     }
   }
+  // One step of value 1 on every remote row of the table, each answered with 0.
+  void StepEveryRow(int rows) const {
+    for (int i = 0; i < rows; ++i) {
+      GenericRemoteDesc d{};
+      ASSERT_EQ(x_->remote_desc(h_, i, &d), 0);
+      EXPECT_EQ(x_->remote_send(h_, static_cast<int>(d.type), static_cast<int>(d.kind), 1.0f), 0) << d.name;
+    }
+  }
   // The about box opened by a click on the main view at (x, y), saved from inside its loop.
   void SaveAboutBox(const std::string& name, int x, int y) const {
     ui::PushModalScript([name](ui::ModalContext& m) {

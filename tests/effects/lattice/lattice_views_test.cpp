@@ -333,11 +333,7 @@ TEST_F(LatticeViews, HostileContextsDrawAndReadFinite) {
     ASSERT_EQ(x_->close_main(h_), 0);
     OpenMain();
     ExpectRemoteRowsFinite(38);
-    for (int i = 0; i < 38; ++i) {
-      GenericRemoteDesc d{};
-      x_->remote_desc(h_, i, &d);
-      EXPECT_EQ(x_->remote_send(h_, int(d.type), int(d.kind), 1.0f), 0);
-    }
+    StepEveryRow(38);
     EXPECT_TRUE(BlockIsPure());
   }
 }

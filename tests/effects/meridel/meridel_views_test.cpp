@@ -333,6 +333,7 @@ TEST_F(MeridelViews, HostileContextsDrawAndReadFinite) {
     ASSERT_EQ(x_->close_main(h_), 0);
     OpenMain();
     ExpectRemoteRowsFinite(19);
+    StepEveryRow(19);
     EXPECT_TRUE(BlockIsPure());
   }
 }

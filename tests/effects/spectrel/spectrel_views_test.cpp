@@ -444,6 +444,7 @@ TEST_F(SpectrelViews, HostileContextsDrawAndReadFinite) {
     ASSERT_EQ(x_->close_main(h_), 0);
     OpenMain();
     ExpectRemoteRowsFinite(26);
+    StepEveryRow(26);
     EXPECT_TRUE(BlockIsPure());
   }
 }
