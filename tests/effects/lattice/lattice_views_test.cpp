@@ -330,9 +330,10 @@ TEST_F(LatticeViews, HostileContextsDrawAndReadFinite) {
     Set(c);
     ui::ProcessMessages();
     ClickAndRest(Button(id::kScale15));
-    ASSERT_EQ(x_->close_main(h_), 0);
-    OpenMain();
     ExpectRemoteRowsFinite(38);
+    ASSERT_EQ(x_->close_main(h_), 0);
+    StepEveryRow(38);  // with the main view closed
+    OpenMain();
     StepEveryRow(38);
     EXPECT_TRUE(BlockIsPure());
   }

@@ -330,9 +330,10 @@ TEST_F(MeridelViews, HostileContextsDrawAndReadFinite) {
     c.SetF32(ctx::kOutputGain, fill);
     Set(c);
     ui::ProcessMessages();
-    ASSERT_EQ(x_->close_main(h_), 0);
-    OpenMain();
     ExpectRemoteRowsFinite(19);
+    ASSERT_EQ(x_->close_main(h_), 0);
+    StepEveryRow(19);  // with the main view closed
+    OpenMain();
     StepEveryRow(19);
     EXPECT_TRUE(BlockIsPure());
   }

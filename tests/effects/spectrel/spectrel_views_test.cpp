@@ -441,9 +441,10 @@ TEST_F(SpectrelViews, HostileContextsDrawAndReadFinite) {
     Set(c);
     ui::ProcessMessages();
     ClickAndRest(Switch(layout::kPage));
-    ASSERT_EQ(x_->close_main(h_), 0);
-    OpenMain();
     ExpectRemoteRowsFinite(26);
+    ASSERT_EQ(x_->close_main(h_), 0);
+    StepEveryRow(26);  // with the main view closed
+    OpenMain();
     StepEveryRow(26);
     EXPECT_TRUE(BlockIsPure());
   }
