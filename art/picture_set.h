@@ -52,6 +52,10 @@ void MakeClamporArt(PictureSet&);
 void MakeStereonArt(PictureSet&);
 void MakeCathedraArt(PictureSet&);
 void MakeTetrionArt(PictureSet&);
+// The equalisers.
+void MakeSpectrelArt(PictureSet&);
+void MakeMeridelArt(PictureSet&);
+void MakeLatticeArt(PictureSet&);
 
 inline constexpr ArtModule kArtModules[] = {
     {"platform", MakePlatformArt},
@@ -69,9 +73,9 @@ inline constexpr ArtModule kArtModules[] = {
     {"sibilon", MakeSibilonArt},
     {"clampor", MakeClamporArt},
     {"tetrion", MakeTetrionArt},
-    {"spectrel", MakeControlLibraryArt},
-    {"meridel", MakeControlLibraryArt},
-    {"lattice", MakeControlLibraryArt},
+    {"spectrel", MakeSpectrelArt},
+    {"meridel", MakeMeridelArt},
+    {"lattice", MakeLatticeArt},
     {"cathedra", MakeCathedraArt},
     {"rivulet", MakeControlLibraryArt},
     {"shimora", MakeControlLibraryArt},

@@ -94,6 +94,10 @@ struct FxPlugHooks {
   // Views: controls of the main view, context pushed to the views, bypass buttons.
   void (*create_main_controls)(FxObject& o, ZR2CTL_Window view) = nullptr;
   void (*push_context_to_main)(FxObject& o) = nullptr;
+  // The main view's own drawing: after its background picture was put back (texts drawn
+  // with the background), and on each paint.
+  void (*main_erased)(FxObject& o, plat::gfx::Canvas& dc) = nullptr;
+  void (*paint_main)(FxObject& o, plat::gfx::Canvas& dc) = nullptr;
   // Paints the mini view's display area.
   void (*paint_mini_display)(FxObject& o, plat::gfx::Canvas& dc, ZR2CTL_Window area) = nullptr;
   // Draws the meters from the levels in dB (one per metered value); main and mini.
@@ -126,6 +130,7 @@ struct FxPlugHooks {
 struct FxAboutText {
   std::array<const char*, 2> credits = {"Effect plug-in of the console", nullptr};
   std::array<int, 2> credit_y = {58, 70};
+  std::array<unsigned, 2> credit_font = {5, 5};
   int version_y = 70;
   const char* web = "www.halvicor.example";
   int web_y = 213;  // top of its 22-pixel frame

@@ -155,11 +155,16 @@ ui::LResult fxplug::MainViewProc(ZR2CTL_Window w, unsigned m, ui::WParam wp, ui:
   }
   FxObject* o = ObjectOf(w);
   switch (m) {
-    case ui::msg::kEraseBackground: EraseWith(w, 500); return 1;
-    case ui::msg::kPaint:
-      ui::BeginPaint(w);
+    case ui::msg::kEraseBackground:
+      EraseWith(w, 500);
+      if (o && d.hooks.main_erased) d.hooks.main_erased(*o, ui::WindowCanvas(w));
+      return 1;
+    case ui::msg::kPaint: {
+      ui::PaintSession ps = ui::BeginPaint(w);
+      if (o && ps.canvas && d.hooks.paint_main) d.hooks.paint_main(*o, *ps.canvas);
       ui::EndPaint(w);
       return 0;
+    }
     case ui::msg::kLButtonDown: {
       const ui::Point p = ui::ParamPoint(lp);
       const ui::Rect& logo = d.logo;
@@ -287,7 +292,7 @@ void PaintAbout(ZR2CTL_Window w, const FxObject& o) {
   Centred(dc, 5, 15, 14, d.product_name);
   Centred(dc, 42, 11, 13, d.description);
   for (std::size_t i = 0; i < about.credits.size(); ++i)
-    if (about.credits[i]) Centred(dc, about.credit_y[i], 5, 11, about.credits[i]);
+    if (about.credits[i]) Centred(dc, about.credit_y[i], about.credit_font[i], 11, about.credits[i]);
   std::snprintf(line, sizeof line, "Version : %s", d.version_text);
   Text(dc, 10, about.version_y, 4, 12, line);
   dc.SetPen(ZR2CTL_GetPen(9));
