@@ -49,6 +49,9 @@ void MakeLocatorArt(PictureSet&);
 void MakeBastionArt(PictureSet&);
 void MakeSibilonArt(PictureSet&);
 void MakeClamporArt(PictureSet&);
+// The delay effects.
+void MakeRivuletArt(PictureSet&);
+void MakeShimoraArt(PictureSet&);
 
 inline constexpr ArtModule kArtModules[] = {
     {"platform", MakePlatformArt},
@@ -71,7 +74,7 @@ inline constexpr ArtModule kArtModules[] = {
     {"lattice", MakeControlLibraryArt},
     {"cathedra", MakeControlLibraryArt},
     {"rivulet", MakeControlLibraryArt},
-    {"shimora", MakeControlLibraryArt},
+    {"shimora", MakeShimoraArt},
     {"stereon", MakeControlLibraryArt},
     // deskora, and the test programs that load its screen images.
     {"deskora", MakeDeskoraArt},
