@@ -73,7 +73,7 @@ inline constexpr ArtModule kArtModules[] = {
     {"meridel", MakeControlLibraryArt},
     {"lattice", MakeControlLibraryArt},
     {"cathedra", MakeControlLibraryArt},
-    {"rivulet", MakeControlLibraryArt},
+    {"rivulet", MakeRivuletArt},
     {"shimora", MakeShimoraArt},
     {"stereon", MakeControlLibraryArt},
     // deskora, and the test programs that load its screen images.
