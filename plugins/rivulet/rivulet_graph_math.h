@@ -63,4 +63,21 @@ void ForEachTick(double span, double bpm, double scale, int x0, bool triplets, F
   for (float t = d; t < span; t = t + d, ++k) tick(x0 + static_cast<int>(std::trunc(double(t) * scale)), k);
 }
 
+// Ticks that land on the column of the tick before them mostly repeat its pixels: a plain
+// tick (mark 0) after anything, and a beat (1) or bar (2) after the same mark. Skip() says
+// which can be left out, so that long spans at high tempos stay cheap; x never decreases.
+struct TickColumn {
+  int x = -1, last = -1;  // the column, and the last beat or bar mark drawn on it
+  bool Skip(int at, int mark) {
+    if (at != x) {
+      x = at;
+      last = mark > 0 ? mark : -1;
+      return false;
+    }
+    if (mark == 0 || mark == last) return true;
+    last = mark;
+    return false;
+  }
+};
+
 }  // namespace rivulet::graph

@@ -189,29 +189,35 @@ void PaintGrid(Canvas& dc, const graph::Geometry& g, double bpm) {
   const int x0 = graph::kOrigin, y0 = graph::kOrigin, centre = g.centre();
   const plat::gfx::Pen& thin = ZR2CTL_GetPen(13);
   const plat::gfx::Pen& beat = ZR2CTL_GetPen(12);
+  graph::TickColumn top;
   graph::ForEachTick(g.span, bpm, g.scale, x0, false, [&](int x, int k) {
+    const int mark = k % 16 == 0 ? 2 : k % 4 == 0 ? 1 : 0;
+    if (top.Skip(x, mark)) return;
     dc.SetPen(thin);
     Line(dc, x, y0, x, y0 + 10);
-    if (k % 4 == 0) {
+    if (mark >= 1) {
       dc.SetPen(beat);
       Line(dc, x - 1, y0, x - 1, y0 + 10);
       Line(dc, x + 1, y0, x + 1, y0 + 10);
     }
-    if (k % 16 == 0) {
+    if (mark == 2) {
       dc.SetPen(thin);
       for (int dx = -1; dx <= 1; ++dx) Line(dc, x + dx, y0, x + dx, centre);
     }
   });
   const int bottom = y0 + g.h;
+  graph::TickColumn low;
   graph::ForEachTick(g.span, bpm, g.scale, x0, true, [&](int x, int k) {
+    const int mark = k % 9 == 0 ? 2 : k % 3 == 0 ? 1 : 0;
+    if (low.Skip(x, mark)) return;
     dc.SetPen(thin);
     Line(dc, x, bottom - 10, x, bottom);
-    if (k % 3 == 0) {
+    if (mark >= 1) {
       dc.SetPen(beat);
       Line(dc, x - 1, bottom - 10, x - 1, bottom);
       Line(dc, x + 1, bottom - 10, x + 1, bottom);
     }
-    if (k % 9 == 0) {
+    if (mark == 2) {
       dc.SetPen(thin);
       for (int dx = -1; dx <= 1; ++dx) Line(dc, x + dx, centre, x + dx, bottom);
     }

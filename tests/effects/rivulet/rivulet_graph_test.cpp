@@ -126,3 +126,47 @@ TEST(RivuletGraph, ComputingCopyKeepsNoteDialogDelays) {
 }
 
 }  // namespace
+
+namespace {
+
+// The grid's drawing on a small raster of pen numbers: a tick in pen 13 on its column,
+// a beat adds pen 12 beside it, a bar then three columns in pen 13 further down.
+using Raster = std::vector<std::vector<int>>;
+void Draw(Raster& r, int x, int mark) {
+  auto column = [&](int cx, int from, int to, int pen) {
+    if (cx < 0 || cx >= int(r[0].size())) return;
+    for (int y = from; y < to; ++y) r[std::size_t(y)][std::size_t(cx)] = pen;
+  };
+  column(x, 0, 10, 13);
+  if (mark >= 1) {
+    column(x - 1, 0, 10, 12);
+    column(x + 1, 0, 10, 12);
+  }
+  if (mark == 2)
+    for (int dx = -1; dx <= 1; ++dx) column(x + dx, 0, 40, 13);
+}
+
+TEST(RivuletGraph, SkippedTicksLeaveTheSamePixels) {
+  for (double bpm : {1000.0, 400.0, 97.0}) {
+    for (double span : {158.4, 40.0, 4.4}) {
+      const double scale = 630 / span;
+      Raster all(40, std::vector<int>(660, 0)), skipping = all;
+      rivulet::graph::TickColumn column;
+      int drawn = 0, total = 0;
+      rivulet::graph::ForEachTick(span, bpm, scale, 10, false, [&](int x, int k) {
+        const int mark = k % 16 == 0 ? 2 : k % 4 == 0 ? 1 : 0;
+        Draw(all, x, mark);
+        ++total;
+        if (column.Skip(x, mark)) return;
+        Draw(skipping, x, mark);
+        ++drawn;
+      });
+      EXPECT_EQ(all, skipping) << bpm << " bpm over " << span << " s";
+      if (bpm == 1000.0 && span == 158.4) {
+        EXPECT_LT(drawn, total / 3);
+      }
+    }
+  }
+}
+
+}  // namespace
