@@ -458,6 +458,7 @@ TEST_F(RivuletViews, ClosingOrDestroyingFromInsideModalLoops) {
 }
 
 TEST_F(RivuletViews, Screens) {
+  SaveWindow(main_, "rivulet_main.png");
   rivulet::Context c = DefaultContext();
   for (int k = 0; k < 4; ++k) c.SetU32(ctx::TapFlags(k), kTapOn);
   c.SetF32(ctx::TapPan(2), 50.0f);
