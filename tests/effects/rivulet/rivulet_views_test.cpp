@@ -284,6 +284,12 @@ TEST_F(RivuletViews, GraphsByMouse) {
   EXPECT_EQ(Value(Knob(id::kPan)), 50.0f);
   ui::ProcessMessages();
   EXPECT_TRUE(ReadoutShows(Readout(5), "50%", kRed));
+  // Its handle, in the selected tap's pen 4, sits 20 pixels below the centre line; its box
+  // is above the line.
+  const plat::gfx::Rgb pen4 = plat::gfx::Rgb::FromColorRef(0x9D1C06), box = plat::gfx::Rgb::FromColorRef(0xE6E6E6);
+  EXPECT_EQ(PixelOf(pan, px - 3, 70), pen4);
+  EXPECT_NE(PixelOf(pan, px - 3, 30), pen4);
+  EXPECT_EQ(PixelOf(pan, px - 10 + 1 + 35, 13 + 32), box);
   SaveWindow(main_, "rivulet_main_taps.png");
 }
 
