@@ -170,6 +170,9 @@ TEST_F(RivuletViews, NoteDialog) {
 }
 
 TEST_F(RivuletViews, TempoTapsHostTempoAndFits) {
+  rivulet::Context c = Ctx();
+  c.SetF32(ctx::kTempo, 90.0f);
+  Set(c);
   // Five taps 500 ms apart on the counter: 120 bpm detected, shown blinking and locked.
   for (int i = 0; i < 5; ++i) {
     Click(Button(id::kTap), 10, 10);
@@ -177,31 +180,35 @@ TEST_F(RivuletViews, TempoTapsHostTempoAndFits) {
   }
   ui::ProcessMessages();
   const ui::WindowId tempo = TempoDisplay();
-  const plat::gfx::Rgb red = kRed, white{0xFF, 0xFF, 0xFF};
+  const plat::gfx::Rgb white{0xFF, 0xFF, 0xFF};
   const ui::Rect r = ui::GetClientRect(tempo);
   const auto shows = [&](plat::gfx::Rgb colour) {
+    ui::ProcessMessages();
     return ColourMask(tempo, colour) == TextMask(r.Width(), r.Height(), 14, 700, "120.0");
   };
-  EXPECT_TRUE(shows(red) || shows(white));
+  const bool red_first = shows(kRed);
+  EXPECT_TRUE(red_first || shows(white));
   ui::AdvanceTime(200);
-  EXPECT_TRUE(shows(red) || shows(white));
-  EXPECT_FALSE(ColourMask(GainGraph(), red) == std::vector<bool>(ColourMask(GainGraph(), red).size(), false))
+  EXPECT_TRUE(red_first ? shows(white) : shows(kRed)) << "blinking";
+  EXPECT_FALSE(ColourMask(GainGraph(), kRed) == std::vector<bool>(ColourMask(GainGraph(), kRed).size(), false))
       << "New Tempo Locked";
   SaveWindow(main_, "rivulet_main_tempo_locked.png");
-  // Scale Fit takes it: the tempo only.
-  rivulet::Context c = Ctx();
-  c.SetF32(ctx::kTempo, 90.0f);
-  Set(c);
-  ClickAndRest(Button(id::kTap), 10, 10);  // keeps the shown tempo on show (a new sequence)
+  // Scale Fit takes it: the tempo only, the taps stay.
+  ClickAndRest(Button(id::kScaleFit), 10, 10);
+  EXPECT_EQ(Ctx().F32(ctx::kTempo), 120.0f);
+  EXPECT_EQ(Delay(1), 1.0f);
+  // Host tempos: 9.5 refused, 60 shown; without Auto Fit never applied.
   ASSERT_EQ(x_->provide(h_, FXGUI_PROVIDE_TAP_TEMPO, 1, nullptr), -1);
   float host = 9.5f;
   EXPECT_EQ(x_->provide(h_, FXGUI_PROVIDE_TAP_TEMPO, 1, &host), -1);
   host = 60.0f;
   EXPECT_EQ(x_->provide(h_, FXGUI_PROVIDE_TAP_TEMPO, 1, &host), 0);
-  ClickAndRest(Button(id::kScaleFit), 10, 10);
-  EXPECT_EQ(Ctx().F32(ctx::kTempo), 60.0f);
-  EXPECT_EQ(Delay(1), 1.0f) << "taps stay";
+  ui::AdvanceTime(5000);
+  EXPECT_EQ(Ctx().F32(ctx::kTempo), 120.0f);
   // With Auto Fit on, a host tempo refits the delays after three ticks.
+  c = Ctx();
+  c.SetF32(ctx::kTempo, 60.0f);
+  Set(c);
   ClickAndRest(Button(id::kAutoFit), 5, 5);
   EXPECT_EQ(Ctx().U32(ctx::kOptions), kAutoFit);
   host = 120.0f;
