@@ -124,6 +124,7 @@ void Touch(FxObject& o, unsigned code) {
 }
 
 void ControlA(FxObject& o, unsigned code, float v) {
+  if (!o.own) return;
   if (code & (ZR2CTL_NOTIFY_TOUCH | ZR2CTL_NOTIFY_RELEASE)) return Touch(o, code);
   const unsigned id = code & 0xFFF;
   if (id == id::kBypass) {
@@ -139,6 +140,7 @@ void ControlA(FxObject& o, unsigned code, float v) {
 }
 
 void ControlB(FxObject& o, unsigned code, float v) {
+  if (!o.own) return;
   if (code & (ZR2CTL_NOTIFY_TOUCH | ZR2CTL_NOTIFY_RELEASE)) return Touch(o, code);
   const unsigned id = code & 0xFFF;
   switch (id) {
@@ -169,6 +171,7 @@ void ControlB(FxObject& o, unsigned code, float v) {
 // ---- Console remote ----
 
 int RemoteSend(FxObject& o, int type, int kind, float step) {
+  if (!o.own) return -1;
   ViewState& st = State(o);
   const Context c = Copy(o);
   const double v = step;
@@ -222,6 +225,7 @@ int RemoteSend(FxObject& o, int type, int kind, float step) {
 }
 
 int RemoteGet(FxObject& o, int type, int kind, GenericRemoteValue* out) {
+  if (!o.own) return -1;
   ViewState& st = State(o);
   const Context c = Copy(o);
   auto x = [&](unsigned id) { return c.F32(KnobField(id, st.selected)); };

@@ -49,6 +49,7 @@ inline Context Copy(const FxObject& o) { return ComputingCopy(Stored(o)); }
 inline void Store(FxObject& o, const Context& c) { fxplug::Store(c, o.context.data()); }
 
 // ---- Views (rivulet_views.cpp) ----
+// An object whose state could not be made (o.own null) gets no views and answers no rows.
 void CreateMainControls(FxObject& o, ZR2CTL_Window view);
 void PushContextToMainView(FxObject& o);
 void PushTapToMainView(FxObject& o);

@@ -248,6 +248,7 @@ void InvalidateTempoDisplay(FxObject& o) { FXPLUG_InvalidateIf(State(o).tempo_di
 void InvalidateSelector(FxObject& o) { FXPLUG_InvalidateIf(State(o).selector, true); }
 
 void CreateMainControls(FxObject& o, ZR2CTL_Window view) {
+  if (!o.own) return;  // its state could not be made: no views
   ViewState& st = State(o);
   o.main_bypass = FXPLUG_CreateButton(o, view, kBypassButton);
   for (const Knob* k : {&kBalanceLeft, &kBalanceRight, &kDry, &kWet, &kPreDelay, &kFeedback, &kDelay, &kGain, &kPan,
@@ -273,6 +274,7 @@ void CreateMainControls(FxObject& o, ZR2CTL_Window view) {
 }
 
 void ForgetMainControls(FxObject& o) {
+  if (!o.own) return;
   ViewState& st = State(o);
   EndNoteDialog(o);
   st.knobs.fill(ui::kNoWindow);
@@ -283,6 +285,7 @@ void ForgetMainControls(FxObject& o) {
 }
 
 void PushTapToMainView(FxObject& o) {
+  if (!o.own) return;
   ViewState& st = State(o);
   st.selected = std::clamp(st.selected, 0, kTaps - 1);
   const Context c = Copy(o);
@@ -297,6 +300,7 @@ void PushTapToMainView(FxObject& o) {
 }
 
 void PushContextToMainView(FxObject& o) {
+  if (!o.own) return;
   ViewState& st = State(o);
   const Context c = Copy(o);
   FXPLUG_SyncMainBypass(o);
@@ -312,6 +316,7 @@ void PushContextToMainView(FxObject& o) {
 }
 
 void PaintMiniDisplay(FxObject& o, Canvas& dc, ZR2CTL_Window area) {
+  if (!o.own) return;
   FXPLUG_DrawTextIn(dc, ui::GetClientRect(area), 7, 0, MiniText(Copy(o)), tf::kCenter | tf::kVCenter | tf::kSingleLine);
 }
 
