@@ -84,6 +84,7 @@ inline constexpr ArtModule kArtModules[] = {
     {"shell_loop_bench", MakeDeskoraArt},
     {"model_monitoring_tests", MakeDeskoraArt},
     {"model_library_tests", MakeDeskoraArt},
+    {"model_unit_files_tests", MakeDeskoraArt},
     {"windows_tests", MakeDeskoraArt},
     {"windows_bench", MakeDeskoraArt},
     // The firmware loader, and its tests and benchmark.
