@@ -56,6 +56,9 @@ void MakeTetrionArt(PictureSet&);
 void MakeSpectrelArt(PictureSet&);
 void MakeMeridelArt(PictureSet&);
 void MakeLatticeArt(PictureSet&);
+// The delay effects.
+void MakeRivuletArt(PictureSet&);
+void MakeShimoraArt(PictureSet&);
 
 inline constexpr ArtModule kArtModules[] = {
     {"platform", MakePlatformArt},
@@ -67,8 +70,7 @@ inline constexpr ArtModule kArtModules[] = {
     {"plugins_fxgui_tests", MakeTestPlugArt},
     {"fx_ctldemo", MakeControlsDemoArt},
     {"plugins_controls_bench", MakeControlBenchArt},
-    // The eleven effects: their skins and the control library's pictures (effects whose
-    // views are not built yet carry only the library's).
+    // The eleven effects: their skins and the control library's pictures.
     {"bastion", MakeBastionArt},
     {"sibilon", MakeSibilonArt},
     {"clampor", MakeClamporArt},
@@ -77,8 +79,8 @@ inline constexpr ArtModule kArtModules[] = {
     {"meridel", MakeMeridelArt},
     {"lattice", MakeLatticeArt},
     {"cathedra", MakeCathedraArt},
-    {"rivulet", MakeControlLibraryArt},
-    {"shimora", MakeControlLibraryArt},
+    {"rivulet", MakeRivuletArt},
+    {"shimora", MakeShimoraArt},
     {"stereon", MakeStereonArt},
     // deskora, and the test programs that load its screen images.
     {"deskora", MakeDeskoraArt},
