@@ -162,7 +162,7 @@ void CtrlChar(List& r, int c) {
 }
 
 void KeyDown(List& r, int key) {
-  const std::int64_t at = r.selection_first, page = r.visible_rows - 1;
+  const std::int64_t at = r.selection_first, page = std::max(1, r.visible_rows) - 1;
   switch (key) {
     case ui::key::kHome: MoveSelection(r, 1, key); return;
     case ui::key::kEnd: MoveSelection(r, r.row_count, key); return;

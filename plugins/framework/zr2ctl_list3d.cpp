@@ -285,7 +285,7 @@ void NextPanel(List& r, int direction) {
 }
 
 void KeyDown(List& r, int key) {
-  const int page = r.visible_rows - 1;
+  const int page = std::max(1, r.visible_rows) - 1;
   switch (key) {
     case ui::key::kBack: DefaultPositions(r); Changed(r); break;
     case ui::key::kHome: MoveTo(r, 1); break;
