@@ -27,12 +27,14 @@ zr2ctl::LiveRecords<List>& Lists() {
 
 // ---- Bounded rectangle drag ----
 
+// The dash-dot pen inverts what lies under its dashes: its black, XORed, would leave no
+// mark. Drawn again, the outline is gone.
 void DrawOutline(const ZR2CTL_RectDrag& d) {
   plat::gfx::Canvas& dc = ui::WindowCanvas(d.window);
   zr2ctl::SavedCanvas saved(dc);
   dc.SetPen(ZR2CTL_GetDashDotPen());
   dc.SetBrush(plat::gfx::Brush::Hollow());
-  dc.SetRasterOp(plat::gfx::RasterOp::Xor);
+  dc.SetRasterOp(plat::gfx::RasterOp::Not);
   dc.Rectangle(Rect{d.left, d.top, d.left + d.width, d.top + d.height});
 }
 
