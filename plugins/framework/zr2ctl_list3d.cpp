@@ -2,6 +2,7 @@
 // whole, the ones behind showing where the front ones leave room, composed into a picture
 // of the control after every change.
 #include <algorithm>
+#include <cstdint>
 #include <new>
 #include <utility>
 
@@ -350,8 +351,9 @@ ui::LResult Create(ZR2CTL_Window w, const List* given) {
   r->menu = nullptr;
   r->panel_count = std::min(r->panel_count, ZR2CTL_kMaxPanels);
   r->row_count = std::max(0, r->row_count);
-  r->visible_rows =
-      std::max(0, (r->height - (r->panel_count - 1) * r->panel_offset - r->header_height) / r->row_height);
+  // A stack taller than the control leaves no row on view.
+  const std::int64_t room = std::int64_t{r->height} - std::int64_t{r->panel_count - 1} * r->panel_offset - r->header_height;
+  r->visible_rows = static_cast<int>(std::clamp<std::int64_t>(room / r->row_height, 0, r->height));
   r->first_row = r->current_row = 1;
   DefaultPositions(*r);
   try {
@@ -419,6 +421,7 @@ ui::LResult ZR2CTL_3DListProc(ZR2CTL_Window w, unsigned m, ui::WParam wp, ui::LP
       return 0;
     case ui::msg::kKeyDown: {
       const int key = static_cast<int>(wp);
+      if (r->drag.active) return 0;  // the outline would be drawn over
       KeyDown(*r, key);
       if (const int c = zr2ctl::CtrlCharacter(key); c != 0 && (r = Lists().Find(w)) != nullptr) CtrlChar(*r, c);
       return 0;
