@@ -49,6 +49,9 @@ void MakeLocatorArt(PictureSet&);
 void MakeBastionArt(PictureSet&);
 void MakeSibilonArt(PictureSet&);
 void MakeClamporArt(PictureSet&);
+void MakeStereonArt(PictureSet&);
+void MakeCathedraArt(PictureSet&);
+void MakeTetrionArt(PictureSet&);
 
 inline constexpr ArtModule kArtModules[] = {
     {"platform", MakePlatformArt},
@@ -65,14 +68,14 @@ inline constexpr ArtModule kArtModules[] = {
     {"bastion", MakeBastionArt},
     {"sibilon", MakeSibilonArt},
     {"clampor", MakeClamporArt},
-    {"tetrion", MakeControlLibraryArt},
+    {"tetrion", MakeTetrionArt},
     {"spectrel", MakeControlLibraryArt},
     {"meridel", MakeControlLibraryArt},
     {"lattice", MakeControlLibraryArt},
-    {"cathedra", MakeControlLibraryArt},
+    {"cathedra", MakeCathedraArt},
     {"rivulet", MakeControlLibraryArt},
     {"shimora", MakeControlLibraryArt},
-    {"stereon", MakeControlLibraryArt},
+    {"stereon", MakeStereonArt},
     // deskora, and the test programs that load its screen images.
     {"deskora", MakeDeskoraArt},
     {"shell_tests", MakeDeskoraArt},
@@ -81,6 +84,7 @@ inline constexpr ArtModule kArtModules[] = {
     {"shell_loop_bench", MakeDeskoraArt},
     {"model_monitoring_tests", MakeDeskoraArt},
     {"model_library_tests", MakeDeskoraArt},
+    {"model_unit_files_tests", MakeDeskoraArt},
     {"windows_tests", MakeDeskoraArt},
     {"windows_bench", MakeDeskoraArt},
     // The firmware loader, and its tests and benchmark.

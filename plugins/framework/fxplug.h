@@ -131,6 +131,10 @@ struct FxAboutText {
   int web_y = 213;  // top of its 22-pixel frame
 };
 
+// When a bypass button shows "on": for a non-zero bypass word (the template's), or only for
+// a word of exactly 1, on the main button alone or on both (a stored 2 then shows off).
+enum class FxBypassSync { NonZero, MainOnOne, OnOne };
+
 struct FxPlugDefinition {
   const char* product_name;
   const char* description;
@@ -148,6 +152,8 @@ struct FxPlugDefinition {
   // Real-time data: bytes per pass (4 per value) and how many values are metered.
   int rt_bytes;
   int metered_values;
+  // Bit i: real-time word i carries bytes, not a float (never dropped as not finite).
+  std::uint32_t rt_byte_words = 0;
   // Tables.
   const AutoParameterDesc* auto_rows;
   int auto_count;
@@ -161,8 +167,12 @@ struct FxPlugDefinition {
   FxPlugHooks hooks;
   // The mini view's bypass callback; null: FXPLUG_BypassCallback, the template's.
   ZR2CTL_ControlCallback mini_bypass_callback = nullptr;
-  // The main bypass button shows on only for a bypass word of exactly 1 (else non-zero).
-  bool main_bypass_on_one_only = false;
+  // The bypass buttons' sync rule (FXPLUG_SyncMainBypass, FXPLUG_SyncMiniBypass).
+  FxBypassSync bypass_sync = FxBypassSync::NonZero;
+  // The mini view's over lamp: lit and dark pictures, drawn at mini_lamp.
+  std::array<int, 2> lamp_bitmaps = {530, 531};
+  // The control library's EditOptions word at FXGUI_Init (the delay passes 1).
+  std::uint32_t edit_options = 0;
   // FXGUI_ProvideInformations takes kind 21, the gain-reduction return factor.
   bool takes_return_factor = false;
   FxAboutText about;
@@ -204,6 +214,10 @@ struct FxObject {
   float return_factor = 1.1f;  // kind 21: the gain-reduction hold's return per call
   // An off-screen picture of a main-view display: it goes with the main view.
   std::unique_ptr<plat::gfx::Image> main_offscreen;
+  // Display areas (readouts) by index - 1, and the current one (1..n; 0 none): see
+  // fxplug_displays.h. The areas go with the main view; the index stays.
+  std::vector<ZR2CTL_Window> displays;
+  int current_display = 0;
   // The plug-in's own state.
   void* own = nullptr;
 
@@ -240,6 +254,10 @@ void FXPLUG_EndAboutBox();
 ZR2CTL_Window FXPLUG_AboutBox();
 // Skin pictures of the plug-in's module (null when missing).
 const plat::gfx::Image* FXPLUG_Bitmap(int number);
+
+// True while the object is alive (created and not yet destroyed): a view routine that ran
+// a modal loop checks its object with this before touching it again.
+bool FXPLUG_IsLive(const FxObject* o);
 
 // Sets the last error text (bounded).
 void FXPLUG_SetLastError(const char* text);

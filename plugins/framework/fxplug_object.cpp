@@ -140,7 +140,7 @@ FXGUI_EXPORT_DEF int FXGUI_Init(void*) {
   options.s_capture = 1;
   options.s_settopos = 0;
   options.console_mode = 0;
-  options.edit_options = 0;
+  options.edit_options = d.edit_options;
   ZR2CTL_SetRegistryRoot(d.registry_root);
   const std::string app = std::string("CALVORINE-") + d.product_name;
   if (!ZR2CTL_Init(module, app.c_str(), &options)) {
@@ -194,6 +194,8 @@ FXGUI_EXPORT_DEF void* FXGUI_Create(int channels, FXGUI_HostCallback callback, v
   if (d.hooks.default_loaded) d.hooks.default_loaded(*o);
   return o;
 }
+
+bool FXPLUG_IsLive(const FxObject* o) { return o && Mod().live.count(o) != 0; }
 
 FXGUI_EXPORT_DEF int FXGUI_Destroy(void* h) {
   FxObject* o = Check(h);  // the created flag is not required
@@ -250,7 +252,10 @@ int CloseView(void* h, bool main) {
   if (main) o->main_bypass = ui::kNoWindow;
   else o->mini_bypass = o->mini_display = ui::kNoWindow;
   ui::DestroyWindow(w);
-  if (main) o->main_offscreen.reset();
+  if (main) {
+    o->main_offscreen.reset();
+    o->displays.clear();
+  }
   return 0;
 }
 
