@@ -85,11 +85,16 @@ function(dk_add_tests name)
   set_tests_properties(${name} PROPERTIES LABELS "${A_LABEL};whole" ENVIRONMENT DESKORA_PRESENTER=headless)
 endfunction()
 
-# A Google Benchmark program.
+# A Google Benchmark program. Without DK_BENCHMARKS it is built only on request (the
+# sanitizer build of the test command runs no benchmark).
 #   dk_add_bench(name SOURCES ... [LIBS ...])
+option(DK_BENCHMARKS "Build the benchmark programs with everything else" ON)
 function(dk_add_bench name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
+  if(NOT DK_BENCHMARKS)
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+  endif()
   dk_binary(${name} MODULE ${name})
   target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark benchmark::benchmark_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})

@@ -8,7 +8,7 @@ bash scripts/deps.sh
 jobs=$(nproc)
 bash scripts/build.sh build
 (cd build && ctest --output-on-failure -j "$jobs" -LE whole)
-bash scripts/build.sh build-asan -DDK_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+bash scripts/build.sh build-asan -DDK_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DDK_BENCHMARKS=OFF
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd build-asan && ctest --output-on-failure -j "$jobs" -LE each)

@@ -1,8 +1,10 @@
 #include "deskora/model/page_buffers.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
+#include <new>
 
 #include "deskora/model/effect_blocks.h"
 #include "deskora/model/files.h"
@@ -20,7 +22,12 @@ namespace {
 constexpr int kCount = 507;
 constexpr int kMaxPages = 500;
 constexpr int kBoardRk8 = 7;
-std::unique_ptr<PageRecord> g_buffers[kCount];
+// Records come zeroed from calloc, whose fresh pages cost nothing until a page is used: most
+// of the 69 MB is never touched by a short run.
+struct FreeRecord {
+  void operator()(PageRecord* r) const { std::free(r); }
+};
+std::unique_ptr<PageRecord, FreeRecord> g_buffers[kCount];
 
 // Isolation item -> the CopyOptions flags it sets.
 struct ItemFlags {
@@ -69,8 +76,11 @@ PageRecord* PageBuf_Get(int n) { return dk::InRange(n, kCount) ? g_buffers[n].ge
 void PageBuf_Allocate() {
   // Every buffer gets its record at once (about 69 MB), so that no page index inside the
   // table can ever address a missing record.
-  for (auto& b : g_buffers)
-    if (!b) b = std::make_unique<PageRecord>();
+  for (auto& b : g_buffers) {
+    if (b) continue;
+    b.reset(static_cast<PageRecord*>(std::calloc(1, sizeof(PageRecord))));
+    if (!b) throw std::bad_alloc();
+  }
   EffectBlocks_Allocate();
 }
 
