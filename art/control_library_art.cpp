@@ -78,8 +78,8 @@ Raster Icon(std::uint32_t fill, int glyph) {
   r.Disc(16, 16, 12.5, fill);
   const std::uint32_t w = kPaper;
   switch (glyph) {
-    case 0: r.FillRect(14, 8, 18, 24, w); break;               // up and down
-    case 1: r.Triangle(9, 8, 24, 16, 9, 24, w); break;          // right
+    case 0: r.Triangle(9, 8, 24, 16, 9, 24, w); break;          // turn by right
+    case 1: r.FillRect(14, 8, 18, 24, w); break;               // up and down
     case 2: r.Disc(16, 16, 5, w); break;                        // angular
     case 3: r.FillRect(8, 8, 16, 16, w); break;                 // corners
     case 4: r.FillRect(16, 8, 24, 16, w); break;
@@ -137,6 +137,12 @@ void MakeControlLibraryTestArt(PictureSet& out) {
   out.push_back({Kind::Bitmap, 901, "", Raster(20, 16, Rgb(0x00FF00))});
   for (int s = 0; s < 3; ++s)
     out.push_back({Kind::Bitmap, 910 + s, "", Raster(30, 30, Rgb(0x101010u * static_cast<std::uint32_t>(s + 1)))});
+  AddControlTestPictures(out);
+}
+
+void MakeControlBenchArt(PictureSet& out) {
+  MakeControlLibraryArt(out);
+  AddControlTestPictures(out);
 }
 
 void MakeTestPlugArt(PictureSet& out) {

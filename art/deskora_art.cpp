@@ -313,6 +313,7 @@ void MakeDeskoraArt(PictureSet& out) {
     DrawMsgIcons(r);
     out.push_back({Kind::Bitmap, -1, "MSGICONS", std::move(r)});
   }
+  MakeDeskoraControlArt(out);
 }
 
 }  // namespace art

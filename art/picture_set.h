@@ -34,7 +34,21 @@ void MakeControlLibraryArt(PictureSet&);
 void MakeControlLibraryTestArt(PictureSet&);
 // The framework's test plug-in: the library's pictures and a small skin.
 void MakeTestPlugArt(PictureSet&);
+// The controls demo module: the library's pictures, a view with knob faces, fader pictures.
+void MakeControlsDemoArt(PictureSet&);
+// Plain knob and fader pictures for the control library's tests and benchmark.
+void AddControlTestPictures(PictureSet&);
+void MakeControlBenchArt(PictureSet&);
 void MakeDeskoraArt(PictureSet&);
+// deskora's own controls (art/deskora_controls_art.cpp); part of deskora's pictures.
+void MakeDeskoraControlArt(PictureSet&);
+void MakeFirmwareArt(PictureSet&);
+// The locator, and its test and benchmark programs.
+void MakeLocatorArt(PictureSet&);
+// The dynamics effects: the library's pictures and each effect's skin.
+void MakeBastionArt(PictureSet&);
+void MakeSibilonArt(PictureSet&);
+void MakeClamporArt(PictureSet&);
 
 inline constexpr ArtModule kArtModules[] = {
     {"platform", MakePlatformArt},
@@ -44,10 +58,13 @@ inline constexpr ArtModule kArtModules[] = {
     {"fw_clash_b", MakeControlLibraryArt},
     {"fx_testplug", MakeTestPlugArt},
     {"plugins_fxgui_tests", MakeTestPlugArt},
-    // The eleven effects: the control library's pictures (their skins come with their views).
-    {"bastion", MakeControlLibraryArt},
-    {"sibilon", MakeControlLibraryArt},
-    {"clampor", MakeControlLibraryArt},
+    {"fx_ctldemo", MakeControlsDemoArt},
+    {"plugins_controls_bench", MakeControlBenchArt},
+    // The eleven effects: their skins and the control library's pictures (effects whose
+    // views are not built yet carry only the library's).
+    {"bastion", MakeBastionArt},
+    {"sibilon", MakeSibilonArt},
+    {"clampor", MakeClamporArt},
     {"tetrion", MakeControlLibraryArt},
     {"spectrel", MakeControlLibraryArt},
     {"meridel", MakeControlLibraryArt},
@@ -62,6 +79,17 @@ inline constexpr ArtModule kArtModules[] = {
     {"shell2_tests", MakeDeskoraArt},
     {"shell_bench", MakeDeskoraArt},
     {"shell_loop_bench", MakeDeskoraArt},
+    {"model_monitoring_tests", MakeDeskoraArt},
+    {"model_library_tests", MakeDeskoraArt},
+    {"windows_tests", MakeDeskoraArt},
+    {"windows_bench", MakeDeskoraArt},
+    // The firmware loader, and its tests and benchmark.
+    {"firmware", MakeFirmwareArt},
+    {"tools_firmware_tests", MakeFirmwareArt},
+    {"firmware_bench", MakeFirmwareArt},
+    {"locator", MakeLocatorArt},
+    {"locator_tests", MakeLocatorArt},
+    {"locator_bench", MakeLocatorArt},
 };
 
 }  // namespace art

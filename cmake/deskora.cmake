@@ -1,6 +1,7 @@
 # Build helpers shared by every binary of the console.
 
 set(DK_VERSION_TEMPLATE ${CMAKE_CURRENT_LIST_DIR}/identity.cpp.in)
+set(DK_C_INTERFACE_MAP ${CMAKE_CURRENT_LIST_DIR}/c_interface.map)
 
 # Gives a binary its identity (version data, module anchor), its pictures and its place
 # in the run tree.
@@ -108,4 +109,16 @@ function(dk_add_subfolders)
       add_subdirectory(${child})
     endif()
   endforeach()
+endfunction()
+
+# A library whose interface is C: it exports its C entry points only, and its own calls
+# stay inside it even when the host exports the same names.
+#   dk_c_interface(target [MAP version-script])
+function(dk_c_interface target)
+  cmake_parse_arguments(A "" "MAP" "" ${ARGN})
+  if(NOT A_MAP)
+    set(A_MAP ${DK_C_INTERFACE_MAP})
+  endif()
+  target_link_options(${target} PRIVATE -Wl,-Bsymbolic -Wl,--version-script=${A_MAP})
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${A_MAP})
 endfunction()

@@ -1,6 +1,6 @@
-#include <cstdio>
 // The program entry: idle priority, the main window, the marker of the console PC, the
 // screen images, the start-up, then the main loop until quit.
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -10,6 +10,8 @@
 #include "deskora/shell/message_boxes.h"
 #include "deskora/shell/startup.h"
 #include "deskora/windows/debug.h"
+#include "deskora/windows/page_groups.h"
+#include "deskora/windows/text_entry.h"
 #include "platform/sys/process.h"
 #include "platform/present/present.h"
 #include "platform/ui/application.h"
@@ -21,6 +23,8 @@ int main(int argc, char** argv) {
   const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (!ec) std::filesystem::current_path(self.parent_path(), ec);
 
+  // From here on a signal quits through the main loop, which saves first.
+  Startup_InstallQuitSignals();
   // Running at normal priority is no reason not to start.
   if (const auto s = plat::sys::SetIdlePriority(); !s.ok()) std::fprintf(stderr, "deskora: %s\n", s.error().c_str());
   plat::ui::SetExceptionReporter([](const std::string& what) { plat::ui::ShowException(what); });
@@ -28,6 +32,8 @@ int main(int argc, char** argv) {
   plat::ui::StartPresenter();
   MainWindow_Create();
   MsgBox_CreateForms();
+  TextEntry_CreateForms();
+  PageGroups_CreateForms();
   Embedded_CheckVersion();
   Draw_LoadScreenImages();
   Startup_Run();

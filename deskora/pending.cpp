@@ -2,6 +2,8 @@
 // One block per owning module; building the module deletes its block.
 #include "deskora/pending_hooks.h"
 
+#include <algorithm>
+
 #include "deskora/engine/boards.h"
 #include "deskora/engine/desk_input.h"
 #include "deskora/engine/desk_output.h"
@@ -11,18 +13,17 @@
 #include "deskora/engine/kavi_link.h"
 #include "deskora/engine/meters.h"
 #include "deskora/engine/midi.h"
-#include "deskora/model/inserts.h"
 #include "deskora/model/midi_mutes.h"
-#include "deskora/model/monitor.h"
-#include "deskora/model/page_objects.h"
 #include "deskora/model/timecode.h"
 #include "deskora/pending_nav_hooks.h"
 #include "deskora/pending_shell_hooks.h"
 #include "deskora/pending_show_hooks.h"
 #include "deskora/shell/console_builder.h"
 #include "deskora/shell/effect_bay.h"
+#include "deskora/shell/frames.h"
 #include "deskora/shell/mix_screen.h"
 #include "deskora/shell/popups.h"
+#include "deskora/shell/routing_grid.h"
 #include "deskora/shell/startup.h"
 #include "deskora/shell/strips.h"
 #include "deskora/windows/graphic_eq.h"
@@ -33,20 +34,28 @@
 #include "deskora/windows/timing.h"
 
 namespace pending {
-std::vector<MonitorCall> monitor_calls;
 int meter_threshold_updates = 0;
 bool fader_grab_active = false;
-std::vector<InsertAssignCall> insert_assign_calls;
 int io_count = 64;
 int label_refreshes = 0;
+std::deque<int> button_rows;
+int confirm_replace_input = 1;
+int confirm_delete_insert = 1;
+std::array<int, 2> source_pair{-1, -1};
+std::vector<plat::sys::SteadyTime> bus_output_times;
+int cue_source_updates = 0;
 
 void Reset() {
-  monitor_calls.clear();
   meter_threshold_updates = 0;
   fader_grab_active = false;
-  insert_assign_calls.clear();
   io_count = 64;
   label_refreshes = 0;
+  button_rows.clear();
+  confirm_replace_input = 1;
+  confirm_delete_insert = 1;
+  source_pair = {-1, -1};
+  bus_output_times.clear();
+  cue_source_updates = 0;
 }
 }  // namespace pending
 
@@ -60,11 +69,13 @@ void KeepNewest(std::vector<T>& record) {
 // ---- Record of the pending routines the show files call (deskora/pending_show_hooks.h) ----
 namespace pending_show {
 std::vector<std::string> calls;
+bool recording = false;
 int max_delay = 0xFFFF;
 int panel_mode = 0;
 
 void Reset() {
   calls.clear();
+  recording = true;
   max_delay = 0xFFFF;
   panel_mode = 0;
   // Model tests run as after a finished start-up.
@@ -82,6 +93,7 @@ std::vector<std::string> CallsNamed(const std::string& name) {
 
 namespace {
 void Record(std::string call) {
+  if (!recording) return;
   KeepNewest(calls);
   calls.push_back(std::move(call));
 }
@@ -90,13 +102,9 @@ void Record(std::string call) {
 
 // ---- Answers and records of the page-navigation blocks (deskora/pending_nav_hooks.h) ----
 namespace pending_nav {
-bool solo_in_place = false;
 bool preview_form_open = false;
 
-void Reset() {
-  solo_in_place = false;
-  preview_form_open = false;
-}
+void Reset() { preview_form_open = false; }
 }  // namespace pending_nav
 
 // ---- Record of the pending routines the shell toolkit calls (deskora/pending_shell_hooks.h) ----
@@ -115,8 +123,10 @@ std::vector<int> autohide_suspends;
 std::vector<std::pair<DebugGraph, std::int32_t>> debug_samples;
 std::vector<std::array<int, 2>> panel_v_moves;
 std::vector<std::array<int, 2>> desk_leds;
+bool recording = false;
 
 void Reset() {
+  recording = true;
   autohide_reports.clear();
   surface_events.clear();
   desk_reads = 0;
@@ -147,6 +157,8 @@ int Boards_GetMaxDelay(int, int index, int type) {
   pending_show::Record("Boards_GetMaxDelay " + std::to_string(index) + " " + std::to_string(type));
   return pending_show::max_delay;
 }
+void Dsp_SetSourcePair(int a, int b) { pending::source_pair = {a, b}; }
+void Dsp_SendOutputPatch(int output) { pending_show::Record("Dsp_SendOutputPatch " + std::to_string(output)); }
 
 // ---- Control-surface input (deskora/engine/desk_input.h) ----
 bool Desk_IsFaderGrabActive() { return pending::fader_grab_active; }
@@ -163,6 +175,7 @@ void Desk_ProcessEvents(int& code, int& value1, int& value2) {
   value2 = e[2];
 }
 void Desk_PollLink() { pending_show::Record("Desk_PollLink"); }
+void Desk_ClearFaderKeyFlags() { pending_show::Record("Desk_ClearFaderKeyFlags"); }
 
 // ---- Control-surface output (deskora/engine/desk_output.h) ----
 void Desk_RequestLabelRefresh() { ++pending::label_refreshes; }
@@ -175,8 +188,10 @@ void Desk_MarkFaderStripsDirty() { pending_show::Record("Desk_MarkFaderStripsDir
 void Desk_RequestFullRefresh() { pending_show::Record("Desk_RequestFullRefresh"); }
 void Desk_SendReset() { pending_show::Record("Desk_SendReset"); }
 void Desk_SetLed(int led, int on) {
-  if (led < 43) pending_shell::desk_leds.push_back({led, on});
+  if (led < 43 && pending_shell::recording) pending_shell::desk_leds.push_back({led, on});
 }
+void Desk_UpdatePageLeds() { pending_show::Record("Desk_UpdatePageLeds"); }
+void Desk_SendLeds() { pending_show::Record("Desk_SendLeds"); }
 
 // ---- EtherSound link (deskora/engine/ethersound_link.h) ----
 void EsLink_ClearCoreConnections() { pending_show::Record("EsLink_ClearCoreConnections"); }
@@ -198,6 +213,10 @@ void HwSync_RequestResendAll() {
   if (status_kavi() != kKaviNoSystem) Startup_SetSystemUpdating(1);
 }
 void HwSync_Pass() { pending_show::Record("HwSync_Pass"); }
+void HwSync_SendBusOutputs() {
+  pending_show::Record("HwSync_SendBusOutputs");
+  pending::bus_output_times.push_back(plat::sys::SteadyNow());
+}
 int HwSync_GetErrorFlag() { return pending_shell::hwsync_error; }
 
 // ---- Meters (deskora/engine/meters.h) ----
@@ -213,39 +232,8 @@ void Midi_ClosePort() { pending_show::Record("Midi_ClosePort"); }
 void Midi_Service() { pending_show::Record("Midi_Service"); }
 std::uint32_t Midi_GetTimecode() { return pending_shell::incoming_timecode; }
 
-// ---- Processing library and inserts (deskora/model/inserts.h) ----
-int IoConfig_FindChannelByPatch(int, int, int) { return 255; }
-void Insert_Create(int, int, int, int) {}
-void Insert_Delete(int, int) {}
-// Only the last step of the assignment: the object takes the insert, its insert-on bit off.
-int Insert_Assign(int page, int group, int object, int table, int entry, int ask) {
-  pending::insert_assign_calls.push_back({page, group, object, table, entry, ask});
-  PageObj_Set(page, group, object, objfield::kInsertEntry, entry);
-  PageObj_Set(page, group, object, objfield::kInsertTable, table);
-  PageObj_Set(page, group, object, objfield::kInsertOn, 0);
-  return 1;
-}
-void ProcLib_Load(const std::string&) { pending_show::Record("ProcLib_Load"); }
-
 // ---- MIDI mutes (deskora/model/midi_mutes.h) ----
 void MidiMute_Init() { pending_show::Record("MidiMute_Init"); }
-
-// ---- Monitoring (deskora/model/monitor.h) ----
-void Monitor_OnSoloKeyChanged(int strip, int value, int which) {
-  pending::monitor_calls.push_back({true, 0, 0, strip, value, which});
-}
-void Monitor_OnCueKeyChanged(int object_class, int count, int index, int value, int which) {
-  pending::monitor_calls.push_back({false, object_class, count, index, value, which});
-}
-void Monitor_ClearSoloInPlace() { pending_show::Record("Monitor_ClearSoloInPlace"); }
-bool Monitor_IsSoloInPlace() { return pending_nav::solo_in_place; }
-void Monitor_SwitchSource(int key) { pending_show::Record("Monitor_SwitchSource " + std::to_string(key)); }
-void Monitor_ValidateCues() {}
-void Monitor_ClearCueKey() { pending_show::Record("Monitor_ClearCueKey"); }
-void Monitor_ToggleSoloInPlace(int strip) {
-  pending_show::Record("Monitor_ToggleSoloInPlace " + std::to_string(strip));
-}
-void Monitor_AdjustLevelFromEvent() { pending_show::Record("Monitor_AdjustLevelFromEvent"); }
 
 // ---- Timecode (deskora/model/timecode.h) ----
 void Timecode_LearnCue(int page) { pending_show::Record("Timecode_LearnCue " + std::to_string(page)); }
@@ -273,12 +261,34 @@ int Popup_RunTop() { return pending_shell::popup_on_top != 0 ? 1 : 0; }
 bool Popup_IsOnTop(int type) { return pending_shell::popup_on_top == type; }
 void Popup_Open(int type) { pending_show::Record("Popup_Open " + std::to_string(type)); }
 void PopupDraw_Update() {}
+void Popup_Close() { pending_show::Record("Popup_Close"); }
+void Popup_ClearStack() { pending_show::Record("Popup_ClearStack"); }
+// Only the frame in the popup's size; the text lines come with the stack.
+void Popup_DrawMessage(int type, const std::string&) {
+  static constexpr int kSizes[16][2] = {{0, 0},     {250, 400}, {250, 400}, {300, 160}, {430, 200}, {630, 555},
+                                        {410, 400}, {250, 400}, {285, 230}, {250, 400}, {250, 400}, {440, 280},
+                                        {350, 500}, {732, 175}, {300, 160}, {250, 120}};
+  pending_show::Record("Popup_DrawMessage " + std::to_string(type));
+  if (type < 1 || type > 15) return;
+  Popup_DrawFrame(0, 0, kSizes[type][0], kSizes[type][1], "");
+}
+int Popup_ButtonRow(int) {
+  if (pending::button_rows.empty()) return 0;
+  const int answer = pending::button_rows.front();
+  pending::button_rows.pop_front();
+  return answer;
+}
+
+// ---- Routing grid (deskora/shell/routing_grid.h) ----
+void Grid_RequestFullRedraw() { pending_show::Record("Grid_RequestFullRedraw"); }
 
 // ---- Strips (deskora/shell/strips.h) ----
 void Strip_ToggleMeterMode() { pending_show::Record("Strip_ToggleMeterMode"); }
+void Strip_UpdateCueSource() { ++pending::cue_source_updates; }
 
 // ---- Diagnostics window (deskora/windows/debug.h) ----
 void Debug_AddSample(DebugGraph graph, std::int32_t value) {
+  if (!pending_shell::recording) return;
   KeepNewest(pending_shell::debug_samples);
   pending_shell::debug_samples.emplace_back(graph, value);
 }
@@ -297,7 +307,24 @@ void Hotkey_ToggleMidiOut() { pending_show::Record("Hotkey_ToggleMidiOut"); }
 void Hotkey_ToggleMtcPlay() { pending_show::Record("Hotkey_ToggleMtcPlay"); }
 
 // ---- Patch window (deskora/windows/patch_window.h) ----
-void PatchWindow_MovePanelV(int left, int top) { pending_shell::panel_v_moves.push_back({left, top}); }
+void PatchWindow_MovePanelV(int left, int top) {
+  if (pending_shell::recording) pending_shell::panel_v_moves.push_back({left, top});
+}
+int Patch_ConfirmReplaceInput(int group, int index, const std::string&) {
+  pending_show::Record("Patch_ConfirmReplaceInput " + std::to_string(group) + " " + std::to_string(index));
+  return pending::confirm_replace_input;
+}
+int Patch_ConfirmDeleteInsert(int group, int index, const std::string&) {
+  pending_show::Record("Patch_ConfirmDeleteInsert " + std::to_string(group) + " " + std::to_string(index));
+  return pending::confirm_delete_insert;
+}
+void Patch_RecheckMixBuses(int mix) { pending_show::Record("Patch_RecheckMixBuses " + std::to_string(mix)); }
+void Patch_ReleaseGroupProcessing(int strip) {
+  pending_show::Record("Patch_ReleaseGroupProcessing " + std::to_string(strip));
+}
+void Patch_ReleaseStripProcessing(int strip) {
+  pending_show::Record("Patch_ReleaseStripProcessing " + std::to_string(strip));
+}
 
 // ---- Play list (deskora/windows/playlist.h) ----
 void Playlist_ResetLayout() { pending_show::Record("Playlist_ResetLayout"); }
@@ -314,7 +341,7 @@ void Playlist_SetPreviewForm(plat::ui::Form* form) {
   pending_show::Record(std::string("Playlist_SetPreviewForm ") + (form != nullptr ? "form" : "null"));
 }
 void Playlist_CheckAutoHide(int left, int top, int right, int bottom) {
-  pending_shell::autohide_reports.push_back({left, top, right, bottom});
+  if (pending_shell::recording) pending_shell::autohide_reports.push_back({left, top, right, bottom});
 }
 void Playlist_ApplyLayout() { pending_show::Record("Playlist_ApplyLayout"); }
 void Playlist_Tick() { pending_show::Record("Playlist_Tick"); }
@@ -326,6 +353,7 @@ void Playlist_MoveBy(int dx, int dy) {
 }
 void Playlist_EndCellEdit() { pending_show::Record("Playlist_EndCellEdit"); }
 void Playlist_SuspendAutoHide(int on) {
+  if (!pending_shell::recording) return;
   KeepNewest(pending_shell::autohide_suspends);
   pending_shell::autohide_suspends.push_back(on);
 }

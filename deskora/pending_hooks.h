@@ -1,17 +1,15 @@
 #pragma once
 // Test-only view of the temporary definitions in pending.cpp: what they were called with,
 // and the answers tests give them. Each block goes away with the module that replaces it.
+#include <array>
+#include <deque>
 #include <functional>
+#include <string>
 #include <vector>
 
-namespace pending {
+#include "platform/sys/clock.h"
 
-// Monitoring (cue and solo hooks of the console state).
-struct MonitorCall {
-  bool solo = false;  // Monitor_OnSoloKeyChanged, else Monitor_OnCueKeyChanged
-  int object_class = 0, count = 0, index = 0, value = 0, which = 0;
-};
-extern std::vector<MonitorCall> monitor_calls;
+namespace pending {
 
 // Meters.
 extern int meter_threshold_updates;
@@ -19,17 +17,28 @@ extern int meter_threshold_updates;
 // Control-surface input.
 extern bool fader_grab_active;
 
-// Processing library and inserts: the calls of Insert_Assign.
-struct InsertAssignCall {
-  int page = 0, group = 0, object = 0, table = 0, entry = 0, ask = 0;
-};
-extern std::vector<InsertAssignCall> insert_assign_calls;
-
 // Board slots: the answer of Boards_GetIoCount (default 64).
 extern int io_count;
 
 // Control-surface output: the number of label refresh requests.
 extern int label_refreshes;
+
+// Popup pages: the answers of Popup_ButtonRow, one per call; 0 (nothing clicked) when
+// none is queued.
+extern std::deque<int> button_rows;
+
+
+// Patch window: the answers of Patch_ConfirmReplaceInput and Patch_ConfirmDeleteInsert
+// (1, go on, by default).
+extern int confirm_replace_input;
+extern int confirm_delete_insert;
+
+// DSP command streams: the last pair given to Dsp_SetSourcePair ({-1, -1} before any).
+extern std::array<int, 2> source_pair;
+// Hardware synchronisation: the steady time of every HwSync_SendBusOutputs call.
+extern std::vector<plat::sys::SteadyTime> bus_output_times;
+// Strips: the calls of Strip_UpdateCueSource.
+extern int cue_source_updates;
 
 // Restores every default answer and clears the records.
 void Reset();

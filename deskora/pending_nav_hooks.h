@@ -8,8 +8,6 @@
 
 namespace pending_nav {
 
-// The answer of Monitor_IsSoloInPlace.
-extern bool solo_in_place;
 // Whether the play list's preview form is open (Playlist_GetPreviewForm not null).
 extern bool preview_form_open;
 

@@ -43,7 +43,11 @@ extern std::vector<std::array<int, 2>> panel_v_moves;
 // Desk_SetLed: (led, on) of every call for a lamp below 43, in order.
 extern std::vector<std::array<int, 2>> desk_leds;
 
-// Restores every default answer and clears the records.
+// The records above (the vectors) are kept only while `recording` is set; the running
+// program, which makes these calls as it draws and every pass, never records.
+extern bool recording;
+
+// Restores every default answer and clears the records; records.
 void Reset();
 
 }  // namespace pending_shell

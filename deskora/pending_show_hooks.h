@@ -9,15 +9,17 @@
 
 namespace pending_show {
 
-// Calls made, in order, as "Name arg arg ...".
+// Calls made, in order, as "Name arg arg ...", recorded only while `recording` is set
+// (Reset sets it; the running program never records).
 extern std::vector<std::string> calls;
+extern bool recording;
 
 // Boards_GetMaxDelay: 0xFFFF by default.
 extern int max_delay;
 // The mix screen's panel mode (MixScreen_GetPanelMode): 0 by default.
 extern int panel_mode;
 
-// Restores every default answer, clears the record and kavi's system record.
+// Restores every default answer, clears the record and kavi's system record; records.
 void Reset();
 
 // The calls whose name is `name`.

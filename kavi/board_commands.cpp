@@ -633,7 +633,9 @@ int QB8test(int rack, int slot) {
 }
 
 int ReadVumeter(std::int32_t* out, int count) {
-  // The status is left as it is: an off-line link must keep its traffic off the port.
+  // The meter read takes the link for itself (INIT); a silent interface then times out
+  // into NO SYSTEM as any read does.
+  StatusPut(KAVI_STATUS_INIT);
   for (int i = 0; i < count; ++i) {
     const int r = LecRap(static_cast<std::uint8_t>(i));
     double x = r == 0 ? -90.0 : 20.0 * std::log10(r / 255.0);

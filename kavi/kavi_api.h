@@ -431,7 +431,8 @@ typedef Kavi_TapTiming_Fn Kavi_TAPTimingQB8_Fn;
 typedef int32_t (*Kavi_FreeCPUCycle_Measure_Fn)(int32_t rack, int32_t slot, int32_t* out1,
                                                 int32_t* out2);
 typedef int32_t (*Kavi_QB8test_Fn)(int32_t rack, int32_t slot);
-/* out: count meter codes (0..255) */
+/* Puts the link status to INIT, then reads `count` link meters into out: codes 0 (-90 dB
+ * and below) to 180 (full scale); count returned */
 typedef int32_t (*Kavi_ReadVumeter_Fn)(int32_t* out, int32_t count);
 
 /* ---- EtherSound register access ----

@@ -1,10 +1,12 @@
 #include "kavi/sysdeps.h"
 
 #include <chrono>
-#include <thread>
+#include <filesystem>
 
+#include "platform/sys/clock.h"
 #include "platform/sys/dynlib.h"
 #include "platform/sys/module.h"
+#include "platform/sys/paths.h"
 #include "platform/sys/version.h"
 #include "platform/ui/message_box.h"
 
@@ -16,7 +18,11 @@ PauseHook pause_hook = nullptr;
 }  // namespace
 
 void* OpenLibrary(const std::string& path) {
-  auto library = plat::sys::Library::Open(path);
+  // By full path: a library loaded from another run tree under the same relative name must
+  // not stand in for this one.
+  std::error_code error;
+  const auto full = std::filesystem::absolute(plat::sys::SystemPath(path), error);
+  auto library = plat::sys::Library::Open(error ? path : full.string());
   if (!library) return nullptr;
   return new plat::sys::Library(std::move(*library));
 }
@@ -39,7 +45,8 @@ void PauseMs(int ms) {
     pause_hook(ms);
     return;
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  // Through the host's time source, so that a host on a virtual clock never waits.
+  plat::sys::Sleep(std::chrono::milliseconds(ms));
 }
 
 void SetPauseHook(PauseHook hook) { pause_hook = hook; }

@@ -9,11 +9,17 @@ if ! command -v xvfb-run >/dev/null; then
   sudo=""; [ "$(id -u)" -eq 0 ] || sudo=sudo
   $sudo apt-get install -y -qq xvfb
 fi
+# run.sh ends by becoming deskora: the process started here is the one stopped, and no
+# other deskora on the machine is touched.
 xvfb-run -a -s '-screen 0 1024x768x24' bash -c "
   bash scripts/run.sh & pid=\$!
-  for i in \$(seq 600); do pgrep -x deskora >/dev/null && break; sleep 1; done
+  for i in \$(seq 600); do
+    [ \"\$(cat /proc/\$pid/comm 2>/dev/null)\" = deskora ] && break
+    kill -0 \$pid 2>/dev/null || break
+    sleep 1
+  done
   sleep $wait_s
   python3 scripts/xshot.py '$out'
-  pkill -x deskora || true
+  kill \$pid 2>/dev/null || true
   wait \$pid || true"
 echo "saved $out"

@@ -16,6 +16,8 @@
 //   dsp_table KIND START V...   DSP information table values
 //   flash [fpga_version N] [erase_reads N] [busy_reads N]
 //                               boot loader and serial flash timing, in reads
+//   flash_dump FOLDER           copies of the flash memories after each programming
+//                               session (FlashConfig::dump_folder)
 //   fault none | stuck_ack | bad_sum | no_answer | resend N | probe_miss N | no_write_enable
 //   effects S rk8|qb8zr|absent [version A.B.C] [flags N] [free A B] [init ok|ko]
 //                               an effects board in local slot S (0..7); free: slot
@@ -23,6 +25,7 @@
 //   effects_kind S ID NAME VERSION MAX KEY
 //                               a kind it offers (KEY: 32 hex digits of the type key)
 //   effects_values S KIND INSTANCE V...   values answered to reads of that instance
+//   effects_levels S KIND INSTANCE F...   the same as floats, 4 little-endian bytes each
 //   effects_tap S T0 T1 T2 T3 T4          tap timing words
 //   log PATH                    inspection log file (appended)
 //   es_... and nex_...          the EtherSound network and its remote boards
@@ -126,6 +129,19 @@ void ApplyEffectsLine(Config& c, const std::vector<std::string>& w, const std::s
     std::vector<int> values;
     for (std::size_t i = 4; i < w.size(); ++i) values.push_back(Number(w[i], raw));
     board.values[{Number(w[2], raw), Number(w[3], raw)}] = values;
+  } else if (w[0] == "effects_levels") {
+    need(3);
+    std::vector<float> levels;
+    for (std::size_t i = 4; i < w.size(); ++i) {
+      try {
+        std::size_t used = 0;
+        levels.push_back(std::stof(w[i], &used));
+        if (used != w[i].size()) Fail(raw, "not a number");
+      } catch (const std::logic_error&) {
+        Fail(raw, "not a number");
+      }
+    }
+    board.SetLevels(Number(w[2], raw), Number(w[3], raw), levels);
   } else if (w[0] == "effects_tap") {
     need(6);
     for (std::size_t i = 0; i < 5; ++i) board.tap[i] = Number(w[i + 2], raw);
@@ -247,6 +263,9 @@ void ApplyLine(Config& c, const std::string& raw) {
       else if (w[i] == "busy_reads") c.flash.busy_reads = v;
       else Fail(raw, "unknown flash setting");
     }
+  } else if (key == "flash_dump") {
+    need(1);
+    c.flash.dump_folder = w[1];
   } else if (key == "dsp_table") {
     need(3);
     const int kind = Number(w[1], raw);
@@ -298,9 +317,11 @@ Config InterfaceBoard::ParseFile(const std::string& path) {
 }
 
 void InterfaceBoard::Apply(const std::string& lines) {
+  const bool was_present = config_.present;
   config_ = Parse(lines, config_);
   resends_left_ = config_.faults.resend;
   probe_reads_ = config_.faults.probe_miss;
+  if (was_present && !config_.present) SwitchOff();
 }
 
 }  // namespace sim

@@ -1,6 +1,7 @@
 #include "sim/effects_board.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 namespace sim {
@@ -275,6 +276,16 @@ EffectsReply EffectsBoard::Command(const std::vector<std::uint8_t>& frame) {
     reply.short_reply = 255;
   }
   return reply;
+}
+
+void EffectsBoard::SetLevels(int kind, int instance, const std::vector<float>& levels) {
+  std::vector<int>& bytes = values[{kind, instance}];
+  bytes.clear();
+  for (float level : levels) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &level, sizeof bits);
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<int>((bits >> (8 * i)) & 0xFF));
+  }
 }
 
 // Parses 32 hex digits into a type key; false when malformed.

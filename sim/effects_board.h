@@ -66,6 +66,10 @@ class EffectsBoard {
   // A framed command: command, board address, escaped payload (sum and 0xEF removed).
   EffectsReply Command(const std::vector<std::uint8_t>& frame);
 
+  // Read-back values of an instance as floats, each stored as its 4 little-endian bytes,
+  // as a plug-in's meters take them. A test may change them between two reads.
+  void SetLevels(int kind, int instance, const std::vector<float>& levels);
+
   // The reconstructed section of an instance (empty when it never got one).
   std::vector<std::uint8_t> Section(int kind, int instance, int section) const;
   void Reset();

@@ -44,6 +44,22 @@ InterfaceBoard::InterfaceBoard(Config config) : config_(std::move(config)) {
   probe_reads_ = config_.faults.probe_miss;
 }
 
+void InterfaceBoard::SwitchOff() {
+  InterfaceBoard fresh(config_);
+  fresh.dsp_flash_ = std::move(dsp_flash_);
+  fresh.spi_ = std::move(spi_);
+  fresh.log_ = std::move(log_);
+  fresh.commands_ = std::move(commands_);
+  fresh.dsp_stream_ = std::move(dsp_stream_);
+  fresh.dsp_commands_ = std::move(dsp_commands_);
+  fresh.dsp_mode_word_ = dsp_mode_word_;
+  fresh.boundary_ = boundary_;
+  fresh.sync_values_ = std::move(sync_values_);
+  fresh.port_operations_ = port_operations_;
+  *this = std::move(fresh);
+  Log("interface switched off");
+}
+
 void InterfaceBoard::ClearInspection() {
   log_.clear();
   commands_.clear();
@@ -232,11 +248,7 @@ void InterfaceBoard::CommandByte(std::uint8_t b) {
   switch (mode_) {
     case Mode::AfterFE:
       if (b == 0xFF) {
-        short_reply_ = 0;
-        short_queue_.clear();
-        full_reply_.clear();
-        commands_.push_back({Command::Close, {}, true});
-        mode_ = Mode::Command;
+        Close();
       } else {
         entry_.assign(1, b);
         mode_ = Mode::Entry;
@@ -288,17 +300,34 @@ void InterfaceBoard::CommandByte(std::uint8_t b) {
     }
     return;
   }
-  if (n >= 3) {
-    const bool sum_matches = command_[n - 2] == Sum7(command_.data(), n - 2);
-    if (b == kEndOfFrame && (sum_matches || first != 0xFC)) {
-      RunFramed(command_, sum_matches);
+  // Only 0xFF ends a command: a framed one as sum, 0xEF, 0xFF; a confirmed one (raw bytes,
+  // any of which may be 0xEF) as sum, 0xFF. A sum is below 0x80, so the two never meet.
+  if (b == 0xFF && n >= 2) {
+    const std::uint8_t before = command_[n - 2];
+    if (before == 0xFE) {
+      // The closing pair resynchronises whatever is pending.
+      Log("partial command dropped: " + Hex(std::vector<std::uint8_t>(command_.begin(), command_.end() - 2)));
+      command_.clear();
+      Close();
+      return;
+    }
+    const bool framed_end = before == kEndOfFrame && n >= 4;
+    if (framed_end && command_[n - 3] == Sum7(command_.data(), n - 3)) {
+      command_.pop_back();
+      RunFramed(command_, true);
       command_.clear();
       return;
     }
-    if (b == 0xFF && sum_matches) {
-      command_.pop_back();
-      command_.pop_back();
+    if (n >= 3 && before == Sum7(command_.data(), n - 2)) {
+      command_.resize(n - 2);
       RunConfirmed(command_);
+      command_.clear();
+      return;
+    }
+    // Raw configuration blocks (0xFC) may hold 0xEF 0xFF; other frames with a bad sum end here.
+    if (framed_end && first != 0xFC) {
+      command_.pop_back();
+      RunFramed(command_, false);
       command_.clear();
       return;
     }
@@ -307,6 +336,14 @@ void InterfaceBoard::CommandByte(std::uint8_t b) {
     Log("command overflow, dropped");
     command_.clear();
   }
+}
+
+void InterfaceBoard::Close() {
+  short_reply_ = 0;
+  short_queue_.clear();
+  full_reply_.clear();
+  commands_.push_back({Command::Close, {}, true});
+  mode_ = Mode::Command;
 }
 
 void InterfaceBoard::SetShortReply(int value) {
@@ -571,7 +608,10 @@ std::vector<std::uint8_t>& InterfaceBoard::spi_flash(int board_address) {
   static std::vector<std::uint8_t> none;
   none.clear();
   const int slot = board_address / 8;
-  if (board_address % 8 || slot < 0 || slot > 7 || config_.racks[0][slot].type != 6) return none;
+  if (board_address % 8 || slot < 0 || slot > 7) return none;
+  if (config_.racks[0][slot].type != 6 && !config_.effects[static_cast<std::size_t>(slot)].present) {
+    return none;
+  }
   Spi& spi = spi_[board_address];
   if (spi.memory.empty()) spi.memory.assign(kSpiFlashSize, 0xFF);
   return spi.memory;
@@ -626,6 +666,7 @@ void InterfaceBoard::BootByte(std::uint8_t b) {
       mode_ = Mode::Command;
       short_queue_.clear();
       Log("boot loader left");
+      DumpFlash("dsp_flash.bin", dsp_flash_, dsp_flash_.size());
       return;
     }
   }
@@ -680,6 +721,7 @@ void InterfaceBoard::TunnelByte(std::uint8_t b) {
     const bool equal = Crc16Cms(memory.data(), kImageArea) == crc;
     full_reply_ = {static_cast<std::uint8_t>(equal ? 253 : 254)};
     Log(std::string("flash verify ") + (equal ? "equal" : "different"));
+    if (equal) RestartOnImage(tunnel_board_);
     crc_bytes_.clear();
     group_header_ = 0;
     return;
@@ -697,8 +739,10 @@ void InterfaceBoard::TunnelByte(std::uint8_t b) {
     if (b == 0xFF) {
       SpiDeselect();
       mode_ = Mode::Command;
-      tunnel_board_ = -1;
       Log("flash tunnel closed");
+      DumpFlash("flash_" + std::to_string(tunnel_board_) + ".bin", spi_[tunnel_board_].memory,
+                kImageArea);
+      tunnel_board_ = -1;
       return;
     }
   }
@@ -745,6 +789,35 @@ void InterfaceBoard::SpiStartBusy() {
   spi.status |= kWip | kWel;
   spi.busy_left = config_.flash.busy_reads;
   if (spi.busy_left == 0) spi.status &= ~(kWip | kWel);
+}
+
+// The board runs the verified image from its next start: recognition then reports the
+// version of the image's trailer (family, major, minor, build in its last four bytes).
+void InterfaceBoard::RestartOnImage(int board_address) {
+  const auto& memory = spi_[board_address].memory;
+  const int major = memory[kImageArea - 3], minor = memory[kImageArea - 2];
+  const int build = memory[kImageArea - 1];
+  const auto slot = static_cast<std::size_t>(board_address / 8);
+  if (config_.racks[0][slot].type == 6) {
+    config_.racks[0][slot].version[0] = major;
+    config_.racks[0][slot].version[1] = minor;
+  } else {
+    EffectsBoard& board = config_.effects[slot];
+    board.version[0] = major;
+    board.version[1] = minor;
+    board.version[2] = build;
+  }
+  Log("flash image " + std::to_string(major) + "." + std::to_string(minor) + "." +
+      std::to_string(build) + " runs on board " + std::to_string(board_address));
+}
+
+void InterfaceBoard::DumpFlash(const std::string& name, const std::vector<std::uint8_t>& memory,
+                               std::size_t size) {
+  if (config_.flash.dump_folder.empty() || memory.size() < size) return;
+  const std::string path = config_.flash.dump_folder + "/" + name;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(memory.data()), static_cast<std::streamsize>(size));
+  if (!out) Log("flash copy not written: " + path);
 }
 
 // The flash acts when its chip select rises.

@@ -50,6 +50,10 @@ struct FlashConfig {
   int fpga_version = 0x21;    // boot loader's answer to the version query
   int erase_reads = 0;        // reads answered 0 before the boot loader's erase is done
   int busy_reads = 0;         // serial-flash status reads that show busy after a write
+  // Folder that receives a copy of a flash memory whenever its programming session ends:
+  // "dsp_flash.bin" (1 MiB) when the boot loader is left, "flash_A.bin" (the 512 KiB image
+  // area of the board at slot address A) when its tunnel closes. Empty: no copies.
+  std::string dump_folder;
 };
 
 struct Faults {
@@ -101,8 +105,12 @@ class InterfaceBoard {
   static Config Parse(const std::string& text, Config base = {});
   static Config ParseFile(const std::string& path);
 
-  // Applies configuration lines at run time (presence, partner mode, faults, ...).
+  // Applies configuration lines at run time (presence, partner mode, faults, ...). An
+  // interface that goes absent is switched off: see SwitchOff.
   void Apply(const std::string& lines);
+  // Whatever the interface was in the middle of (a command, a reply, a flash tunnel, the
+  // boot loader) is lost; the boards, their flash memories and the inspection stay.
+  void SwitchOff();
 
   void Out(std::uint16_t port, std::uint8_t value);
   std::uint8_t In(std::uint16_t port);
@@ -115,7 +123,7 @@ class InterfaceBoard {
   const std::vector<std::uint8_t>& dsp_stream() const { return dsp_stream_; }
   const std::vector<DspCommand>& dsp_commands() const { return dsp_commands_; }
   // The boot loader's flash of the DSP board, and the serial flash of the board at a slot
-  // address (empty when that board has none).
+  // address (empty when that board has none: only QB8 and effects boards carry one).
   std::vector<std::uint8_t>& dsp_flash() { return dsp_flash_; }
   std::vector<std::uint8_t>& spi_flash(int board_address);
   std::uint8_t spi_status(int board_address) const;
@@ -130,6 +138,8 @@ class InterfaceBoard {
   std::uint8_t ShortRead(std::uint8_t code);
   void BoardWrite(int rack, std::uint8_t target);
   void CommandByte(std::uint8_t value);
+  // The closing pair 0xFE 0xFF: replies dropped, the parser back to commands.
+  void Close();
   void RunFramed(const std::vector<std::uint8_t>& raw, bool sum_ok);
   void RunConfirmed(const std::vector<std::uint8_t>& bytes);
   void RunDspInfo(const std::vector<std::uint8_t>& bytes);
@@ -142,6 +152,9 @@ class InterfaceBoard {
   std::uint8_t SpiClock(std::uint8_t value);
   void SpiDeselect();
   void SpiStartBusy();
+  void RestartOnImage(int board_address);
+  void DumpFlash(const std::string& name, const std::vector<std::uint8_t>& memory,
+                 std::size_t size);
   void SetShortReply(int value);
   void SetFullReply(const std::vector<std::vector<int>>& items);
   void SetErrorReply(std::uint8_t code);

@@ -1,7 +1,8 @@
 // Speed of the drawing layer. Figures to hold:
 //   CopyFullImage within 1.5x of MemcpyFullImage (the same bytes, same run);
 //   Label16Arial8 (after the first time) under 10 microseconds;
-//   Fill/400 at most 20x Fill/100.
+//   Fill/400 at most 20x Fill/100;
+//   HugePolygon (vertices 100,000 pixels out, on the 800 x 600 screen) under 50 ms.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -70,3 +71,16 @@ static void RectangleXorOutline(benchmark::State& state) {
   }
 }
 BENCHMARK(RectangleXorOutline);
+
+static void HugePolygon(benchmark::State& state) {
+  Image img(800, 600, 0xFFFFFFFFu);
+  Canvas c(img);
+  c.SetPen(Pen{PenStyle::Solid, 3, Rgb{0, 0, 0}});
+  c.SetBrush(Brush::Solid(Rgb{0x80, 0x40, 0x20}));
+  const Point shape[] = {{10, 10}, {100000, 20}, {50000, 100000}, {-100000, 300}};
+  for (auto _ : state) {
+    c.Polygon(shape);
+    benchmark::DoNotOptimize(img.data());
+  }
+}
+BENCHMARK(HugePolygon)->Unit(benchmark::kMillisecond);

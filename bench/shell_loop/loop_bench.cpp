@@ -1,12 +1,19 @@
 // One main-loop pass headless, on a started console with a show (goals: under 2 ms of CPU
 // with no input and no change, under 8 ms when the whole screen is redrawn), including the
-// window system's paint and compositing of the changed screen.
+// window system's paint and compositing of the changed screen. And a key pressed while the
+// console is idle, acted on within 10 ms.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "deskora/engine/input_event.h"
 
 #include "deskora/model/system_config.h"
 #include "deskora/model/system_config_file.h"
@@ -17,7 +24,9 @@
 #include "platform/sys/module.h"
 #include "platform/sys/settings.h"
 #include "platform/ui/application.h"
+#include "platform/ui/form.h"
 #include "platform/ui/test_hooks.h"
+#include "platform/ui/window.h"
 
 namespace {
 
@@ -64,5 +73,40 @@ void BM_FullRedrawPass(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FullRedrawPass)->Unit(benchmark::kMicrosecond);
+
+// The main loop runs as in the program, on the real clock, and waits between idle passes.
+// Another thread presses a key (Up) while it waits; the time is from the press to the end
+// of the pass that took it.
+void BM_KeyWhileIdle(benchmark::State& state) {
+  Start();
+  const plat::ui::WindowId main = MainWindow_Form()->Handle();
+  constexpr int kUpCode = 105;
+  double worst = 0;
+  for (auto _ : state) {
+    std::atomic<std::int64_t> pressed{0};
+    std::int64_t acted = 0;
+    auto now = [] { return std::chrono::steady_clock::now().time_since_epoch().count(); };
+    // Runs before every pass: the one after the key's pass sees the key's event.
+    const int key = plat::ui::AddIdleUpdate([&] {
+      if (pressed.load() != 0 && InputEvent_GetCodeRaw() == kUpCode) {
+        acted = now();
+        plat::ui::Terminate(0);
+      }
+    });
+    std::thread presser([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(80));  // the loop is idle by now
+      pressed = now();
+      plat::ui::PostMessage(main, plat::ui::msg::kKeyDown, plat::ui::key::kUp, 0);
+    });
+    plat::ui::Run();
+    presser.join();
+    plat::ui::RemoveIdleUpdate(key);
+    const double seconds = static_cast<double>(acted - pressed.load()) * 1e-9;
+    worst = std::max(worst, seconds);
+    state.SetIterationTime(seconds);
+  }
+  state.counters["worst_ms"] = worst * 1e3;
+}
+BENCHMARK(BM_KeyWhileIdle)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
 
 }  // namespace

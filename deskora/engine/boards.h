@@ -17,3 +17,8 @@ int Boards_GetMaxDelay(int ignored, int index, int type);
 void Boards_SetVersion(int rack, int slot, int index, int value);
 // Clears the engine's board-state word.
 void Boards_ClearStateWord();
+
+// The DSP source pair of monitoring, from two model source numbers (255 none).
+void Dsp_SetSourcePair(int a, int b);
+// Sends the output patch of output channel n (0..79) now; others are ignored.
+void Dsp_SendOutputPatch(int output);

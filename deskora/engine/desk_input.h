@@ -25,3 +25,6 @@ void Desk_CountPageUp();
 void Desk_CountPageDown();
 // The link check with the surface (connect request and reset handshake).
 void Desk_PollLink();
+
+// Clears the 80 touch-hold latches of the fader keys.
+void Desk_ClearFaderKeyFlags();

@@ -17,6 +17,11 @@ void Desk_MarkFaderStripsDirty();
 // Resets the control surface (LEDs, labels, motors) and resends everything.
 void Desk_SendReset();
 
+// LEDs 28-30 and 40-42: the monitor circuits and talkback sets.
+void Desk_UpdatePageLeds();
+// Sends the LED frame now.
+void Desk_SendLeds();
+
 // Sets surface lamp `led` (below 43) lit or dark and marks the lamp frame for the next
 // refresh; 43 and above do nothing.
 void Desk_SetLed(int led, int on);

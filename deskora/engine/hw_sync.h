@@ -9,6 +9,8 @@ void HwSync_RequestCheck();
 void HwSync_RequestResendAll();
 // One hardware synchronisation pass.
 void HwSync_Pass();
+// Sends the bus outputs (and the monitor pair) now.
+void HwSync_SendBusOutputs();
 // The error byte of the last pass (the status bar shows "  ERROR  " while it is set).
 int HwSync_GetErrorFlag();
 

@@ -25,6 +25,7 @@ struct MouseState {
   int reported_x = 800, reported_y = 600;
   int current_x = 800, current_y = 600;
   int reported_buttons = kMouseNone;
+  int pressed = kMouseNone;  // a press the poll has not seen yet, even if released since
   int last_buttons = kMouseNone;
   int mode = kCursorDefault;
   int saved_x = -1, saved_y = -1;  // (-1, -1): none
@@ -174,7 +175,10 @@ void Mouse_SetPosition(int x, int y) {
   g_mouse.reported_y = y;
 }
 
-void Mouse_SetButtonState(int state) { g_mouse.reported_buttons = state; }
+void Mouse_SetButtonState(int state) {
+  g_mouse.reported_buttons = state;
+  if (state == kMouseLeft || state == kMouseRight || state == kMouseMiddle) g_mouse.pressed = state;
+}
 
 int Mouse_GetX() { return g_mouse.current_x; }
 int Mouse_GetY() { return g_mouse.current_y; }
@@ -220,10 +224,13 @@ KeyEvent Mouse_Poll() {
       e.code = 145;
     }
   }
-  switch (g_mouse.reported_buttons) {
+  // A click quicker than a pass still gives its press; the release shows on the next pass.
+  const int state = g_mouse.pressed != kMouseNone ? g_mouse.pressed : g_mouse.reported_buttons;
+  g_mouse.pressed = kMouseNone;
+  switch (state) {
     case kMouseLeft:
     case kMouseRight: {
-      const int s = g_mouse.reported_buttons;
+      const int s = state;
       if (g_mouse.last_buttons != s) {
         e.code = s == kMouseLeft ? 146 : 147;
       } else if (ButtonHeld(s)) {

@@ -3,7 +3,7 @@
 #include "deskora/engine/boards.h"
 #include "deskora/engine/ethersound_link.h"
 #include "deskora/engine/hw_sync.h"
-#include "deskora/engine/kavi_binding.h"
+#include "kavi/binding/kavi_binding.h"
 #include "deskora/engine/tick_timers.h"
 #include "deskora/model/system_config.h"
 #include "deskora/shell/message_boxes.h"
@@ -261,6 +261,8 @@ int KaviLink_Connect() {
 }
 
 int KaviLink_Watchdog() {
+  // An incomplete library stays in NO SYSTEM: there is no link to check.
+  if (Kavi_BindingFailed(Kavi_SystemRecord().table)) return 0;
   if (status_kavi() == kKaviOffLine || SysCfg_Get(kSettingParallelPort) == 255) return 0;
   if (Timer_Get(kTimerLinkCheck) == 0) {
     KaviLink_Connect();

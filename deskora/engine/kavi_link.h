@@ -92,11 +92,11 @@ std::int32_t RemoteKX8D_NEX(std::int32_t id, std::int32_t ignored, std::int32_t 
 int KaviLink_Probe();
 int KaviLink_ReadVersion();
 int KaviLink_Connect();
-// Called on every main-loop pass.
+// Called on every main-loop pass; does nothing after a failed binding.
 int KaviLink_Watchdog();
 
 // Binds kavi's entry points into the system record's table; 1 when every entry was bound.
-// On a failure every unbound entry is a safe stub and the status is NO SYSTEM.
+// On a failure every entry is a safe stub and the status is NO SYSTEM.
 int Kavi_Bind();
 // The bound entries the start-up and shut-down call.
 void Kavi_Reco();

@@ -13,6 +13,7 @@ namespace {
 std::array<std::atomic<std::int32_t>, kTimerEntries> g_entries{};
 std::atomic<std::uint32_t> g_counter{0};
 bool g_started = false;
+plat::sys::SteadyTime g_tick_origin{};  // the ticks fall due at origin + k x 55 ms
 
 plat::sys::PeriodicTimer& PeriodicTick() {
   static plat::sys::PeriodicTimer timer;
@@ -39,6 +40,7 @@ void Timer_Tick() {
 void Timer_Start() {
   if (g_started) return;
   // Without the periodic thread the countdowns never move: nothing could wait on them.
+  g_tick_origin = plat::sys::SteadyNow();
   const auto started = PeriodicTick().Start(std::chrono::milliseconds(kTickMs), [] { Timer_Tick(); });
   if (!started.ok()) return;
   Timer_Reset();
@@ -52,6 +54,12 @@ void Timer_Stop() {
 }
 
 bool Timer_IsStarted() { return g_started; }
+
+int Timer_MsToNextTick() {
+  if (!g_started) return kTickMs;
+  const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(plat::sys::SteadyNow() - g_tick_origin);
+  return kTickMs - static_cast<int>(since.count() % kTickMs);
+}
 
 int Timer_MeterHoldMs(int entry) {
   if (entry < 0) entry = 0;

@@ -40,6 +40,9 @@ void Timer_SetCounter(int ms);
 int Timer_GetCounter();
 // One tick: the callback of the periodic timer (tests call it directly).
 void Timer_Tick();
+// Milliseconds until the periodic timer's next tick falls due (1..55); 55 when stopped.
+// GUI thread: an idle main loop waits no longer than this.
+int Timer_MsToNextTick();
 
 // The meter hold time in ms of a console-state key 79 entry (clamped to 0..19).
 int Timer_MeterHoldMs(int entry);

@@ -11,6 +11,7 @@
 #include "deskora/model/console_state.h"
 #include "deskora/model/file_io.h"
 #include "deskora/model/le_bytes.h"
+#include "deskora/model/model_startup.h"
 #include "deskora/model/page_buffers.h"
 #include "deskora/model/page_files.h"
 #include "deskora/model/selection.h"
@@ -164,7 +165,7 @@ void EffectBlocks_Allocate() {
     for (int buffer = 0; buffer < kBuffers; ++buffer) {
       if (PageBuf_Get(buffer) == nullptr) continue;
       for (int rack = board_slot * 8; rack < board_slot * 8 + 8; ++rack)
-        if (!g_blocks[buffer][rack]) g_blocks[buffer][rack] = std::make_unique<RackBlocks>();
+        if (!g_blocks[buffer][rack]) g_blocks[buffer][rack] = Model_New<RackBlocks>();
     }
   }
 }

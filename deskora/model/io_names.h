@@ -1,5 +1,10 @@
 #pragma once
-// Names and board kinds of the console's inputs and outputs.
+// Names and board kinds of the console's inputs and outputs. GUI thread only.
+//
+// Every patch point has six texts, derived from its channel group, the engine (0 Local,
+// 1 Distant, 2..5 Core1..Core4) and the board kind in that engine's slot (8 channels a
+// board): 0 unit label, 1 model short name, 2 numbered name, 3 description, 4 engine
+// name, 5 second label. The module keeps the texts of the last call.
 #include <string>
 
 // Board kinds (Board_Type) of the boards behind a channel; the model adds 11 line input,
@@ -34,3 +39,21 @@ int IoName_GetNumberStyle();
 // The channel part of a name for 0-based I/O index n: "%02d" of n + 1 in the numeric
 // style, else the board letter of n / 8 and the position (n mod 8) + 1.
 std::string IoName_Number(int n);
+
+// ---- Patch-point texts ----
+
+// "Local", "Distant", "Core1".."Core4"; empty for other engines.
+std::string IoName_EngineName(int engine);
+// The engine's unit name (show-configuration key 73); empty outside 0..5.
+std::string IoName_EngineLabel(int engine);
+// Fill the six texts for output (input) index n on engine e and answer the board kind:
+// 2, 4, 5, 6, 7 (1, 3, 7), or 0 with the "No ... board" texts.
+int IoName_OutputBoardKind(int n, int engine);
+int IoName_InputBoardKind(int n, int engine);
+// The patch grid's code of board slot `board` of a channel group: 21 (local board), 180
+// (distant board), 65 (line channels), 31 (a core's board), 22 (no board).
+int IoName_PatchPointCode(int group, int board);
+// Text `which` (0..5) of patch point (group, index); empty for another which.
+std::string IoName_PatchPointText(int group, int index, int which);
+// Text 0..5 of the last call; empty for another which.
+std::string IoName_Text(int which);

@@ -50,4 +50,8 @@ void Files_WriteLastShow() {
 
 void Files_LoadLastShowAtInit() { Files_ReadLastShow(); }
 
-void Files_SaveLastShowAtExit() { Files_WriteLastShow(); }
+void Files_SaveLastShowAtExit() {
+  // A show that never got its file leaves LAST.CFG naming the show before it.
+  const std::string show = State_GetName(StateKey::ShowName, 0);
+  if (Files_ShowFileExists(kFileTypeShow, kRootProgram, show, show)) Files_WriteLastShow();
+}

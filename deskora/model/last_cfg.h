@@ -29,6 +29,7 @@ void Files_ReadLastShow();
 // before.
 void Files_WriteLastShow();
 
-// The two above, when the show model is set up and torn down.
+// The two above, when the show model is set up and torn down; at exit only for a show
+// whose file is in the data folder.
 void Files_LoadLastShowAtInit();
 void Files_SaveLastShowAtExit();

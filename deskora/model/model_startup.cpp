@@ -7,6 +7,14 @@
 #include "deskora/model/page_buffers.h"
 #include "deskora/shell/message_boxes.h"
 
+namespace {
+bool (*g_allocation_hook)(std::size_t) = nullptr;
+}  // namespace
+
+bool Model_AllocationAllowed(std::size_t bytes) { return g_allocation_hook == nullptr || g_allocation_hook(bytes); }
+
+void Model_SetAllocationHookForTests(bool (*hook)(std::size_t bytes)) { g_allocation_hook = hook; }
+
 void Model_Startup() {
   static const bool registered = [] { return std::atexit(Model_Shutdown) == 0; }();
   (void)registered;

@@ -4,19 +4,18 @@
 #include <cstring>
 #include <initializer_list>
 #include <memory>
-#include <new>
 
 #include "deskora/model/effect_blocks.h"
 #include "deskora/model/files.h"
 #include "deskora/model/le_bytes.h"
 #include "deskora/model/lock.h"
+#include "deskora/model/model_startup.h"
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_files.h"
 #include "deskora/model/page_objects.h"
 #include "deskora/model/selection.h"
 #include "deskora/model/show_file.h"
 #include "deskora/model/timecode.h"
-#include "deskora/model/topology.h"
 
 namespace {
 constexpr int kCount = 507;
@@ -46,12 +45,6 @@ constexpr int kLockedOutputs = 80;
 
 int PageCount() { return State_Get(StateKey::PageCount); }
 
-bool IsEmpty(const CopyOptions& options) {
-  for (uint8_t f : options.flags)
-    if (f != 0) return false;
-  return true;
-}
-
 // Change tracking stays suspended for the whole recall, whichever way it ends.
 struct TrackingSuspended {
   TrackingSuspended() { Page_TrackChanges(0); }
@@ -77,8 +70,9 @@ void PageBuf_Allocate() {
   // Every buffer gets its record at once (about 69 MB), so that no page index inside the
   // table can ever address a missing record.
   if (!g_records) {
-    g_records.reset(static_cast<PageRecord*>(std::calloc(kCount, sizeof(PageRecord))));
-    if (!g_records) throw std::bad_alloc();
+    if (Model_AllocationAllowed(kCount * sizeof(PageRecord)))
+      g_records.reset(static_cast<PageRecord*>(std::calloc(kCount, sizeof(PageRecord))));
+    if (!g_records) Fatal_OutOfMemory();
   }
   EffectBlocks_Allocate();
 }
@@ -140,12 +134,20 @@ void PageBuf_InsertPage(const std::string& load_show, const std::string& save_sh
   const int count = PageCount();
   // A gap beyond the last page would leave a hole of stale pages.
   if (count >= kMaxPages || n < 0 || n > count) return;
+  // A page file that cannot be read refuses the insert: the save below would replace it
+  // with a default page.
+  if (!PageFile_CanLoad(kRootProgram, load_show, load_name)) return;
   PageBuf_Allocate();
   for (int i = count - 1; i >= n; --i) PageBuf_Copy(i, i + 1);
   State_Set(StateKey::PageCount, count + 1);
   if (group != -1) PageObj_Set(n, objgroup::kPageGroupNumber, group, 0);
 
-  PageFile_Load(n, kRootProgram, load_show, load_name);
+  if (PageFile_Load(n, kRootProgram, load_show, load_name) == 0) {
+    // Damaged since the check: the gap closes again.
+    for (int i = n; i < count; ++i) PageBuf_Copy(i + 1, i);
+    State_Set(StateKey::PageCount, count);
+    return;
+  }
   Page_SetHeaderLong(n, PageSection::Header, 0, PageField::TimecodeTrigger, 0, 0, Timecode_None());
   PageFile_Save(n, kRootProgram, save_show, save_name);
 
@@ -169,27 +171,12 @@ void PageBuf_Recall(int from, int to) {
   TrackingSuspended suspended;
   if (PageBuf_Get(from) == nullptr || PageBuf_Get(to) == nullptr) return;
 
-  // An object without an isolated part copies nothing; its copy is skipped.
-  for (int strip = 0; strip < page::kStripCount; ++strip) {
-    const CopyOptions options = PageBuf_IsolationMask(strip, StateKey::RelaxStrips);
-    if (IsEmpty(options)) continue;
-    Page_CopyStripSet(from, to, strip, strip, options);
-    const int object = Topology_FindObject(from, strip, 255);
-    if (object == 255) continue;
-    if (Topology_Query(from, strip, 15) != 0) {
-      Page_CopyBusSet(from, to, object, object, options, 1);
-    } else {
-      Page_CopyMixSet(from, to, object, object, options, 0);
-    }
-  }
-  for (int bus = 0; bus < page::kBusCount; ++bus) {
-    const CopyOptions options = PageBuf_IsolationMask(bus, StateKey::RelaxBuses);
-    if (!IsEmpty(options)) Page_CopyBusSet(from, to, bus, bus, options, 1);
-  }
-  for (int mix = 0; mix < page::kMixCount; ++mix) {
-    const CopyOptions options = PageBuf_IsolationMask(mix, StateKey::RelaxMixes);
-    if (!IsEmpty(options)) Page_CopyMixSet(from, to, mix, mix, options, 0);
-  }
+  IsolationMasks masks;
+  for (int strip = 0; strip < page::kStripCount; ++strip)
+    masks.strips[strip] = PageBuf_IsolationMask(strip, StateKey::RelaxStrips);
+  for (int bus = 0; bus < page::kBusCount; ++bus) masks.buses[bus] = PageBuf_IsolationMask(bus, StateKey::RelaxBuses);
+  for (int mix = 0; mix < page::kMixCount; ++mix) masks.mixes[mix] = PageBuf_IsolationMask(mix, StateKey::RelaxMixes);
+  Page_CopyIsolated(from, to, masks);
 
   if (Lock_GetFlag(0) != 0) {
     CopyOptions locked;

@@ -39,8 +39,8 @@ constexpr int kGraphicEq = 19;  // never set by the fill
 // Sets flags 0..18 to value; flag 19 is left as it is.
 void CopyOptions_Fill(CopyOptions* options, int value);
 
-// The current page into the crossfade-source buffer and the live buffer into the page
-// clipboard, whole records.
+// The current page into the crossfade-source buffer (not while a crossfade runs: the fade
+// reads it) and the live buffer into the page clipboard, whole records.
 void Page_SaveUndoCopies();
 
 // Each copy returns without copying when a page is not a page buffer or an object index is
@@ -59,6 +59,17 @@ int Page_DirectOutSource(int page, int channel);
 void Page_CopyMixSet(int from, int to, int m1, int m2, const CopyOptions& options, int single);
 // The strip and its routing in the three matrices.
 void Page_CopyStripSet(int from, int to, int s1, int s2, const CopyOptions& options);
+// The options of every strip, bus and mix for a recall.
+struct IsolationMasks {
+  CopyOptions strips[84];
+  CopyOptions buses[105];
+  CopyOptions mixes[50];
+};
+// The recall's copies, each object onto itself from page from to page to, as its options
+// choose: every strip (with the object it owns without a side strip: its bus with
+// processing, or its mix), then every bus with processing, then every mix. An object
+// without an option is skipped; what the copies ask of the source page is read once.
+void Page_CopyIsolated(int from, int to, const IsolationMasks& masks);
 // Level, mute, link and routing of any object (section 0, 1 or 2) onto a strip.
 void Page_CopyStripToStrip(int from, int to, int from_section, int from_index, int to_strip,
                            const CopyOptions& options);

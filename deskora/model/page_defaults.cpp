@@ -362,6 +362,10 @@ void PageInit_ResetBusAllPages(int n) {
   PageInit_FreeDelayLine(Sel_GetPage(), objgroup::kProcObjects, n);
   Assign_ClearBus(n);
   PageInit_BusDefaults(PageBuf_Live(), n);
+  // The defaults reach the pages' own page groups; a bus without its flag is owned through
+  // the common entry, which a show-wide reset frees as well.
+  ShowCfg_Set(ShowCfgKey::PageGroups, 100, pgitem::kBusOwner, n, kNone);
+  ShowCfg_Set(ShowCfgKey::PageGroups, 100, pgitem::kBusSubIndex, n, kNone);
   State_SetAt(StateKey::BusFlag, n, 0, 0, 0);
 }
 

@@ -7,6 +7,7 @@
 #include "deskora/model/file_io.h"
 #include "deskora/model/files.h"
 #include "deskora/model/lock.h"
+#include "deskora/model/model_startup.h"
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_buffers.h"
 #include "deskora/model/page_defaults.h"
@@ -41,6 +42,14 @@ std::string PagePath(int root, const std::string& show, const std::string& name,
 }
 
 void SetModified(int page, int value) { Page_Set(page, PageSection::Header, 0, PageField::Modified, 0, 0, value); }
+
+enum class PageRead { Taken, Missing, Damaged };
+
+// Reads the page file into staged; a damaged file has been reported by the read.
+PageRead ReadPageFile(const std::string& path, PageRecord& staged) {
+  if (!path.empty() && SumFile_Read(path, staged.bytes.data(), staged.bytes.size()) == 1) return PageRead::Taken;
+  return path.empty() || fileio::CanOpenForReading(path) ? PageRead::Damaged : PageRead::Missing;
+}
 
 // Processing objects whose bus has no owner on the current page do not survive a load.
 void ResetOrphanObjects(int page) {
@@ -86,8 +95,9 @@ int PageFile_Load(int page, int root, const std::string& show, const std::string
   if (!name.empty()) {
     const std::string path = PagePath(root, show, name, Files_ExtensionOfType(kFileTypePage));
     // Staged in a record of its own: the crossfade source may be in use by a running fade.
-    auto staged = std::make_unique<PageRecord>();
-    if (!path.empty() && SumFile_Read(path, staged->bytes.data(), staged->bytes.size()) == 1) {
+    auto staged = Model_New<PageRecord>();
+    const PageRead read = ReadPageFile(path, *staged);
+    if (read == PageRead::Taken) {
       PageBuf_Get(page)->bytes = staged->bytes;
       Page_InitText(page, PageSection::Header, 0, PageField::PageName, 0, 0, name);
       PageBuf_Recall(PageBuf_Live(), page);
@@ -96,15 +106,22 @@ int PageFile_Load(int page, int root, const std::string& show, const std::string
       HwSync_RequestCheck();
       if (!Screen_IsCurrent(kScreenBuilder) && !Screen_IsCurrent(kScreenEdit) && !g_suppress_refresh)
         Screen_RefreshAfterPageChange();
-    } else if (path.empty() || fileio::CanOpenForReading(path)) {
-      // Present but short, damaged or unnamable: the read has said so; the page keeps its
-      // defaults and the caller learns that the file was not taken.
+    } else if (read == PageRead::Damaged) {
+      // Present but short, damaged or unnamable: the page keeps its defaults, unmodified, so
+      // that no save replaces the file with them; the caller learns it was not taken.
+      SetModified(page, 0);
       result = 0;
     }
     PageFile_ReadFx(PagePath(root, show, name, "FX"), page);
   }
   g_suppress_refresh = false;
   return result;
+}
+
+bool PageFile_CanLoad(int root, const std::string& show, const std::string& name) {
+  if (name.empty()) return true;
+  auto staged = Model_New<PageRecord>();
+  return ReadPageFile(PagePath(root, show, name, Files_ExtensionOfType(kFileTypePage)), *staged) != PageRead::Damaged;
 }
 
 void PageFile_Delete(const std::string& show, const std::string& name) {

@@ -34,8 +34,12 @@ int PageFile_Save(int page, int root, const std::string& show, const std::string
 // Resets the page to its defaults under `name`, then takes the page file when it reads
 // completely with a good sum (staged: a bad file leaves the defaults), and the effect file.
 // 1 when the page file was taken or there is none (an empty page under that name); 0 when
-// it exists but could not be read (reported by the read).
+// it exists but could not be read (reported by the read), the page then left unmodified.
 int PageFile_Load(int page, int root, const std::string& show, const std::string& name);
+
+// Whether a load of that page file would take it or find none: false, with the read error
+// shown, when it is there but cannot be read.
+bool PageFile_CanLoad(int root, const std::string& show, const std::string& name);
 
 // Deletes the page file of that name in the show's folder (the effect file stays) and
 // beeps.

@@ -17,6 +17,7 @@
 #include "deskora/model/last_cfg.h"
 #include "deskora/model/le_bytes.h"
 #include "deskora/model/lock.h"
+#include "deskora/model/model_startup.h"
 #include "deskora/model/monitor.h"
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_buffers.h"
@@ -312,7 +313,7 @@ int Show_SaveState(int root) {
   MakeShowFolder(root, show);
   if (status_kavi() == kKaviOffLine) State_Set(StateKey::CurrentPage, Sel_GetPreviewPage());
 
-  auto record = std::make_unique<ShowFileRecord>();
+  auto record = Model_New<ShowFileRecord>();
   State_BlockToShowFile(*record);
   PageBuf_Export(record->bytes.data() + showfile::kLivePage, PageBuf_Live());
   const int count = State_Get(StateKey::PageCount);
@@ -324,10 +325,12 @@ int Show_SaveState(int root) {
   }
 
   const std::string path = ShowFilePath(root, show, "CFG");
-  if (SumFile_Write(path, record->bytes.data(), record->bytes.size()) != 1) {
+  if (SumFile_Write(path, record->bytes.data(), record->bytes.size()) == 1) {
+    // Only a show that has its file: the next start opens what LAST.CFG names.
+    Files_WriteLastShow();
+  } else {
     MsgBox_Ok("File write error :\n" + (path.empty() ? show : path), 3);
   }
-  Files_WriteLastShow();
   PageFile_WriteFx(ShowFilePath(root, show, "CFX"), PageBuf_Live());
 
   State_Set(StateKey::CurrentPage, current);
@@ -337,7 +340,7 @@ int Show_SaveState(int root) {
 int Show_LoadState(int root) {
   const std::string show = State_GetName(StateKey::ShowName, 0);
   const std::string path = ShowFilePath(root, show, "CFG");
-  auto record = std::make_unique<ShowFileRecord>();
+  auto record = Model_New<ShowFileRecord>();
   int result = SumFile_Read(path, record->bytes.data(), record->bytes.size());
   if (result == 1 && !RecordIsSound(*record)) {
     ShowReadError(path);
@@ -346,9 +349,9 @@ int Show_LoadState(int root) {
 
   if (result == 1) {
     State_BlockFromShowFile(*record);
-    // A stored name that cannot name a folder keeps the name the show was opened under.
-    std::string stored = State_GetName(StateKey::ShowName, 0);
-    if (stored.empty() || !Files_IsSafeName(stored)) State_SetName(StateKey::ShowName, 0, show);
+    // The show keeps the name it was opened under: a stored name that differs (a file copied
+    // from another show) would send the next save over that show's file.
+    if (State_GetName(StateKey::ShowName, 0) != show) State_SetName(StateKey::ShowName, 0, show);
     PageBuf_Import(record->bytes.data() + showfile::kLivePage, PageBuf_Live());
     PageBuf_Allocate();
     const int count = State_Get(StateKey::PageCount);
@@ -360,7 +363,8 @@ int Show_LoadState(int root) {
   }
 
   const std::string loaded = State_GetName(StateKey::ShowName, 0);
-  Files_WriteLastShow();
+  // A new show made in its place wrote LAST.CFG with its own save, if that succeeded.
+  if (result == 1) Files_WriteLastShow();
   MsgBox_Wait("SYSTEM CHECKING..", 0, 0);
   Boards_ReadConfiguration();
   Effects_SyncPlugins();

@@ -57,12 +57,13 @@ void Show_New();
 // The name Show_New gives: "CALVOR" or the first free "CALVOR<n>"; "" when none is free.
 std::string Show_FreeDefaultName();
 
-// Writes the show file (unless the show is locked) and LAST.CFG; answers the current page.
-// A failed write is reported and the previous file stays.
+// Writes the show file (unless the show is locked) and, once it is written, LAST.CFG;
+// answers the current page. A failed write is reported and the previous file stays.
 int Show_SaveState(int root);
 
-// Reads the show named by console-state key 12. 1 loaded; 0 when the file was missing or
-// damaged and a new show was made instead (the damaged file is left as it is).
+// Reads the show named by console-state key 12, which stays its name whatever the file
+// stores. 1 loaded; 0 when the file was missing or damaged and a new show was made instead
+// (the damaged file is left as it is).
 int Show_LoadState(int root);
 
 // 1 go on, 0 stop: asks "Overwrite <name>" when the show's file exists.

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "deskora/model/file_io.h"
+#include "deskora/model/model_startup.h"
 #include "platform/ui/message_box.h"
 
 namespace {
@@ -86,7 +87,7 @@ int SumFile_Write(const std::string& path, const void* buffer, std::size_t n) {
 
 int SumFile_Read(const std::string& path, void* buffer, std::size_t n) {
   // Staged: a damaged file must not reach the caller's live structures.
-  std::unique_ptr<std::uint8_t[]> staging(new std::uint8_t[n + kSumBytes]);
+  std::unique_ptr<std::uint8_t[]> staging = Model_NewBytes(n + kSumBytes);
   std::optional<std::size_t> got = fileio::ReadInto(path, staging.get(), n + kSumBytes);
   if (!got) return 0;
   // Without all 4 sum bytes the file is short, even when its payload sums to 0.

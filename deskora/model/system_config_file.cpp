@@ -8,6 +8,7 @@
 #include "deskora/model/files.h"
 #include "deskora/model/sum_file.h"
 #include "deskora/model/system_config.h"
+#include "deskora/shell/message_boxes.h"
 #include "deskora/shell/startup.h"
 
 namespace {
@@ -99,7 +100,10 @@ int SysCfg_Load(int root) {
       if (!aside.empty()) std::rename(path.c_str(), aside.c_str());
     }
     SysCfg_Defaults();
-    SysCfg_Save(kRootProgram);
+    // A first start has no data folder yet; unwritten, the next start would be a first
+    // start again.
+    Files_CreateDataFolder();
+    if (SysCfg_Save(kRootProgram) == 0) MsgBox_Ok("File write error :\n" + SystemCfgPath(kRootProgram), 3);
   }
   FaderCal_Load();
   return result;

@@ -17,16 +17,10 @@ constexpr plat::gfx::Rgb kMedGray{160, 160, 164};
 // The four box pictures side by side, 50 x 50 each (art/deskora_art.cpp).
 constexpr const char* kPictureMsgIcons = "MSGICONS";
 
-// A name test scripts can click the control by.
-void Name(plat::ui::WinControl* c, const char* name) {
-  c->name = name;
-  plat::ui::SetWindowName(c->Handle(), name);
-}
-
 plat::ui::PushButton* MakeButton(plat::ui::Form* form, plat::ui::ButtonKind kind, const char* name,
                                  const char* caption, plat::ui::Rect r) {
   auto* b = new plat::ui::PushButton(form, kind);
-  Name(b, name);
+  Form_NameControl(b, name);
   b->SetCaption(caption);
   b->SetBounds(r);
   b->SetAnchors(plat::ui::anchors::kRight | plat::ui::anchors::kBottom);
@@ -44,6 +38,11 @@ const plat::gfx::Image& MsgIcons() {
 }
 
 }  // namespace
+
+void Form_NameControl(plat::ui::WinControl* c, const char* name) {
+  c->name = name;
+  plat::ui::SetWindowName(c->Handle(), name);
+}
 
 std::string MsgBox_IconSuffix(int icon) {
   switch (icon) {

@@ -17,6 +17,9 @@ inline constexpr int kMsgIconNone = 255;
 // The suffix a box appends to its text for an icon (" !", " ?" or ".").
 std::string MsgBox_IconSuffix(int icon);
 
+// Gives a control of the console's forms its name, by which test scripts find it.
+void Form_NameControl(plat::ui::WinControl* c, const char* name);
+
 // The base of every message box: a picture, a word-wrapped text and Cancel/OK buttons.
 // A box is shown again and again; its result is valid from the end of a modal show until
 // the next show.

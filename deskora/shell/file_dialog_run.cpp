@@ -3,6 +3,7 @@
 #include "deskora/engine/input_poll.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/form.h"
+#include "platform/ui/window.h"
 
 namespace {
 constexpr std::size_t kMaxPath = 259;  // the name field holds 260 characters with its end
@@ -23,15 +24,23 @@ std::string FirstExtension(const std::string& filter) {
 
 std::string FileDialog_Run(const std::string& title, const std::string& file_name, const std::string& filter,
                            int open) {
+  return FileDialog_Run(title, file_name, filter, open, "", FirstExtension(filter));
+}
+
+std::string FileDialog_Run(const std::string& title, const std::string& file_name, const std::string& filter,
+                           int open, const std::string& initial_dir, const std::string& default_ext) {
   plat::ui::FileDialogOptions o;
   o.title = title;
   o.file_name = file_name.substr(0, kMaxPath);
   o.filter = filter;
-  o.default_ext = FirstExtension(filter);
+  o.initial_dir = initial_dir;
+  o.default_ext = default_ext;
   o.overwrite_prompt = true;
   o.create_prompt = true;
+  // Owned by the window that asks (an effect window stays on top of the main window).
   const plat::ui::Form* main = plat::ui::Form::MainForm();
-  const plat::ui::WindowId owner = main != nullptr ? main->Handle() : plat::ui::kNoWindow;
+  plat::ui::WindowId owner = plat::ui::GetActiveWindow();
+  if (owner == plat::ui::kNoWindow && main != nullptr) owner = main->Handle();
   const auto r = open != 0 ? plat::ui::OpenFileDialog(o, owner) : plat::ui::SaveFileDialog(o, owner);
   Mouse_SetButtonState(0);  // the dialog took the button's release
   if (!r.ok || r.files.empty()) return {};

@@ -8,6 +8,7 @@
 #include "deskora/shell/app_message.h"
 #include "deskora/shell/draw.h"
 #include "deskora/shell/startup.h"
+#include "deskora/windows/effect_window.h"
 #include "deskora/windows/playlist.h"
 #include "deskora/windows/timing.h"
 #include "platform/ui/application.h"
@@ -82,7 +83,12 @@ void MainWindow_Destroy() {
 }
 
 void MainWindow_Blit() {
-  if (g_window) g_window->Invalidate();
+  if (g_window) {
+    // Most passes draw nothing: the window's surface still shows the back buffer, and
+    // repainting and presenting it again would cost an idle console its CPU.
+    const plat::gfx::Image* shown = plat::ui::WindowSurface(g_window->Handle());
+    if (shown == nullptr || !(*shown == Draw_Image(kImageBackBuffer))) g_window->Invalidate();
+  }
   BlitChildWindow();
 }
 
@@ -91,7 +97,7 @@ int MainWindow_GetEventCode() { return InputEvent_GetCode(); }
 bool MainWindow_TakesScreenInput() {
   if (!g_window) return true;
   const auto active = plat::ui::GetActiveWindow();
-  return active == plat::ui::kNoWindow || active == g_window->Handle();
+  return active == plat::ui::kNoWindow || active == g_window->Handle() || TFEffect::IsEffectWindow(active);
 }
 
 void MainWindow_InstallHandlers() {
@@ -102,7 +108,10 @@ void MainWindow_InstallHandlers() {
       plat::ui::Terminate(0);
       return true;
     }
-    return false;
+    // A pass that found nothing waits for input, a port or the next tick.
+    if (Startup_LastPassWasBusy()) return false;
+    plat::ui::SetIdleTimeout(Startup_IdleWaitMs());
+    return true;
   });
 }
 

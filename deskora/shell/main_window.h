@@ -14,7 +14,8 @@ void MainWindow_Destroy();
 void MainWindow_Blit();
 // The current input event's code.
 int MainWindow_GetEventCode();
-// Whether the active window is one whose input reaches the screens (the main window).
+// Whether the active window is one whose input reaches the screens (the main window or an
+// effect window).
 bool MainWindow_TakesScreenInput();
 // Installs the main loop as the application's idle handler.
 void MainWindow_InstallHandlers();

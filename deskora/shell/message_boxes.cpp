@@ -126,8 +126,7 @@ TFMessageSaveAll::TFMessageSaveAll() {
       b->SetAnchors(plat::ui::anchors::kRight | plat::ui::anchors::kBottom);
       b->tab_stop = false;
     }
-    b->name = name;
-    plat::ui::SetWindowName(b->Handle(), name);
+    Form_NameControl(b, name);
     b->SetCaption(caption);
     b->SetBounds(plat::ui::Rect{left, 62, left + 70, 62 + 25});
     return b;
@@ -222,9 +221,6 @@ TFMessageReset::TFMessageReset() {
   font.height = 27;
   Label1->SetFont(font);
   Label1->text_color = kWhite;
-  // The label's own colour behind its text (a label paints its parent's otherwise).
-  Label1->transparent = true;
-  on_paint = [this](plat::gfx::Canvas& c) { c.FillRect(Label1->bounds(), Label1->color()); };
   Label1->SetCaption("RESET");
   StoreDesignWidth();
   FormCreate();

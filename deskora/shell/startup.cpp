@@ -1,9 +1,12 @@
 #include "deskora/shell/startup.h"
 
-#include <cstdio>
+#include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 
@@ -55,19 +58,46 @@ constexpr int kRootShows = 2;
 constexpr int kHardwareWaitTimer = 8;
 constexpr int kHardwareWaitMs = 3000;
 constexpr int kSurfaceFaders = 80;
+// With the hardware present the link watch and the meters run at least 20 times a second.
+constexpr int kHardwarePassMs = 50;
+constexpr int kTickMarginMs = 2;
 
 bool g_done = false;
 bool g_config_loaded = false;
 bool g_console_pc = false;
 char g_system_version[33] = {};
-bool g_first_pass_done = false;
+std::uint64_t g_passes_started = 0;
 int g_system_updating = 1;
-bool g_in_pass = false;
+bool g_quitting = false;  // the shut-down has begun: no pass work runs any more
 bool g_shut_down = false;
+bool g_pass_busy = true;
 int g_updating_passes = 0;
+bool g_tracing = false;
 std::vector<std::string> g_trace;
 
-void Trace(const char* step) { g_trace.emplace_back(step); }
+// Quit signals: 0 none, 1 asked for, 2 being acted on.
+std::atomic<int> g_quit_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+void Trace(const char* step) {
+  if (g_tracing) g_trace.emplace_back(step);
+}
+
+// Routines of the pass that must not run inside themselves: a box they open runs passes
+// behind it, which skip them until it is answered.
+enum Routine { kEffects, kLinkWatch, kMeters, kScreen, kHardware, kSurface, kMidi, kPages, kPlaylist, kRoutines };
+bool g_running[kRoutines] = {};
+
+template <class F>
+void Once(Routine r, F&& routine) {
+  if (g_quitting || g_running[r]) return;
+  g_running[r] = true;
+  struct Clear {
+    bool& flag;
+    ~Clear() { flag = false; }
+  } clear{g_running[r]};
+  routine();
+}
 
 // Start-up step 10: the countdown runs on the timer thread, so the wait is bounded by
 // the steady clock as well in case that thread never ticks.
@@ -107,84 +137,133 @@ void RunMainLoopKeys() {
   }
 }
 
+// A quit signal is a confirmed quit; when the operator cancels a page question it is
+// forgotten, and the next signal asks again.
+void TakeQuitSignal() {
+  int asked = 1;
+  if (!g_quit_signal.compare_exchange_strong(asked, 2)) return;
+  if (Show_IsQuitting() == 0) Show_Quit(1);
+  if (Show_IsQuitting() == 0) g_quit_signal = 0;
+}
+
 void Pass() {
+  const bool first = g_passes_started++ == 0;
+  const bool updating = g_system_updating != 0;
+  bool busy = first || updating;
+  TakeQuitSignal();
   Trace("Synchro_ShowStatus");
   Synchro_ShowStatus();
   Trace("Effects_Run");
-  Effects_Run();
+  Once(kEffects, [] { Effects_Run(); });
   Timing_SlotElapsedMs(1);
   Timing_Task(4, 1);
   plat::sys::Sleep(std::chrono::milliseconds(std::clamp(SysCfg_Get(45), 0, 200)));
-  if (!g_first_pass_done) Screen_ForceReenter();
+  if (first) Screen_ForceReenter();
   Trace("InputEvent_Poll");
   InputEvent_Poll();
-  if (!g_first_pass_done) MixScreen_SetPanelMode(0);
+  if (InputEvent_GetCode() != 0) busy = true;
+  if (first) MixScreen_SetPanelMode(0);
   if (!Popup_IsOnTop(kPopupTalkback)) {
     Trace("KaviLink_Watchdog");
-    KaviLink_Watchdog();
+    Once(kLinkWatch, [] { KaviLink_Watchdog(); });
     Trace("Meter_Acquire");
-    Meter_Acquire();
+    Once(kMeters, [] { Meter_Acquire(); });
   }
+  if (g_quitting) return;
   Timing_Task(3, 1);
   Trace("Topology_RebuildPatchMaps");
   Topology_RebuildPatchMaps();
   Trace("Popup_RunTop");
-  if (Popup_RunTop() == 0) {
-    Trace("Screen_Run");
-    Screen_Run();
-  }
+  Once(kScreen, [] {
+    if (Popup_RunTop() == 0) {
+      Trace("Screen_Run");
+      Screen_Run();
+    }
+  });
+  if (g_quitting) return;
   if (Equ_Exists()) Equ_UpdateFromPage();
   Trace("MainWindow_Blit");
   MainWindow_Blit();
   Timing_Task(3, 0);
   Trace("Topology_CheckInputPatches");
   Topology_CheckInputPatches();
-  if (g_system_updating != 0) {
-    MsgBox_Wait("SYSTEM UPDATING..", 2, 0);
-    ++g_updating_passes;
-  }
+  bool hardware_ran = false;
   Trace("HwSync_Pass");
-  HwSync_Pass();
-  if (g_system_updating != 0) MsgBox_Wait("", 2, -1);
+  Once(kHardware, [&hardware_ran] {
+    hardware_ran = true;
+    const bool notice = g_system_updating != 0;
+    if (notice) {
+      MsgBox_Wait("SYSTEM UPDATING..", 2, 0);
+      ++g_updating_passes;
+    }
+    HwSync_Pass();
+    if (notice) MsgBox_Wait("", 2, -1);
+  });
+  if (g_quitting) return;
   Trace("Topology_RepairBackLinks");
   Topology_RepairBackLinks();
   Topology_CheckMixChannels();
   Monitor_ValidateCues();
   Trace("Desk_PollLink");
-  Desk_PollLink();
-  if (Xfade_IsRunning() == 0) Desk_Refresh();
+  Once(kSurface, [] {
+    Desk_PollLink();
+    if (Xfade_IsRunning() == 0) Desk_Refresh();
+  });
   Trace("Midi_Service");
-  Midi_Service();
-  Xfade_Step();
-  Desk_FlashLed(255);
+  Once(kMidi, [] {
+    Midi_Service();
+    Xfade_Step();
+    Desk_FlashLed(255);
+  });
+  if (g_quitting) return;
+  if (Xfade_IsRunning() != 0) busy = true;
   Trace("StatusBar_Draw");
   StatusBar_Draw(0);
   Trace("MainLoopKeys");
-  RunMainLoopKeys();
-  while (Desk_GetPageUpCount() != 0) {
-    Page_GotoPrevious(1);
-    Desk_TakePageUp(255);
-  }
-  while (Desk_GetPageDownCount() != 0) {
-    Page_GotoNext(1, 1);
-    Desk_TakePageDown(255);
-  }
-  if (Playlist_Exists()) Playlist_Tick();
+  Once(kPages, [&busy] {
+    RunMainLoopKeys();
+    while (Desk_GetPageUpCount() != 0) {
+      busy = true;
+      Page_GotoPrevious(1);
+      Desk_TakePageUp(255);
+    }
+    while (Desk_GetPageDownCount() != 0) {
+      busy = true;
+      Page_GotoNext(1, 1);
+      Desk_TakePageDown(255);
+    }
+  });
+  Once(kPlaylist, [] {
+    if (Playlist_Exists()) Playlist_Tick();
+  });
+  if (g_quitting) return;
   if (Show_IsQuitting() != 0) {
     Trace("Startup_Shutdown");
+    // Nothing of a pass runs from here on, in this pass, the passes it interrupted, or the
+    // ones behind a box the shut-down itself opens.
+    g_quitting = true;
     Startup_Shutdown();
     if (g_console_pc) {
       Trace("PowerOff");
       MainWindow_ShutdownWindows();
     }
     g_shut_down = true;
+    return;
   }
   Timing_Task(4, 0);
   Debug_AddSample(DebugGraph::Tdf, static_cast<std::int32_t>(Timing_SlotElapsedMs(1)));
   Debug_RefreshGraphs();
   Timing_SlotElapsedMs(5);  // restarts the pass stopwatch
-  g_first_pass_done = true;
-  g_system_updating = 0;
+  // A pass nested in the hardware pass leaves the notice to the pass it interrupted.
+  if (hardware_ran) g_system_updating = 0;
+  // A screen entered on the next pass, or work left for it, keeps the loop going.
+  if (Screen_State().current != Screen_State().wanted) busy = true;
+  g_pass_busy = busy;
+}
+
+void OnQuitSignal(int signal) {
+  // A second signal while quitting ends the program at once.
+  if (g_quit_signal.exchange(1) != 0) ::_exit(128 + signal);
 }
 }  // namespace
 
@@ -262,20 +341,35 @@ int Startup_IsSystemUpdating() { return g_system_updating; }
 
 bool AppIdle() {
   if (g_shut_down) return false;
-  if (g_in_pass) return true;  // a box opened inside a pass runs no pass of its own
-  g_in_pass = true;
+  g_pass_busy = false;
+  if (g_quitting) return true;  // a box of the shut-down itself
+  g_pass_busy = true;
   try {
     Pass();
   } catch (const std::exception& e) {
-    g_in_pass = false;
     MsgBox_Ok(e.what(), 0);
   } catch (...) {
-    g_in_pass = false;
     MsgBox_Ok("", 0);
   }
-  g_in_pass = false;
   return !g_shut_down;
 }
+
+bool Startup_LastPassWasBusy() { return g_pass_busy; }
+
+int Startup_IdleWaitMs() {
+  // Just after the tick, so that the timer thread has counted when the pass looks.
+  const int tick = Timer_MsToNextTick() + kTickMarginMs;
+  return status_kavi() != kKaviNoSystem ? std::min(tick, kHardwarePassMs) : tick;
+}
+
+void Startup_InstallQuitSignals() {
+  struct sigaction action {};
+  action.sa_handler = OnQuitSignal;
+  sigemptyset(&action.sa_mask);
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &action, nullptr);
+}
+
+void Startup_RaiseQuitSignalForTests() { OnQuitSignal(SIGTERM); }
 
 std::vector<unsigned char> Startup_SurfaceResetStream() {
   std::vector<unsigned char> out = {0xFF, 0xF9, 0x00, 0x00, 0x00, 0x00, 0xFD};
@@ -304,6 +398,10 @@ void Startup_Shutdown() {
 }
 
 std::vector<std::string>& Startup_Trace() { return g_trace; }
+void Startup_RecordTrace(bool on) {
+  g_tracing = on;
+  g_trace.clear();
+}
 bool Startup_IsDebugCommandLine(int argc, const char* const* argv) {
   return argc == 2 && std::string(argv[1]) == "DEBUG";
 }
@@ -319,11 +417,15 @@ void Startup_ResetForTests() {
   g_done = false;
   g_config_loaded = false;
   g_console_pc = false;
-  g_first_pass_done = false;
+  g_passes_started = 0;
   g_system_updating = 1;
-  g_in_pass = false;
+  g_quitting = false;
   g_shut_down = false;
+  g_pass_busy = true;
   g_updating_passes = 0;
+  g_quit_signal = 0;
+  for (bool& running : g_running) running = false;
+  g_tracing = false;
   g_trace.clear();
 }
 

@@ -21,8 +21,23 @@ void Startup_SetConfigLoaded();
 void Startup_SetSystemUpdating(int on);
 int Startup_IsSystemUpdating();
 
-// One main-loop pass. Answers false once the program has shut down (quit).
+// One main-loop pass. Answers false once the program has shut down (quit). A box opened
+// inside a pass runs passes behind it; those skip the routines the box interrupted (the
+// screen or popup, the hardware pass, the link watch, ...), and once a pass has begun the
+// shut-down no pass work runs anywhere.
 bool AppIdle();
+// Whether the last pass found work (input, a screen to enter, a page step, a crossfade, the
+// first or an updating pass): the next pass should follow at once. Otherwise the loop may
+// wait for input or Startup_IdleWaitMs.
+bool Startup_LastPassWasBusy();
+// How long an idle loop may wait before the next pass: until just after the next tick of
+// the tick timers, and at most 50 ms while the hardware is present.
+int Startup_IdleWaitMs();
+
+// SIGTERM, SIGINT and SIGHUP quit as if the operator had confirmed the quit question: the
+// next pass saves and ends the program. A second signal while quitting ends it at once.
+// The handler only sets a flag.
+void Startup_InstallQuitSignals();
 
 // Saves, stops the timer and ports, resets the control surface and the parallel port.
 void Startup_Shutdown();
@@ -37,9 +52,13 @@ int Startup_UpdatingPasses();
 // The command line is exactly "DEBUG": the diagnostics window shows from the start.
 bool Startup_IsDebugCommandLine(int argc, const char* const* argv);
 
-// Names of the start-up and pass steps as they ran (tests read and clear it).
+// Names of the start-up and pass steps as they ran, recorded only between
+// Startup_RecordTrace(true) and (false) (tests read and clear it).
 std::vector<std::string>& Startup_Trace();
-// Back to the state before any start (tests).
+void Startup_RecordTrace(bool on);
+// Tests: what the quit signals' handler does.
+void Startup_RaiseQuitSignalForTests();
+// Back to the state before any start, nothing recorded (tests).
 void Startup_ResetForTests();
 // Tests: the console-PC flag and the start-up-done flag without a start-up.
 void Embedded_SetConsolePcForTests(bool on);

@@ -1,5 +1,20 @@
 #pragma once
+#include <string>
+
 // The patch window (its panels that other screens borrow or place).
 
 // Moves the patch window's vertical device tabs (PanelV) to (left, top) of the main window.
 void PatchWindow_MovePanelV(int left, int top);
+
+// ---- Confirmations and releases that the patch allocation calls ----
+
+// 1 to go on: the channel carries no input patch to replace, or the operator accepted.
+int Patch_ConfirmReplaceInput(int group, int index, const std::string& name);
+// 1 to go on: output (group, index) carries no insert, or the operator accepted deleting it.
+int Patch_ConfirmDeleteInsert(int group, int index, const std::string& name);
+// Frees the mix's output-bus resources that no output uses any more.
+void Patch_RecheckMixBuses(int mix);
+// Resets on every page the objects of strip s with a side strip of its group kind.
+void Patch_ReleaseGroupProcessing(int strip);
+// Resets on every page strip s's object without a side strip.
+void Patch_ReleaseStripProcessing(int strip);

@@ -1,6 +1,9 @@
 #include "platform/gfx/canvas.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
+#include <memory_resource>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -105,17 +108,38 @@ bool RoundRow(double L, double T, double R, double B, double rx, double ry, int 
 }  // namespace
 
 // A painted area worked out before painting, so that every pixel is touched once (which
-// matters under XOR): 1 brush, 2 pen.
+// matters under XOR): 1 brush, 2 pen. Only the part that can be painted is kept, so that a
+// huge shape costs no more memory than the image.
 struct Canvas::Mask {
   Rect box;
-  std::vector<std::uint8_t> code;
-  explicit Mask(Rect b) : box(b.Normalized()) {
+  // Small shapes (a knob's pointer, a line) keep their codes on the stack.
+  std::array<std::uint8_t, 1024> local;
+  std::vector<std::uint8_t> heap;
+  std::uint8_t* code = local.data();
+  Mask(Rect b, Rect area) : box(b.Normalized().Intersect(area)) {
     if (box.Empty()) box = Rect{};
-    code.assign(static_cast<std::size_t>(box.Width()) * box.Height(), 0);
+    const std::size_t n = static_cast<std::size_t>(box.Width()) * box.Height();
+    if (n > local.size()) {
+      heap.assign(n, 0);
+      code = heap.data();
+    } else {
+      std::fill_n(code, n, std::uint8_t{0});
+    }
   }
+  Mask(const Mask&) = delete;
+  Mask& operator=(const Mask&) = delete;
   void Mark(int x, int y, std::uint8_t c) {
     if (!box.Contains({x, y})) return;
     code[static_cast<std::size_t>(y - box.top) * box.Width() + (x - box.left)] = c;
+  }
+  // Marks [x0, x1) of row y, clipped to the box.
+  void MarkSpan(int x0, int x1, int y, std::uint8_t c) {
+    if (y < box.top || y >= box.bottom) return;
+    x0 = std::max(x0, box.left);
+    x1 = std::min(x1, box.right);
+    if (x0 >= x1) return;
+    std::uint8_t* row = code + static_cast<std::size_t>(y - box.top) * box.Width();
+    std::fill(row + (x0 - box.left), row + (x1 - box.left), c);
   }
   std::uint8_t At(int x, int y) const {
     return code[static_cast<std::size_t>(y - box.top) * box.Width() + (x - box.left)];
@@ -207,6 +231,11 @@ void Canvas::ExcludeClipRect(const Rect& r) {
 void Canvas::ResetClip() {
   has_clip_ = false;
   excluded_.clear();
+}
+
+Rect Canvas::PaintArea() const {
+  Rect c = image_->bounds();
+  return has_clip_ ? c.Intersect(clip_) : c;
 }
 
 bool Canvas::Visible(int x, int y) const {
@@ -318,14 +347,35 @@ void Canvas::BrushSpan(int y, int x0, int x1, const Brush& b, bool use_rop) {
 
 void Canvas::PaintMask(const Mask& m) {
   std::uint32_t pen = pen_.color.ToPixel();
+  const int width = m.box.Width();
+  if (excluded_.empty() && rop_ == RasterOp::Copy && brush_.style != BrushStyle::Pattern) {
+    // Plain colours straight into the rows: the same pixels as the spans below, without a
+    // call per run (small shapes are mostly runs of a pixel or two).
+    Rect c = image_->bounds();
+    if (has_clip_) c = c.Intersect(clip_);
+    c = c.Intersect(m.box);
+    const std::uint32_t pen_pixel = pen | kOpaque, brush_pixel = brush_.color.ToPixel();
+    const bool fill = brush_.style == BrushStyle::Solid;
+    for (int y = c.top; y < c.bottom; ++y) {
+      std::uint32_t* row = image_->Row(y);
+      const std::uint8_t* codes = m.code + static_cast<std::size_t>(y - m.box.top) * width;
+      for (int x = c.left; x < c.right; ++x) {
+        const std::uint8_t code = codes[x - m.box.left];
+        if (code == 2) row[x] = pen_pixel;
+        else if (code == 1 && fill) row[x] = brush_pixel;
+      }
+    }
+    return;
+  }
   for (int y = m.box.top; y < m.box.bottom; ++y) {
-    int x = m.box.left;
-    while (x < m.box.right) {
-      std::uint8_t c = m.At(x, y);
+    const std::uint8_t* codes = m.code + static_cast<std::size_t>(y - m.box.top) * width;
+    int x = 0;
+    while (x < width) {
+      std::uint8_t c = codes[x];
       int e = x + 1;
-      while (e < m.box.right && m.At(e, y) == c) ++e;
-      if (c == 2) PaintSpan(y, x, e, pen);
-      else if (c == 1) BrushSpan(y, x, e, brush_, true);
+      while (e < width && codes[e] == c) ++e;
+      if (c == 2) PaintSpan(y, m.box.left + x, m.box.left + e, pen);
+      else if (c == 1) BrushSpan(y, m.box.left + x, m.box.left + e, brush_, true);
       x = e;
     }
   }
@@ -352,7 +402,7 @@ void Canvas::StrokeLine(Point a, Point b, bool paint_end) {
   Point pts[2] = {a, b};
   Rect box{std::min(a.x, b.x) - w, std::min(a.y, b.y) - w, std::max(a.x, b.x) + w + 1,
            std::max(a.y, b.y) + w + 1};
-  Mask m(box);
+  Mask m(box, PaintArea());
   // A wide pen's round end covers the end point either way.
   StrokePath(pts, false, [&](int x, int y) { m.Mark(x, y, 2); });
   PaintMask(m);
@@ -360,8 +410,8 @@ void Canvas::StrokeLine(Point a, Point b, bool paint_end) {
 
 // Marks the pen's pixels along a path of device points; segments leave their end point
 // to the next one, and an open path leaves its last point unpainted.
-void Canvas::StrokePath(std::span<const Point> pts, bool closed,
-                        const std::function<void(int, int)>& mark) {
+template <class Mark>
+void Canvas::StrokePath(std::span<const Point> pts, bool closed, Mark&& mark) {
   if (pen_.style == PenStyle::Null || pts.empty()) return;
   int w = std::max(1, DeviceWidth(pen_.width));
   PenStyle style = w == 1 ? pen_.style : PenStyle::Solid;
@@ -369,7 +419,11 @@ void Canvas::StrokePath(std::span<const Point> pts, bool closed,
   double c = (hi - lo) / 2.0, r2 = (w / 2.0) * (w / 2.0) + 0.25;
   int phase = 0;
   auto plot = [&](int x, int y) {
-    if (!DashOn(style, phase++)) return;
+    if (style != PenStyle::Solid && !DashOn(style, phase)) {
+      ++phase;
+      return;
+    }
+    ++phase;
     if (w == 1) {
       mark(x, y);
       return;
@@ -414,11 +468,13 @@ void Canvas::Polyline(std::span<const Point> points) {
   int w = std::max(1, DeviceWidth(pen_.width));
   if (w == 1) {
     std::vector<Point> marked;
-    StrokePath(d, false, [&](int x, int y) { marked.push_back(Point{x, y}); });
+    StrokePath(d, false, [&](int x, int y) {
+      if (Visible(x, y)) marked.push_back(Point{x, y});
+    });
     PaintPoints(marked);
     return;
   }
-  Mask m(Rect{box.left - w, box.top - w, box.right + w + 1, box.bottom + w + 1});
+  Mask m(Rect{box.left - w, box.top - w, box.right + w + 1, box.bottom + w + 1}, PaintArea());
   StrokePath(d, false, [&](int x, int y) { m.Mark(x, y, 2); });
   PaintMask(m);
 }
@@ -543,13 +599,14 @@ void Canvas::Pie(const Rect& logical, Point start, Point end) {
     return std::fmod(a - a0 + 2 * kTwoPi, kTwoPi) <= sweep;
   };
   Mask m(Rect{static_cast<int>(std::floor(L)), static_cast<int>(std::floor(T)),
-              static_cast<int>(std::ceil(R)), static_cast<int>(std::ceil(B))});
+              static_cast<int>(std::ceil(R)), static_cast<int>(std::ceil(B))},
+         PaintArea());
   for (int y = m.box.top; y < m.box.bottom; ++y) {
     int a, b, ia = 1, ib = 0;
     if (!RoundRow(L, T, R, B, rx, ry, y, a, b)) continue;
     bool inner = w > 0 && RoundRow(L + w, T + w, R - w, B - w, std::max(0.0, rx - w),
                                    std::max(0.0, ry - w), y, ia, ib);
-    for (int x = a; x <= b; ++x) {
+    for (int x = std::max(a, m.box.left); x <= std::min(b, m.box.right - 1); ++x) {
       if (!in_sweep(x + 0.5, y + 0.5)) continue;
       bool ring = w > 0 && (!inner || x < ia || x > ib);
       m.Mark(x, y, ring ? 2 : 1);
@@ -570,7 +627,11 @@ void Canvas::Pie(const Rect& logical, Point start, Point end) {
 
 void Canvas::Polygon(std::span<const Point> points) {
   if (points.size() < 2) return;
-  std::vector<Point> d;
+  // Small polygons (a knob's pointer) work from the stack.
+  std::array<std::byte, 1024> scratch;
+  std::pmr::monotonic_buffer_resource pool(scratch.data(), scratch.size());
+  std::pmr::vector<Point> d(&pool);
+  d.reserve(points.size());
   Rect box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
   for (Point p : points) {
     Point q = ToDevice(p);
@@ -581,26 +642,46 @@ void Canvas::Polygon(std::span<const Point> points) {
     box.bottom = std::max(box.bottom, q.y);
   }
   int w = std::max(1, DeviceWidth(pen_.width));
-  Mask m(Rect{box.left - w, box.top - w, box.right + w + 1, box.bottom + w + 1});
+  Mask m(Rect{box.left - w, box.top - w, box.right + w + 1, box.bottom + w + 1}, PaintArea());
   if (brush_.style != BrushStyle::Hollow) {
-    std::vector<double> xs;
-    for (int y = box.top; y < box.bottom; ++y) {
-      double yc = y + 0.5;
+    // Each edge crosses a row's centre at x = a.x + (y + 0.5 - a.y)(b.x - a.x) / (b.y - a.y);
+    // its first covered pixel is ceil(x - 0.5). Worked out exactly in integers:
+    // ceil((2 a.x q + 2 (2y + 1 - 2 a.y)(b.x - a.x) - q) / (2 q)) with q = 2 (b.y - a.y).
+    struct Edge {
+      std::int64_t ax, ay, dx, dy;
+      int low, high;
+    };
+    std::pmr::vector<Edge> edges(&pool);
+    edges.reserve(d.size());
+    for (std::size_t i = 0; i < d.size(); ++i) {
+      const Point a = d[i], b = d[(i + 1) % d.size()];
+      if (a.y != b.y) edges.push_back(Edge{a.x, a.y, b.x - a.x, b.y - a.y, std::min(a.y, b.y), std::max(a.y, b.y)});
+    }
+    const auto ceil_div = [](std::int64_t p, std::int64_t q) {
+      if (q < 0) {
+        p = -p;
+        q = -q;
+      }
+      return p >= 0 ? (p + q - 1) / q : -((-p) / q);
+    };
+    std::pmr::vector<int> xs(&pool);
+    xs.reserve(edges.size());
+    for (int y = std::max(box.top, m.box.top); y < std::min(box.bottom, m.box.bottom); ++y) {
       xs.clear();
-      for (std::size_t i = 0; i < d.size(); ++i) {
-        Point a = d[i], b = d[(i + 1) % d.size()];
-        if ((a.y <= yc && yc < b.y) || (b.y <= yc && yc < a.y))
-          xs.push_back(a.x + (yc - a.y) * (b.x - a.x) / (b.y - a.y));
+      for (const Edge& e : edges) {
+        if (y < e.low || y >= e.high) continue;  // the row's centre y + 0.5 lies in [low, high)
+        const std::int64_t q = 2 * e.dy;
+        xs.push_back(static_cast<int>(ceil_div(2 * e.ax * q + 2 * (2 * y + 1 - 2 * e.ay) * e.dx - q, 2 * q)));
       }
-      std::sort(xs.begin(), xs.end());
-      for (std::size_t i = 0; i + 1 < xs.size(); i += 2) {
-        int first = static_cast<int>(std::ceil(xs[i] - 0.5));
-        int end = static_cast<int>(std::ceil(xs[i + 1] - 0.5));
-        for (int x = first; x < end; ++x) m.Mark(x, y, 1);
+      if (xs.size() == 2) {
+        if (xs[1] < xs[0]) std::swap(xs[0], xs[1]);
+      } else {
+        std::sort(xs.begin(), xs.end());
       }
+      for (std::size_t i = 0; i + 1 < xs.size(); i += 2) m.MarkSpan(xs[i], xs[i + 1], y, 1);
     }
   }
-  StrokePath(d, true, [&](int x, int y) { m.Mark(x, y, 2); });
+  StrokePath(std::span<const Point>(d.data(), d.size()), true, [&](int x, int y) { m.Mark(x, y, 2); });
   PaintMask(m);
 }
 

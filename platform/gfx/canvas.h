@@ -175,6 +175,8 @@ class PLAT_API Canvas {
 
  private:
   struct Mask;
+  // Device pixels that drawing can reach: the image within the clip rectangle.
+  Rect PaintArea() const;
   void PaintPixel(int x, int y, std::uint32_t c);
   void PaintSpan(int y, int x0, int x1, std::uint32_t c);
   // Sets pixels whatever the raster operation (text).
@@ -183,9 +185,9 @@ class PLAT_API Canvas {
   void BrushSpan(int y, int x0, int x1, const Brush& b, bool use_rop);
   void PaintMask(const Mask& m);
   void StrokeLine(Point a, Point b, bool paint_end);
-  // Calls `mark` for every pixel of the pen along a path of device points.
-  void StrokePath(std::span<const Point> device_points, bool closed,
-                  const std::function<void(int, int)>& mark);
+  // Calls `mark`(x, y) for every pixel of the pen along a path of device points.
+  template <class Mark>
+  void StrokePath(std::span<const Point> device_points, bool closed, Mark&& mark);
   // Paints the pixels once each (width-1 pens).
   void PaintPoints(std::vector<Point>& points);
   int DeviceWidth(int logical) const;

@@ -56,17 +56,22 @@ class PpdevBackend : public Backend {
   std::unique_ptr<PpdevCalls> calls_;
 };
 
+// The simulated interface board's library, looked for beside io32.so.
+inline constexpr const char* kSimLibrary = "io32sim.so";
+
 // The io32.cfg settings.
 struct Settings {
   std::string backend = "none";
   std::map<int, std::string> ppdev = {{0x378, "/dev/parport0"}, {0x278, "/dev/parport1"}};
-  std::string sim;  // path of the simulator's configuration
+  std::string sim;          // path of the simulator's configuration
+  std::string sim_library;  // path of the simulator's library (io32_sim.h)
 };
 
 // Reads settings text; unknown lines are reported in `error` and skipped.
 Settings ParseSettings(const std::string& text, const std::string& folder, std::string* error);
 
-// Builds the backend the settings ask for; falls back to none (reported once on stderr).
+// Builds the backend the settings ask for; falls back to none (reported once on stderr),
+// also when the sim backend's library or file cannot be had.
 std::unique_ptr<Backend> MakeBackend(const Settings& settings);
 
 }  // namespace io32

@@ -6,11 +6,13 @@
  *   backend none            no interface board: writes are dropped, reads give 0 (so
  *                           kavi's handshake times out into NO SYSTEM); the default
  *   backend ppdev           a real parallel port through Linux's /dev/parportN
- *   backend sim             the simulated interface board
+ *   backend sim             the simulated interface board, from io32sim.so beside
+ *                           io32.so (io32_sim.h); loaded only for this backend
  *   ppdev 0x378 /dev/parport0   port base to device (defaults: 0x378 parport0,
  *                               0x278 parport1); base = data, +1 status, +2 control
  *   sim PATH                the simulator's configuration (relative to io32.cfg's folder)
- * A port that cannot be opened is reported once on stderr and then behaves as none.
+ * A port, simulator library or simulator file that cannot be had is reported once on stderr
+ * and then behaves as none.
  */
 #ifndef PLATFORM_IO32_IO32_H
 #define PLATFORM_IO32_IO32_H

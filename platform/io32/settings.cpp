@@ -3,34 +3,71 @@
 #include <stdexcept>
 
 #include "platform/io32/backend.h"
-#include "sim/interface_board.h"
+#include "platform/io32/io32_sim.h"
+#include "platform/sys/dynlib.h"
 
 namespace io32 {
 namespace {
 
+constexpr int kErrorSize = 512;
+
+// The simulated interface board, in a library of its own that only a run tree asking for
+// it carries.
 class SimBackend : public Backend {
  public:
-  explicit SimBackend(sim::Config config) : board_(std::move(config)) {}
-  void Out(std::uint16_t port, std::uint8_t value) override { board_.Out(port, value); }
-  std::uint8_t In(std::uint16_t port) override { return board_.In(port); }
-  bool Control(const std::string& lines) override {
-    try {
-      board_.Apply(lines);
-      return true;
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "io32: %s\n", e.what());
-      return false;
+  // Null with `error` set when the library or the simulator's file cannot be had.
+  static std::unique_ptr<SimBackend> Load(const Settings& settings, std::string& error) {
+    auto library = plat::sys::Library::Open(settings.sim_library);
+    if (!library) {
+      error = "the simulator library cannot be loaded: " + library.error();
+      return nullptr;
     }
+    auto sim = std::unique_ptr<SimBackend>(new SimBackend(std::move(*library)));
+    const auto open = sim->library_.FindFunction<Io32Sim_Open_Fn>("Io32Sim_Open");
+    sim->out_ = sim->library_.FindFunction<Io32Sim_Out_Fn>("Io32Sim_Out");
+    sim->in_ = sim->library_.FindFunction<Io32Sim_In_Fn>("Io32Sim_In");
+    sim->control_ = sim->library_.FindFunction<Io32Sim_Control_Fn>("Io32Sim_Control");
+    sim->close_ = sim->library_.FindFunction<Io32Sim_Close_Fn>("Io32Sim_Close");
+    if (!open || !sim->out_ || !sim->in_ || !sim->control_ || !sim->close_) {
+      error = "\"" + sim->library_.path() + "\" is not a simulator library";
+      return nullptr;
+    }
+    char why[kErrorSize] = {};
+    sim->board_ = open(settings.sim.c_str(), why, kErrorSize);
+    if (!sim->board_) {
+      error = why[0] ? why : "the simulator did not start";
+      return nullptr;
+    }
+    return sim;
+  }
+  ~SimBackend() override {
+    if (board_) close_(board_);
+  }
+  void Out(std::uint16_t port, std::uint8_t value) override { out_(board_, port, value); }
+  std::uint8_t In(std::uint16_t port) override { return in_(board_, port); }
+  bool Control(const std::string& lines) override {
+    char why[kErrorSize] = {};
+    if (control_(board_, lines.c_str(), why, kErrorSize) == 0) return true;
+    std::fprintf(stderr, "io32: %s\n", why);
+    return false;
   }
 
  private:
-  sim::InterfaceBoard board_;
+  explicit SimBackend(plat::sys::Library library) : library_(std::move(library)) {}
+
+  plat::sys::Library library_;
+  Io32Sim_Out_Fn out_ = nullptr;
+  Io32Sim_In_Fn in_ = nullptr;
+  Io32Sim_Control_Fn control_ = nullptr;
+  Io32Sim_Close_Fn close_ = nullptr;
+  Io32Sim_Board* board_ = nullptr;
 };
 
 }  // namespace
 
 Settings ParseSettings(const std::string& text, const std::string& folder, std::string* error) {
   Settings settings;
+  settings.sim_library = folder.empty() ? kSimLibrary : folder + "/" + kSimLibrary;
   std::stringstream in(text);
   for (std::string line; std::getline(in, line);) {
     line = line.substr(0, line.find('#'));
@@ -60,11 +97,9 @@ std::unique_ptr<Backend> MakeBackend(const Settings& settings) {
     return std::make_unique<PpdevBackend>(settings.ppdev, SystemPpdevCalls());
   }
   if (settings.backend == "sim") {
-    try {
-      return std::make_unique<SimBackend>(sim::InterfaceBoard::ParseFile(settings.sim));
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "io32: %s; no interface board\n", e.what());
-    }
+    std::string error;
+    if (auto sim = SimBackend::Load(settings, error)) return sim;
+    std::fprintf(stderr, "io32: backend sim: %s; no interface board\n", error.c_str());
   }
   return std::make_unique<NoneBackend>();
 }

@@ -14,6 +14,7 @@
 #include "platform/sys/clock.h"
 #include "platform/sys/process.h"
 #include "platform/sys/settings.h"
+#include "platform/ui/application.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/test_hooks.h"
 #include "platform/ui/window.h"
@@ -74,6 +75,8 @@ PresenterKind StartPresenter() {
   const char* env = std::getenv("DESKORA_PRESENTER");
   const PresenterKind kind =
       ChoosePresenter(env ? env : "", sys::StringSetting(sys::kPlatformKey, "Presenter", "auto"), DisplayPresent());
+  // A program's own run: no test is there to take a stall.
+  SetStallReports(false);
   return StartPresenter(kind, PresenterOptionsFromSettings());
 }
 

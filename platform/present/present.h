@@ -35,6 +35,7 @@ PLAT_API PresenterOptions PresenterOptionsFromSettings();
 
 // At program start: sets the screen size, chooses the presenter and opens it. When SDL is
 // chosen but the display cannot be opened, says why on standard error and stays headless.
+// The no-argument form is the program's own start: it also turns stall reports off.
 PLAT_API PresenterKind StartPresenter();
 PLAT_API PresenterKind StartPresenter(PresenterKind kind, const PresenterOptions& options);
 // Closes the window (at exit; also safe when none is open). The loop is headless again.

@@ -53,6 +53,12 @@ class File {
 
   bool ok() const { return fd_ >= 0; }
 
+  // True when `count` items of `each` bytes at `offset` lie inside the file.
+  bool Holds(std::uint64_t offset, std::uint64_t count, std::uint64_t each) const {
+    if (offset > size_) return false;
+    return each == 0 || count <= (size_ - offset) / each;
+  }
+
   // Reads exactly `n` bytes at `offset`, all inside the file.
   bool Read(std::uint64_t offset, std::size_t n, void* out) const {
     if (offset > size_ || n > size_ - offset) return false;
@@ -103,6 +109,8 @@ std::optional<VersionInfo> ReadVersionOfFile(const std::filesystem::path& path) 
   const std::uint64_t shnum = Load(eh + 0x3c, 2);
   const std::uint64_t shstrndx = Load(eh + 0x3e, 2);
   if (shoff == 0 || shentsize < 64 || shnum == 0 || shstrndx >= shnum) return std::nullopt;
+  // Every count and offset is checked against the file before anything is allocated.
+  if (!f.Holds(shoff, shnum, shentsize)) return std::nullopt;
 
   std::vector<std::uint8_t> headers(static_cast<std::size_t>(shnum * shentsize));
   if (!f.Read(shoff, headers.size(), headers.data())) return std::nullopt;
@@ -110,9 +118,11 @@ std::optional<VersionInfo> ReadVersionOfFile(const std::filesystem::path& path) 
 
   const std::uint8_t* names_header = header(shstrndx);
   const std::uint64_t names_size = Load(names_header + 32, 8);
-  if (names_size == 0 || names_size > (1u << 24)) return std::nullopt;
+  const std::uint64_t names_offset = Load(names_header + 24, 8);
+  if (names_size == 0 || names_size > (1u << 24) || !f.Holds(names_offset, names_size, 1))
+    return std::nullopt;
   std::vector<std::uint8_t> names(static_cast<std::size_t>(names_size));
-  if (!f.Read(Load(names_header + 24, 8), names.size(), names.data())) return std::nullopt;
+  if (!f.Read(names_offset, names.size(), names.data())) return std::nullopt;
 
   const std::size_t wanted = std::strlen(kSectionName) + 1;
   for (std::uint64_t i = 0; i < shnum; ++i) {

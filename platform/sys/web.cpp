@@ -31,7 +31,56 @@ bool PathChar(char c) {
   return kAllowed.find(c) != std::string_view::npos;
 }
 
+// Port and path after the host, from `pos`.
+bool PortAndPath(std::string_view url, std::size_t pos) {
+  if (pos < url.size() && url[pos] == ':') {
+    ++pos;
+    if (!Number(url, pos, 5, 65535)) return false;
+  }
+  if (pos == url.size()) return true;
+  if (url[pos] != '/') return false;
+  for (; pos < url.size(); ++pos)
+    if (!PathChar(url[pos])) return false;
+  return true;
+}
+
+// A host name: dot-separated labels of letters, digits and '-', none starting or ending
+// with '-'.
+bool HostName(std::string_view url, std::size_t& pos) {
+  const std::size_t start = pos;
+  std::size_t label = 0;
+  char last = '.';
+  for (; pos < url.size() && url[pos] != ':' && url[pos] != '/'; ++pos) {
+    const char c = url[pos];
+    if (c == '.') {
+      if (label == 0 || last == '-') return false;
+      label = 0;
+    } else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || IsDigit(c) || c == '-') {
+      if (label == 0 && c == '-') return false;
+      if (++label > 63) return false;
+    } else {
+      return false;
+    }
+    last = c;
+  }
+  return pos > start && pos - start <= 253 && label > 0 && last != '-';
+}
+
 }  // namespace
+
+bool IsConfiguredWebAddress(std::string_view url) {
+  std::size_t pos;
+  if (url.starts_with("http://")) pos = 7;
+  else if (url.starts_with("https://")) pos = 8;
+  else return false;
+  return HostName(url, pos) && PortAndPath(url, pos);
+}
+
+Status OpenConfiguredWebPage(std::string_view url) {
+  if (!IsConfiguredWebAddress(url))
+    return Error{"Refused to open \"" + std::string(url) + "\": not an http or https address"};
+  return StartCommand({StringSetting(kPlatformKey, "Web browser", "xdg-open"), std::string(url)});
+}
 
 bool IsOpenableWebAddress(std::string_view url) {
   constexpr std::string_view kScheme = "http://";
@@ -44,15 +93,7 @@ bool IsOpenableWebAddress(std::string_view url) {
     }
     if (!Number(url, pos, 3, 255)) return false;
   }
-  if (pos < url.size() && url[pos] == ':') {
-    ++pos;
-    if (!Number(url, pos, 5, 65535)) return false;
-  }
-  if (pos == url.size()) return true;
-  if (url[pos] != '/') return false;
-  for (; pos < url.size(); ++pos)
-    if (!PathChar(url[pos])) return false;
-  return true;
+  return PortAndPath(url, pos);
 }
 
 Status OpenWebPage(std::string_view url) {

@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "platform/ui/desktop_state.h"
+#include "platform/ui/frame.h"
 #include "platform/ui/screen.h"
 
 namespace plat::ui {
@@ -19,6 +20,12 @@ std::atomic<Presenter*> g_presenter{nullptr};
 Presenter* CurrentPresenter() { return g_presenter.load(std::memory_order_acquire); }
 
 void WakeLoop() {
+  auto& s = S();
+  {
+    std::lock_guard lock(s.post_mutex);
+    s.woken = true;
+  }
+  s.post_cv.notify_all();
   if (Presenter* p = CurrentPresenter()) p->Wake();
 }
 
@@ -76,15 +83,6 @@ void SendMouse(WindowId target, unsigned message, Point screen, WParam extra = 0
   Dispatch(Message{target, message, MouseFlags() | extra, PointParam(c.x, c.y)});
 }
 
-bool CaptionCloseBox(const WindowRec& w, Point p) {
-  if (!(w.style & style::kCaption)) return false;
-  Rect r = ScreenRectOf(w);
-  FrameParts f = FramePartsOf(w.style);
-  int size = f.caption - 4;
-  Rect box{r.right - f.border - size - 2, r.top + f.border + 2, r.right - f.border - 2, r.top + f.border + 2 + size};
-  return box.Contains(p);
-}
-
 }  // namespace
 
 void Dispatch(Message m) {
@@ -102,6 +100,7 @@ void HandleInput(const InputRec& in) {
     case InputRec::Move: {
       s.cursor = in.p;
       if (ScrollBarTrackMove(in.p)) return;
+      if (FrameTrackMove(in.p)) return;
       if (s.dragging) {
         WindowRec* w = Find(s.dragging);
         if (w && (s.buttons & mouse_flags::kLeft)) {
@@ -112,7 +111,7 @@ void HandleInput(const InputRec& in) {
       }
       bool nc = false;
       WindowId target = s.capture ? s.capture : HitTest(in.p, &nc);
-      if (WindowRec* w = Find(target)) s.cursor_shape = w->cursor;
+      if (WindowRec* w = Find(target)) s.cursor_shape = nc ? FrameCursor(*w, in.p) : w->cursor;
       if (!target || nc) return;
       if (!s.capture && !IsWindowEnabled(target)) return;
       SendMouse(target, msg::kMouseMove, in.p);
@@ -133,15 +132,7 @@ void HandleInput(const InputRec& in) {
         }
         if (nc) {
           if (in.button == Button::Left && ScrollBarPress(target, in.p)) return;
-          WindowRec* w = Find(top);
-          if (w && target == top && in.button == Button::Left) {
-            if (CaptionCloseBox(*w, in.p)) {
-              Dispatch(Message{top, msg::kSysCommand, sys_command::kClose, PointParam(in.p.x, in.p.y)});
-            } else if (in.p.y < ClientScreenRectOf(*w).top && (w->style & style::kCaption)) {
-              s.dragging = top;
-              s.drag_offset = Point{in.p.x - w->rect.left, in.p.y - w->rect.top};
-            }
-          }
+          if (target == top && in.button == Button::Left) FramePress(top, in.p);
           return;
         }
       }
@@ -165,6 +156,7 @@ void HandleInput(const InputRec& in) {
       s.cursor = in.p;
       s.buttons &= ~ButtonFlag(in.button);
       if (in.button == Button::Left && ScrollBarTrackEnd(in.p)) return;
+      if (in.button == Button::Left && FrameTrackEnd(in.p)) return;
       if (s.dragging && in.button == Button::Left) {
         s.dragging = kNoWindow;
         return;
@@ -205,42 +197,55 @@ void HandleInput(const InputRec& in) {
   }
 }
 
-bool Wait() {
+bool Wait(std::int64_t idle_due) {
   auto& s = S();
   if (!s.input.empty()) return true;
   const std::int64_t now = Now();
-  for (const auto& t : s.timers)
+  if (idle_due >= 0 && idle_due <= now) return true;
+  std::int64_t deadline = idle_due;
+  for (const auto& t : s.timers) {
     if (t.due <= now) return true;
+    if (deadline < 0 || t.due < deadline) deadline = t.due;
+  }
   for (const auto& [id, w] : s.windows)
     if (!w->invalid.Empty() && IsWindowVisible(id)) return true;
+  sys::VirtualClock* virtual_clock = VirtualClockInUse();
+  if (virtual_clock && idle_due >= 0) {
+    // Virtual time moves when a test moves it, and when a loop sleeps until its idle
+    // handler's next call, as a sleep on it does.
+    virtual_clock->Advance(std::chrono::milliseconds(deadline - now));
+    return true;
+  }
+  ArmWakeSources();
   std::unique_lock lock(s.post_mutex);
-  if (!s.posted.empty()) return true;
-  if (Presenter* p = CurrentPresenter(); p && !VirtualClockInUse() && !s.headless) {
-    // The display's input, posts (which wake it) and timers end the wait.
+  auto woken = [&] { return !s.posted.empty() || s.woken; };
+  if (woken()) {
+    s.woken = false;
+    return true;
+  }
+  const bool virtual_time = virtual_clock != nullptr;
+  if (Presenter* p = CurrentPresenter(); p && !virtual_time && !s.headless) {
+    // The display's input, posts and wake sources (which wake it) and the deadline end it.
     lock.unlock();
-    int wait = -1;
-    if (!s.timers.empty()) {
-      std::int64_t due = s.timers.front().due;
-      for (const auto& t : s.timers) due = std::min(due, t.due);
-      wait = static_cast<int>(std::clamp<std::int64_t>(due - Now(), 0, 1 << 30));
-    }
-    p->Wait(wait);
+    p->Wait(deadline < 0 ? -1 : static_cast<int>(std::clamp<std::int64_t>(deadline - Now(), 0, 1 << 30)));
+    lock.lock();
+    s.woken = false;
     return true;
   }
-  if (VirtualClockInUse() || s.headless) {
+  bool ended = true;
+  if (virtual_time) {
+    // Virtual deadlines come only through AdvanceTime: only another thread can end this.
+    ended = s.post_cv.wait_for(lock, std::chrono::seconds(2), woken);
+  } else if (deadline >= 0) {
+    s.post_cv.wait_for(lock, std::chrono::milliseconds(std::max<std::int64_t>(0, deadline - Now())), woken);
+  } else if (!s.stall_reports || HaveWakeSources()) {
+    s.post_cv.wait(lock, woken);
+  } else {
     // Nothing but another thread can bring work: wait a while for it, then give up.
-    bool woke = s.post_cv.wait_for(lock, std::chrono::seconds(2), [&] { return !s.posted.empty(); });
-    return woke;
+    ended = s.post_cv.wait_for(lock, std::chrono::seconds(2), woken);
   }
-  if (s.timers.empty()) {
-    s.post_cv.wait(lock, [&] { return !s.posted.empty(); });
-    return true;
-  }
-  std::int64_t due = s.timers.front().due;
-  for (const auto& t : s.timers) due = std::min(due, t.due);
-  std::int64_t wait = std::max<std::int64_t>(0, due - Now());
-  s.post_cv.wait_for(lock, std::chrono::milliseconds(wait), [&] { return !s.posted.empty(); });
-  return true;
+  s.woken = false;
+  return ended || !s.stall_reports;
 }
 
 void ReportStall(const std::string& what) {
@@ -255,6 +260,8 @@ using namespace detail;
 
 void SetIdleHandler(std::function<bool()> idle) { S().idle = std::move(idle); }
 void ClearIdleHandler() { S().idle = nullptr; }
+void SetIdleTimeout(int ms) { S().idle_timeout = ms; }
+void SetStallReports(bool on) { S().stall_reports = on; }
 
 int AddIdleUpdate(std::function<void()> update) {
   auto& s = S();
@@ -298,7 +305,9 @@ void Report(const std::string& what) {
   else std::fprintf(stderr, "unhandled exception: %s\n", what.c_str());
 }
 
-bool TakeOne() {
+enum class Took { Nothing, Paint, Event };
+
+Took TakeOne() {
   auto& s = S();
   // Posted messages, in order.
   Message m;
@@ -316,7 +325,7 @@ bool TakeOne() {
     // A key posted to a window types like a key.
     if (m.message == msg::kKeyDown && Find(m.window))
       if (unsigned char c = KeyChar(static_cast<int>(m.w))) Dispatch(Message{m.window, msg::kChar, c, 1});
-    return true;
+    return Took::Event;
   }
   // Input, with what the display has brought.
   Presenter* presenter = CurrentPresenter();
@@ -325,7 +334,7 @@ bool TakeOne() {
     InputRec in = s.input.front();
     s.input.pop_front();
     HandleInput(in);
-    return true;
+    return Took::Event;
   }
   // Paint: the frontmost window that needs it.
   std::function<WindowId(WindowId)> needing = [&](WindowId id) -> WindowId {
@@ -340,7 +349,7 @@ bool TakeOne() {
     if (WindowId p = needing(t)) {
       Dispatch(Message{p, msg::kPaint, 0, 0});
       ValidateWindow(p);  // a handler that leaves it invalid is not asked again at once
-      return true;
+      return Took::Paint;
     }
   }
   // Due timers, the most overdue first.
@@ -353,16 +362,14 @@ bool TakeOne() {
     unsigned id = due->id;
     due->due = std::max(due->due + due->period, now + 1);
     Dispatch(Message{w, msg::kTimer, id, 0});
-    return true;
+    return Took::Event;
   }
   // Everything is painted: the display may show it.
   if (presenter) presenter->Present();
-  return false;
+  return Took::Nothing;
 }
 
-}  // namespace
-
-bool ProcessOneMessage() {
+Took TakeOneSafely() {
   try {
     return TakeOne();
   } catch (const std::exception& e) {
@@ -370,8 +377,59 @@ bool ProcessOneMessage() {
   } catch (...) {
     Report("unknown exception");
   }
+  return Took::Event;
+}
+
+// When a loop calls its idle handler again: after something arrived, or its timeout.
+struct IdleTurn {
+  bool done = false;
+  bool woken = true;
+  std::int64_t due = -1;
+};
+
+// One step of a loop with nothing pending: the idle updates and the idle handler when they
+// are due (true: they ran, the loop takes what they produced first), else nothing.
+bool RunIdle(IdleTurn& turn, bool with_handler) {
+  auto& s = S();
+  if (turn.done && !turn.woken && (turn.due < 0 || Now() < turn.due)) return false;
+  turn.woken = false;
+  turn.done = true;
+  turn.due = -1;
+  if (!with_handler) return false;
+  RunIdleUpdates();
+  // What the updates did (a modal result, a post) is looked at before any wait.
+  if (!s.idle) return true;
+  auto idle = s.idle;  // the handler may replace or clear itself
+  bool done = true;
+  try {
+    done = idle();
+  } catch (const std::exception& e) {
+    Report(e.what());
+  }
+  turn.done = done;
+  if (done && s.idle_timeout >= 0) turn.due = Now() + s.idle_timeout;
   return true;
 }
+
+// Takes one pending item; false when nothing was pending.
+bool Step(IdleTurn& turn) {
+  switch (TakeOneSafely()) {
+    case Took::Nothing: return false;
+    case Took::Paint: return true;
+    case Took::Event: turn.woken = true; return true;
+  }
+  return false;
+}
+
+bool WaitTurn(IdleTurn& turn) {
+  const bool ended = Wait(turn.done ? turn.due : -1);
+  if (TakeWakeSourceReady()) turn.woken = true;
+  return ended;
+}
+
+}  // namespace
+
+bool ProcessOneMessage() { return TakeOneSafely() != Took::Nothing; }
 
 void ProcessMessages() {
   while (ProcessOneMessage()) {
@@ -381,19 +439,11 @@ void ProcessMessages() {
 int Run() {
   auto& s = S();
   s.terminated = false;
+  IdleTurn turn;
   while (!s.terminated) {
-    if (ProcessOneMessage()) continue;
-    RunIdleUpdates();
-    if (s.idle) {
-      bool done = true;
-      try {
-        done = s.idle();
-      } catch (const std::exception& e) {
-        Report(e.what());
-      }
-      if (!done || s.terminated) continue;
-    }
-    if (!Wait()) {
+    if (Step(turn)) continue;
+    if (RunIdle(turn, true)) continue;
+    if (!WaitTurn(turn)) {
       ReportStall("the application loop waits with nothing to do");
       break;
     }
@@ -443,24 +493,15 @@ int RunModal(WindowId id, ModalKind kind) {
     s.scripts.pop_front();
     ModalContext ctx(id);
     script(ctx);
-  } else if (s.headless) {
+  } else if (s.headless && s.stall_reports) {
     ReportStall("unscripted modal loop: \"" + GetWindowText(id) + "\"");
     s.modals[level].ended = true;
   }
+  IdleTurn turn;
   while (!s.modals[level].ended && !s.terminated) {
-    if (ProcessOneMessage()) continue;
-    if (kind == ModalKind::Form) RunIdleUpdates();
-    if (kind == ModalKind::Form && s.idle) {
-      bool done = true;
-      try {
-        done = s.idle();
-      } catch (const std::exception& e) {
-        Report(e.what());
-      }
-      if (!done) continue;
-    }
-    if (s.modals[level].ended) break;
-    if (!Wait()) {
+    if (Step(turn)) continue;
+    if (RunIdle(turn, kind == ModalKind::Form)) continue;
+    if (!WaitTurn(turn)) {
       ReportStall("modal loop waits with nothing to do: \"" + GetWindowText(id) + "\"");
       s.modals[level].ended = true;
     }

@@ -18,10 +18,23 @@ struct Message {
   LParam l = 0;
 };
 
-// Called when nothing is pending; returns true when it is done (the loop then waits for a
-// message), false to be called again at once.
+// Called when nothing is pending; returns true when it is done, false to be called again at
+// once. Once done, the loop waits, and calls it again when input, a posted message, a timer
+// or a wake source arrives, or when the idle timeout has passed (what it painted itself does
+// not count).
 PLAT_API void SetIdleHandler(std::function<bool()> idle);
 PLAT_API void ClearIdleHandler();
+// Milliseconds after a done idle handler before it is called again though nothing arrived;
+// negative (the default): only when something arrives. The handler may change it each call.
+// On a virtual clock the loop moves the time on to that call, as a sleep on it would.
+PLAT_API void SetIdleTimeout(int ms);
+// Wake sources: the wait of every loop also ends when `fd` has data to read (or is hung
+// up). A module that polls a port registers the port's descriptor here, reads the port in
+// the pass that follows (a descriptor left readable ends every wait at once) and removes
+// it before closing the descriptor. Any thread; returns a key for RemoveWakeSource, which
+// returns once the descriptor is no longer watched.
+PLAT_API int AddWakeSource(int fd);
+PLAT_API void RemoveWakeSource(int key);
 // Called whenever the loop goes idle, before the idle handler (where the idle handler would
 // run: not in plain modal loops). Returns a key for RemoveIdleUpdate.
 PLAT_API int AddIdleUpdate(std::function<void()> update);
@@ -39,6 +52,11 @@ PLAT_API bool ProcessOneMessage();
 PLAT_API void ProcessMessages();  // until nothing is pending
 // Runs until Terminate; returns its code.
 PLAT_API int Run();
+// Without a display, a loop with nothing at all that could end its wait, or a modal loop
+// that no test script drives, reports a stall and gives up: tests fail instead of hanging
+// (the default). A program's own run turns this off: its loops wait as long as they must
+// and its modal forms stay open until the program ends them.
+PLAT_API void SetStallReports(bool on);
 PLAT_API void Terminate(int code = 0);
 PLAT_API bool Terminated();
 

@@ -11,6 +11,7 @@ std::shared_ptr<const ClassRec> FindBuiltinClass(std::string_view name) {
     AddDialogClasses(list);
     AddMenuClasses(list);
     AddFormClasses(list);
+    AddHintClasses(list);
     auto* out = new std::vector<std::shared_ptr<const ClassRec>>;
     for (const auto& c : list) out->push_back(std::make_shared<const ClassRec>(ClassRec{sys::ThisModule(), c}));
     return out;

@@ -13,5 +13,6 @@ void AddControlClasses(std::vector<WindowClass>& out);  // controls.cpp
 void AddDialogClasses(std::vector<WindowClass>& out);   // dialog.cpp
 void AddMenuClasses(std::vector<WindowClass>& out);     // menu.cpp
 void AddFormClasses(std::vector<WindowClass>& out);     // form.cpp
+void AddHintClasses(std::vector<WindowClass>& out);     // hints.cpp
 
 }  // namespace plat::ui::detail

@@ -45,6 +45,7 @@ struct EditState {
   bool focus = false;
   bool selecting = false;
   int pending_caret = -1;  // where the caret goes when the edit itself sets its text
+  char password_char = 0;  // 0: the style decides
 };
 
 std::unordered_map<WindowId, EditState>& Edits() {
@@ -52,10 +53,13 @@ std::unordered_map<WindowId, EditState>& Edits() {
   return *m;
 }
 
-// What the field shows: the text, or one '*' per character in a password field.
+// What the field shows: the text, or one password character per character.
 std::string ShownText(WindowId w) {
   std::string text = GetWindowText(w);
-  if (GetWindowStyle(w) & control_style::kEditPassword) text.assign(text.size(), '*');
+  char shown = 0;
+  if (const auto it = Edits().find(w); it != Edits().end()) shown = it->second.password_char;
+  if (shown == 0 && (GetWindowStyle(w) & control_style::kEditPassword)) shown = '*';
+  if (shown != 0) text.assign(text.size(), shown);
   return text;
 }
 
@@ -207,6 +211,11 @@ LResult EditProc(WindowId w, unsigned m, WParam wp, LParam lp) {
     }
     case msg::kEditLimitText:
       Edits()[w].limit = wp == 0 ? kEditMaxDefault : static_cast<int>(wp);
+      return 0;
+    case msg::kEditSetPasswordChar:
+      Edits()[w].password_char = static_cast<char>(wp);
+      KeepCaretVisible(w, Edits()[w]);
+      Repaint(w);
       return 0;
     case msg::kEditSetMargins: {
       EditState& e = Edits()[w];
@@ -800,6 +809,10 @@ void EditSetMargins(WindowId edit, int left, int right) {
 
 void EditSetLimit(WindowId edit, int characters) {
   SendMessage(edit, msg::kEditLimitText, static_cast<WParam>(std::max(0, characters)));
+}
+
+void EditSetPasswordChar(WindowId edit, char c) {
+  SendMessage(edit, msg::kEditSetPasswordChar, static_cast<WParam>(static_cast<unsigned char>(c)));
 }
 
 int ListBoxAddString(WindowId list, std::string_view text) {

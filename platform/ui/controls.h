@@ -56,6 +56,7 @@ namespace msg {
 inline constexpr unsigned kEditGetSel = 0x00B0;      // returns start | end << 16
 inline constexpr unsigned kEditSetSel = 0x00B1;      // w: start, l: end (-1: the end of the text)
 inline constexpr unsigned kEditLimitText = 0x00C5;   // w: the most characters (0: 32767)
+inline constexpr unsigned kEditSetPasswordChar = 0x00CC;  // w: shown for each character (0: the text)
 inline constexpr unsigned kEditSetMargins = 0x00D3;  // l: left | right << 16
 inline constexpr unsigned kButtonSetStyle = 0x00F4;  // w: the new style (bits 16-31)
 inline constexpr unsigned kButtonClick = 0x00F5;
@@ -74,6 +75,8 @@ PLAT_API void EditSetSelection(WindowId edit, int start, int end);
 PLAT_API void EditGetSelection(WindowId edit, int* start, int* end);
 PLAT_API void EditSetMargins(WindowId edit, int left, int right);
 PLAT_API void EditSetLimit(WindowId edit, int characters);
+// Any character in place of each typed one; 0 shows the text (or '*' with the password style).
+PLAT_API void EditSetPasswordChar(WindowId edit, char c);
 PLAT_API int ListBoxAddString(WindowId list, std::string_view text);
 PLAT_API void ListBoxClear(WindowId list);
 PLAT_API int ListBoxCount(WindowId list);

@@ -52,6 +52,7 @@ struct WindowRec {
   std::vector<Rect> region;  // window pixels; empty: the whole window
   int control_id = 0;
   ScrollInfo hscroll, vscroll;  // window scroll bars (shown by style::kHScroll / kVScroll)
+  bool maximized = false;       // the caption shows the restore box; the edges do not size
 };
 
 // Whether a screen point lies in the window's region (or anywhere in it without one).
@@ -90,6 +91,7 @@ struct State {
   std::condition_variable post_cv;
   std::deque<Message> posted;
   std::unordered_set<WindowId> live;  // under post_mutex
+  bool woken = false;                 // under post_mutex: WakeLoop was called
 
   std::deque<InputRec> input;
   std::vector<TimerRec> timers;
@@ -121,6 +123,8 @@ struct State {
 
   // Application.
   std::function<bool()> idle;
+  int idle_timeout = -1;
+  bool stall_reports = true;
   std::map<int, std::function<void()>> idle_updates;  // before the idle handler
   int next_idle_update = 1;
   std::function<bool(Message&)> hook;
@@ -151,7 +155,9 @@ void MarkDirty(const Rect& screen_rect);
 void MarkWindowDirty(WindowId w);
 std::int64_t Now();  // milliseconds of the platform's steady clock
 sys::VirtualClock* VirtualClockInUse();  // the installed time source when it is virtual
-bool Wait();  // blocks until something may be pending; false when it would wait for ever
+// Blocks until something may be pending, or until `idle_due` (-1: none) on the loop's
+// clock; false when nothing could ever end the wait (a stall).
+bool Wait(std::int64_t idle_due);
 void Dispatch(Message m);  // hook, shortcut hook, then the window's handler
 void HandleInput(const InputRec& in);
 void ReportStall(const std::string& what);
@@ -179,6 +185,10 @@ bool DialogKey(const Message& m);
 // Built-in classes of the platform (controls, dialogs, menus), found after the module's own.
 std::shared_ptr<const ClassRec> FindBuiltinClass(std::string_view name);
 Presenter* CurrentPresenter();
-void WakeLoop();  // any thread: ends the presenter's wait
+void WakeLoop();  // any thread: ends the loop's wait
+// Wake sources (wake_sources.cpp): watched while the loop waits.
+void ArmWakeSources();
+bool TakeWakeSourceReady();  // one fired since the last call
+bool HaveWakeSources();
 
 }  // namespace plat::ui::detail

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/ui/application.h"
 #include "platform/ui/builtin.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/desktop_state.h"
+#include "platform/ui/hints.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/window.h"
@@ -76,6 +79,15 @@ void AddFormClasses(std::vector<WindowClass>& out) {
                             gfx::Rgb{212, 208, 200}, 0});
 }
 
+Control* ControlAt(Point screen) {
+  const WindowId w = HitTest(screen, nullptr);
+  auto it = Objects().find(w);
+  if (it == Objects().end()) return nullptr;
+  WinControl* c = it->second;
+  if (Control* k = c->WindowlessAt(ScreenToClient(w, screen))) return k;
+  return c;
+}
+
 }  // namespace detail
 
 unsigned ShiftState() {
@@ -92,6 +104,7 @@ Control::Control(WinControl* parent) : parent_(parent), font_(DefaultControlFont
 }
 
 Control::~Control() {
+  detail::HintForget(this);
   if (parent_) parent_->RemoveChild(this);
 }
 
@@ -194,6 +207,14 @@ void Control::MouseUp(Button b, unsigned s, Point p) {
 
 void Control::Click() {
   if (on_click) on_click();
+}
+
+void Control::CancelMode() { pressed_ = false; }
+
+void Control::DoubleClick() {
+  // The first release clicked; the second press is the double click and its release no click.
+  pressed_ = false;
+  if (on_dbl_click) on_dbl_click();
 }
 
 // ---- WinControl ----
@@ -447,19 +468,21 @@ LResult WinControl::WndProc(unsigned m, WParam wp, LParam lp) {
     case msg::kLButtonDblClk:
     case msg::kRButtonDblClk:
     case msg::kMButtonDblClk: {
+      detail::HintCancel();
       const Point p = ParamPoint(lp);
       const Button b = ButtonOf(m);
       if (Control* c = WindowlessAt(p)) {
         mouse_target_ = c;
+        mouse_target_button_ = b;
         SetCapture(window_);
         const Point q{p.x - c->Left(), p.y - c->Top()};
         c->MouseDown(b, ShiftOf(wp), q);
-        if ((m == msg::kLButtonDblClk) && c->on_dbl_click) c->on_dbl_click();
+        if (m == msg::kLButtonDblClk) c->DoubleClick();
         return 0;
       }
       if (CanFocus() && !Focused()) SetFocus();
       MouseDown(b, ShiftOf(wp), p);
-      if (m == msg::kLButtonDblClk && on_dbl_click) on_dbl_click();
+      if (m == msg::kLButtonDblClk) DoubleClick();
       if (!class_name_.empty()) return Inherited(m, wp, lp);
       if (b == Button::Left) SetCapture(window_);
       return 0;
@@ -467,6 +490,7 @@ LResult WinControl::WndProc(unsigned m, WParam wp, LParam lp) {
     case msg::kMouseMove: {
       const Point p = ParamPoint(lp);
       Control* c = mouse_target_ ? mouse_target_ : WindowlessAt(p);
+      detail::HintMouseOver(c ? c : this);
       if (c) {
         c->MouseMove(ShiftOf(wp), Point{p.x - c->Left(), p.y - c->Top()});
         return 0;
@@ -480,7 +504,7 @@ LResult WinControl::WndProc(unsigned m, WParam wp, LParam lp) {
       const Point p = ParamPoint(lp);
       const Button b = ButtonOf(m);
       if (Control* c = mouse_target_) {
-        if (b == Button::Left) {
+        if (b == mouse_target_button_) {
           mouse_target_ = nullptr;
           if (GetCapture() == window_) ReleaseCapture();
         }
@@ -495,10 +519,20 @@ LResult WinControl::WndProc(unsigned m, WParam wp, LParam lp) {
       return 0;
     }
     case msg::kCancelMode:
-      mouse_target_ = nullptr;
+      if (Control* c = std::exchange(mouse_target_, nullptr)) c->CancelMode();
       pressed_ = false;
       return Inherited(m, wp, lp);
+    case msg::kCtlColorEdit:
+      // A child edit whose colour the program set paints with it.
+      if (wp && lp) {
+        auto it = Objects().find(static_cast<WindowId>(lp));
+        if (it != Objects().end() && it->second->parent_ == this &&
+            it->second->OwnBackground(reinterpret_cast<ControlColors*>(wp)->background))
+          return 1;
+      }
+      return Inherited(m, wp, lp);
     case msg::kKeyDown: {
+      detail::HintCancel();
       int k = static_cast<int>(wp);
       if (on_key_down) on_key_down(k, ShiftState());
       if (k == 0) {
@@ -512,9 +546,14 @@ LResult WinControl::WndProc(unsigned m, WParam wp, LParam lp) {
         }
       return Inherited(m, static_cast<WParam>(k), lp);
     }
-    case msg::kKeyUp: {
+    case msg::kSysKeyDown:
+    case msg::kKeyUp:
+    case msg::kSysKeyUp: {
+      // Keys with Alt held come as system keys: the handler sees them first, then the
+      // window system (the system menu's keys).
       int k = static_cast<int>(wp);
-      if (on_key_up) on_key_up(k, ShiftState());
+      const KeyEvent& handler = m == msg::kSysKeyDown ? on_key_down : on_key_up;
+      if (handler) handler(k, ShiftState());
       if (k == 0) return 0;
       return Inherited(m, static_cast<WParam>(k), lp);
     }
@@ -537,16 +576,25 @@ LResult WinControl::WndProc(unsigned m, WParam wp, LParam lp) {
 
 namespace {
 
+// The style bits a form's border and icons decide.
+constexpr unsigned kFrameStyles = style::kPopup | style::kBorder | style::kCaption | style::kToolWindow |
+                                  style::kTopmost | style::kSizeFrame | style::kNoSysMenu;
+
 unsigned StyleOf(BorderStyle b, bool child) {
   unsigned st = child ? 0 : style::kPopup;
   switch (b) {
     case BorderStyle::None: break;
-    case BorderStyle::Single:
-    case BorderStyle::Sizeable: st |= style::kCaption; break;
+    case BorderStyle::Single: st |= style::kCaption; break;
+    case BorderStyle::Sizeable: st |= style::kCaption | style::kSizeFrame; break;
     case BorderStyle::ToolWindow: st |= style::kCaption | style::kToolWindow; break;
   }
   return st;
 }
+
+bool FromLeft(WParam edge) {
+  return edge == sizing::kLeft || edge == sizing::kTopLeft || edge == sizing::kBottomLeft;
+}
+bool FromTop(WParam edge) { return edge == sizing::kTop || edge == sizing::kTopLeft || edge == sizing::kTopRight; }
 
 }  // namespace
 
@@ -568,12 +616,18 @@ void Form::SetMainForm(Form* f) { MainFormSlot() = f; }
 unsigned Form::StyleFor() const {
   unsigned st = StyleOf(border_, parent_ != nullptr);
   if (stay_on_top_ && !parent_) st |= style::kTopmost;
+  if (!border_icons_) st |= style::kNoSysMenu;
   return st;
 }
 
 void Form::SetBorderStyle(BorderStyle b) {
   border_ = b;
-  if (window_) SetWindowStyle(window_, StyleFor() | (GetWindowStyle(window_) & 0xFFFF0000u));
+  if (window_) SetWindowStyle(window_, StyleFor() | (GetWindowStyle(window_) & ~kFrameStyles));
+}
+
+void Form::SetBorderIcons(bool system_menu) {
+  border_icons_ = system_menu;
+  if (window_) SetWindowStyle(window_, StyleFor() | (GetWindowStyle(window_) & ~kFrameStyles));
 }
 
 void Form::SetStayOnTop(bool on) {
@@ -593,20 +647,21 @@ Size Form::ClientSize() const {
   return Size{c.Width(), c.Height()};
 }
 
-void Form::SetBounds(const Rect& r) {
-  Rect n = r.Normalized();
-  int w = n.Width(), h = n.Height();
+Size Form::Constrained(int w, int h) {
   if (constraints.min_width) w = std::max(w, constraints.min_width);
   if (constraints.max_width) w = std::min(w, constraints.max_width);
   if (constraints.min_height) h = std::max(h, constraints.min_height);
   if (constraints.max_height) h = std::min(h, constraints.max_height);
   bool allow = true;
   if (on_can_resize && (w != Width() || h != Height())) on_can_resize(w, h, allow);
-  if (!allow) {
-    w = Width();
-    h = Height();
-  }
-  Control::SetBounds(Rect{n.left, n.top, n.left + w, n.top + h});
+  if (!allow) return Size{Width(), Height()};
+  return Size{w, h};
+}
+
+void Form::SetBounds(const Rect& r) {
+  const Rect n = r.Normalized();
+  const Size s = Constrained(n.Width(), n.Height());
+  Control::SetBounds(Rect{n.left, n.top, n.left + s.width, n.top + s.height});
 }
 
 void Form::Place() {
@@ -643,6 +698,7 @@ void Form::Show() {
     if (!has_restore_bounds_) restore_bounds_ = bounds_;
     has_restore_bounds_ = true;
     SetBounds(GetWorkArea());
+    if (window_) SetWindowMaximized(window_, true);
   }
   if (window_state == WindowState::Minimized) {
     if (window_) ShowWindow(window_, Show::Hide);
@@ -656,9 +712,12 @@ void Form::SetWindowState(WindowState state) {
   if (state == window_state) return;
   const WindowState before = window_state;
   window_state = state;
-  if (before == WindowState::Maximized && has_restore_bounds_) {
-    has_restore_bounds_ = false;
-    SetBounds(restore_bounds_);
+  if (before == WindowState::Maximized) {
+    if (window_) SetWindowMaximized(window_, false);
+    if (has_restore_bounds_) {
+      has_restore_bounds_ = false;
+      SetBounds(restore_bounds_);
+    }
   }
   if (!visible_) return;  // applied at the next Show
   if (state == WindowState::Minimized) {
@@ -785,6 +844,22 @@ LResult Form::WndProc(unsigned m, WParam wp, LParam lp) {
     case msg::kWindowPosChanging:
       if (window_state == WindowState::Maximized && lp && !parent_) *reinterpret_cast<Rect*>(lp) = GetWorkArea();
       return 0;
+    case msg::kSizing: {
+      // The operator's size, within the constraints; the edge not dragged stays put.
+      if (!lp) return 0;
+      Rect& r = *reinterpret_cast<Rect*>(lp);
+      const Size s = Constrained(r.Width(), r.Height());
+      const int left = FromLeft(wp) ? r.right - s.width : r.left;
+      const int top = FromTop(wp) ? r.bottom - s.height : r.top;
+      r = Rect{left, top, left + s.width, top + s.height};
+      return 1;
+    }
+    case msg::kSysCommand:
+      if ((wp & 0xFFF0) == sys_command::kMaximize || (wp & 0xFFF0) == sys_command::kRestore) {
+        SetWindowState((wp & 0xFFF0) == sys_command::kMaximize ? WindowState::Maximized : WindowState::Normal);
+        return 0;
+      }
+      return WinControl::WndProc(m, wp, lp);
     case msg::kSize:
       bounds_ = GetWindowPlacement(window_);
       return WinControl::WndProc(m, wp, lp);

@@ -60,6 +60,12 @@ using NotifyEvent = std::function<void()>;
 using KeyEvent = std::function<void(int& key, unsigned shift)>;  // key 0: taken
 using KeyPressEvent = std::function<void(char& c)>;              // 0: taken
 
+// The tooltip window that shows a control's hint: after the mouse rests this long on the
+// control, for this long at the most.
+inline constexpr const char* kHintWindowClass = "HintWindow";
+inline constexpr int kHintPauseMs = 500;
+inline constexpr int kHintHideMs = 2500;
+
 class PLAT_API Control {
  public:
   explicit Control(WinControl* parent);
@@ -122,6 +128,17 @@ class PLAT_API Control {
   virtual void MouseMove(unsigned shift, Point p);
   virtual void MouseUp(Button b, unsigned shift, Point p);
   virtual void Click();
+  // A double click (the second press); the release after it is no click.
+  virtual void DoubleClick();
+  // A press in progress ends without a release (a modal loop starts): no click follows.
+  virtual void CancelMode();
+
+  // Shown in a tooltip while the mouse rests on the control (when show_hint), and at once in
+  // the status bars of its form that show hints.
+  std::string hint;  // empty: the parent's
+  bool show_hint = true;
+  // The hint of the control under the mouse changed, on one line (status bars show it).
+  virtual void FormHint(const std::string& text) { (void)text; }
 
  protected:
   friend class WinControl;
@@ -178,6 +195,13 @@ class PLAT_API WinControl : public Control {
 
   // Lays the children out again for a client area that changed from `before`.
   void Realign(Size before);
+  // The visible, enabled windowless child at a client point (the frontmost); null for none.
+  Control* WindowlessAt(Point client) const;
+  // The background colour this control's own class paints with, when the program set one.
+  virtual bool OwnBackground(gfx::Rgb& background) const {
+    (void)background;
+    return false;
+  }
 
  protected:
   friend class Control;
@@ -195,7 +219,6 @@ class PLAT_API WinControl : public Control {
   void RemoveChild(Control* c);
   void CreateHandle(WinControl* parent, unsigned window_style);
   void Rehost();  // makes the window again under the parent's (and the children's)
-  Control* WindowlessAt(Point client) const;
 
   std::string class_name_;
   unsigned window_style_ = 0;
@@ -204,6 +227,7 @@ class PLAT_API WinControl : public Control {
   std::vector<Control*> controls_;
   Size client_size_{};
   Control* mouse_target_ = nullptr;  // a windowless child holding the mouse
+  Button mouse_target_button_ = Button::Left;  // until this button's release
   bool skip_char_ = false;
 
  private:
@@ -228,7 +252,9 @@ class PLAT_API Form : public WinControl {
 
   void SetBorderStyle(BorderStyle b);
   BorderStyle border_style() const { return border_; }
-  void SetBorderIcons(bool system_menu) { border_icons_ = system_menu; }
+  // Without them the caption has no boxes and Alt+F4 and Alt+Space do nothing.
+  void SetBorderIcons(bool system_menu);
+  bool border_icons() const { return border_icons_; }
   void SetStayOnTop(bool on);
   Position position = Position::Designed;
   void SetClientSize(Size s);
@@ -273,6 +299,8 @@ class PLAT_API Form : public WinControl {
   LResult WndProc(unsigned m, WParam wp, LParam lp) override;
   unsigned StyleFor() const;
   void Place();
+  // The size the form takes for a wish: its constraints, then on_can_resize.
+  Size Constrained(int width, int height);
 
   BorderStyle border_ = BorderStyle::Sizeable;
   bool border_icons_ = true;

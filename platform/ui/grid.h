@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/api.h"
-#include "platform/ui/components.h"
+#include "platform/ui/bars.h"
 
 namespace plat::ui {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/api.h"
-#include "platform/ui/components.h"
+#include "platform/ui/pictures.h"
 
 namespace plat::ui {
 

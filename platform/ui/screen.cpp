@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/ui/desktop_state.h"
+#include "platform/ui/frame.h"
 
 namespace plat::ui {
 namespace detail {
@@ -73,25 +74,20 @@ void DrawFrame(gfx::Canvas& c, const WindowRec& w, const Rect&) {
   c.SetFont(font);
   c.SetTextColor(gfx::kWhite);
   c.SetBackgroundMode(gfx::BackgroundMode::Transparent);
-  const int size = bar.Height() - 4;
-  Rect text{bar.left + 4, bar.top, bar.right - size - 6, bar.bottom};
+  // The text stops short of the first box.
+  int text_right = bar.right - 2;
+  for (FramePart b : {FramePart::CloseBox, FramePart::MaximizeBox})
+    if (const Rect box = CaptionBoxRect(w, b); !box.Empty()) text_right = box.left - 4;
+  Rect text{bar.left + 4, bar.top, text_right, bar.bottom};
   c.DrawText(text, w.text, gfx::text_flags::kSingleLine | gfx::text_flags::kVCenter | gfx::text_flags::kNoPrefix);
-  Rect box{bar.right - size - 2, bar.top + 2, bar.right - 2, bar.top + 2 + size};
-  c.SetPen(gfx::Pen{gfx::PenStyle::Solid, 1, kFrameDark});
-  c.SetBrush(gfx::Brush::Solid(kFrameLight));
-  c.Rectangle(box);
-  c.SetPen(gfx::Pen{gfx::PenStyle::Solid, 1, gfx::kBlack});
-  c.MoveTo(box.left + 3, box.top + 3);
-  c.LineTo(box.right - 3, box.bottom - 3);
-  c.MoveTo(box.right - 4, box.top + 3);
-  c.LineTo(box.left + 2, box.bottom - 3);
+  DrawCaptionBoxes(c, w);
 }
 
 }  // namespace detail
 
 using namespace detail;
 
-FrameMetrics GetFrameMetrics() { return FrameMetrics{2, 20, 16}; }
+FrameMetrics GetFrameMetrics() { return FrameMetrics{2, 20, 16, 4}; }
 
 void SetScreenSize(Size size) {
   auto& s = S();

@@ -14,6 +14,7 @@ struct FrameMetrics {
   int border = 0;        // around windows with a border or caption
   int caption = 0;       // height of a normal caption
   int tool_caption = 0;  // height of a tool window's caption
+  int size_border = 0;   // around windows with sizing edges
 };
 PLAT_API FrameMetrics GetFrameMetrics();
 

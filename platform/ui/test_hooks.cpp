@@ -107,6 +107,7 @@ void ResetWindowSystem() {
     std::lock_guard lock(s.post_mutex);
     s.posted.clear();
     s.live.clear();
+    s.woken = false;
   }
   s.input.clear();
   s.timers.clear();
@@ -123,6 +124,8 @@ void ResetWindowSystem() {
     if (&sys::Time() == c.get()) sys::SetTime(nullptr);
   s.scroll_track = {};
   s.idle = nullptr;
+  s.idle_timeout = -1;
+  s.stall_reports = true;
   s.idle_updates.clear();
   s.hook = nullptr;
   s.shortcut = nullptr;

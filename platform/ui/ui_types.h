@@ -75,14 +75,32 @@ inline constexpr unsigned kMButtonDown = 0x0207;
 inline constexpr unsigned kMButtonUp = 0x0208;
 inline constexpr unsigned kMButtonDblClk = 0x0209;
 inline constexpr unsigned kMouseWheel = 0x020A;  // w: flags | delta << 16
+// The operator drags a sizing edge: w: sizing:: edge, l: Rect* (screen), which the handler
+// may change before the window takes it.
+inline constexpr unsigned kSizing = 0x0214;
 inline constexpr unsigned kCaptureChanged = 0x0215;
 inline constexpr unsigned kUser = 0x0400;
 }  // namespace msg
 
 namespace sys_command {
 inline constexpr WParam kMove = 0xF010;
+inline constexpr WParam kMaximize = 0xF030;
 inline constexpr WParam kClose = 0xF060;
+inline constexpr WParam kKeyMenu = 0xF100;  // opens the system menu
+inline constexpr WParam kRestore = 0xF120;
 }  // namespace sys_command
+
+// The edge of msg::kSizing.
+namespace sizing {
+inline constexpr WParam kLeft = 1;
+inline constexpr WParam kRight = 2;
+inline constexpr WParam kTop = 3;
+inline constexpr WParam kTopLeft = 4;
+inline constexpr WParam kTopRight = 5;
+inline constexpr WParam kBottom = 6;
+inline constexpr WParam kBottomLeft = 7;
+inline constexpr WParam kBottomRight = 8;
+}  // namespace sizing
 
 // Flags in the w parameter of mouse messages.
 namespace mouse_flags {
@@ -125,6 +143,7 @@ inline constexpr int kDelete = 0x2E;
 inline constexpr int kAdd = 0x6B;       // numeric keypad +
 inline constexpr int kSubtract = 0x6D;  // numeric keypad -
 inline constexpr int kF1 = 0x70;        // F2..F12 follow
+inline constexpr int kF4 = 0x73;
 inline constexpr int kF12 = 0x7B;
 }  // namespace key
 
@@ -144,6 +163,10 @@ inline constexpr unsigned kHScroll = 0x0400;      // a horizontal window scroll 
 inline constexpr unsigned kClientEdge = 0x0800;   // a sunken 2-pixel edge
 inline constexpr unsigned kStaticEdge = 0x1000;   // a sunken 1-pixel edge
 inline constexpr unsigned kTabStop = 0x2000;      // Tab in a dialog stops here
+// With a caption: sizing edges and a maximise box, and the operator resizes the window.
+inline constexpr unsigned kSizeFrame = 0x4000;
+// With a caption: no boxes on it and no system menu or its keys (Alt+Space, Alt+F4).
+inline constexpr unsigned kNoSysMenu = 0x8000;
 // Bits 16-31 belong to the window's class (controls.h).
 }  // namespace style
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/ui/desktop_state.h"
+#include "platform/ui/frame.h"
 #include "platform/ui/screen.h"
 
 namespace plat::ui {
@@ -26,6 +27,7 @@ FrameParts FramePartsOf(unsigned st) {
   FrameMetrics m = GetFrameMetrics();
   FrameParts p;
   p.border = (st & (style::kBorder | style::kCaption)) ? m.border : 0;
+  if ((st & style::kCaption) && (st & style::kSizeFrame)) p.border = m.size_border;
   p.caption = (st & style::kCaption) ? ((st & style::kToolWindow) ? m.tool_caption : m.caption) : 0;
   p.edge = (st & style::kClientEdge) ? 2 : (st & style::kStaticEdge) ? 1 : 0;
   p.vscroll = (st & style::kVScroll) ? ScrollBarWidth() : 0;
@@ -93,16 +95,25 @@ bool EnabledChain(const WindowRec& w) {
   return true;
 }
 
+// A stay-on-top window, or one owned by such a window (a dialog it opens stays above it).
+bool StaysOnTop(const WindowRec* w) {
+  for (int depth = 0; w != nullptr && depth < 64; ++depth) {
+    if (w->style & style::kTopmost) return true;
+    w = w->owner ? Find(w->owner) : nullptr;
+  }
+  return false;
+}
+
 // Keeps stay-on-top windows in front of the others.
 void PlaceInOrder(std::vector<WindowId>& order, WindowId id, bool front) {
   order.erase(std::remove(order.begin(), order.end(), id), order.end());
   WindowRec* w = Find(id);
-  bool top = w && (w->style & style::kTopmost);
+  bool top = StaysOnTop(w);
   std::size_t at = 0;
   if (!top) {
     while (at < order.size()) {
       WindowRec* o = Find(order[at]);
-      if (!o || !(o->style & style::kTopmost)) break;
+      if (!StaysOnTop(o)) break;
       ++at;
     }
   }
@@ -112,7 +123,7 @@ void PlaceInOrder(std::vector<WindowId>& order, WindowId id, bool front) {
       at = 0;
       while (at < order.size()) {
         WindowRec* o = Find(order[at]);
-        if (!o || !(o->style & style::kTopmost)) break;
+        if (!StaysOnTop(o)) break;
         ++at;
       }
     }
@@ -356,7 +367,11 @@ LResult DefaultWindowProc(WindowId id, unsigned m, WParam wp, LParam lp) {
         }
       DestroyWindow(id);
       return 0;
+    case msg::kSysKeyDown:
+      FrameSysKey(id, static_cast<int>(wp));
+      return 0;
     case msg::kSysCommand:
+      if ((wp & 0xFFF0) == sys_command::kKeyMenu && !w->parent) OpenSystemMenu(id);
       if ((wp & 0xFFF0) == sys_command::kClose) SendMessage(id, msg::kClose);
       if ((wp & 0xFFF0) == sys_command::kMove && (S().buttons & mouse_flags::kLeft) && !w->parent) {
         // Moves with the mouse until the button is released.

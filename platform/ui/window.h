@@ -105,6 +105,10 @@ PLAT_API void BringToFront(WindowId w);
 // take the mouse. An empty list gives the whole rectangle back.
 PLAT_API void SetWindowRegion(WindowId w, std::vector<Rect> rects);
 PLAT_API void SetTopmost(WindowId w, bool topmost);
+// How the caption shows the window: maximised (a restore box, no sizing edges) or not. The
+// owner of the window places it; this only changes its frame.
+PLAT_API void SetWindowMaximized(WindowId w, bool maximized);
+PLAT_API bool IsWindowMaximized(WindowId w);
 
 // ---- Messages ----
 // Handled before it returns (0 for an unknown window).

@@ -8,25 +8,20 @@
 namespace bastion {
 
 const fx::PlugInInfo kInfo = {
-    "Compressor", "Compressor - Calvorine Series Dynamics", "Comp",
+    "Compressor", "Compressor - Calvorine", "Comp",
     fx::TypeIdFromWords(0x575AD2BC, 0x4A85B03B, 0x1717EA8D, 0x67540161),
-    {0x01, 0x01, 0x00, 0x01}, "1.0.1.1", {1, 2, 3}, 713, 502, 1384, kContextSize, kBlockSize,
+    {0x01, 0x01, 0x00, 0x01}, "1.0.1.1", {1, 2, 3}, 713, 502,
+    fx::SettingsRoot::kHalvicor, 1384, kContextSize, kBlockSize,
     16, 3, 18};
 
 namespace {
 
-struct Settings {
-  std::uint32_t bypass, mode;
-  float input_gain, attack, release, knee, ratio, threshold;
-  std::uint32_t auto_make_up, envelope_type;
-  float output_gain, high_pass, low_pass, side_chain_gain;
-};
-
 constexpr Settings kDefaults = {0, 0, 0.0f, 0.01f, 0.06f, 50.0f, 1.0f, -6.0f,
                                 0, 0, 0.0f, 20.0f, 20000.0f, 0.0f};
 
-// The computing copy: every field within the range of its control, NaN to the default.
-Settings Read(const Context& c) {
+}  // namespace
+
+Settings ComputingCopy(const Context& c) {
   const Settings& d = kDefaults;
   Settings s;
   s.bypass = c.U32(ctx::kBypass);
@@ -45,8 +40,6 @@ Settings Read(const Context& c) {
   s.side_chain_gain = fx::Clamp(c.F32(ctx::kSideChainGain), -24.0f, 24.0f, d.side_chain_gain);
   return s;
 }
-
-}  // namespace
 
 Context DefaultContext() {
   const Settings& d = kDefaults;
@@ -113,7 +106,7 @@ float SideChainGain(double gain_db) {
 }
 
 float ComputeBlock(const Context& c, int sample_rate, Block& out) {
-  const Settings s = Read(c);
+  const Settings s = ComputingCopy(c);
   const double sr = double(sample_rate);
 
   // Times.

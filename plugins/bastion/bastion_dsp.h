@@ -83,6 +83,17 @@ static_assert(kBypass + 8 == kBlockSize);
 
 extern const fx::PlugInInfo kInfo;
 
+// The computing copy of a context: every float within the range of its control, NaN
+// taking the default; words as stored. The block, the views, texts and remote steps read
+// this, never the stored floats.
+struct Settings {
+  std::uint32_t bypass, mode;
+  float input_gain, attack, release, knee, ratio, threshold;
+  std::uint32_t auto_make_up, envelope_type;
+  float output_gain, high_pass, low_pass, side_chain_gain;
+};
+Settings ComputingCopy(const Context& c);
+
 Context DefaultContext();
 
 // The check hook of a context set whole: side-chain gain within -24..24, a high-pass

@@ -10,7 +10,8 @@ namespace cathedra {
 const fx::PlugInInfo kInfo = {
     "Cathedra", "Reverb And Room Effect", "Cathedra",
     fx::TypeIdFromWords(0xD4975B34, 0x4CD2A74A, 0xE93DB4A5, 0xD030368E),
-    {0x04, 0x02, 0x00, 0x01}, "1.0.2.4", {1, 2, 3}, 580, 345, 2848, kContextSize, kBlockSize,
+    {0x04, 0x02, 0x00, 0x01}, "1.0.2.4", {1, 2, 3}, 580, 345,
+    fx::SettingsRoot::kHalvicor, 2848, kContextSize, kBlockSize,
     8, 1, 20};
 
 namespace {

@@ -39,10 +39,18 @@ static_assert(kLimit + 8 == kBlockSize);
 
 extern const fx::PlugInInfo kInfo;
 
+// The computing copy of a context: boost within -24..24, distortion within 1..100 and
+// limit within 0.25..1, NaN taking the default. The block, the views, texts and remote
+// steps read this, never the stored floats.
+struct Settings {
+  std::uint32_t bypass;
+  float boost, distortion, limit;
+};
+Settings ComputingCopy(const Context& c);
+
 Context DefaultContext();
 
-// Computes the block from a computing copy: boost within -24..24, distortion within
-// 1..100 and limit within 0.25..1, NaN taking the default. The context is not changed.
+// Computes the block from the computing copy; the context is not changed.
 void ComputeBlock(const Context& c, int sample_rate, Block& out);
 
 }  // namespace clampor

@@ -75,6 +75,9 @@ constexpr PlugInTypeId TypeIdFromWords(std::uint32_t w0, std::uint32_t w1, std::
 // The four words "%08X %08X %08X %08X" as the about box prints them.
 std::string TypeIdWordsText(const PlugInTypeId& id);
 
+// Where the control library keeps an effect's options: the settings root of its maker.
+enum class SettingsRoot { kHalvicor, kQandor };
+
 // Template constants that the framework's descriptor and object need from an effect.
 struct PlugInInfo {
   const char* name;          // descriptor name (64 bytes, zero-padded)
@@ -85,6 +88,7 @@ struct PlugInInfo {
   const char* version_text;
   std::array<std::uint32_t, 3> channel_formats;
   std::uint32_t main_width, main_height;
+  SettingsRoot settings_root;
   std::uint32_t object_size;
   std::uint32_t context_size;
   std::uint32_t block_size;

@@ -103,7 +103,9 @@ enum {
   FXGUI_PROVIDE_MINI_MOUSE = 3,
   FXGUI_PROVIDE_MINI_KEYS = 4,
   FXGUI_PROVIDE_TAP_TEMPO = 10,      /* value: tempo in beats per minute; -1 when unused */
-  FXGUI_PROVIDE_METER_RELEASE = 20   /* value: clamped to 0..0.999 */
+  FXGUI_PROVIDE_METER_RELEASE = 20,  /* value: clamped to 0..0.999 */
+  FXGUI_PROVIDE_RETURN_FACTOR = 21   /* dynamics plug-ins: the gain-reduction meter's return
+                                        factor per call, clamped to 1.0001..100 */
 };
 
 /* ---- Host callback ----
@@ -197,9 +199,9 @@ FXGUI_EXPORT int32_t FXGUI_CloseMiniView(void* h);
 /* Enables both views when lock is 0, disables them otherwise; -1 on every path. */
 FXGUI_EXPORT int32_t FXGUI_LockGUI(void* h, int32_t lock);
 
-/* Kinds above: on 0 clears, non-zero sets. value: kinds 10 and 20 only (null: 0, no
- * change). 0, or -1 for a bad handle or a kind the plug-in does not take; kind 20 with a
- * value that is not finite: -2, nothing changed. */
+/* Kinds above: on 0 clears, non-zero sets. value: kinds 10, 20 and 21 only (null: 0, no
+ * change). 0, or -1 for a bad handle or a kind the plug-in does not take; kinds 20 and 21
+ * with a value that is not finite: -2, nothing changed. */
 FXGUI_EXPORT int32_t FXGUI_ProvideInformations(void* h, int32_t kind, int32_t on, float* value);
 /* 0 (also for the current rate); -2 below 43000; -3 above 50000; bad. */
 FXGUI_EXPORT int32_t FXGUI_Config_SetCurrentSampleRate(void* h, int32_t rate);

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,8 @@ struct FxPlugHooks {
   void (*main_closing)(FxObject& o) = nullptr;
   // After SetContext has copied a new context.
   void (*context_set)(FxObject& o) = nullptr;
+  // After the default context was loaded: at creation and by a reset to the default.
+  void (*default_loaded)(FxObject& o) = nullptr;
   // Views: controls of the main view, context pushed to the views, bypass buttons.
   void (*create_main_controls)(FxObject& o, ZR2CTL_Window view) = nullptr;
   void (*push_context_to_main)(FxObject& o) = nullptr;
@@ -95,6 +98,19 @@ struct FxPlugHooks {
   void (*paint_mini_display)(FxObject& o, plat::gfx::Canvas& dc, ZR2CTL_Window area) = nullptr;
   // Draws the meters from the levels in dB (one per metered value); main and mini.
   void (*draw_meters)(FxObject& o, const float* levels_db, int count) = nullptr;
+  // Takes the real-time values raw instead, for plug-ins that keep their own holds: the
+  // plug-in's own count of floats (rt_bytes / 4) as kept, a value that was not finite
+  // keeping its last one (fresh[i] 0). The framework's peaks and draw_meters are then left
+  // alone; the hook keeps the overload state (o.overload) and redraws the lamp.
+  void (*rt_values)(FxObject& o, const float* values, const std::uint8_t* fresh, int count) = nullptr;
+  // The control callbacks of groups A and B: controls created with FXPLUG_ControlCallback
+  // or FXPLUG_ControlCallbackB (user = the object) land here.
+  void (*control_a)(FxObject& o, unsigned code, float value) = nullptr;
+  void (*control_b)(FxObject& o, unsigned code, float value) = nullptr;
+  // After FXPLUG_SyncMainBypass / FXPLUG_SyncMiniBypass set their button: a display that
+  // shows the bypass follows.
+  void (*main_bypass_synced)(FxObject& o) = nullptr;
+  void (*mini_bypass_synced)(FxObject& o) = nullptr;
   // ProvideInformations kinds of the plug-in's own: 0 done, -1 unknown kind.
   int (*provide)(FxObject& o, int kind, int on, float* value) = nullptr;
   // Console remote: stepping a row and reading it (Part rules per plug-in).
@@ -103,6 +119,16 @@ struct FxPlugHooks {
   // Automation rows beyond the bypass: store a clamped value, read it back.
   void (*auto_set)(FxObject& o, int index, float value) = nullptr;
   float (*auto_get)(const FxObject& o, int index) = nullptr;
+};
+
+// The about box's own lines: the maker's credits, the version line and the framed web
+// address, with their rows. The defaults are the template's.
+struct FxAboutText {
+  std::array<const char*, 2> credits = {"Effect plug-in of the console", nullptr};
+  std::array<int, 2> credit_y = {58, 70};
+  int version_y = 70;
+  const char* web = "www.halvicor.example";
+  int web_y = 213;  // top of its 22-pixel frame
 };
 
 struct FxPlugDefinition {
@@ -131,8 +157,15 @@ struct FxPlugDefinition {
   plat::gfx::Rect logo;  // a click strictly inside opens the about box
   plat::gfx::Point mini_bypass, mini_lamp;
   std::array<int, 2> bypass_bitmaps;  // the bypass buttons' off and on pictures
-  plat::gfx::Rect mini_display;
+  plat::gfx::Rect mini_display;        // empty: the mini view has no display area
   FxPlugHooks hooks;
+  // The mini view's bypass callback; null: FXPLUG_BypassCallback, the template's.
+  ZR2CTL_ControlCallback mini_bypass_callback = nullptr;
+  // The main bypass button shows on only for a bypass word of exactly 1 (else non-zero).
+  bool main_bypass_on_one_only = false;
+  // FXGUI_ProvideInformations takes kind 21, the gain-reduction return factor.
+  bool takes_return_factor = false;
+  FxAboutText about;
 };
 
 // Defined by each plug-in.
@@ -164,9 +197,13 @@ struct FxObject {
   ZR2CTL_Window main_bypass = plat::ui::kNoWindow, mini_bypass = plat::ui::kNoWindow;
   ZR2CTL_Window mini_display = plat::ui::kNoWindow;
   std::vector<float> rt_values;
+  std::vector<std::uint8_t> rt_fresh;  // which of rt_values came with the last call
   std::vector<float> peaks;  // single precision: full scale reads exactly 1.0
   bool overload = false;
   float release = 0.9f;
+  float return_factor = 1.1f;  // kind 21: the gain-reduction hold's return per call
+  // An off-screen picture of a main-view display: it goes with the main view.
+  std::unique_ptr<plat::gfx::Image> main_offscreen;
   // The plug-in's own state.
   void* own = nullptr;
 
@@ -194,6 +231,9 @@ void FXPLUG_SyncMiniBypass(FxObject& o);
 void FXPLUG_InvalidateMiniMeter(FxObject& o);
 // The control callback of both bypass buttons (user = the object).
 void FXPLUG_BypassCallback(void* user, unsigned code, float value);
+// Group A and group B control callbacks (user = the object): to the plug-in's hooks.
+void FXPLUG_ControlCallback(void* user, unsigned code, float value);
+void FXPLUG_ControlCallbackB(void* user, unsigned code, float value);
 // Opens the about box (or ends an open one, giving 0); 1 after it ran.
 int FXPLUG_OpenAboutBox(FxObject& o, ZR2CTL_Window owner, int screen_x, int screen_y);
 void FXPLUG_EndAboutBox();

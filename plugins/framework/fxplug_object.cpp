@@ -187,9 +187,11 @@ FXGUI_EXPORT_DEF void* FXGUI_Create(int channels, FXGUI_HostCallback callback, v
   o->previous.assign(static_cast<std::size_t>(d.block_size), 0);
   o->delta.assign(static_cast<std::size_t>(d.block_size), 0);
   o->rt_values.assign(static_cast<std::size_t>(d.rt_bytes / 4), 0.0f);
+  o->rt_fresh.assign(o->rt_values.size(), 0);
   o->peaks.assign(static_cast<std::size_t>(d.metered_values), 0.0f);
   m.live.insert(o);
   if (d.hooks.created) d.hooks.created(*o);
+  if (d.hooks.default_loaded) d.hooks.default_loaded(*o);
   return o;
 }
 
@@ -248,6 +250,7 @@ int CloseView(void* h, bool main) {
   if (main) o->main_bypass = ui::kNoWindow;
   else o->mini_bypass = o->mini_display = ui::kNoWindow;
   ui::DestroyWindow(w);
+  if (main) o->main_offscreen.reset();
   return 0;
 }
 
@@ -295,6 +298,12 @@ FXGUI_EXPORT_DEF int FXGUI_ProvideInformations(void* h, int kind, int on, float*
       return 0;
     default: {
       const FxPlugDefinition& d = FXPLUG_Definition();
+      if (kind == FXGUI_PROVIDE_RETURN_FACTOR && d.takes_return_factor) {
+        if (!value) return 0;
+        if (!std::isfinite(*value)) return -2;
+        o->return_factor = std::clamp(*value, 1.0001f, 100.0f);
+        return 0;
+      }
       return d.hooks.provide ? d.hooks.provide(*o, kind, on, value) : -1;
     }
   }

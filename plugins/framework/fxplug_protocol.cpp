@@ -113,7 +113,10 @@ FXGUI_EXPORT_DEF int FXGUI_ResetContext(void* h, int mode) {
   FxObject* o = CheckCreated(h);
   if (!o) return -1;
   const FxPlugDefinition& d = FXPLUG_Definition();
-  if (mode == 1) o->context.assign(d.default_context, d.default_context + d.context_size);
+  if (mode == 1) {
+    o->context.assign(d.default_context, d.default_context + d.context_size);
+    if (d.hooks.default_loaded) d.hooks.default_loaded(*o);
+  }
   FXPLUG_ParametersChanged(*o, 1);
   FXPLUG_RefreshViews(*o);
   return 0;
@@ -274,10 +277,12 @@ FXGUI_EXPORT_DEF int FXGUI_GenericRemoteSendValue(void* h, int type, int kind, f
 
 FXGUI_EXPORT_DEF int FXGUI_GenericRemoteGetValue(void* h, int type, int kind, void* value_out) {
   auto* out = static_cast<GenericRemoteValue*>(value_out);
+  // The handle, then the out pointer, then the created flag.
+  if (!Check(h)) return -2;
+  if (!out) return -4;
   int code = 0;
   FxObject* o = RemoteObject(h, &code);
   if (!o) return code;
-  if (!out) return -4;
   if (!HasRow(type, kind)) return -1;
   std::memset(out, 0, sizeof *out);
   if (type == 2 && kind == 0) {
@@ -317,13 +322,23 @@ FXGUI_EXPORT_DEF int FXGUI_SendRTData(void* h, int n, const float* values) {
   const FxPlugDefinition& d = FXPLUG_Definition();
   if (n < d.rt_bytes) return -1;
   if (!values) return -2;
-  // Exactly the plug-in's own count of bytes, whatever the host says it has.
-  std::memcpy(o->rt_values.data(), values, o->rt_values.size() * sizeof(float));
+  // Exactly the plug-in's own count of bytes, whatever the host says it has. A value that
+  // is not finite is dropped (its slot keeps the last one and feeds no peak): one would pin
+  // its meter and the overload lamp for good.
+  auto& fresh = o->rt_fresh;
+  for (std::size_t i = 0; i < o->rt_values.size(); ++i) {
+    fresh[i] = std::isfinite(values[i]) ? 1 : 0;
+    if (fresh[i]) o->rt_values[i] = values[i];
+  }
+  if (d.hooks.rt_values) {
+    d.hooks.rt_values(*o, o->rt_values.data(), fresh.data(), static_cast<int>(o->rt_values.size()));
+    return 0;
+  }
   std::vector<float> levels(o->peaks.size());
   bool overload = false;
   for (std::size_t i = 0; i < o->peaks.size() && i < o->rt_values.size(); ++i) {
     const float v = static_cast<float>(static_cast<double>(o->rt_values[i]) * o->full_scale_inverse);
-    if (v > o->peaks[i]) o->peaks[i] = v;
+    if (fresh[i] && v > o->peaks[i]) o->peaks[i] = v;
     levels[i] = o->peaks[i] < 0.00001 ? -100.0f : static_cast<float>(20.0 * std::log10(o->peaks[i]));
     overload = overload || o->peaks[i] > 1.0f;
   }

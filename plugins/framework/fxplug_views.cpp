@@ -80,8 +80,16 @@ void SetButton(ZR2CTL_Window button, bool on) {
 
 }  // namespace
 
-void FXPLUG_SyncMainBypass(FxObject& o) { SetButton(o.main_bypass, o.bypass()); }
-void FXPLUG_SyncMiniBypass(FxObject& o) { SetButton(o.mini_bypass, o.bypass()); }
+void FXPLUG_SyncMainBypass(FxObject& o) {
+  const FxPlugDefinition& d = FXPLUG_Definition();
+  SetButton(o.main_bypass, d.main_bypass_on_one_only ? o.Word(0) == 1 : o.bypass());
+  if (d.hooks.main_bypass_synced) d.hooks.main_bypass_synced(o);
+}
+
+void FXPLUG_SyncMiniBypass(FxObject& o) {
+  SetButton(o.mini_bypass, o.bypass());
+  if (const auto synced = FXPLUG_Definition().hooks.mini_bypass_synced) synced(o);
+}
 
 void FXPLUG_InvalidateMiniMeter(FxObject& o) {
   if (o.mini_display != ui::kNoWindow) ui::Invalidate(o.mini_display, nullptr, true);
@@ -99,6 +107,16 @@ void FXPLUG_RefreshViews(FxObject& o) {
     if (d.hooks.push_context_to_main) d.hooks.push_context_to_main(o);
     else FXPLUG_SyncMainBypass(o);
   }
+}
+
+void FXPLUG_ControlCallback(void* user, unsigned code, float value) {
+  auto* o = static_cast<FxObject*>(user);
+  if (const auto hook = FXPLUG_Definition().hooks.control_a; o && hook) hook(*o, code, value);
+}
+
+void FXPLUG_ControlCallbackB(void* user, unsigned code, float value) {
+  auto* o = static_cast<FxObject*>(user);
+  if (const auto hook = FXPLUG_Definition().hooks.control_b; o && hook) hook(*o, code, value);
 }
 
 void FXPLUG_BypassCallback(void* user, unsigned code, float value) {
@@ -159,9 +177,11 @@ ui::LResult fxplug::MiniViewProc(ZR2CTL_Window w, unsigned m, ui::WParam wp, ui:
     o->mini_bypass = ZR2CTL_CreateI2pState(w, 0, d.mini_bypass.x, d.mini_bypass.y,
                                            ZR2CTL_I2P_TOGGLE | ZR2CTL_I2P_KEYS_TO_PARENT | ZR2CTL_I2P_TOUCH,
                                            FXPLUG_Bitmap(d.bypass_bitmaps[0]), FXPLUG_Bitmap(d.bypass_bitmaps[1]),
-                                           nullptr, FXPLUG_BypassCallback, o);
-    o->mini_display = ZR2CTL_CreateFreeNoFocus(w, 1, d.mini_display.left, d.mini_display.top,
-                                               d.mini_display.Width(), d.mini_display.Height(), MiniDisplayProc, o);
+                                           nullptr, d.mini_bypass_callback ? d.mini_bypass_callback : FXPLUG_BypassCallback,
+                                           o);
+    if (!d.mini_display.Empty())
+      o->mini_display = ZR2CTL_CreateFreeNoFocus(w, 1, d.mini_display.left, d.mini_display.top,
+                                                 d.mini_display.Width(), d.mini_display.Height(), MiniDisplayProc, o);
     // The view's handle is stored after creation; the push needs it now.
     o->mini_view = w;
     FXPLUG_SyncMiniBypass(*o);
@@ -255,20 +275,23 @@ void PaintAbout(ZR2CTL_Window w, const FxObject& o) {
   if (const plat::gfx::Image* back = FXPLUG_Bitmap(499)) ZR2CTL_BlitBitmap(dc, 0, 0, back);
   else dc.FillRect(ui::GetClientRect(w), ZR2CTL_GetColor(10));
   dc.SetBackgroundMode(plat::gfx::BackgroundMode::Transparent);
+  const FxAboutText& about = d.about;
   char line[160];
   Centred(dc, 5, 15, 14, d.product_name);
   Centred(dc, 42, 11, 13, d.description);
-  Centred(dc, 58, 5, 11, "Effect plug-in of the console");
+  for (std::size_t i = 0; i < about.credits.size(); ++i)
+    if (about.credits[i]) Centred(dc, about.credit_y[i], 5, 11, about.credits[i]);
   std::snprintf(line, sizeof line, "Version : %s", d.version_text);
-  Text(dc, 10, 70, 4, 12, line);
+  Text(dc, 10, about.version_y, 4, 12, line);
   dc.SetPen(ZR2CTL_GetPen(9));
   dc.SetBrush(ZR2CTL_GetBrush(0));
-  dc.Rectangle(ui::Rect{14, 213, 290, 235});
+  const ui::Rect frame{14, about.web_y, 290, about.web_y + 22};
+  dc.Rectangle(frame);
   dc.SetFont(ZR2CTL_GetFont(11));
   dc.SetTextColor(ZR2CTL_GetColor(10));
-  ui::Rect web{14, 213, 290, 235};
-  dc.DrawText(web, "www.halvicor.example", plat::gfx::text_flags::kCenter | plat::gfx::text_flags::kVCenter |
-                                        plat::gfx::text_flags::kSingleLine);
+  ui::Rect web = frame;
+  dc.DrawText(web, about.web ? about.web : "", plat::gfx::text_flags::kCenter | plat::gfx::text_flags::kVCenter |
+                                                plat::gfx::text_flags::kSingleLine);
   Text(dc, 20, 260, 4, 11, "GUID :");
   const std::string guid = ZR2CTL_FormatGUID(o.type_id[0], o.type_id[1], o.type_id[2], o.type_id[3]);
   Text(dc, 54, 260, 4, 12, guid.c_str());

@@ -2,19 +2,7 @@
 // module. Building a module deletes its block.
 
 #include "platform/ui/window.h"
-#include "plugins/framework/zr2ctl_knob.h"
 #include "plugins/framework/zr2ctl_lists.h"
-#include "plugins/framework/zr2ctl_slider.h"
-
-// ---- zr2ctl_knob ----
-plat::ui::LResult ZR2CTL_KnobProc(ZR2CTL_Window w, unsigned m, plat::ui::WParam wp, plat::ui::LParam lp) {
-  return plat::ui::DefaultWindowProc(w, m, wp, lp);
-}
-
-// ---- zr2ctl_slider ----
-plat::ui::LResult ZR2CTL_SlideProc(ZR2CTL_Window w, unsigned m, plat::ui::WParam wp, plat::ui::LParam lp) {
-  return plat::ui::DefaultWindowProc(w, m, wp, lp);
-}
 
 // ---- zr2ctl_lists ----
 plat::ui::LResult ZR2CTL_3DListProc(ZR2CTL_Window w, unsigned m, plat::ui::WParam wp, plat::ui::LParam lp) {

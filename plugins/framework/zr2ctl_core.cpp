@@ -7,6 +7,7 @@
 #include "platform/sys/settings.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/window.h"
+#include "plugins/framework/zr2ctl_adjust.h"
 #include "plugins/framework/zr2ctl_button.h"
 #include "plugins/framework/zr2ctl_free.h"
 #include "plugins/framework/zr2ctl_info.h"
@@ -246,6 +247,7 @@ void ZR2CTL_End() {
       plat::ui::SendMessage(*popup, plat::ui::msg::kClose);
     *popup = plat::ui::kNoWindow;
   }
+  if (lib.adjust) plat::ui::SendMessage(ZR2CTL_AdjustWindow(), plat::ui::msg::kClose);
   EndMenu();
   lib.bitmaps.clear();
   lib.icons.clear();

@@ -97,6 +97,8 @@ void ZR2CTL_InstallEditKeyFilter(ZR2CTL_Window edit) {
 ui::LResult ZR2CTL_EditKeyFilter(ZR2CTL_Window w, unsigned m, ui::WParam wp, ui::LParam lp) {
   auto it = EditProcs().find(w);
   const ui::WindowProc own = it == EditProcs().end() ? nullptr : it->second;
+  // Enter and Escape are the filter's, not the dialog's around the field.
+  if (m == ui::msg::kGetDlgCode) return ui::CallWindowProc(own, w, m, wp, lp) | ui::dlg_code::kWantAllKeys;
   if ((m == ui::msg::kKeyDown || m == ui::msg::kKeyUp) && wp == static_cast<ui::WParam>(ui::key::kReturn)) {
     ui::PostMessage(ui::GetParent(w), ui::msg::kCommand, 1, 0);
     return 0;

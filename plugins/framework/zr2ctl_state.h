@@ -10,6 +10,8 @@
 #include "platform/gfx/image.h"
 #include "plugins/framework/zr2ctl_core.h"
 
+struct ZR2CTL_AdjustPopup;
+
 namespace zr2ctl {
 
 // The library's own pictures.
@@ -42,6 +44,7 @@ struct Library {
   ZR2CTL_Window edit_popup = plat::ui::kNoWindow;
   ZR2CTL_Window list_popup = plat::ui::kNoWindow;
   ZR2CTL_Window time_entry = plat::ui::kNoWindow;
+  ZR2CTL_AdjustPopup* adjust = nullptr;  // the precision popup, while open
 
   std::array<plat::gfx::Rgb, 16> colors{};
   std::array<plat::gfx::Brush, 16> brushes{};

@@ -103,10 +103,12 @@ void ZR2CTL_DeleteChar(char* text, int index) {
 std::string ZR2CTL_FormatMusicalTime(float ms, float tempo, int ticks_per_quarter,
                                      int beats_per_bar, int beat_unit) {
   if (!(tempo >= 1.0f)) tempo = 1.0f;
-  const double q = static_cast<double>(tempo) * ms / 60000.0;
-  double whole = std::floor(q);
-  if (!std::isfinite(whole)) whole = 0.0;
-  whole = std::clamp(whole, static_cast<double>(INT_MIN / 16), static_cast<double>(INT_MAX / 16));
+  // Quarters are bounded before anything is derived from them, so that no later sum or
+  // product can leave 64 bits; an undefined time (inf x 0) counts as 0.
+  double q = static_cast<double>(tempo) * ms / 60000.0;
+  if (std::isnan(q)) q = 0.0;
+  q = std::clamp(q, static_cast<double>(INT_MIN / 16), static_cast<double>(INT_MAX / 16));
+  const double whole = std::floor(q);
   const std::int64_t m = static_cast<std::int64_t>(whole);
   const std::int64_t tpq = ticks_per_quarter;
   std::int64_t ticks = std::llround((q - whole) * static_cast<double>(tpq));

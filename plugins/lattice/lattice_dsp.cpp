@@ -9,7 +9,8 @@ namespace lattice {
 const fx::PlugInInfo kInfo = {
     "Latt-31", "31 Bands Graphic EQ", "GEQ",
     fx::TypeIdFromWords(0x44DA19E1, 0x4B4C404A, 0xE5F00898, 0x0DFE8C37),
-    {0x11, 0x00, 0x00, 0x01}, "1.0.0.17", {1, 2, 3}, 699, 332, 1872, kContextSize, kBlockSize,
+    {0x11, 0x00, 0x00, 0x01}, "1.0.0.17", {1, 2, 3}, 699, 332,
+    fx::SettingsRoot::kHalvicor, 1872, kContextSize, kBlockSize,
     8, 2, 38};
 
 BandRange ScaleRange(std::uint32_t scale_options) {

@@ -9,7 +9,8 @@ namespace meridel {
 const fx::PlugInInfo kInfo = {
     "Meridel", "Stereo Phase EQ", "Merid",
     fx::TypeIdFromWords(0x4DCA2A6D, 0x43E7D200, 0x254409AA, 0xFB192DFC),
-    {0x05, 0x00, 0x00, 0x01}, "1.0.0.5", {2, 2, 2}, 720, 516, 1368, kContextSize, kBlockSize,
+    {0x05, 0x00, 0x00, 0x01}, "1.0.0.5", {2, 2, 2}, 720, 516,
+    fx::SettingsRoot::kQandor, 1368, kContextSize, kBlockSize,
     8, 2, 19};
 
 namespace {

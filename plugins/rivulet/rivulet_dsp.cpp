@@ -11,7 +11,8 @@ const fx::PlugInInfo kInfo = {
     "Rivulet", "Rivulet Delay (8 TAP)", "Rivulet",
     fx::PlugInTypeId{{0x83, 0x2A, 0x74, 0x09, 0x98, 0x39, 0x8A, 0x4F, 0xAD, 0x22, 0x15, 0x28,
                       0x2C, 0x8C, 0x96, 0x07}},
-    {0x06, 0x00, 0x00, 0x01}, "1.0.0.6", {1, 2, 3}, 720, 515, 1936, kContextSize, kBlockSize,
+    {0x06, 0x00, 0x00, 0x01}, "1.0.0.6", {1, 2, 3}, 720, 515,
+    fx::SettingsRoot::kHalvicor, 1936, kContextSize, kBlockSize,
     8, 1, 17};
 
 namespace {

@@ -10,6 +10,8 @@ namespace rivulet {
 
 bool TempoApplicable(float bpm) { return bpm >= 40.0f && bpm <= 400.0f; }
 
+float ContextTempo(const Context& c) { return fx::Clamp(c.F32(ctx::kTempo), 40.0f, 400.0f, 120.0f); }
+
 void TempoTracker::Tap(std::int64_t reading) {
   if (frequency_ == 0) return;
   if (tap_countdown_ < 1) {

@@ -56,6 +56,10 @@ class TempoTracker {
 // Tempos that may be applied to the delays.
 bool TempoApplicable(float bpm);
 
+// A context's tempo as the control library's time entry gets it: a context set by a host
+// may hold anything, so the tempo is kept within 40..400 (NaN gives the default 120).
+float ContextTempo(const Context& c);
+
 // Refit from the old to the new tempo: every delay becomes delay x ratio x old / new,
 // kept within 0..8 s, and the time ratio 1. The new tempo must be applicable.
 void RefitDelays(Context& c, float old_tempo, float new_tempo);

@@ -12,7 +12,8 @@ const fx::PlugInInfo kInfo = {
     "Chorus", "Chorus (Delay modulation)", "Chorus",
     fx::PlugInTypeId{{0xD9, 0x1F, 0x1E, 0x3F, 0x58, 0x94, 0xE5, 0x48, 0x9E, 0x29, 0x8B, 0x0D,
                       0x2E, 0xE4, 0xEE, 0x55}},
-    {0x07, 0x00, 0x00, 0x01}, "1.0.0.7", {1, 2, 3}, 735, 285, 1064, kContextSize, kBlockSize,
+    {0x07, 0x00, 0x00, 0x01}, "1.0.0.7", {1, 2, 3}, 735, 285,
+    fx::SettingsRoot::kQandor, 1064, kContextSize, kBlockSize,
     8, 1, 15};
 
 namespace {

@@ -8,9 +8,10 @@
 namespace sibilon {
 
 const fx::PlugInInfo kInfo = {
-    "Sibilon", "Sibilon De-Esser - Calvorine Series Dynamics", "Sibilon",
+    "Sibilon", "Sibilon - Calvorine", "Sibilon",
     fx::TypeIdFromWords(0xA8D25B40, 0x430DE9E9, 0x056D8084, 0x61CED18C),
-    {0x06, 0x00, 0x00, 0x01}, "1.0.0.6", {1, 2, 3}, 530, 214, 1168, kContextSize, kBlockSize,
+    {0x06, 0x00, 0x00, 0x01}, "1.0.0.6", {1, 2, 3}, 530, 214,
+    fx::SettingsRoot::kQandor, 1168, kContextSize, kBlockSize,
     16, 2, 10};
 
 namespace {
@@ -22,6 +23,20 @@ constexpr float kDefaultOutput = 0.0f;
 constexpr float kDefaultBoost = 15.0f;
 
 }  // namespace
+
+Settings ComputingCopy(const Context& c) {
+  Settings s;
+  s.bypass = c.U32(ctx::kBypass);
+  s.mode = c.U32(ctx::kMode);
+  s.frequency = fx::Clamp(c.F32(ctx::kFrequency), 200.0f, 18000.0f, kDefaultFrequency);
+  s.filter_type = c.U32(ctx::kFilterType);
+  s.ratio = fx::Clamp(c.F32(ctx::kRatio), 1.0f, 8.0f, kDefaultRatio);
+  s.threshold = fx::Clamp(c.F32(ctx::kThreshold), -30.0f, -3.0f, kDefaultThreshold);
+  s.preset = c.U32(ctx::kPreset);
+  s.output_gain = fx::Clamp(c.F32(ctx::kOutputGain), -24.0f, 24.0f, kDefaultOutput);
+  s.boost = fx::Clamp(c.F32(ctx::kBoost), 0.0f, 24.0f, kDefaultBoost);
+  return s;
+}
 
 const EnvelopePreset& PresetOf(std::uint32_t stored) {
   return kEnvelopePresets[stored <= 3 ? stored : 0];
@@ -67,16 +82,14 @@ void StoreSideChainSection(Block& out, bool band_pass, double frequency, double 
 
 void ComputeBlock(const Context& c, int sample_rate, Block& out) {
   const double sr = double(sample_rate);
-  const std::uint32_t bypass = c.U32(ctx::kBypass);
-  const std::uint32_t mode_bits = c.U32(ctx::kMode);
-  const float frequency = fx::Clamp(c.F32(ctx::kFrequency), 200.0f, 18000.0f, kDefaultFrequency);
-  const float ratio = fx::Clamp(c.F32(ctx::kRatio), 1.0f, 8.0f, kDefaultRatio);
-  const float threshold = fx::Clamp(c.F32(ctx::kThreshold), -30.0f, -3.0f, kDefaultThreshold);
-  const float output = fx::Clamp(c.F32(ctx::kOutputGain), -24.0f, 24.0f, kDefaultOutput);
-  const float boost = fx::Clamp(c.F32(ctx::kBoost), 0.0f, 24.0f, kDefaultBoost);
-  const EnvelopePreset& preset = PresetOf(c.U32(ctx::kPreset));
+  const Settings s = ComputingCopy(c);
+  const std::uint32_t bypass = s.bypass;
+  const std::uint32_t mode_bits = s.mode;
+  const float frequency = s.frequency, ratio = s.ratio, threshold = s.threshold;
+  const float output = s.output_gain, boost = s.boost;
+  const EnvelopePreset& preset = PresetOf(s.preset);
 
-  StoreSideChainSection(out, c.U32(ctx::kFilterType) != 0, frequency, sr);
+  StoreSideChainSection(out, s.filter_type != 0, frequency, sr);
 
   const fx::EnvelopeWords env =
       fx::CompressorEnvelope(sr * double(preset.release), sr * double(preset.attack) * 0.5);

@@ -79,6 +79,19 @@ const EnvelopePreset& PresetOf(std::uint32_t stored);
 
 extern const fx::PlugInInfo kInfo;
 
+// The computing copy of a context: every float within the range of its control, NaN
+// taking the default; words as stored (a preset above 3 stays, PresetOf reads it as 0).
+// The block, the views, texts and remote steps read this, never the stored floats.
+struct Settings {
+  std::uint32_t bypass, mode;
+  float frequency;
+  std::uint32_t filter_type;
+  float ratio, threshold;
+  std::uint32_t preset;
+  float output_gain, boost;
+};
+Settings ComputingCopy(const Context& c);
+
 Context DefaultContext();
 
 // The check hook of a context set whole: the boost within 0..24. Nothing else is rewritten.

@@ -10,7 +10,8 @@ namespace spectrel {
 const fx::PlugInInfo kInfo = {
     "Spectrel", "8 Bands full Parametric EQ", "Spectr",
     fx::TypeIdFromWords(0x9DC61AA1, 0x49A0FC83, 0x490F94AC, 0xF93F5011),
-    {0x00, 0x01, 0x00, 0x01}, "1.0.1.0", {1, 2, 3}, 631, 300, 2136, kContextSize, kBlockSize,
+    {0x00, 0x01, 0x00, 0x01}, "1.0.1.0", {1, 2, 3}, 631, 300,
+    fx::SettingsRoot::kQandor, 2136, kContextSize, kBlockSize,
     8, 2, 26};
 
 namespace {

@@ -10,7 +10,8 @@ const fx::PlugInInfo kInfo = {
     "Stereon", "MS-Encoder/Decoder", "MST",
     fx::PlugInTypeId{{0x47, 0x5B, 0x7C, 0xFE, 0x00, 0xA0, 0xA7, 0x44, 0x81, 0x40, 0x36, 0x64,
                       0x53, 0xF6, 0xCA, 0xC0}},
-    {0x00, 0x00, 0x00, 0x01}, "1.0.0.0", {2, 2, 2}, 446, 133, 728, kContextSize, kBlockSize,
+    {0x00, 0x00, 0x00, 0x01}, "1.0.0.0", {2, 2, 2}, 446, 133,
+    fx::SettingsRoot::kHalvicor, 728, kContextSize, kBlockSize,
     16, 2, 2};
 
 Context DefaultContext() { return Context{}; }
@@ -24,8 +25,10 @@ MidSide MidSideGains(float ms_gain) {
   return {std::sqrt(rest), std::sqrt(b)};
 }
 
+bool Bypassed(const Context& c) { return c.U32(ctx::kBypass) != 0; }
+
 void ComputeBlock(const Context& c, int /*sample_rate*/, Block& out) {
-  if (c.U32(ctx::kBypass) & 1u) {
+  if (Bypassed(c)) {
     out.SetF32(0, 1.0f);
     out.SetF32(4, 0.0f);
     out.SetF32(8, 0.0f);

@@ -1,7 +1,7 @@
 // stereon, the mid/side encoder/decoder: its settings and its 2 x 2 gain matrix.
 //
 // Context (12 bytes)          Block (16 bytes, four floats)
-//   0  i32  bypass (bit 0)      0  m (1.0 bypassed)
+//   0  i32  bypass (non-zero)   0  m (1.0 bypassed)
 //   4  u32  reserved            4  m (0 bypassed)
 //   8  f32  MS gain, %          8  s (0 bypassed)
 //                              12  -s (1.0 bypassed)
@@ -34,6 +34,10 @@ struct MidSide {
   double m, s;
 };
 MidSide MidSideGains(float ms_gain);
+
+// Any non-zero bypass word bypasses: the matrix and the mini display's "BYPASS" read the
+// word alike, so that what is heard is what is shown.
+bool Bypassed(const Context& c);
 
 void ComputeBlock(const Context& c, int sample_rate, Block& out);
 

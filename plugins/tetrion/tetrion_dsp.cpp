@@ -10,7 +10,8 @@ namespace tetrion {
 const fx::PlugInInfo kInfo = {
     "Tetrion", "Multiband Compressor Limiter", "Tetrion",
     fx::TypeIdFromWords(0xE3B80D5E, 0x464D5394, 0x0B2D60B4, 0xEE7D9A23),
-    {0x01, 0x00, 0x00, 0x01}, "1.0.0.1", {1, 2, 3}, 778, 518, 2688, kContextSize, kBlockSize,
+    {0x01, 0x00, 0x00, 0x01}, "1.0.0.1", {1, 2, 3}, 778, 518,
+    fx::SettingsRoot::kHalvicor, 2688, kContextSize, kBlockSize,
     48, 2, 63};
 
 namespace {

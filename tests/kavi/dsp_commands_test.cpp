@@ -5,6 +5,7 @@
 #include <functional>
 #include <numeric>
 
+#include "kavi/board_commands.h"
 #include "kavi/link.h"
 #include "tests/kavi/recording_port.h"
 #include "tests/kavi/sim_port.h"
@@ -178,6 +179,27 @@ TEST(LevelMeasurement, StreamAndLevels) {
   const auto& confirmed = sim.board.commands();
   ASSERT_GE(confirmed.size(), 2u);
   EXPECT_EQ(confirmed[0].bytes, (Bytes{0xF9, 72, 469 & 0x7F, 469 >> 7}));
+}
+
+TEST(LinkMeters, ReadVumeterTakesTheLinkAndReadsTheMeters) {
+  SimPort sim("link_meter 0 255\nlink_meter 1 128\nlink_meter 2 1\nlink_meter 3 0");
+  PortScope scope(&sim);
+  for (const int before : {KAVI_STATUS_OFFLINE, KAVI_STATUS_NO_SYSTEM, KAVI_STATUS_LOCAL}) {
+    StatusPut(before);
+    std::int32_t out[4] = {-1, -1, -1, -1};
+    EXPECT_EQ(ReadVumeter(out, 4), 4);
+    EXPECT_EQ(Status(), KAVI_STATUS_INIT) << before;
+    // 0 dB, -5.99 dB, -48.1 dB, nothing: trunc(2 x dB) + 180.
+    EXPECT_EQ(std::vector<std::int32_t>(out, out + 4), (std::vector<std::int32_t>{180, 169, 84, 0}))
+        << before;
+  }
+  // A silent interface times out into NO SYSTEM and reads the floor.
+  sim.board.Apply("present no");
+  std::int32_t out[2] = {-1, -1};
+  EXPECT_EQ(ReadVumeter(out, 2), 2);
+  EXPECT_EQ(Status(), KAVI_STATUS_NO_SYSTEM);
+  EXPECT_EQ(out[0], 0);
+  EXPECT_EQ(ReadVumeter(nullptr, 3), 3);
 }
 
 TEST(DspCommands, OfflineSendsNothing) {

@@ -14,6 +14,7 @@
 #include "platform/io32/io32.h"
 #include "platform/sys/dynlib.h"
 #include "platform/ui/message_box_script.h"
+#include "tests/kavi/run_tree.h"
 
 namespace fs = std::filesystem;
 
@@ -55,8 +56,8 @@ board 0.6 PW8D
 dsp id 22 version 4.2.25
 )";
 
-// A run tree with kavi.so and io32.so copied from the build, io32.cfg and a program folder
-// that is the current directory.
+// A run tree with kavi.so, io32.so and io32sim.so copied from the build, io32.cfg and a
+// program folder that is the current directory.
 class RunTree : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -80,9 +81,12 @@ class RunTree : public ::testing::Test {
     fs::remove_all(root_);
   }
 
-  void Install(const std::string& io32_cfg, const std::string& sim_cfg = "", bool io32 = true) {
-    fs::copy_file(fs::path(DK_DIST) / "kavi" / "kavi.so", root_ / "kavi" / "kavi.so");
-    if (io32) fs::copy_file(fs::path(DK_DIST) / "kavi" / "io32.so", root_ / "kavi" / "io32.so");
+  enum Libraries { kKaviOnly, kWithoutSimulator, kAll };
+  void Install(const std::string& io32_cfg, const std::string& sim_cfg = "",
+               Libraries libraries = kAll) {
+    kavi_test::CopyFromRunTree(root_ / "kavi", {"kavi.so"});
+    if (libraries != kKaviOnly) kavi_test::CopyFromRunTree(root_ / "kavi", {"io32.so"});
+    if (libraries == kAll) kavi_test::CopyFromRunTree(root_ / "kavi", {"io32sim.so"});
     std::ofstream(root_ / "kavi" / "io32.cfg") << io32_cfg;
     if (!sim_cfg.empty()) std::ofstream(root_ / "kavi" / "rack.sim") << sim_cfg;
   }
@@ -90,9 +94,7 @@ class RunTree : public ::testing::Test {
   // Loads kavi as deskora does and hands it a record with the host's entries bound to
   // kavi's own status and tap-tempo functions.
   void Bind() {
-    auto library = plat::sys::Library::Open("../kavi/kavi.dll");
-    ASSERT_TRUE(library) << library.error();
-    kavi_ = std::make_unique<plat::sys::Library>(std::move(*library));
+    kavi_ = std::make_unique<plat::sys::Library>(kavi_test::Load(root_ / "kavi" / "kavi.so"));
     record_ = std::make_unique<Kavi_System_Record>();
     record_->racks[0].header.dsp_mode_a = 193;
     record_->table.entry[KAVI_POS_STATUS_KAVI] = Entry("status_kavi");
@@ -102,9 +104,7 @@ class RunTree : public ::testing::Test {
 
   template <class F>
   F Fn(const char* name) {
-    auto f = kavi_->FindFunction<F>(name);
-    EXPECT_NE(f, nullptr) << name;
-    return f;
+    return kavi_test::Need<F>(*kavi_, name);
   }
   Kavi_Entry Entry(const char* name) { return Fn<Kavi_Entry>(name); }
 
@@ -165,10 +165,8 @@ TEST_F(RunTree, InterfaceSwitchedOffAtRunTime) {
   Fn<Kavi_Reco_Fn>("Reco")();
   EXPECT_EQ(Slot(0, 9).board_type, BOARD_DSP);
   // The same io32 that kavi loaded.
-  auto io32 = plat::sys::Library::Open("../kavi/io32.dll");
-  ASSERT_TRUE(io32);
-  auto control = io32->FindFunction<Io32_SimControl_Fn>("Io32_SimControl");
-  ASSERT_NE(control, nullptr);
+  auto io32 = kavi_test::Load(root_ / "kavi" / "io32.so");
+  auto control = kavi_test::Need<Io32_SimControl_Fn>(io32, "Io32_SimControl");
   EXPECT_EQ(control("present no"), 0);
   EXPECT_EQ(control("no such setting"), -1);
   Fn<Kavi_Reco_Fn>("Reco")();
@@ -243,8 +241,37 @@ INSTANTIATE_TEST_SUITE_P(Io32, NoBoard,
                                            "backend ppdev\nppdev 0x378 /nonexistent/parport0\n",
                                            "backend sim\nsim missing.sim\n"));
 
+TEST_F(RunTree, TheSampleSimulatorFileDescribesARack) {
+  Install("backend sim\nsim sample.sim\n");
+  fs::copy_file(fs::path(DK_DIST) / "kavi" / "sample.sim", root_ / "kavi" / "sample.sim");
+  Bind();
+  Fn<Kavi_status_kavi_put_Fn>("status_kavi_put")(1);
+  Fn<Kavi_Reco_Fn>("Reco")();
+  const int types[10] = {BOARD_PW8D, BOARD_PW8D, BOARD_GN8D, 0, BOARD_KX8D, BOARD_QB8,
+                         BOARD_RK8,  0,          BOARD_WT64, BOARD_DSP};
+  for (int s = 0; s < 10; ++s) EXPECT_EQ(Slot(0, s).board_type, types[s]) << s;
+  EXPECT_EQ(Status(), 1);
+}
+
+TEST_F(RunTree, MissingSimulatorLibraryMeansNoSystem) {
+  // A product run tree configured for the simulator: a clear error, then no board.
+  Install("backend sim\nsim rack.sim\n", kFullRack, kWithoutSimulator);
+  Bind();
+  Fn<Kavi_status_kavi_put_Fn>("status_kavi_put")(1);
+  ::testing::internal::CaptureStderr();
+  Fn<Kavi_Reco_Fn>("Reco")();
+  const std::string error = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(error.find("backend sim: the simulator library cannot be loaded"), std::string::npos)
+      << error;
+  EXPECT_NE(error.find("io32sim.so"), std::string::npos) << error;
+  EXPECT_EQ(Status(), 5);
+  for (int s = 0; s < 10; ++s) EXPECT_EQ(Slot(0, s).board_type, 0) << s;
+  auto io32 = kavi_test::Load(root_ / "kavi" / "io32.so");
+  EXPECT_EQ(kavi_test::Need<Io32_SimControl_Fn>(io32, "Io32_SimControl")("present yes"), -1);
+}
+
 TEST_F(RunTree, MissingIo32IsReportedOnce) {
-  Install("", "", false);
+  Install("", "", kKaviOnly);
   Bind();
   Fn<Kavi_Reco_Fn>("Reco")();
   Fn<Kavi_status_kavi_put_Fn>("status_kavi_put")(1);
@@ -261,12 +288,13 @@ TEST_F(RunTree, VersionOfTheLibrary) {
   EXPECT_STREQ(Fn<Kavi_VersionDLL_Fn>("VersionDLL")(), "12.0.0.0");
 }
 
-TEST(KaviExports, ExactlyTheFamiliesBuilt) {
-  const std::string path = std::string(DK_DIST) + "/kavi/kavi.so";
+// The names a library of the run tree's kavi folder exports.
+std::set<std::string> Exported(const std::string& file) {
+  const std::string path = std::string(DK_DIST) + "/kavi/" + file;
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(
       popen(("nm -D --defined-only '" + path + "'").c_str(), "r"), pclose);
-  ASSERT_TRUE(pipe);
   std::set<std::string> exported;
+  if (!pipe) return exported;
   char line[512];
   while (std::fgets(line, sizeof line, pipe.get())) {
     std::istringstream in(line);
@@ -274,6 +302,18 @@ TEST(KaviExports, ExactlyTheFamiliesBuilt) {
     in >> address >> type >> name;
     if (!name.empty()) exported.insert(name);
   }
+  return exported;
+}
+
+TEST(Exports, Io32AndItsSimulatorOnlyTheirCInterfaces) {
+  EXPECT_EQ(Exported("io32.so"), (std::set<std::string>{"PortOut", "PortIn", "Io32_SimControl"}));
+  EXPECT_EQ(Exported("io32sim.so"),
+            (std::set<std::string>{"Io32Sim_Open", "Io32Sim_Out", "Io32Sim_In",
+                                   "Io32Sim_Control", "Io32Sim_Close"}));
+}
+
+TEST(KaviExports, ExactlyTheFamiliesBuilt) {
+  const std::set<std::string> exported = Exported("kavi.so");
   const std::set<std::string> expected = {
       // link and frames
       "status_kavi", "status_kavi_put", "OutPort", "InPort", "OutDsp", "LecRap", "waitACK",

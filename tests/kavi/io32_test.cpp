@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 #include <linux/ppdev.h>
 #include <sys/ioctl.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -86,19 +89,76 @@ TEST(Settings, ReadsBackendPortsAndSimPath) {
   EXPECT_EQ(s.ppdev.at(0x378), "/dev/parport2");
   EXPECT_EQ(s.ppdev.at(0x278), "/dev/parport1");
   EXPECT_EQ(s.sim, "/run/kavi/rack.sim");
+  EXPECT_EQ(s.sim_library, "/run/kavi/io32sim.so");
   EXPECT_NE(error.find("what"), std::string::npos);
   EXPECT_EQ(ParseSettings("", "", nullptr).backend, "none");
   EXPECT_EQ(ParseSettings("backend floppy", "", nullptr).backend, "none");
 }
 
-TEST(Settings, UnreadableSimulatorFallsBackToNoBoard) {
-  Settings s;
-  s.backend = "sim";
-  s.sim = "/nonexistent/rack.sim";
-  auto backend = MakeBackend(s);
-  backend->Out(0x37A, 4);
-  EXPECT_EQ(backend->In(0x379), 0);
-  EXPECT_FALSE(backend->Control("present no"));
+// The sim backend over the simulator library of the run tree.
+class SimBackendTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = std::filesystem::temp_directory_path() /
+              ("io32_sim_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder_);
+    settings_.backend = "sim";
+    settings_.sim = (folder_ / "rack.sim").string();
+    settings_.sim_library = std::string(DK_DIST) + "/kavi/io32sim.so";
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+
+  // One transfer to the interface: the status nibbles answered, or -1 without ACK.
+  static int Transfer(Backend& port, std::uint8_t value, int address) {
+    port.Out(0x378, value);
+    port.Out(0x37A, static_cast<std::uint8_t>(address ^ 3));
+    if (!(port.In(0x379) & 8)) return -1;
+    port.Out(0x37A, static_cast<std::uint8_t>((address ^ 3) | 8));
+    return port.In(0x379) >> 4;
+  }
+
+  std::filesystem::path folder_;
+  Settings settings_;
+};
+
+TEST_F(SimBackendTest, DrivesTheSimulatedBoard) {
+  std::ofstream(settings_.sim) << "wt64 3 2 0x41\n";
+  auto backend = MakeBackend(settings_);
+  EXPECT_EQ(Transfer(*backend, 17, 3), 3);
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(backend->Control("no such setting"));
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("no such setting"), std::string::npos);
+  EXPECT_TRUE(backend->Control("present no"));
+  EXPECT_EQ(Transfer(*backend, 17, 3), -1);
+}
+
+TEST_F(SimBackendTest, WhatCannotBeHadFallsBackToNoBoard) {
+  std::ofstream(folder_ / "not_a_simulator.so") << "text";
+  const struct {
+    const char* name;
+    std::string library;
+    bool sim_file;
+    const char* said;
+  } cases[] = {
+      {"library missing", (folder_ / "io32sim.so").string(), true, "cannot be loaded"},
+      {"not a library", (folder_ / "not_a_simulator.so").string(), true, "cannot be loaded"},
+      {"library without the entries", std::string(DK_DIST) + "/kavi/io32.so", true,
+       "is not a simulator library"},
+      {"simulator file missing", settings_.sim_library, false, "cannot read"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(settings_.sim);
+    if (c.sim_file) std::ofstream(settings_.sim) << "wt64 3 2 0x41\n";
+    Settings s = settings_;
+    s.sim_library = c.library;
+    ::testing::internal::CaptureStderr();
+    auto backend = MakeBackend(s);
+    const std::string error = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(error.find(c.said), std::string::npos) << c.name << ": " << error;
+    EXPECT_NE(error.find("no interface board"), std::string::npos) << c.name;
+    EXPECT_EQ(Transfer(*backend, 17, 3), -1) << c.name;
+    EXPECT_FALSE(backend->Control("present no")) << c.name;
+  }
 }
 
 }  // namespace

@@ -303,6 +303,23 @@ TEST_F(RecoTest, ClockSynchronisation) {
   EXPECT_EQ(port->board.sync_values(), (std::vector<int>{9, 10}));
 }
 
+TEST_F(RecoTest, DspSynchronisationWithEveryByteKeepsTheBoardsFound) {
+  // 0xEF, 0xFE and 0xFF are data here, not the end of a frame or the closing pair.
+  auto port = Recognise(std::string(kFullRack) + "dsp sync_reply 77");
+  std::vector<int> sent;
+  for (int value = 0; value < 256; ++value) {
+    EXPECT_EQ(Command_Synchro_DSP(value), 77) << value;
+    sent.push_back(value);
+  }
+  EXPECT_EQ(port->board.sync_values(), sent);
+  *record = Kavi_System_Record{};
+  record->racks[0].header.dsp_mode_a = 193;
+  Reco();
+  for (int slot : {0, 1, 2, 3, 4, 5, 6, 8, 9}) EXPECT_NE(Slot(0, slot).board_type, BOARD_EMPTY) << slot;
+  EXPECT_EQ(Slot(0, 4).board_type, BOARD_KX8D);
+  EXPECT_EQ(Slot(0, 9).board_type, BOARD_DSP);
+}
+
 TEST_F(RecoTest, SynchronisationUnderFaults) {
   auto port = Recognise("dsp sync_reply 77\nfault resend 2");
   // The board asks twice for the command again, then answers.

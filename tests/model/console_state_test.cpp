@@ -95,38 +95,41 @@ TEST_F(State, OutOfRangeIndexesAnswer255AndStoreNothing) {
     EXPECT_EQ(State_SetAt(k.key, k.a, k.b, k.c, 1), 255) << static_cast<int>(k.key);
   }
   EXPECT_EQ(State_Block().bytes, before.bytes);
-  EXPECT_TRUE(pending::monitor_calls.empty());
 }
 
 TEST_F(State, CueAndSoloHooksRunOnlyOnASetAfterTheStore) {
+  // Buses 10, 11 and 3 belong to the INPUT strips 5, 6 and 7; mix 4 to the AUX strip 64,
+  // with the left follower 70 as its side strip.
+  for (int b = 0; b < 105; ++b) Page_Set(0, PageSection::Buses, b, PageField::Owner, 0, 0, 255);
+  for (int m = 0; m < 50; ++m) Page_Set(0, PageSection::Mixes, m, PageField::Owner, 0, 0, 255);
+  for (int s : {5, 6, 7}) SetKind(s, 0);
+  SetKind(64, 3);
+  SetKind(70, 6);
+  Page_Set(0, PageSection::Buses, 10, PageField::Owner, 0, 0, 5);
+  Page_Set(0, PageSection::Buses, 11, PageField::Owner, 0, 0, 6);
+  Page_Set(0, PageSection::Buses, 3, PageField::Owner, 0, 0, 7);
+  Page_Set(0, PageSection::Mixes, 4, PageField::Owner, 0, 0, 64);
+  Page_Set(0, PageSection::Mixes, 4, PageField::SubIndex, 0, 0, 70);
+  const auto cue = [](int cls, int index) { return State_GetAt(StateKey::CueFlags, 0, cls, index); };
+  const auto solo = [](int cls, int index) { return State_GetAt(StateKey::SoloInPlace, 0, cls, index); };
+
   EXPECT_EQ(State_SetAt(StateKey::CueFlags, 0, 1, 10, 1), 1);
   EXPECT_EQ(StateByte(2400 + 10), 1);
-  ASSERT_EQ(pending::monitor_calls.size(), 1u);
-  const auto& call = pending::monitor_calls[0];
-  EXPECT_FALSE(call.solo);
-  EXPECT_EQ(call.object_class, 1);
-  EXPECT_EQ(call.count, 104);
-  EXPECT_EQ(call.index, 10);
-  EXPECT_EQ(call.value, 1);
-  EXPECT_EQ(call.which, 0);
+  EXPECT_EQ(cue(0, 5), 1) << "the bus's owner strip follows";
 
   State_Access(AccessMode::Init, StateKey::CueFlags, 0, 1, 11, 1);
   EXPECT_EQ(StateByte(2400 + 11), 1);
-  EXPECT_EQ(pending::monitor_calls.size(), 1u) << "mode 2 calls no hook";
+  EXPECT_EQ(cue(0, 6), 0) << "mode 2 calls no hook";
 
   State_SetAt(StateKey::CueFlags, 0, 2, 4, 1);
+  EXPECT_EQ(cue(0, 64), 1) << "the mix's owner strip follows";
   State_SetAt(StateKey::CueFlags, 0, 0, 7, 1);
+  EXPECT_EQ(cue(1, 3), 1) << "an INPUT strip's cue reaches its bus";
   State_SetAt(StateKey::SoloInPlace, 0, 0, 7, 1);
-  State_SetAt(StateKey::SoloInPlace, 0, 1, 3, 1);
-  ASSERT_EQ(pending::monitor_calls.size(), 5u);
-  EXPECT_EQ(pending::monitor_calls[1].object_class, 2);
-  EXPECT_EQ(pending::monitor_calls[1].count, 50);
-  EXPECT_TRUE(pending::monitor_calls[2].solo);
-  EXPECT_EQ(pending::monitor_calls[2].which, 0);
-  EXPECT_TRUE(pending::monitor_calls[3].solo);
-  EXPECT_EQ(pending::monitor_calls[3].which, 1);
-  EXPECT_FALSE(pending::monitor_calls[4].solo);
-  EXPECT_EQ(pending::monitor_calls[4].which, 1);
+  EXPECT_EQ(solo(1, 3), 1);
+  State_SetAt(StateKey::SoloInPlace, 0, 1, 11, 1);
+  EXPECT_EQ(solo(0, 6), 1) << "a bus's solo reaches its owner strip";
+  EXPECT_EQ(cue(0, 6), 0) << "the solo hook leaves the cues alone";
   EXPECT_EQ(StateByte(cs::kCueFlags + 155 + 7), 1) << "strips lie behind buses and mixes";
 
   State_Set(StateKey::SignalThreshold, -6);

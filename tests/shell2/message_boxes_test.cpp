@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "deskora/model/show_quit.h"
 #include "deskora/pending_shell_hooks.h"
+#include "deskora/shell/app_message.h"
 #include "deskora/shell/draw.h"
 #include "deskora/shell/main_window.h"
 #include "deskora/shell/message_box_seam.h"
@@ -133,6 +135,20 @@ TEST_F(MessageBoxTest, OkCancelAnswersEnterOneEscapeZero) {
   EXPECT_EQ(MsgBox_OkCancel("Quit DESKORA", 1), 0);
   EXPECT_EQ(MsgBox_OkCancel("Quit DESKORA", 1), 1);
   EXPECT_EQ(msgbox_seam::TakeAskedTexts().size(), 5u);
+}
+
+// Alt+F4 on a box answers as its close box does, and is no quit request to the console.
+TEST_F(MessageBoxTest, AltF4ClosesTheBoxWithoutAskingToQuit) {
+  plat::ui::SetMessageHook(AppMessage);
+  Show_ResetQuitForTests();
+  plat::ui::PushModalScript([](ModalContext&) {
+    plat::ui::InjectKeyDown(plat::ui::key::kAlt);
+    plat::ui::InjectKey(plat::ui::key::kF4);
+    plat::ui::InjectKeyUp(plat::ui::key::kAlt);
+  });
+  EXPECT_EQ(MsgBox_OkCancel("Save the show", 1), 0);
+  EXPECT_EQ(msgbox_seam::TakeAskedTexts(), std::vector<std::string>{"Save the show"});
+  EXPECT_EQ(Show_IsQuitting(), 0);
 }
 
 TEST_F(MessageBoxTest, OkCancelCaptionsCanBeChangedByTheCaller) {

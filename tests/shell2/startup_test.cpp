@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -31,14 +33,18 @@
 #include "deskora/shell/draw.h"
 #include "deskora/shell/main_window.h"
 #include "deskora/shell/message_box_seam.h"
+#include "deskora/shell/message_boxes.h"
 #include "deskora/shell/screens.h"
+#include "deskora/shell/status_bar.h"
 #include "deskora/shell/startup.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/module.h"
 #include "platform/sys/settings.h"
 #include "platform/ui/application.h"
 #include "platform/ui/message_box_script.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/test_hooks.h"
+#include "tests/kavi/run_tree.h"
 
 namespace {
 
@@ -65,6 +71,7 @@ class StartupTest : public ::testing::Test {
     plat::ui::ClearIdleHandler();
     Show_ResetQuitForTests();
     Startup_ResetForTests();
+    Startup_RecordTrace(false);
     pending_show::Reset();
     pending_shell::Reset();
     std::filesystem::current_path(saved_cwd_);
@@ -78,6 +85,7 @@ class StartupTest : public ::testing::Test {
     pending_show::Reset();
     pending_shell::Reset();
     Startup_ResetForTests();
+    Startup_RecordTrace(true);
     Show_ResetQuitForTests();
     Screen_SetStateForTests({kScreenNone, 0, kScreenMix});
   }
@@ -120,6 +128,24 @@ TEST_F(StartupTest, AConfigurationAndAShowWithStripsStartOnTheMixScreen) {
   EXPECT_EQ(Screen_State().wanted, kScreenMix);
   EXPECT_TRUE(AppIdle());
   EXPECT_TRUE(Screen_IsCurrent(kScreenMix));
+}
+
+// The first start's configuration is on disk at once, not only after a clean quit; when it
+// cannot be written, that is said.
+TEST_F(StartupTest, AFirstStartWritesItsConfigurationAtOnceOrReportsWhy) {
+  ASSERT_EQ(Startup_Run(), 1);
+  EXPECT_EQ(Startup_IsFirstStart(), 1);
+  EXPECT_TRUE(std::filesystem::exists(root_ / "FILES12J" / "SYSTEM.CFG"));
+
+  Fresh();
+  std::filesystem::remove_all(root_ / "FILES12J");
+  std::ofstream(root_ / "FILES12J") << "not a folder";
+  msgbox_seam::Reset();
+  EXPECT_EQ(SysCfg_Load(2), 0);
+  const auto reports = msgbox_seam::CallsNamed("MsgBox_Ok");
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_NE(reports[0].find("File write error :\n"), std::string::npos);
+  EXPECT_NE(reports[0].find("SYSTEM.CFG"), std::string::npos);
 }
 
 TEST_F(StartupTest, OnePassRunsInOrderAndQuitShutsDown) {
@@ -258,15 +284,21 @@ TEST_F(StartupTest, OnlyTheExactCommandLineDebugShowsTheDiagnostics) {
 TEST_F(StartupTest, HardwareWaitFollowsTimer8OrIsSkippedWithNoSystem) {
   plat::sys::VirtualClock clock;
   plat::sys::SetTime(&clock);
-  Kavi_SystemRecord().table.entry[KAVI_POS_STATUS_KAVI] =
-      reinterpret_cast<Kavi_Entry>(+[]() -> std::int32_t { return kKaviLocal; });
+  // A run tree of its own whose kavi answers through the simulated console.
+  kavi_test::CopyFromRunTree(root_ / "kavi", {"kavi.so", "io32.so", "io32sim.so", "sample.sim"});
+  std::ofstream(root_ / "kavi" / "io32.cfg") << "backend sim\nsim sample.sim\n";
+  std::filesystem::create_directories(root_ / "DESKORA");
+  std::filesystem::current_path(root_ / "DESKORA");
   auto start = clock.Now();
   ASSERT_EQ(Startup_Run(), 1);
   const auto answered = clock.Now() - start;
   Timer_Stop();
+  ASSERT_NE(status_kavi(), kKaviNoSystem);
   EXPECT_GE(answered, std::chrono::milliseconds(2900));  // 55 ms ticks
   EXPECT_LT(answered, std::chrono::milliseconds(3200));
 
+  // Without a library beside it: NO SYSTEM.
+  std::filesystem::current_path(root_);
   Fresh();
   start = clock.Now();
   ASSERT_EQ(Startup_Run(), 1);
@@ -351,3 +383,287 @@ TEST_F(StartupTest, HeadlessStartsOnTheirFirstScreensAsPictures) {
 }
 
 }  // namespace
+
+// ---- The main loop as the program runs it: the main window, AppIdle as the idle handler ----
+
+class MainLoopTest : public StartupTest {
+ protected:
+  void SetUp() override {
+    StartupTest::SetUp();
+    // Boxes and windows that earlier starts made belong to a window system about to go.
+    MsgBox_DestroyForms();
+    MainWindow_Destroy();
+    plat::ui::ResetWindowSystem();
+    plat::ui::SetHeadless(true);
+    plat::ui::SetStallHandler([](const std::string& what) { ADD_FAILURE() << what; });
+    msgbox_seam::Reset();
+    MainWindow_Create();
+    MsgBox_CreateForms();
+  }
+  void TearDown() override {
+    Screen_Register(kScreenSystemSetup, {});
+    StatusBar_SetTextCaptureForTests(nullptr);
+    StatusBar_SetLocalTimeForTests(nullptr);
+    MsgBox_DestroyForms();
+    MainWindow_Destroy();
+    StartupTest::TearDown();
+    plat::ui::ResetWindowSystem();
+  }
+  // No page left to save: the quit asks nothing more.
+  static void NothingModified() {
+    for (int p = 0; p < PageBuf_UserPageCount(); ++p) Page_Set(p, PageSection::Header, 0, PageField::Modified, 0, 0, 0);
+  }
+  static std::size_t Count(const std::string& step) {
+    return static_cast<std::size_t>(std::count(Startup_Trace().begin(), Startup_Trace().end(), step));
+  }
+};
+
+// The first-start screen asks a question on its first pass.
+int g_asked = 0;
+int g_answer = -1;
+void AskOnce() {
+  if (g_asked++ == 0) g_answer = MsgBox_OkCancel("Go on ?", 1);
+}
+
+bool IsClockText(const std::string& t) {
+  return t.size() == 8 && t[2] == ':' && t[5] == ':' && std::isdigit(static_cast<unsigned char>(t[7]));
+}
+
+// Behind a box that a screen opened, the passes go on (on virtual time): the tick timers
+// count, the status bar's clock moves, but the screen that asked does not run again.
+TEST_F(MainLoopTest, ABoxAskedInsideAPassKeepsTheLoopRunningBehindIt) {
+  plat::ui::UseVirtualClock(true);
+  ASSERT_EQ(Startup_Run(), 1);
+  g_asked = 0;
+  g_answer = -1;
+  Screen_Register(kScreenSystemSetup, {nullptr, AskOnce, nullptr});
+  std::vector<std::string> texts;
+  StatusBar_SetTextCaptureForTests(&texts);
+  plat::ui::WindowId box = plat::ui::kNoWindow;
+  plat::ui::PushModalScript([&](plat::ui::ModalContext& c) { box = c.window(); });
+  std::int64_t opened = -1;
+  int ticks_at_open = 0, passes_behind = 0, asked_behind = 0;
+  std::vector<std::string> clock_behind;
+  plat::ui::AddIdleUpdate([&] {
+    if (!plat::ui::InModalLoop()) {
+      if (g_answer != -1) plat::ui::Terminate(0);
+      return;
+    }
+    if (opened < 0) {
+      opened = plat::ui::NowMs();
+      ticks_at_open = Timer_GetCounter();
+      texts.clear();
+    }
+    if (++passes_behind > 5000) plat::ui::Terminate(1);  // not a wait between them
+    if (plat::ui::NowMs() - opened >= 3500 && asked_behind == 0) {
+      asked_behind = g_asked;
+      for (const auto& t : texts)
+        if (IsClockText(t)) clock_behind.push_back(t);
+      EXPECT_TRUE(plat::ui::ModalContext(box).Click("BtnOK"));
+    }
+  });
+  EXPECT_EQ(plat::ui::Run(), 0);
+  EXPECT_EQ(g_answer, 1);
+  EXPECT_EQ(asked_behind, 1);
+  EXPECT_GE(passes_behind, 3000 / kTickMs);
+  EXPECT_GE(Timer_GetCounter() - ticks_at_open, 3000 - kTickMs);
+  EXPECT_GE(clock_behind.size(), 3u);  // one a second
+  EXPECT_TRUE(std::adjacent_find(clock_behind.begin(), clock_behind.end()) == clock_behind.end());
+}
+
+// A quit that a pass behind the box carries out ends the pass that opened the box too:
+// the shut-down runs once and nothing of a pass follows it.
+TEST_F(MainLoopTest, AQuitSignalBehindABoxShutsDownOnceAndEndsTheOuterPass) {
+  plat::ui::UseVirtualClock(true);
+  ASSERT_EQ(Startup_Run(), 1);
+  NothingModified();
+  const auto system_cfg = root_ / "FILES12J" / "SYSTEM.CFG";
+  std::filesystem::remove(system_cfg);
+  g_asked = 0;
+  g_answer = -1;
+  Screen_Register(kScreenSystemSetup, {nullptr, AskOnce, nullptr});
+  plat::ui::PushModalScript([](plat::ui::ModalContext&) {});
+  int passes_behind = 0;
+  plat::ui::AddIdleUpdate([&] {
+    if (plat::ui::InModalLoop() && ++passes_behind == 10) Startup_RaiseQuitSignalForTests();
+    if (passes_behind > 1000) plat::ui::Terminate(1);
+  });
+  Startup_Trace().clear();
+  EXPECT_EQ(plat::ui::Run(), 0);
+  EXPECT_EQ(Count("Startup_Shutdown"), 1u);
+  EXPECT_EQ(Count("SurfaceReset"), 1u);
+  const auto shut = std::find(Startup_Trace().begin(), Startup_Trace().end(), "Startup_Shutdown");
+  EXPECT_EQ(std::find(shut, Startup_Trace().end(), "StatusBar_Draw"), Startup_Trace().end());
+  EXPECT_EQ(g_asked, 1);
+  EXPECT_TRUE(std::filesystem::exists(system_cfg));  // saved as on a confirmed quit
+  EXPECT_FALSE(AppIdle());
+}
+
+// An idle console waits for the next tick between passes (on virtual time); with the
+// hardware present it still runs 20 passes a second. Input makes the next pass follow at
+// once.
+TEST_F(MainLoopTest, AnIdleConsolePassesOncePerTick) {
+  struct Case {
+    bool hardware;
+    int least, most;  // passes in 10 s
+  };
+  for (const Case c : {Case{false, 10000 / kTickMs, 10000 / kTickMs + 15}, Case{true, 200, 400}}) {
+    SCOPED_TRACE(c.hardware);
+    Fresh();
+    MainWindow_Destroy();
+    plat::ui::ResetWindowSystem();
+    plat::ui::SetStallHandler([](const std::string& what) { ADD_FAILURE() << what; });
+    MainWindow_Create();
+    plat::ui::UseVirtualClock(true);
+    ASSERT_EQ(Startup_Run(), 1);
+    // After the start, whose failed binding leaves NO SYSTEM: the console answers from here on.
+    if (c.hardware) {
+      Kavi_SystemRecord().table.entry[KAVI_POS_STATUS_KAVI] =
+          reinterpret_cast<Kavi_Entry>(+[]() -> std::int32_t { return kKaviLocal; });
+    }
+    const std::int64_t start = plat::ui::NowMs();
+    int passes = 0;
+    plat::ui::AddIdleUpdate([&] {
+      if (++passes > 5000 || plat::ui::NowMs() - start >= 10000) plat::ui::Terminate(0);
+    });
+    plat::ui::Run();
+    EXPECT_GE(plat::ui::NowMs() - start, 10000);
+    EXPECT_GE(passes, c.least);
+    EXPECT_LE(passes, c.most);
+    EXPECT_FALSE(Startup_LastPassWasBusy());
+    EXPECT_LE(Startup_IdleWaitMs(), c.hardware ? 50 : kTickMs + 2);
+    plat::ui::InjectKey(plat::ui::key::kUp);
+    plat::ui::ProcessMessages();
+    EXPECT_TRUE(AppIdle());
+    EXPECT_TRUE(Startup_LastPassWasBusy());
+    Timer_Stop();
+    Kavi_SystemRecord() = Kavi_System_Record{};
+  }
+}
+
+// A pass that drew nothing leaves the screen alone (nothing to composite or present); what
+// a pass draws reaches the screen.
+TEST_F(MainLoopTest, OnlyAPassThatDrewRepaintsTheScreen) {
+  StatusBar_SetLocalTimeForTests([] { return ClockTime{1, 2, 3}; });  // the clock stands still
+  ASSERT_EQ(Startup_Run(), 1);
+  auto pass_and_compose = [] {
+    EXPECT_TRUE(AppIdle());
+    plat::ui::ProcessMessages();
+    return plat::ui::ComposeScreen().At(105, 105);
+  };
+  for (int i = 0; i < 3; ++i) pass_and_compose();
+  const auto version = plat::ui::ScreenVersion();
+  pass_and_compose();
+  EXPECT_EQ(plat::ui::ScreenVersion(), version);
+  const plat::gfx::Rgb drawn{1, 2, 3};
+  Draw_Canvas().FillRect(plat::gfx::Rect{100, 100, 110, 110}, drawn);
+  EXPECT_EQ(pass_and_compose(), drawn.ToPixel());
+  EXPECT_GT(plat::ui::ScreenVersion(), version);
+}
+
+// Thousands of passes of the running program (nothing recording) keep its memory flat.
+long ResidentKb() {
+  std::ifstream statm("/proc/self/statm");
+  long size = 0, resident = 0;
+  statm >> size >> resident;
+  return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+}
+
+TEST_F(MainLoopTest, AHundredThousandPassesKeepMemoryFlat) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer holds freed memory back: resident size says nothing";
+#endif
+  SysCfg_Set(45, 0);
+  ASSERT_EQ(Startup_Run(), 1);
+  Startup_RecordTrace(false);
+  pending_show::recording = false;
+  pending_shell::recording = false;
+  long after_first = 0;
+  for (int i = 1; i <= 100000; ++i) {
+    ASSERT_TRUE(AppIdle());
+    plat::ui::ProcessMessages();
+    if (i == 1000) after_first = ResidentKb();
+  }
+  EXPECT_LT(ResidentKb() - after_first, 1024);
+}
+
+// The quit through Startup_Shutdown itself, the surface on a pseudo-terminal: the whole
+// closing stream reaches the peer, and the state and configuration are saved.
+TEST_F(MainLoopTest, ShutdownSendsTheSurfaceItsClosingStream) {
+  const int peer = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(peer, 0);
+  ASSERT_EQ(::grantpt(peer), 0);
+  ASSERT_EQ(::unlockpt(peer), 0);
+  ASSERT_TRUE(plat::sys::WriteStringSetting(plat::sys::kPlatformKey, "COM1", ::ptsname(peer)).ok());
+  ASSERT_EQ(Startup_Run(), 1);
+  SysCfg_Set(10, 0);
+  Desk_OpenPort();
+  ASSERT_TRUE(Desk_IsPortOpen());
+  Desk_SetConnected(true);
+  const auto system_cfg = root_ / "FILES12J" / "SYSTEM.CFG";
+  std::filesystem::remove(system_cfg);
+  Startup_Shutdown();
+  EXPECT_FALSE(Desk_IsPortOpen());
+  EXPECT_FALSE(Timer_IsStarted());
+  EXPECT_TRUE(std::filesystem::exists(system_cfg));
+
+  std::vector<unsigned char> want = {0xFF, 0xF9, 0, 0, 0, 0, 0xFD, 0, 0, 0, 0, 0, 0, 0, 0};
+  for (unsigned char fader = 0; fader < 80; ++fader) {
+    want.insert(want.end(), {0xF8, fader, 0x00, 0xF6, fader, '0', ' ', ' ', ' ', ' '});
+  }
+  want.push_back(0xF4);
+  ASSERT_EQ(want.size(), 816u);
+  std::vector<unsigned char> got;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (got.size() < want.size() && std::chrono::steady_clock::now() < give_up) {
+    struct pollfd p{peer, POLLIN, 0};
+    ::poll(&p, 1, 50);
+    unsigned char buf[1024];
+    const ssize_t r = ::read(peer, buf, sizeof buf);
+    if (r > 0) got.insert(got.end(), buf, buf + r);
+  }
+  // Anything the start-up's link check wrote comes first.
+  ASSERT_GE(got.size(), want.size());
+  EXPECT_EQ(std::vector<unsigned char>(got.end() - static_cast<long>(want.size()), got.end()), want);
+  ::close(peer);
+}
+
+// The top bar through the window system, from a first start: "X" on a screen other than
+// the main views acts as Escape (system setup to the builder, the builder to the mix
+// view), "_" swaps the main views, and "X" on a main view asks to quit.
+TEST_F(MainLoopTest, TheTopBarButtonsFromAFirstStart) {
+  ASSERT_EQ(Startup_Run(), 1);
+  ASSERT_EQ(Screen_State().wanted, kScreenSystemSetup);
+  auto pass = [] {
+    plat::ui::ProcessMessages();
+    ASSERT_TRUE(AppIdle());
+  };
+  // Press and release in passes of their own, as an operator's click.
+  auto click = [&](int x, int y) {
+    plat::ui::InjectMouseMove(plat::ui::Point{x, y});
+    plat::ui::InjectMouseDown(plat::ui::Point{x, y});
+    pass();
+    plat::ui::InjectMouseUp(plat::ui::Point{x, y});
+    pass();
+    pass();  // the screen asked for is entered
+  };
+  const int close_x = 790, swap_x = 775, bar_y = 10;
+  pass();
+  EXPECT_TRUE(Screen_IsCurrent(kScreenSystemSetup));
+  click(close_x, bar_y);
+  EXPECT_TRUE(Screen_IsCurrent(kScreenBuilder));
+  plat::ui::InjectKey(plat::ui::key::kEscape);
+  pass();
+  pass();
+  EXPECT_TRUE(Screen_IsCurrent(kScreenMix));
+  click(swap_x, bar_y);
+  EXPECT_TRUE(Screen_IsCurrent(kScreenKavi));
+  click(swap_x, bar_y);
+  EXPECT_TRUE(Screen_IsCurrent(kScreenMix));
+  msgbox_seam::TakeAskedTexts();
+  msgbox_seam::QueueAnswers({0});
+  click(close_x, bar_y);
+  EXPECT_EQ(msgbox_seam::TakeAskedTexts(), std::vector<std::string>{"Quit DESKORA"});
+  EXPECT_EQ(Show_IsQuitting(), 0);  // cancelled
+  EXPECT_TRUE(Screen_IsCurrent(kScreenMix));
+}

@@ -25,12 +25,15 @@
 #include "deskora/pending_show_hooks.h"
 #include "deskora/shell/draw.h"
 #include "deskora/shell/frames.h"
+#include "deskora/shell/main_window.h"
 #include "deskora/shell/palette.h"
 #include "deskora/shell/screens.h"
 #include "deskora/shell/status_bar.h"
 #include "deskora/shell/widgets.h"
 #include "platform/gfx/image_file.h"
 #include "platform/sys/module.h"
+#include "platform/ui/application.h"
+#include "platform/ui/test_hooks.h"
 #include "tests/engine/kavi_link/recording_kavi.h"
 
 namespace {
@@ -273,6 +276,27 @@ TEST_F(StatusBarTest, AClickShowsOnTheNextPass) {
   StatusBar_Draw(0);
   EXPECT_TRUE(Drew("MIDI IN"));
   EXPECT_EQ(At(357, 22), Colour(217));
+}
+
+// A click on the window quicker than a pass: the switch toggles once per click.
+TEST_F(StatusBarTest, AQuickClickOnTheWindowTogglesASwitchOnce) {
+  plat::ui::ResetWindowSystem();
+  plat::ui::SetHeadless(true);
+  MainWindow_Create();
+  const plat::ui::Point midi_in{380, 25};
+  for (int click = 1; click <= 2; ++click) {
+    plat::ui::InjectMouseMove(midi_in);
+    plat::ui::InjectClick(midi_in);
+    plat::ui::ProcessMessages();
+    InputEvent_Poll();
+    EXPECT_EQ(InputEvent_GetCode(), kLeftPress);
+    StatusBar_Draw(0);
+    InputEvent_Poll();
+    StatusBar_Draw(0);
+    EXPECT_EQ(State_Get(StateKey::MidiIn), click % 2) << click;
+  }
+  MainWindow_Destroy();
+  plat::ui::ResetWindowSystem();
 }
 
 // ---- Timecode offset ----

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
+#include <vector>
 
 namespace sim {
 namespace {
@@ -141,8 +147,30 @@ TEST(Commands, FramedPayloadIsUnescaped) {
                0xFF});
   ASSERT_EQ(board.commands().size(), 1u);
   EXPECT_EQ(board.commands()[0].bytes, (std::vector<std::uint8_t>{0xF5, 0x10, 0, 255, 233}));
-  Send(board, {0xF5, 0x10, 0x01, 0x33, 0xEF});
+  Send(board, {0xF5, 0x10, 0x01, 0x33, 0xEF, 0xFF});
   EXPECT_FALSE(board.commands().back().sum_ok);
+}
+
+TEST(Commands, ConfirmedDataEndsOnlyAtItsSum) {
+  InterfaceBoard board(InterfaceBoard::Parse("dsp sync_reply 9"));
+  std::vector<int> sent;
+  for (int v = 0; v < 256; ++v) {
+    Send(board, {0xF6, 0x41, v, Sum7({0xF6, 0x41, v}), 0xFF});
+    EXPECT_EQ(ShortRead(board, 99), 9) << v;
+    sent.push_back(v);
+  }
+  EXPECT_EQ(board.sync_values(), sent);
+  for (const Command& c : board.commands()) EXPECT_EQ(c.kind, Command::Confirmed);
+}
+
+TEST(Commands, ClosingPairResynchronises) {
+  InterfaceBoard board(InterfaceBoard::Parse("board 0.1 KX8D memory 4 version 1.2"));
+  // A command cut short, then the closing pair: the next command is read from its start.
+  Send(board, {0xFB, 0x08, 0xEF, 0x21, 0xFE, 0xFF});
+  EXPECT_EQ(board.commands().back().kind, Command::Close);
+  Send(board, {0xFA, 0x08, Sum7({0xFA, 0x08}), 0xFF});
+  EXPECT_EQ(ShortRead(board, 99), 4);
+  EXPECT_EQ(board.commands().back().bytes, (std::vector<std::uint8_t>{0xFA, 0x08}));
 }
 
 TEST(Commands, DspInformationReply) {
@@ -240,9 +268,66 @@ TEST(FlashTunnel, GroupsProtectionAndVerify) {
   EXPECT_EQ(ReplyByte(board), 0);
 }
 
+// A board restarted on a verified image reports its trailer's version; the image area is
+// copied out when the tunnel closes.
+TEST(FlashTunnel, VerifiedImageGivesTheTrailersVersion) {
+  const auto folder = std::filesystem::temp_directory_path() /
+                      ("sim_flash_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  InterfaceBoard board(InterfaceBoard::Parse("board 0.2 QB8 memory 9 version 3.4\n"
+                                             "effects 5 qb8zr version 1.0.0\n"
+                                             "flash_dump " + folder.string() + "\n"));
+  for (const int address : {16, 40}) {
+    auto& memory = board.spi_flash(address);
+    ASSERT_FALSE(memory.empty()) << address;
+    const std::uint8_t trailer[4] = {23, 2, 5, 1};
+    std::copy(trailer, trailer + 4, memory.begin() + 512 * 1024 - 4);
+    std::uint16_t crc = 0xFFFF;
+    for (int i = 0; i < 512 * 1024; ++i) {
+      crc = static_cast<std::uint16_t>(crc ^ (memory[i] << 8));
+      for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x8000) ? (crc << 1) ^ 0x8005 : crc << 1;
+    }
+    Send(board, {0xFE, 0xFF, 0xFE, address, 0xAA, 0x55});
+    EXPECT_EQ(ReplyByte(board), 253);
+    Send(board, {12, 3, 0, 0, 32, (crc >> 15) & 1, (crc >> 7) & 0xFE, crc & 0xFF});
+    EXPECT_EQ(ReplyByte(board), 253);
+    Send(board, {0xFE, 0xFF});
+    std::ifstream copy(folder / ("flash_" + std::to_string(address) + ".bin"), std::ios::binary);
+    const std::vector<char> bytes{std::istreambuf_iterator<char>(copy), {}};
+    ASSERT_EQ(bytes.size(), 512u * 1024u);
+    EXPECT_EQ(bytes.back(), 1);
+  }
+  EXPECT_EQ(board.config().racks[0][2].version[0], 2);
+  EXPECT_EQ(board.config().racks[0][2].version[1], 5);
+  const int* effects = board.config().effects[5].version;
+  EXPECT_EQ(effects[0] * 100 + effects[1] * 10 + effects[2], 251);
+  std::filesystem::remove_all(folder);
+}
+
+// Switched off in the middle of a flash tunnel, the interface comes back taking commands;
+// the flash keeps what was written.
+TEST(FlashTunnel, SwitchedOffInterfaceForgetsTheTunnel) {
+  InterfaceBoard board(InterfaceBoard::Parse("board 0.1 QB8 memory 4 version 3.2"));
+  Send(board, {0xFE, 0xFF, 0xFE, 8, 0xAA, 0x55});
+  EXPECT_EQ(ReplyByte(board), 253);
+  board.spi_flash(8)[5] = 0x12;
+  board.Apply("present no");
+  board.Apply("present yes");
+  Send(board, {0xFF, 0xFA, 0x08, Sum7({0xFA, 0x08}), 0xFF});
+  EXPECT_EQ(ShortRead(board, 99), 4);
+  EXPECT_EQ(board.spi_flash(8)[5], 0x12);
+  EXPECT_EQ(board.log().back(), "confirmed FA 08");
+}
+
+TEST(Config, EffectsLevelsAreLittleEndianFloats) {
+  InterfaceBoard board(InterfaceBoard::Parse("effects 3 rk8\neffects_levels 3 1 0 1.0 -0.5"));
+  EXPECT_EQ(board.config().effects[3].values.at({1, 0}),
+            (std::vector<int>{0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0xBF}));
+}
+
 TEST(Config, MistakesNameTheLine) {
   for (const char* text : {"boards 0.1 PW8D", "board 2.1 PW8D", "board 0.1 XX", "partner maybe",
-                           "register 300 1", "fault sometimes", "dsp id"}) {
+                           "register 300 1", "fault sometimes", "dsp id", "effects_levels 3 1 0 loud"}) {
     try {
       InterfaceBoard::Parse(text);
       ADD_FAILURE() << text;

@@ -38,8 +38,10 @@ TEST(Stereon, MatrixWords) {
       {"sum only", -100.0f, 0, {1.0f, 1.0f, 0.0f, -0.0f}},
       {"difference only", 100.0f, 0, {0.0f, 0.0f, 1.0f, -1.0f}},
       {"bypass is the identity", 30.0f, 1, {1.0f, 0.0f, 0.0f, 1.0f}},
-      {"bypass word 3 has bit 0", 30.0f, 3, {1.0f, 0.0f, 0.0f, 1.0f}},
-      {"bypass word 2 does not", 100.0f, 2, {0.0f, 0.0f, 1.0f, -1.0f}},
+      // Every non-zero word bypasses, as the mini display shows it.
+      {"bypass word 2", 100.0f, 2, {1.0f, 0.0f, 0.0f, 1.0f}},
+      {"bypass word 3", 30.0f, 3, {1.0f, 0.0f, 0.0f, 1.0f}},
+      {"bypass word -1", -100.0f, 0xFFFFFFFFu, {1.0f, 0.0f, 0.0f, 1.0f}},
   };
   for (const auto& k : cases) {
     for (int rate : {44100, 48000}) {

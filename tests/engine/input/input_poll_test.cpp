@@ -189,6 +189,26 @@ TEST_F(InputPoll, MouseMovePressHoldRelease) {
   EXPECT_EQ(Poll().code, 0);
 }
 
+// A press released before the poll (a tap, a scripted click) is not lost; the poll after
+// it gives the release.
+TEST_F(InputPoll, AClickQuickerThanAPassGivesItsPressThenItsRelease) {
+  const struct {
+    int state, press;
+  } cases[] = {{kMouseLeft, 146}, {kMouseRight, 147}, {kMouseMiddle, 149}};
+  for (const auto& c : cases) {
+    Mouse_SetButtonState(c.state);
+    Mouse_SetButtonState(kMouseNone);
+    EXPECT_EQ(Poll().code, c.press) << c.state;
+    EXPECT_EQ(Poll().code, 150) << c.state;
+    EXPECT_EQ(Poll().code, 0) << c.state;
+  }
+  // Once seen, a press is not given again.
+  Hold(plat::ui::Button::Left, true);
+  Mouse_SetButtonState(kMouseLeft);
+  EXPECT_EQ(Poll().code, 146);
+  EXPECT_EQ(Poll().code, 151);
+}
+
 TEST_F(InputPoll, MiddleButtonTogglesTheCapturedMode) {
   Mouse_SetPosition(200, 150);
   Poll();

@@ -1,5 +1,5 @@
 // deskora's kavi binding, forwarders and link watch, against kavi.so in a run tree of its
-// own (over io32.so's simulated interface), and against a kavi that lacks an entry.
+// own (over io32.so's simulated interface), and against kavi.so relinked without an entry.
 
 #include "deskora/engine/kavi_link.h"
 
@@ -12,7 +12,7 @@
 #include <fstream>
 #include <string>
 
-#include "deskora/engine/kavi_binding.h"
+#include "kavi/binding/kavi_binding.h"
 #include "deskora/engine/tick_timers.h"
 #include "deskora/model/system_config.h"
 #include "deskora/pending_show_hooks.h"
@@ -20,6 +20,7 @@
 #include "platform/io32/io32.h"
 #include "platform/sys/dynlib.h"
 #include "platform/ui/message_box_script.h"
+#include "tests/kavi/run_tree.h"
 
 namespace {
 
@@ -56,16 +57,20 @@ class KaviLinkTest : public ::testing::Test {
     fs::remove_all(root);
     Messages();
   }
-  void InstallKavi(const std::string& sim) {
-    fs::copy_file(fs::path(DK_DIST) / "kavi" / "kavi.so", root / "kavi" / "kavi.so");
-    fs::copy_file(fs::path(DK_DIST) / "kavi" / "io32.so", root / "kavi" / "io32.so");
+  // kavi.so (or `kavi`) over io32.so's simulated interface configured by `sim`.
+  void InstallKavi(const std::string& sim, const fs::path& kavi = "") {
+    kavi_test::CopyFromRunTree(root / "kavi", {"io32.so", "io32sim.so"});
+    if (kavi.empty()) {
+      kavi_test::CopyFromRunTree(root / "kavi", {"kavi.so"});
+    } else {
+      fs::copy_file(kavi, root / "kavi" / "kavi.so");
+    }
     std::ofstream(root / "kavi" / "io32.cfg") << "backend sim\nsim rack.sim\n";
     std::ofstream(root / "kavi" / "rack.sim") << sim;
   }
   void Sim(const char* lines) {
-    auto io32 = plat::sys::Library::Open((root / "kavi" / "io32.so").string());
-    ASSERT_TRUE(io32);
-    ASSERT_EQ(io32->FindFunction<Io32_SimControl_Fn>("Io32_SimControl")(lines), 0);
+    auto io32 = kavi_test::Load(root / "kavi" / "io32.so");
+    ASSERT_EQ(kavi_test::Need<Io32_SimControl_Fn>(io32, "Io32_SimControl")(lines), 0);
   }
   // Main-loop passes over `ms` of tick time.
   void Passes(int ms) {
@@ -87,10 +92,9 @@ TEST_F(KaviLinkTest, BindsEveryEntryOfKavi) {
   for (int p = 0; p < KAVI_TABLE_ENTRIES; ++p) bound += table.entry[p] != nullptr;
   EXPECT_EQ(bound, 89);
   EXPECT_EQ(table.entry[69], nullptr);
-  auto kavi = plat::sys::Library::Open("../kavi/kavi.dll");
-  ASSERT_TRUE(kavi);
+  auto kavi = kavi_test::Load(root / "kavi" / "kavi.so");
   for (const KaviBindingEntry& e : kKaviBindingOrder) {
-    EXPECT_EQ(reinterpret_cast<void*>(table.entry[e.position]), kavi->Find(e.name)) << e.name;
+    EXPECT_EQ(reinterpret_cast<void*>(table.entry[e.position]), kavi.Find(e.name)) << e.name;
   }
   // The forwarders reach kavi: the status is kavi's own.
   status_kavi_put(kKaviOffLine);
@@ -108,21 +112,39 @@ TEST_F(KaviLinkTest, MissingLibraryLeavesASafeTable) {
   EXPECT_EQ(LecRap(99), 0);
 }
 
-TEST_F(KaviLinkTest, AnEntryMissingStopsTheBinding) {
-  fs::copy_file(FAKE_KAVI, root / "kavi" / "kavi.so");
+TEST_F(KaviLinkTest, AnEntryMissingLeavesNoSystem) {
+  // kavi itself, relinked without one export, over a board that would answer LOCAL.
+  InstallKavi("present yes\nwt64 3 2 0x41\n", KAVI_WITHOUT_QB8TEST);
   EXPECT_EQ(Kavi_Bind(&Kavi_SystemRecord()), -1);
   EXPECT_EQ(Messages(), std::vector<std::string>{"QB8test missing in kavi.dll"});
-  auto fake = plat::sys::Library::Open("../kavi/kavi.dll");
-  ASSERT_TRUE(fake);
-  EXPECT_EQ(*static_cast<std::int32_t*>(fake->Find("fake_kavi_init_calls")), 0);
+  auto partial = kavi_test::Load(root / "kavi" / "kavi.so");
+  ASSERT_EQ(partial.Find("QB8test"), nullptr);
   const auto& table = Kavi_SystemRecord().table;
-  int from_fake = 0;
   for (const KaviBindingEntry& e : kKaviBindingOrder) {
-    from_fake += reinterpret_cast<void*>(table.entry[e.position]) == fake->Find(e.name);
+    EXPECT_NE(reinterpret_cast<void*>(table.entry[e.position]), partial.Find(e.name)) << e.name;
+    EXPECT_NE(table.entry[e.position], nullptr) << e.name;
   }
-  EXPECT_EQ(from_fake, 88);
-  // The missing entry answers safely.
   EXPECT_EQ(reinterpret_cast<Kavi_QB8test_Fn>(table.entry[KAVI_POS_QB8_TEST])(0, 0), 0);
+  EXPECT_EQ(status_kavi(), kKaviNoSystem);
+  // The link watch leaves it there: no version read, no status put.
+  Timer_Set(kTimerLinkCheck, 0);
+  Timer_Set(kTimerLinkSettle, -1);
+  Passes(5000);
+  EXPECT_EQ(status_kavi(), kKaviNoSystem);
+  EXPECT_TRUE(pending_show::CallsNamed("Boards_SetVersion").empty());
+  EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(KaviLinkTest, ProbeNeedsFiveOfSixEchoesForMaster) {
+  InstallKavi("present yes\nwt64 3 2 0x41\npartner master\n");
+  ASSERT_EQ(Kavi_Bind(&Kavi_SystemRecord()), 0);
+  // The probe's first two reads are discarded; the misses after them hit its six echoes.
+  for (const auto& [wrong_echoes, status] : {std::pair{0, kKaviMaster}, {1, kKaviMaster},
+                                             {2, kKaviSlave}, {6, kKaviSlave}}) {
+    Sim(("fault probe_miss " + std::to_string(2 + wrong_echoes)).c_str());
+    KaviLink_Connect();
+    EXPECT_EQ(status_kavi(), status) << wrong_echoes << " wrong echoes";
+  }
 }
 
 TEST_F(KaviLinkTest, NoPortAccessWithoutAParallelPort) {

@@ -9,6 +9,7 @@
 
 #include "kavi/kavi_api.h"
 #include "platform/sys/dynlib.h"
+#include "tests/kavi/run_tree.h"
 
 namespace fs = std::filesystem;
 
@@ -32,16 +33,12 @@ class EsRunTree : public ::testing::Test {
     fs::remove_all(root_);
     fs::create_directories(root_ / "kavi");
     fs::create_directories(root_ / "PROGRAM");
-    for (const char* file : {"kavi.so", "io32.so"}) {
-      fs::copy_file(fs::path(DK_DIST) / "kavi" / file, root_ / "kavi" / file);
-    }
+    kavi_test::CopyFromRunTree(root_ / "kavi", {"kavi.so", "io32.so", "io32sim.so"});
     std::ofstream(root_ / "kavi" / "io32.cfg") << "backend sim\nsim rack.sim\n";
     std::ofstream(root_ / "kavi" / "rack.sim") << kRack;
     old_cwd_ = fs::current_path();
     fs::current_path(root_ / "PROGRAM");
-    auto library = plat::sys::Library::Open("../kavi/kavi.dll");
-    ASSERT_TRUE(library) << library.error();
-    kavi_ = std::make_unique<plat::sys::Library>(std::move(*library));
+    kavi_ = std::make_unique<plat::sys::Library>(kavi_test::Load(root_ / "kavi" / "kavi.so"));
   }
   void TearDown() override {
     kavi_.reset();
@@ -51,9 +48,7 @@ class EsRunTree : public ::testing::Test {
 
   template <class F>
   F Fn(const char* name) {
-    auto f = kavi_->FindFunction<F>(name);
-    EXPECT_NE(f, nullptr) << name;
-    return f;
+    return kavi_test::Need<F>(*kavi_, name);
   }
 
   fs::path root_;

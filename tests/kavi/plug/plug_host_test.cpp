@@ -11,6 +11,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "kavi/board_commands.h"
@@ -22,6 +23,7 @@
 #include "platform/ui/message_box_script.h"
 #include "tests/kavi/plug/test_plug.h"
 #include "tests/kavi/recording_port.h"
+#include "tests/kavi/run_tree.h"
 #include "tests/kavi/sim_port.h"
 
 namespace kavi {
@@ -95,7 +97,7 @@ class PlugHostTest : public ::testing::Test {
     EXPECT_TRUE(static_cast<bool>(library));
     if (!library) return nullptr;
     keep.push_back(std::make_unique<plat::sys::Library>(std::move(*library)));
-    return keep.back()->FindFunction<TestPlug_State_Fn>("TestPlug_State")();
+    return kavi_test::Need<TestPlug_State_Fn>(*keep.back(), "TestPlug_State")();
   }
 
   // Recognition against a simulated interface with an effects board in slot 3.
@@ -238,9 +240,14 @@ TEST_F(PlugHostTest, RecognitionFindsTheBoardKinds) {
 TEST_F(PlugHostTest, PlacementSendsChainRunStatesAndBlock) {
   Recognise();
   TestPlugState* alpha = State("alpha.so");
+  // The largest block a section takes (299 words): two words of bytes that need escapes,
+  // then 297 zero words, sent as three runs.
   alpha->a_length = 1196;
-  for (int i = 0; i < 1196; ++i) alpha->a[i] = static_cast<std::uint8_t>(i < 4 * 300 - 4 ? (i * 7) % 256 : 0);
+  const std::uint8_t head[8] = {0, 233, 234, 235, 250, 254, 255, 7};
+  std::memcpy(alpha->a, head, sizeof head);
+  std::memset(alpha->a + sizeof head, 0, 1196 - sizeof head);
   ASSERT_EQ(QB8plug(0, 3, 2, 0, "Alpha", false), 0);
+  EXPECT_LT(Board().longest_frame, 64u) << "the zero run went out word by word";
   Plug_Instance_Record& rec = *Slot(3).instances[2][0];
   ASSERT_NE(rec.kind, nullptr);
   EXPECT_EQ(rec.instance, 0);
@@ -278,6 +285,31 @@ TEST_F(PlugHostTest, PlacementSendsChainRunStatesAndBlock) {
   EXPECT_EQ(RessourcePlugFreeQB8(0, 3, &list), 2);
   EXPECT_STREQ(list.lines[0], "1 - Alpha");
   EXPECT_STREQ(list.lines[1], "3 - Beta");
+}
+
+TEST_F(PlugHostTest, KeyInputFromAPlugInOrFromTheInterface) {
+  Recognise();
+  ASSERT_EQ(QB8plug(0, 3, 2, 0, "Alpha", false), 0);
+  ASSERT_EQ(QB8plug(0, 3, 4, 1, "Beta", false), 0);
+  const Plug_Instance_Record& beta = *Slot(3).instances[4][1];
+  // Keyed from the plug-in on the same board: its outputs 63 and 64 past its resources.
+  EXPECT_EQ(PlugPatchKeyIn(0, 3, 2, 0, 3, 4, 1), 0);
+  const int b = beta.kind->resource_base + 10 * beta.instance;
+  EXPECT_EQ(Board().instances[std::make_pair(10, 0)].keys, (std::vector<int>{b + 63, b + 64}));
+  // Keyed from another board: its two channels through interface inputs 8 and 9.
+  EXPECT_EQ(PlugPatchKeyIn(0, 3, 2, 0, 1, 2, 0), 0);
+  EXPECT_EQ(Board().interface_inputs[8], 2 + 8 * 1);
+  EXPECT_EQ(Board().interface_inputs[9], 2 + 8 * 1 + 1);
+  EXPECT_EQ(Board().instances[std::make_pair(10, 0)].keys, (std::vector<int>{10, 11}));
+  // Nothing placed at the keyed position or at the key, or positions outside the board.
+  const std::size_t sent = sim->board.commands().size();
+  for (const auto& [position, insert, key_position, key_insert] :
+       {std::tuple{3, 0, 4, 1}, {2, 0, 5, 0}, {8, 0, 4, 1}, {2, 4, 4, 1}, {2, 0, -1, 0}}) {
+    EXPECT_EQ(PlugPatchKeyIn(0, 3, position, insert, 3, key_position, key_insert), -1)
+        << position << "." << insert << " keyed by " << key_position << "." << key_insert;
+  }
+  EXPECT_EQ(PlugPatchKeyIn(0, 2, 2, 0, 2, 4, 1), -1);  // not an effects board
+  EXPECT_EQ(sim->board.commands().size(), sent);
 }
 
 TEST_F(PlugHostTest, BudgetFullRefusesWithAMessage) {

@@ -2,12 +2,26 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "deskora/model/last_cfg.h"
+#include "deskora/model/page_files.h"
+#include "deskora/model/show_build.h"
+#include "deskora/model/show_file.h"
 #include "show_fixture.h"
 
 namespace {
 
-class ModelStartupTest : public ShowModelTest {};
+class ModelStartupTest : public ShowModelTest {
+ protected:
+  // Show SHOW1 on disk with its page file.
+  void BuildAShow() {
+    PageFile_SetFreeMegabytesForTests(1000);
+    Show_NewFromName("SHOW1", "SHOW1");
+    PageFile_SetFreeMegabytesForTests(std::nullopt);
+    ASSERT_TRUE(std::filesystem::exists(root_ / "FILES12J/SHOW1/SHOW1.PGE"));
+  }
+};
 
 TEST_F(ModelStartupTest, LastShowNameIsReadAndWrittenUnlessTheStartFileLockHolds) {
   WriteAll(root_ / "FILES12J/LAST.CFG", {'S', 'H', 'O', 'W', '2', '\r', '\n'});
@@ -25,24 +39,63 @@ TEST_F(ModelStartupTest, LastShowNameIsReadAndWrittenUnlessTheStartFileLockHolds
 
 TEST_F(ModelStartupTest, StartupReadsTheLastShowAndExitWritesIt) {
   WriteAll(root_ / "FILES12J/LAST.CFG", {'S', 'H', 'O', 'W', '2', '\n'});
-  // In a child, so that the exit hook runs for real.
-  EXPECT_EXIT(
-      {
-        PageBuf_Free();
-        Model_Startup();
-        if (State_GetName(StateKey::ShowName, 0) != "SHOW2" || PageBuf_Get(0) == nullptr ||
-            pending_show::CallsNamed("MidiMute_Init").size() != 1) {
-          std::exit(2);
-        }
-        State_SetName(StateKey::ShowName, 0, "SHOW9");
-        std::exit(0);
-      },
-      ::testing::ExitedWithCode(0), "");
-  EXPECT_EQ(LastCfg_Read(), "SHOW9");
+  std::filesystem::create_directories(root_ / "FILES12J/SHOW9");
+  WriteAll(root_ / "FILES12J/SHOW9/SHOW9.CFG", {1});
+  // In a child, so that the exit hook runs for real. A show without its file (never saved)
+  // leaves LAST.CFG as it was.
+  const struct {
+    const char* show;
+    const char* last;
+  } cases[] = {{"SHOW8", "SHOW2"}, {"SHOW9", "SHOW9"}};
+  for (const auto& c : cases) {
+    EXPECT_EXIT(
+        {
+          PageBuf_Free();
+          Model_Startup();
+          if (State_GetName(StateKey::ShowName, 0) != "SHOW2" || PageBuf_Get(0) == nullptr ||
+              pending_show::CallsNamed("MidiMute_Init").size() != 1) {
+            std::exit(2);
+          }
+          State_SetName(StateKey::ShowName, 0, c.show);
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(LastCfg_Read(), c.last) << c.show;
+  }
 }
 
 TEST_F(ModelStartupTest, OutOfMemoryShowsTheMessageAndEndsWithCodeOne) {
   EXPECT_EXIT(Fatal_OutOfMemory(), ::testing::ExitedWithCode(1), "Memory Allocation Error");
+}
+
+// Every large allocation of the model that finds no memory ends through the message.
+TEST_F(ModelStartupTest, AFailedLargeAllocationIsReported) {
+  BuildAShow();
+  const struct {
+    const char* what;
+    std::function<void()> allocate;
+  } cases[] = {
+      {"page records at start", [] {
+         PageBuf_Free();
+         Model_Startup();
+       }},
+      {"effect blocks", [] {
+         State_SetAt(StateKey::BoardTable, 0, 0, 0, 7);
+         PageBuf_Allocate();
+       }},
+      {"the show's record", [] { Show_LoadState(2); }},
+      {"a page file's staging", [] { PageFile_Load(1, 2, "SHOW1", "SHOW1"); }},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EXIT(
+        {
+          Model_SetAllocationHookForTests([](std::size_t) { return false; });
+          c.allocate();
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(1), "Memory Allocation Error")
+        << c.what;
+  }
 }
 
 }  // namespace

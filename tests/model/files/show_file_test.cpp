@@ -7,6 +7,7 @@
 
 #include "deskora/engine/kavi_link.h"
 #include "deskora/model/last_cfg.h"
+#include "deskora/model/page_files.h"
 #include "deskora/model/selection.h"
 #include "deskora/model/show_config.h"
 #include "deskora/model/sum_file.h"
@@ -121,6 +122,40 @@ TEST_F(ShowFileTest, FailedSaveIsReportedAndKeepsTheOldFile) {
   Show_SaveState(2);
   EXPECT_EQ(ShownTexts(), std::vector<std::string>{"File write error :\n" + ShowPath("SHOW1").string()});
   EXPECT_EQ(ReadAll(ShowPath("SHOW1")), before);
+}
+
+// LAST.CFG names only a show whose file was written: after a failed first save the next
+// start still opens the show named before.
+TEST_F(ShowFileTest, LastCfgFollowsOnlyASuccessfulSave) {
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    const char* unsaved;
+  };
+  const Case cases[] = {
+      {"a new show's save", [this] { BuildShow("SHOW2"); Show_SaveState(2); }, "SHOW2"},
+      {"a new show", [] { Show_New(); }, "CALVOR"},
+      {"a missing show replaced by a new one", [] {
+         State_SetName(StateKey::ShowName, 0, "GONE");
+         Show_LoadState(2);
+       }, "CALVOR"},
+  };
+  for (const auto& c : cases) {
+    BuildShow("SHOW1");
+    Show_SaveState(2);
+    ASSERT_EQ(LastCfg_Read(), "SHOW1");
+    // A full disk: the show file's write fails and the page saves are refused.
+    fileio::InjectWriteFault(1, fileio::WriteFault::NoSpace);
+    PageFile_SetFreeMegabytesForTests(10);
+    c.act();
+    PageFile_SetFreeMegabytesForTests(std::nullopt);
+    EXPECT_EQ(State_GetName(StateKey::ShowName, 0), c.unsaved) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(ShowPath(c.unsaved))) << c.what;
+    EXPECT_EQ(LastCfg_Read(), "SHOW1") << c.what;
+    ShownTexts();
+    std::filesystem::remove_all(root_ / "FILES12J");
+    ASSERT_TRUE(Files_CreateDataFolder());
+  }
 }
 
 // First start: nothing in the data folder. A new show "CALVOR" is made and saved silently.
@@ -246,11 +281,32 @@ TEST_F(ShowFileTest, AStoredShowNameThatCannotNameAFolderIsNotTaken) {
   EXPECT_EQ(State_GetName(StateKey::ShowName, 0), "SHOW1");
 }
 
+// SHOWB's file naming itself SHOWA (copied by hand, say): the show stays SHOWB, so that its
+// next save never replaces SHOWA's file without a question.
+TEST_F(ShowFileTest, AShowKeepsTheNameItWasOpenedUnder) {
+  BuildShow("SHOWA");
+  Show_SaveState(2);
+  const auto showa = ReadAll(ShowPath("SHOWA"));
+  std::filesystem::create_directories(root_ / "FILES12J/SHOWB");
+  std::filesystem::copy_file(ShowPath("SHOWA"), ShowPath("SHOWB"));
+
+  ClearModel();
+  State_SetName(StateKey::ShowName, 0, "SHOWB");
+  EXPECT_EQ(Show_LoadState(2), 1);
+  EXPECT_EQ(State_GetName(StateKey::ShowName, 0), "SHOWB");
+  EXPECT_EQ(LastCfg_Read(), "SHOWB");
+  State_Set(StateKey::CrossfadeTime, 12);
+  Show_SaveState(2);
+  EXPECT_EQ(ReadAll(ShowPath("SHOWA")), showa);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(ReadAll(ShowPath("SHOWB")).data())), "SHOWB");
+}
+
 TEST_F(ShowFileTest, AShowWithoutANameIsNotWrittenIntoTheDataFolder) {
   BuildShow("");
   Show_SaveState(2);
   EXPECT_EQ(ShownTexts(), std::vector<std::string>{"File write error :\n"});
-  EXPECT_EQ(Entries(root_ / "FILES12J"), std::vector<std::string>{"LAST.CFG"});
+  // Not even LAST.CFG: no file was written.
+  EXPECT_TRUE(Entries(root_ / "FILES12J").empty());
 }
 
 TEST_F(ShowFileTest, ConfirmOverwriteAsksOnlyWhenTheShowExists) {

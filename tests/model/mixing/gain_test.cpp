@@ -6,6 +6,7 @@
 
 #include "console_fixture.h"
 #include "deskora/model/fader_law.h"
+#include "deskora/model/monitor.h"
 #include "deskora/model/system_config.h"
 #include "platform/sys/clock.h"
 
@@ -186,13 +187,14 @@ TEST_F(Senders, BusRowToEveryKindOfDestination) {
 }
 
 TEST_F(Senders, SoloInPlaceSilencesAnUncuedBus) {
-  pending_nav::solo_in_place = true;
+  Monitor_SetSoloInPlaceForTests(true);
   State_SetAt(StateKey::CueFlags, 0, 0, 0, 0);
   Gain_SendChannelBlock(0, order_);
   EXPECT_EQ(Dsp(), Row(0xF8, 0, {}));
   State_SetAt(StateKey::SoloInPlace, 0, 0, 0, 1);  // the strip soloed in place
   Gain_SendChannelBlock(0, order_);
   EXPECT_EQ(Dsp(), Row(0xF8, 0, {{0, 170}, {1, 180}, {2, 154}, {3, 165}}));
+  Monitor_SetSoloInPlaceForTests(false);
 }
 
 TEST_F(Senders, TalkbackRow) {

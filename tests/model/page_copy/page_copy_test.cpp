@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <random>
 #include <vector>
 
 #include "deskora/model/le_bytes.h"
 #include "deskora/model/page_objects.h"
+#include "deskora/model/show_config.h"
 #include "deskora/model/topology.h"
 #include "tests/model/model_fixture.h"
 
@@ -51,7 +53,7 @@ class PageCopy : public ModelTest {
       // Mix channels in range: an accessor read would lower a stored value above 400.
       for (int m = 0; m < 50; ++m) dk::StoreU16(Rec(p).at(MixOffset(m) + kMxChannel), random() % 401);
     }
-    Page_TrackChanges(0);  // the pending insert assignment writes through PageObj_Set
+    Page_TrackChanges(0);  // the insert assignment writes through PageObj_Set
   }
   void TearDown() override {
     Page_TrackChanges(1);
@@ -104,7 +106,6 @@ TEST_F(PageCopy, NoOptionChangesNoByte) {
         Page_CopyStripFields(kFrom, kTo, 2, 5, 6, none);
       },
       {});
-  EXPECT_TRUE(pending::insert_assign_calls.empty());
 }
 
 TEST_F(PageCopy, ChannelsCopyExactlyTheirOptionsFields) {
@@ -219,12 +220,20 @@ TEST_F(BusCopy, EachOptionCopiesItsBytes) {
     SCOPED_TRACE(c.flag);
     ExpectCopy([&] { Page_CopyBusSet(kFrom, kTo, kBus, kBus, Only(c.flag), 0); }, c.spans);
   }
-  ASSERT_EQ(pending::insert_assign_calls.size(), 1u);
-  const auto& call = pending::insert_assign_calls[0];
-  EXPECT_EQ(call.group, 22);
-  EXPECT_EQ(call.object, kObject);
-  EXPECT_EQ(call.table, 0);
-  EXPECT_EQ(call.ask, 0);
+}
+
+TEST_F(BusCopy, TheInsertLeavesItsPreviousUser) {
+  // The source object holds entry 5 of table 0, which object 9 of the destination held.
+  Rec(kFrom).bytes[ProcObjectOffset(kObject) + kPoBlock + 1] = 5;
+  PageObj_Init(kTo, 22, 9, objfield::kInsertTable, 0);
+  PageObj_Init(kTo, 22, 9, objfield::kInsertEntry, 5);
+  PageObj_Init(kTo, 22, 9, objfield::kInsertOn, 1);
+  Page_CopyBusSet(kFrom, kTo, kBus, kBus, Only(copyflag::kInsert), 0);
+  EXPECT_EQ(PageObj_Get(kTo, 22, kObject, objfield::kInsertTable), 0);
+  EXPECT_EQ(PageObj_Get(kTo, 22, kObject, objfield::kInsertEntry), 5);
+  EXPECT_EQ(PageObj_Get(kTo, 22, 9, objfield::kInsertTable), 255);
+  EXPECT_EQ(PageObj_Get(kTo, 22, 9, objfield::kInsertEntry), 255);
+  EXPECT_EQ(PageObj_Get(kTo, 22, 9, objfield::kInsertOn), 0);
 }
 
 TEST_F(BusCopy, ObjectsBeyond103CopyNoProcessing) {
@@ -238,7 +247,6 @@ TEST_F(BusCopy, ObjectsBeyond103CopyNoProcessing) {
   const int object = ProcObjectOffset(kObject);
   for (int i = 0; i < kProcObjectSize; ++i) EXPECT_EQ(Byte(kTo, object + i), before.bytes[object + i]);
   EXPECT_EQ(Byte(kTo, IoChannelOffset(10) + kIoGain), before.bytes[IoChannelOffset(10) + kIoGain]);
-  EXPECT_TRUE(pending::insert_assign_calls.empty());
 }
 
 TEST_F(BusCopy, LinkGroupsOnlyBetweenBusesOfOneOwner) {
@@ -321,7 +329,6 @@ TEST_F(MixCopy, EachOptionCopiesItsBytes) {
       {copyflag::kEq, with(both(kPbEq4, 13, 0xFF), insert_on)},
       {copyflag::kLowCut, with(with(both(kPbFlags, 1, 0x10), both(kPbLowCut, 1, 0xFF)), insert_on)},
       {copyflag::kDelay, with(both(kPbFlags, 1, 0x08), both(kPbDelay, 4, 0xFF))},
-      {copyflag::kInsert, with(both(0, 2, 0xFF), insert_on)},
       {copyflag::kPatches, {}},
       {copyflag::kNames, {}},
   };
@@ -329,10 +336,21 @@ TEST_F(MixCopy, EachOptionCopiesItsBytes) {
     SCOPED_TRACE(c.flag);
     ExpectCopy([&] { Page_CopyMixSet(kFrom, kTo, kMix, kMix, Only(c.flag), 0); }, c.spans);
   }
-  ASSERT_EQ(pending::insert_assign_calls.size(), 2u);
-  EXPECT_EQ(pending::insert_assign_calls[0].group, 23);
-  EXPECT_EQ(pending::insert_assign_calls[1].group, 24);
-  EXPECT_EQ(pending::insert_assign_calls[1].entry, 5);
+}
+
+// An insert has one user: the second record takes entry 5 from the first, and both lose
+// their internal process (kept in the live buffer).
+TEST_F(MixCopy, TheInsertGoesToOneRecordAndEndsTheInternalProcesses) {
+  const int a = MixProcOffset(S::MixProcA, kMix);
+  const int b = MixProcOffset(S::MixProcB, kMix);
+  const int live = PageBuf_Live();
+  ExpectCopy([&] { Page_CopyMixSet(kFrom, kTo, kMix, kMix, Only(copyflag::kInsert), 0); },
+             {{kTo, a + kMpBlock, 2, 0xFF, 255},
+              {kTo, a + kMpBlock + kPbFlags, 1, 0x02, 0},
+              At(b + kMpBlock, 2),
+              At(b + kMpBlock + kPbFlags, 1, 0x02),
+              {live, a, 1, 0xFF, 255},
+              {live, b, 1, 0xFF, 255}});
 }
 
 TEST_F(MixCopy, PatchesMoveTheOutputChannels) {
@@ -443,6 +461,102 @@ TEST_F(PageCopy, UndoCopiesTakeTheCurrentPageAndTheLiveBuffer) {
   Page_SaveUndoCopies();
   EXPECT_TRUE(Rec(PageBuf_XfadeSource()).bytes == Rec(kFrom).bytes);
   EXPECT_TRUE(Rec(PageBuf_PageClipboard()).bytes == Rec(PageBuf_Live()).bytes);
+}
+
+// The recall's copies read what they ask of the source page once and skip the channels no
+// mix of the copy feeds; they must leave every page as the copies one object at a time do.
+class IsolatedCopy : public ModelTest {
+ protected:
+  // Pages 1, 2 and the live buffer full of noise, with channels fed by mixes directly and
+  // through dio outputs, strips of every kind owning buses and mixes, and masks of the
+  // given density (0 none .. 4 everything).
+  void MakeShow(unsigned seed, int density) {
+    std::mt19937 random(seed);
+    const auto pick = [&](int n) { return static_cast<int>(random() % n); };
+    for (int p : {1, 2, static_cast<int>(PageBuf_Live())}) {
+      for (auto& b : Rec(p).bytes) b = static_cast<uint8_t>(random());
+      Rec(p).bytes[kPageGroup] = 100;
+      for (int c = 0; c < 400; ++c) {
+        uint8_t* pc = Rec(p).at(ProcChannelOffset(c));
+        const int k = pick(4);
+        if (k == 0) dk::StoreU16(pc + kPcPatch, static_cast<uint16_t>(pick(52) | pick(2) << 15));
+        if (k == 1) dk::StoreU16(pc + kPcPatch, static_cast<uint16_t>(pick(70)));
+        pc[kPcPatchKind] = static_cast<uint8_t>(k == 0 ? 14 : k == 1 ? 6 : 255);
+        uint8_t* io = Rec(p).at(IoChannelOffset(c));
+        if (pick(3) == 0) io[kIoPatchKind] = 6;
+        dk::StoreU16(io + kIoPatch, static_cast<uint16_t>(pick(70)));
+      }
+      for (int o = 0; o < 104; ++o)
+        dk::StoreU16(Rec(p).at(ProcObjectOffset(o) + kPoPatch),
+                     static_cast<uint16_t>(pick(3) ? pick(410) : 80 + pick(64)));
+      for (int b = 0; b < 105; ++b) Rec(p).bytes[BusOffset(b) + kBuProcObject] = static_cast<uint8_t>(pick(110));
+      for (int m = 0; m < 50; ++m) {
+        Rec(p).bytes[MixOffset(m) + kMxOwner] = static_cast<uint8_t>(pick(3) ? pick(84) : 255);
+        Rec(p).bytes[MixOffset(m) + kMxSubIndex] = static_cast<uint8_t>(pick(2) ? 255 : pick(84));
+        dk::StoreU16(Rec(p).at(MixOffset(m) + kMxChannel), static_cast<uint16_t>(pick(401)));
+      }
+    }
+    const int kinds[] = {0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 15, 255};
+    for (int strip = 0; strip < 84; ++strip) SetKind(strip, kinds[pick(14)]);
+    for (int b = 0; b < 104; ++b) {
+      ShowCfg_Set(ShowCfgKey::PageGroups, 100, pgitem::kBusOwner, b, pick(3) ? pick(84) : 255);
+      ShowCfg_Set(ShowCfgKey::PageGroups, 100, pgitem::kBusSubIndex, b, pick(2) ? 255 : pick(84));
+    }
+    for (StateKey key : {StateKey::LastInputStrip, StateKey::LastAuxGroupStrip, StateKey::LastMasterStrip,
+                         StateKey::LastMonitorStrip})
+      State_Set(key, pick(84));
+    State_Set(StateKey::CurrentPage, 1);
+    Topology_RebuildPatchMaps();  // dio inputs with core inputs patched to them
+    const auto options = [&] {
+      CopyOptions o;
+      for (auto& f : o.flags) f = density == 4 || pick(8) < 2 * density;
+      return o;
+    };
+    for (auto& o : masks_.strips) o = options();
+    for (auto& o : masks_.buses) o = options();
+    for (auto& o : masks_.mixes) o = options();
+  }
+
+  void CopyObjectByObject(int from, int to) const {
+    for (int strip = 0; strip < 84; ++strip) {
+      const CopyOptions& o = masks_.strips[strip];
+      if (o.flags == CopyOptions{}.flags) continue;
+      Page_CopyStripSet(from, to, strip, strip, o);
+      const int object = Topology_FindObject(from, strip, 255);
+      if (object == 255) continue;
+      if (Topology_Query(from, strip, stripq::kInputType) != 0) {
+        Page_CopyBusSet(from, to, object, object, o, 1);
+      } else {
+        Page_CopyMixSet(from, to, object, object, o, 0);
+      }
+    }
+    for (int bus = 0; bus < 105; ++bus) Page_CopyBusSet(from, to, bus, bus, masks_.buses[bus], 1);
+    for (int mix = 0; mix < 50; ++mix) Page_CopyMixSet(from, to, mix, mix, masks_.mixes[mix], 0);
+  }
+
+  IsolationMasks masks_;
+};
+
+TEST_F(IsolatedCopy, LeavesThePagesAsObjectByObjectCopies) {
+  const int live = PageBuf_Live();
+  const int pairs[][2] = {{1, 2}, {live, 1}, {2, live}, {1, 1}};
+  for (unsigned seed = 0; seed < 10; ++seed) {
+    MakeShow(seed, seed % 5);
+    for (const auto& pair : pairs) {
+      SCOPED_TRACE(testing::Message() << "seed " << seed << ", " << pair[0] << " onto " << pair[1]);
+      const PageRecord one = Rec(1), two = Rec(2), lv = Rec(live);
+      // Inserts are assigned in the pages themselves, so the bytes cover them too.
+      CopyObjectByObject(pair[0], pair[1]);
+      const PageRecord want[] = {Rec(1), Rec(2), Rec(live)};
+      Rec(1) = one;
+      Rec(2) = two;
+      Rec(live) = lv;
+      Page_CopyIsolated(pair[0], pair[1], masks_);
+      EXPECT_TRUE(Rec(1).bytes == want[0].bytes);
+      EXPECT_TRUE(Rec(2).bytes == want[1].bytes);
+      EXPECT_TRUE(Rec(live).bytes == want[2].bytes);
+    }
+  }
 }
 
 }  // namespace

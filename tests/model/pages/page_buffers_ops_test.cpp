@@ -7,6 +7,7 @@
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_buffers.h"
 #include "deskora/model/page_defaults.h"
+#include "deskora/model/show_quit.h"
 #include "deskora/shell/message_box_seam.h"
 #include "pages_fixture.h"
 
@@ -99,6 +100,44 @@ TEST_F(PageBufferOpsTest, InsertingIsRefusedAtFiveHundredPagesOrPastTheEnd) {
   PageBuf_InsertPage("SHOW1", "SHOW1", "A", "B", 0, -1);
   EXPECT_EQ(State_Get(StateKey::PageCount), 500);
   EXPECT_TRUE(Entries(root_ / "FILES12J/SHOW1").empty());
+}
+
+// A page file that cannot be read is never overwritten with the defaults it left: the
+// insert from it is refused, and the page it left is not offered for saving at quit.
+TEST_F(PageBufferOpsTest, ADamagedPageFileIsNeverReplacedByADefaultPage) {
+  PageInit_ResetPage(3, "SONG");
+  Page_Set(3, PageSection::Strips, 4, PageField::Level, 0, 0, -120);
+  ASSERT_EQ(PageFile_Save(3, 2, "SHOW1", "SONG"), 1);
+  auto file = ReadAll(PagePath("SONG"));
+  file[500] ^= 0xFF;
+  WriteAll(PagePath("SONG"), file);
+  TagPages(4);
+  State_Set(StateKey::CurrentPage, 2);
+  ShownTexts();
+
+  PageBuf_InsertPage("SHOW1", "SHOW1", "SONG", "SONG", 1, 7);
+  EXPECT_EQ(ShownTexts(), std::vector<std::string>{"File read error :\n" + PagePath("SONG").string()});
+  EXPECT_EQ(State_Get(StateKey::PageCount), 4);
+  EXPECT_EQ(Tags(4), "abcd");
+  EXPECT_EQ(State_Get(StateKey::CurrentPage), 2);
+  EXPECT_EQ(ReadAll(PagePath("SONG")), file);
+
+  // A page that was modified before the failed load, and another modified page so that the
+  // quit question comes and is answered "Yes all".
+  WriteAll(PagePath("SONG"), file);
+  Rec(1).bytes[page::kHdrModified] = 1;
+  EXPECT_EQ(PageFile_Load(1, 2, "SHOW1", "SONG"), 0);
+  EXPECT_EQ(Page_Get(1, PageSection::Header, 0, PageField::Modified), 0);
+  Page_SetText(0, PageSection::Header, 0, PageField::PageName, 0, 0, "OTHER");
+  Rec(0).bytes[page::kHdrModified] = 1;
+  ShownTexts();
+  msgbox_seam::QueueAnswers({1});
+  Show_Quit(1);
+  EXPECT_EQ(ShownTexts(), std::vector<std::string>{"Save page OTHER"});
+  EXPECT_TRUE(Show_IsQuitting());
+  Show_ResetQuitForTests();
+  EXPECT_TRUE(std::filesystem::exists(PagePath("OTHER")));
+  EXPECT_EQ(ReadAll(PagePath("SONG")), file);
 }
 
 TEST_F(PageBufferOpsTest, IsolationItemsGiveTheirCopyFlags) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "deskora/model/le_bytes.h"
+#include "deskora/model/monitor.h"
 #include "deskora/model/page_files.h"
 #include "deskora/model/show_build.h"
 #include "deskora/model/show_file.h"
@@ -152,6 +153,7 @@ TEST_F(ShowBuild, MonitorMixes) {
 TEST_F(ShowBuild, NewFromNameKeepsTheLayout) {
   OwnMix(5, 42, 43);
   State_Set(StateKey::CurrentPage, 0);
+  Monitor_SetSoloInPlaceForTests(true);
   Show_NewFromName("FRESH", "FIRST");
   EXPECT_EQ(State_GetName(StateKey::ShowName, 0), "FRESH");
   EXPECT_EQ(Page_Get(PageBuf_Live(), PageSection::Mixes, 5, PageField::Owner), 42);
@@ -161,7 +163,7 @@ TEST_F(ShowBuild, NewFromNameKeepsTheLayout) {
   const auto calls = pending_show::calls;
   EXPECT_EQ(State_Get(StateKey::CurrentStrip), 0) << "every strip selected, 83 down to 0";
   EXPECT_EQ(pending_show::CallsNamed("Desk_MarkFaderStripsDirty").size(), 1u);
-  EXPECT_EQ(pending_show::CallsNamed("Monitor_ClearSoloInPlace").size(), 1u);
+  EXPECT_FALSE(Monitor_IsSoloInPlace());
   EXPECT_EQ(calls.back(), "HwSync_RequestCheck") << "the page-change refresh runs last";
 }
 

@@ -1,6 +1,7 @@
 #include "platform/gfx/canvas.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <random>
 #include <string>
@@ -428,6 +429,48 @@ TEST(CanvasRules, DrawingFarOutsideTheImageWritesNothingOutside) {
   EXPECT_EQ(img.width(), 16);
   EXPECT_EQ(c.GetPixel(-1, 0), kBlack);
   c.SetPixel(-1, 0, kWhite);  // ignored
+}
+
+TEST(CanvasRules, HugeShapesPaintOnlyTheirVisiblePart) {
+  // Shapes reaching 100,000 pixels out cost no more than the image they land on.
+  auto peak_kb = [] {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+  };
+  const long peak_before = peak_kb();
+  const int far = 100000;
+  Image img(64, 48, kPaper);
+  Canvas c(img);
+  c.SetPen(Pen{PenStyle::Null, 1, kBlack});
+  c.SetBrush(Brush::Solid(kBlack));
+  Point wedge[] = {{8, 8}, {far + 8, 8}, {far + 8, far + 8}};  // below the diagonal y = x
+  c.Polygon(wedge);
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 64; ++x)
+      ASSERT_EQ(img.At(x, y) == 0xFF000000u, y >= 8 && x >= y) << x << "," << y;
+
+  // Under XOR each pixel is painted once, clipped or not: twice gives the image back.
+  const Image ground = Noise(64, 48, 3);
+  img = ground;
+  c.SetRasterOp(RasterOp::Xor);
+  c.SetPen(Pen{PenStyle::Solid, 4, Rgb{0x40, 0x80, 0xC0}});
+  c.SetBrush(Brush::Solid(Rgb{0x11, 0x22, 0x33}));
+  auto draw = [&] {
+    c.Polygon(wedge);
+    c.Pie(Rect{-far, -far, far, far}, Point{far, 0}, Point{0, -far});
+    Point path[] = {{-far, -far}, {far, far}, {-far, far}};
+    c.Polyline(path);
+  };
+  draw();
+  EXPECT_NE(img, ground);
+  c.SetClipRect(Rect{10, 10, 30, 40});
+  draw();
+  draw();
+  c.ResetClip();
+  draw();
+  EXPECT_EQ(img, ground);
+  EXPECT_LT(peak_kb() - peak_before, 64 * 1024);
 }
 
 TEST(CanvasRules, AnisotropicMappingScalesEachAxis) {

@@ -206,6 +206,36 @@ TEST(Text, NinetyDegreeTextOccupiesTheRotatedExtent) {
   EXPECT_EQ(differences, 0);
 }
 
+TEST(Text, NarrowedUpwardTextIsTheNarrowedTextTurned) {
+  // 12 pixels high and 5 wide, as the vertical tabs label their tabs.
+  Font f;
+  f.face = "Arial";
+  f.height = 12;
+  f.width = 5;
+  Image flat(120, 120, kPaper), up(120, 120, kPaper);
+  Canvas cf(flat), cu(up);
+  cf.SetFont(f);
+  const Size ext = cf.TextExtent("LINK 12");
+  EXPECT_LT(ext.width, TextWidth(MakeFont("Arial", 9), "LINK 12")) << "narrowed";
+  f.escapement = 900;
+  cu.SetFont(f);
+  EXPECT_EQ(cu.TextExtent("LINK 12"), ext);
+  for (Canvas* c : {&cf, &cu}) {
+    c->SetBackgroundMode(BackgroundMode::Transparent);
+    c->SetTextColor(kBlack);
+  }
+  cf.TextOut(10, 20, "LINK 12");
+  cu.TextOut(10, 100, "LINK 12");
+  int ink = 0, differences = 0;
+  for (int v = 0; v < ext.height; ++v)
+    for (int u = 0; u < ext.width; ++u) {
+      ink += flat.At(10 + u, 20 + v) == 0xFF000000u;
+      differences += flat.At(10 + u, 20 + v) != up.At(10 + v, 99 - u);
+    }
+  EXPECT_GT(ink, 20);
+  EXPECT_EQ(differences, 0);
+}
+
 TEST(Text, HotKeyPrefixUnderlinesTheNextCharacter) {
   Image with(100, 30, kPaper), plain(100, 30, kPaper);
   Canvas cw(with), cp(plain);

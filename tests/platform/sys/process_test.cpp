@@ -108,6 +108,19 @@ TEST(WebPage, OnlyHttpWithALiteralIpv4HostOpens) {
   for (const char* url : bad) EXPECT_FALSE(IsOpenableWebAddress(url)) << url;
 }
 
+TEST(WebPage, ConfiguredAddressesMayNameAHostAndUseHttps) {
+  const char* good[] = {"https://www.example.com/", "http://example.com", "https://a-b.example.org:8443/x?y=1",
+                        "http://192.168.0.10/", "https://localhost/"};
+  const char* bad[] = {"ftp://example.com/", "https://", "https://-bad.example.com/", "https://bad-.example.com/",
+                       "https://a..b/", "https://example.com./", "https://user@example.com/",
+                       "https://example.com/a b", "https://example.com/'$(id)'", "https://exa_mple.com/",
+                       "-https://example.com/", "https://example.com:99999/", "https://example.com/\n", ""};
+  for (const char* url : good) EXPECT_TRUE(IsConfiguredWebAddress(url)) << url;
+  for (const char* url : bad) EXPECT_FALSE(IsConfiguredWebAddress(url)) << url;
+  // Addresses built from the network keep the narrower rule.
+  EXPECT_FALSE(IsOpenableWebAddress("https://www.example.com/"));
+}
+
 TEST_F(ProcessTest, WebPageOpensThroughTheConfiguredBrowser) {
   SetProcessRecording(true);
   auto refused = OpenWebPage("http://www.example.com/");
@@ -121,6 +134,11 @@ TEST_F(ProcessTest, WebPageOpensThroughTheConfiguredBrowser) {
   EXPECT_EQ(starts[0].program, "xdg-open");
   EXPECT_EQ(starts[0].args, std::vector<std::string>{"http://192.168.1.20/"});
   EXPECT_EQ(starts[1].program, "/usr/bin/firefox");
+  ASSERT_TRUE(OpenConfiguredWebPage("https://www.example.com/"));
+  EXPECT_FALSE(OpenConfiguredWebPage("javascript:alert(1)"));
+  const auto configured = TakeRecordedStarts();
+  ASSERT_EQ(configured.size(), 1u);
+  EXPECT_EQ(configured[0].args, std::vector<std::string>{"https://www.example.com/"});
 }
 
 TEST(Memory, StatusIsConsistent) {

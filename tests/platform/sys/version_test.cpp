@@ -3,6 +3,7 @@
 #include "platform/sys/files.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include "test_support.h"
 
@@ -59,6 +60,26 @@ TEST(Version, CorruptSectionTableGivesNone) {
   bad[0x3f] = 0xff;
   ASSERT_TRUE(plat::sys::WriteFileAtomic(dir / "b.so", bad.data(), bad.size()));
   EXPECT_FALSE(plat::sys::ReadVersionOfFile(dir / "b.so"));
+}
+
+long PeakResidentKb() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss;
+}
+
+TEST(Version, SectionCountsBeyondTheFileAllocateNothing) {
+  // A 64-byte ELF header claiming 65,535 section headers of 65,535 bytes each (4 GB).
+  std::string header(64, '\0');
+  header.replace(0, 6, "\x7f" "ELF\x02\x01");
+  header[0x28] = 64;  // the section headers would start right after the header
+  for (int at : {0x3a, 0x3b, 0x3c, 0x3d}) header[at] = '\xff';
+  header[0x3e] = 1;
+  systest::TempFolder dir;
+  dir.Write("crafted.so", header);
+  const long before = PeakResidentKb();
+  EXPECT_FALSE(plat::sys::ReadVersionOfFile(dir / "crafted.so"));
+  EXPECT_LT(PeakResidentKb() - before, 64 * 1024);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "platform/ui/scroll_bar.h"
 #include "platform/ui/test_hooks.h"
 #include "platform/ui/window.h"
+#include "tests/platform/ui/wait_probe.h"
 
 namespace plat::ui {
 namespace {
@@ -313,9 +314,12 @@ TEST_F(Controls, AModalDialogDoesNotRunTheIdleHandler) {
     ++idle_passes;
     return true;
   });
-  g_init = [&](WindowId dlg) { Make(dlg, kButtonClass, "OK", Rect{10, 10, 80, 33}, kIdOk); };
-  PushModalScript([](ModalContext& ctx) { EXPECT_TRUE(ctx.Click("OK")); });
+  WindowId ok = kNoWindow;
+  g_init = [&](WindowId dlg) { ok = Make(dlg, kButtonClass, "OK", Rect{10, 10, 80, 33}, kIdOk); };
+  // Pressed once the dialog's loop has run out of work and waits.
+  WaitProbe probe([&] { InjectClick(CentreOf(ok)); });
   EXPECT_EQ(DialogBox(Template(), kNoWindow, TestDialogProc, 0), kIdOk);
+  EXPECT_EQ(probe.waits(), 1);
   EXPECT_EQ(idle_passes, 0);
 }
 
@@ -552,19 +556,22 @@ TEST_F(Controls, ThePlainMessageBoxDoesNotRunTheIdleHandlerAndReturnsFocus) {
     ++idle_passes;
     return true;
   });
+  WindowId box = kNoWindow;
   PushModalScript([&](ModalContext& ctx) {
     EXPECT_FALSE(IsWindowEnabled(owner));
     // A long text widens the box; its buttons stay inside it.
-    const Rect box = GetWindowRect(ctx.window());
-    const Rect ok = GetWindowRect(FindChild(ctx.window(), "OK"));
-    EXPECT_GT(box.Width(), 300);
-    EXPECT_LT(ok.bottom, box.bottom);
-    AdvanceTime(1000);
-    ctx.Click("OK");
+    box = ctx.window();
+    const Rect outer = GetWindowRect(box);
+    const Rect ok = GetWindowRect(FindChild(box, "OK"));
+    EXPECT_GT(outer.Width(), 300);
+    EXPECT_LT(ok.bottom, outer.bottom);
   });
+  // Answered once the box's loop has run out of work and waits.
+  WaitProbe probe([&] { InjectClick(CentreOf(FindChild(box, "OK"))); });
   EXPECT_EQ(MessageBox("File read error :\nA rather long name of a file that cannot be read.SHW", "Error",
                        MsgButtons::Ok, MsgIcon::Error),
             MsgResult::Ok);
+  EXPECT_EQ(probe.waits(), 1);
   EXPECT_EQ(idle_passes, 0);
   EXPECT_TRUE(IsWindowEnabled(owner));
   EXPECT_EQ(GetActiveWindow(), owner);

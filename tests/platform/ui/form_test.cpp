@@ -885,3 +885,170 @@ TEST_F(Forms, AScrollBoxMovesItsChildrenUnderItsBars) {
 
 }  // namespace
 }  // namespace plat::ui
+
+namespace plat::ui {
+namespace {
+
+// Click on the first release, double click on the second press, no click on the second
+// release: the same for a windowless control and controls of the program's own. A push
+// button takes the second press as a press: two clicks, as the classic button does, so that
+// OK pressed on two boxes in quick succession answers both.
+TEST_F(Forms, ADoubleClickIsOneClickThenADoubleClick) {
+  Form form;
+  form.SetBorderStyle(BorderStyle::None);
+  form.SetBounds(Rect{0, 0, 400, 300});
+  Label label(&form);
+  label.SetBounds(Rect{10, 10, 110, 40});
+  Panel panel(&form);
+  panel.SetBounds(Rect{120, 10, 220, 40});
+  PushButton button(&form);
+  button.SetBounds(Rect{230, 10, 330, 40});
+  CheckBox check(&form);
+  check.SetBounds(Rect{10, 60, 110, 80});
+  const std::vector<Control*> controls{&label, &panel, &button, &check};
+  std::vector<std::string> seen(controls.size());
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    controls[i]->on_click = [&seen, i] { seen[i] += 'c'; };
+    controls[i]->on_dbl_click = [&seen, i] { seen[i] += 'd'; };
+  }
+  form.Show();
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    const Point at = controls[i]->ClientToScreenPoint(Point{5, 5});
+    InjectClick(at);
+    InjectClick(at);
+    ProcessMessages();
+    AdvanceTime(1000);
+    InjectClick(at);  // after the pause: a click again
+    ProcessMessages();
+    EXPECT_EQ(seen[i], controls[i] == &button ? "ccc" : "cdc") << i;
+  }
+  EXPECT_FALSE(check.checked()) << "toggled by the two clicks, not by the double click";
+}
+
+// A label shows its parent's colour until it gets one of its own.
+TEST_F(Forms, ALabelPaintsItsOwnColourOnceSet) {
+  Form form;
+  form.SetBorderStyle(BorderStyle::None);
+  form.SetBounds(Rect{0, 0, 200, 100});
+  form.SetColor(gfx::Rgb{10, 20, 30});
+  Label label(&form);
+  label.SetBounds(Rect{10, 10, 110, 40});
+  form.Show();
+  ProcessMessages();
+  auto at = [] { return gfx::Rgb::FromPixel(ComposeScreen().At(105, 35)); };
+  EXPECT_EQ(at(), (gfx::Rgb{10, 20, 30}));
+  label.SetColor(gfx::Rgb{200, 0, 0});
+  ProcessMessages();
+  EXPECT_EQ(at(), (gfx::Rgb{200, 0, 0}));
+  EXPECT_FALSE(label.parent_color);
+}
+
+TEST_F(Forms, AnEditShowsAnyPasswordCharacterAndTheColourItIsGiven) {
+  Form form;
+  form.SetBorderStyle(BorderStyle::None);
+  form.SetBounds(Rect{0, 0, 300, 200});
+  Edit hidden(&form), shown(&form);
+  hidden.SetBounds(Rect{10, 10, 130, 31});
+  shown.SetBounds(Rect{10, 50, 130, 71});
+  hidden.SetText("abc");
+  hidden.SetPasswordChar('#');
+  shown.SetText("###");
+  form.Show();
+  ProcessMessages();
+  EXPECT_EQ(hidden.Text(), "abc");
+  EXPECT_TRUE(*WindowSurface(hidden.Handle()) == *WindowSurface(shown.Handle()));
+  hidden.SetPasswordChar(0);
+  ProcessMessages();
+  EXPECT_FALSE(*WindowSurface(hidden.Handle()) == *WindowSurface(shown.Handle()));
+  // A colour of the program's own is the field's background, enabled or not.
+  EXPECT_EQ(WindowSurface(shown.Handle())->At(110, 10), (gfx::Rgb{255, 255, 255}.ToPixel()));
+  shown.SetColor(gfx::Rgb{160, 160, 164});
+  shown.SetEnabled(false);
+  ProcessMessages();
+  EXPECT_EQ(WindowSurface(shown.Handle())->At(110, 10), (gfx::Rgb{160, 160, 164}.ToPixel()));
+}
+
+TEST_F(Forms, AWindowlessControlKeepsTheMouseUntilTheReleaseOfItsOwnButton) {
+  Form form;
+  form.SetBorderStyle(BorderStyle::None);
+  form.SetBounds(Rect{0, 0, 300, 200});
+  Lamp lamp(&form);
+  lamp.SetBounds(Rect{50, 60, 80, 80});
+  std::vector<Point> moves;
+  lamp.on_mouse_move = [&](unsigned, Point p) { moves.push_back(p); };
+  int form_moves = 0;
+  form.on_mouse_move = [&](unsigned, Point) { ++form_moves; };
+  form.Show();
+  for (Button b : {Button::Right, Button::Middle}) {
+    moves.clear();
+    form_moves = 0;
+    InjectMouseDown(Point{55, 65}, b);
+    InjectMouseMove(Point{150, 150});  // held: still the lamp's
+    InjectMouseUp(Point{150, 150}, b);
+    InjectMouseMove(Point{160, 160});  // released: the form's again
+    ProcessMessages();
+    EXPECT_EQ(moves, std::vector<Point>{(Point{100, 90})});
+    EXPECT_EQ(form_moves, 1);
+    EXPECT_EQ(GetCapture(), kNoWindow);
+  }
+}
+
+TEST_F(Forms, AModalLoopCancelsAWindowlessControlsPress) {
+  Form form;
+  form.SetBorderStyle(BorderStyle::None);
+  form.SetBounds(Rect{0, 0, 300, 200});
+  class Pressable : public Lamp {
+   public:
+    using Lamp::Lamp;
+    void CancelMode() override {
+      Lamp::CancelMode();
+      ++cancels;
+    }
+    int cancels = 0;
+  } lamp(&form);
+  lamp.SetBounds(Rect{50, 60, 80, 80});
+  int clicks = 0;
+  lamp.on_click = [&] { ++clicks; };
+  form.Show();
+  InjectMouseDown(Point{55, 65});
+  ProcessMessages();
+  ScriptMessageBoxAnswers({MsgResult::Ok});
+  MessageBox("Interrupt", "Test", MsgButtons::Ok);
+  EXPECT_EQ(lamp.cancels, 1);
+  InjectMouseUp(Point{55, 65});
+  ProcessMessages();
+  EXPECT_EQ(clicks, 0);
+  TakeShownMessageBoxes();
+}
+
+TEST_F(Forms, AListUnderADragIsAskedOnEveryMove) {
+  Form form;
+  form.SetBorderStyle(BorderStyle::None);
+  form.SetBounds(Rect{0, 0, 400, 300});
+  ListBox from(&form), to(&form);
+  from.SetBounds(Rect{10, 10, 150, 200});
+  to.SetBounds(Rect{200, 10, 340, 200});
+  from.items = {"Kick"};
+  from.Changed();
+  from.drag_enabled = true;
+  std::vector<Point> asked;
+  to.on_drag_over = [&](ListBox&, Point at, bool& accept) {
+    asked.push_back(at);
+    accept = false;
+  };
+  int drops = 0;
+  to.on_drag_drop = [&](ListBox&, Point) { ++drops; };
+  form.Show();
+  const Point start = ClientToScreen(from.Handle(), Point{5, 3});
+  InjectMouseDown(start);
+  InjectMouseMove(Point{start.x + 20, start.y});  // the drag starts, over no list
+  InjectMouseMove(ClientToScreen(to.Handle(), Point{5, 5}));
+  InjectMouseMove(ClientToScreen(to.Handle(), Point{5, 40}));
+  InjectMouseUp(ClientToScreen(to.Handle(), Point{5, 40}));
+  ProcessMessages();
+  EXPECT_EQ(asked, (std::vector<Point>{{5, 5}, {5, 40}, {5, 40}}));
+  EXPECT_EQ(drops, 0) << "a refused drop is not made";
+}
+
+}  // namespace
+}  // namespace plat::ui

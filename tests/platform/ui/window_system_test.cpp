@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <thread>
@@ -13,6 +16,7 @@
 #include "platform/ui/screen.h"
 #include "platform/ui/test_hooks.h"
 #include "platform/ui/window.h"
+#include "tests/platform/ui/wait_probe.h"
 
 namespace plat::ui {
 namespace {
@@ -312,11 +316,96 @@ TEST_F(WindowSystem, AModalFormKeepsTheIdleHandlerRunningAPlainDialogDoesNot) {
   EXPECT_FALSE(IsWindowVisible(form));
   EXPECT_TRUE(IsWindowEnabled(main));
   EXPECT_EQ(MessagesOf(main, {msg::kCancelMode}).size(), 0u);  // nothing had focus
-  // The same as a plug-in's own dialog: no idle passes behind it.
+  // The same as a plug-in's own dialog: no idle passes behind it, even once it has run out
+  // of work and waits (closed from there).
   idle_calls = 0;
-  PushModalScript([](ModalContext& m) { m.Close(); });
-  EXPECT_EQ(RunModal(form, ModalKind::Plain), 2);
+  {
+    WaitProbe probe([form] { PostMessage(form, msg::kClose); });
+    EXPECT_EQ(RunModal(form, ModalKind::Plain), 2);
+    EXPECT_EQ(probe.waits(), 1);
+  }
   EXPECT_EQ(idle_calls, 0);
+}
+
+// Without a display, on the real clock, the loop sleeps until its timer falls due.
+TEST_F(WindowSystem, AHeadlessLoopWaitsForItsTimer) {
+  UseVirtualClock(false);
+  WindowId w = Top(Rect{0, 0, 10, 10});
+  g_behaviour[w] = [w](unsigned m, WParam wp, LParam lp) {
+    if (m == msg::kTimer) Terminate(4);
+    return DefaultWindowProc(w, m, wp, lp);
+  };
+  ASSERT_TRUE(SetTimer(w, 1, 3000));
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(plat::ui::Run(), 4);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2990));
+  EXPECT_EQ(MessagesOf(w, {msg::kTimer}).size(), 1u);
+}
+
+// Like the console's main loop: every call repaints its window and finds nothing else to
+// do. Its own paint does not call it again; its timeout and the timer's message do.
+TEST_F(WindowSystem, ADoneIdleHandlerRunsAgainAfterItsTimeoutNotAfterItsOwnPaint) {
+  UseVirtualClock(false);
+  WindowId w = Top(Rect{0, 0, 100, 100});
+  g_behaviour[w] = [w](unsigned m, WParam wp, LParam lp) {
+    if (m == msg::kTimer) Terminate(0);
+    return DefaultWindowProc(w, m, wp, lp);
+  };
+  int calls = 0;
+  SetIdleHandler([&] {
+    ++calls;
+    Invalidate(w);
+    SetIdleTimeout(20);
+    return true;
+  });
+  ASSERT_TRUE(SetTimer(w, 1, 200));
+  plat::ui::Run();
+  EXPECT_GE(calls, 2);   // again after its timeout
+  EXPECT_LE(calls, 14);  // about one per 20 ms, not one per paint
+}
+
+TEST_F(WindowSystem, AWakeSourceEndsTheWaitAndItsDataIsReadInTheNextCall) {
+  UseVirtualClock(false);
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  const int key = AddWakeSource(fds[0]);
+  int calls = 0;
+  bool got = false;
+  SetIdleHandler([&] {
+    ++calls;
+    pollfd p{fds[0], POLLIN, 0};
+    if (::poll(&p, 1, 0) == 1) {
+      char c = 0;
+      got = ::read(fds[0], &c, 1) == 1 && c == 'x';
+      Terminate(0);
+    }
+    return true;
+  });
+  std::thread writer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    [[maybe_unused]] auto n = ::write(fds[1], "x", 1);
+  });
+  plat::ui::Run();
+  writer.join();
+  RemoveWakeSource(key);
+  ::close(fds[0]);
+  ::close(fds[1]);
+  EXPECT_TRUE(got);
+  EXPECT_EQ(calls, 2);  // going idle, then the data
+}
+
+// A program's own headless run: a modal form that no script drives stays open, its idle
+// handler running, until the program ends it.
+TEST_F(WindowSystem, WithoutStallReportsAnUnscriptedModalFormRunsUntilEnded) {
+  SetStallReports(false);
+  WindowId form = Top(Rect{0, 0, 100, 100}, 0);
+  int calls = 0;
+  SetIdleHandler([&] {
+    if (++calls == 3) EndModal(form, 7);
+    return false;
+  });
+  EXPECT_EQ(RunModal(form, ModalKind::Form), 7);
+  EXPECT_EQ(calls, 3);
 }
 
 TEST_F(WindowSystem, AnUnscriptedModalLoopFailsInsteadOfHanging) {
@@ -524,6 +613,20 @@ TEST_F(WindowSystem, StayOnTopWindowsStayInFront) {
   SetTopmost(top, false);
   BringToFront(normal);
   EXPECT_EQ(GetTopLevelWindows().front(), normal);
+}
+
+TEST_F(WindowSystem, AWindowOwnedByAStayOnTopWindowShowsAboveIt) {
+  // A dialog that a stay-on-top window opens must not open behind it.
+  WindowId top = Top(Rect{0, 0, 100, 100}, style::kVisible | style::kTopmost);
+  WindowId dialog = Top(Rect{20, 20, 80, 80}, style::kVisible, "Plain", top);
+  WindowId normal = Top(Rect{0, 0, 100, 100});
+  EXPECT_EQ(GetTopLevelWindows()[0], dialog);
+  EXPECT_EQ(GetTopLevelWindows()[1], top);
+  EXPECT_EQ(GetTopLevelWindows()[2], normal);
+  InjectClick(Point{50, 50});
+  ProcessMessages();
+  EXPECT_EQ(MessagesOf(dialog, {msg::kLButtonDown}).size(), 1u);
+  EXPECT_TRUE(MessagesOf(top, {msg::kLButtonDown}).empty());
 }
 
 TEST_F(WindowSystem, ScreenSavesAsPng) {

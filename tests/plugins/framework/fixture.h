@@ -17,6 +17,7 @@
 #include "platform/ui/test_hooks.h"
 #include "platform/ui/window.h"
 #include "plugins/framework/zr2ctl.h"
+#include "tests/plugins/test_env.h"
 
 namespace fwtest {
 
@@ -45,13 +46,7 @@ inline ui::LResult HostProc(ui::WindowId w, unsigned m, ui::WParam wp, ui::LPara
 class ControlLibrary : public ::testing::Test {
  protected:
   void SetUp() override {
-    ui::ResetWindowSystem();
-    ui::UseVirtualClock(true);
-    ui::SetStallHandler([](const std::string& what) { ADD_FAILURE() << what; });
-    root_ = std::filesystem::path(::testing::TempDir()) /
-            ("zr2ctl_" + std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(root_);
-    plat::sys::SetSettingsRoot(root_);
+    root_ = plugtest::StartHeadless("zr2ctl_");
     ZR2CTL_SetRegistryRoot(ZR2CTL_kRootHalvicor);
     g_notes.clear();
     g_commands.clear();
@@ -59,9 +54,7 @@ class ControlLibrary : public ::testing::Test {
   }
   void TearDown() override {
     while (ZR2CTL_IsActive()) ZR2CTL_End();
-    ui::ResetWindowSystem();
-    plat::sys::SetSettingsRoot({});
-    std::filesystem::remove_all(root_);
+    plugtest::StopHeadless(root_);
   }
 
   void Start(const ZR2CTL_Options* options = nullptr) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <limits>
 #include <cstring>
 #include <string>
 
@@ -67,6 +69,8 @@ TEST(ControlValues, TextHelpers) {
 }
 
 TEST(MusicalTime, FormatsBarBeatAndTick) {
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
   struct Case {
     float ms, tempo;
     int tpq, bpb, unit;
@@ -87,6 +91,15 @@ TEST(MusicalTime, FormatsBarBeatAndTick) {
       // One tick per quarter with eighths or sixteenths must not divide by zero.
       {750, 120, 1, 4, 8, "     1 /  4 /     0"},
       {625, 120, 3, 4, 16, "     2 /  2 /     0"},
+      // Times beyond any show stop at the bound; an undefined one reads as 0.
+      {kInf, 120, 480, 4, 4, "33554432 /  4 /     0"},
+      {3e38f, 120, -480, 4, 1, "8388608 /  4 / -1440"},
+      {-kInf, 120, 480, 4, 4, "-33554431 /  1 /     0"},
+      {-3e38f, 120, 1, 4, 8, "-67108863 /  1 /     0"},
+      {kNaN, 120, 480, 4, 4, "     1 /  1 /     0"},
+      {0, kInf, 480, 4, 4, "     1 /  1 /     0"},
+      {kInf, 120, INT_MAX, 4, 16, "134217728 /  1 /     0"},
+      {1250, 120, INT_MAX, 4, 1, "     1 /  1 / 5368709118"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(ZR2CTL_FormatMusicalTime(c.ms, c.tempo, c.tpq, c.bpb, c.unit), c.expected)

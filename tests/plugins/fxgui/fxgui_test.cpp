@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <random>
 #include <unistd.h>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "plugins/framework/fxplug.h"
 #include "plugins/framework/zr2ctl.h"
 #include "testplug.h"
+#include "tests/plugins/test_env.h"
 
 namespace {
 
@@ -48,12 +50,7 @@ ui::LResult HostWindowProc(ui::WindowId w, unsigned m, ui::WParam wp, ui::LParam
 class Fxgui : public ::testing::Test {
  protected:
   void SetUp() override {
-    ui::ResetWindowSystem();
-    ui::UseVirtualClock(true);
-    ui::SetStallHandler([](const std::string& what) { ADD_FAILURE() << what; });
-    root_ = std::filesystem::path(::testing::TempDir()) /
-            ("fxgui_" + std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    plat::sys::SetSettingsRoot(root_);
+    root_ = plugtest::StartHeadless("fxgui_");
     g_calls.clear();
     ASSERT_TRUE(ui::RegisterWindowClass(ui::WindowClass{"Host", HostWindowProc, 0}));
     host_ = ui::CreateWindow(ui::CreateParams{"Host", "host", ui::style::kVisible, ui::Rect{0, 0, 640, 480}, ui::kNoWindow, 0});
@@ -61,9 +58,7 @@ class Fxgui : public ::testing::Test {
   void TearDown() override {
     for (void* h : made_) FXGUI_Destroy(h);
     FXGUI_End();
-    ui::ResetWindowSystem();
-    plat::sys::SetSettingsRoot({});
-    std::filesystem::remove_all(root_);
+    plugtest::StopHeadless(root_);
   }
   FxObject* Make(bool delta = true, bool polled = true, FXGUI_HostCallback cb = Host) {
     EXPECT_EQ(FXGUI_Init(nullptr), 0);
@@ -363,6 +358,25 @@ TEST_F(Fxgui, RealTimeDataAndMeters) {
   const float over[2] = {4.0e9f, 0.0f};
   ASSERT_EQ(FXGUI_SendRTData(o, 8, over), 0);
   EXPECT_TRUE(o->overload);
+}
+
+TEST_F(Fxgui, NonFiniteRealTimeValuesAreDropped) {
+  FxObject* o = Make();
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  const float garbage[2] = {inf, nan};
+  ASSERT_EQ(FXGUI_SendRTData(o, 8, garbage), 0);
+  EXPECT_EQ(testplug::g_levels, (std::vector<float>{-100.0f, -100.0f}));
+  EXPECT_FALSE(o->overload);
+  // An overload followed by nothing but infinities lets the lamp go out as the hold decays.
+  const float over[2] = {4.0e9f, -inf};
+  ASSERT_EQ(FXGUI_SendRTData(o, 8, over), 0);
+  EXPECT_TRUE(o->overload);
+  for (int i = 0; i < 10; ++i) ASSERT_EQ(FXGUI_SendRTData(o, 8, garbage), 0);
+  EXPECT_FALSE(o->overload);
+  ASSERT_EQ(testplug::g_levels.size(), 2u);
+  EXPECT_TRUE(std::isfinite(testplug::g_levels[0]));
+  EXPECT_LT(testplug::g_levels[0], 0.0f);
+  EXPECT_EQ(testplug::g_levels[1], -100.0f);
 }
 
 TEST_F(Fxgui, ViewsOpenCloseAndTheBypassButtons) {

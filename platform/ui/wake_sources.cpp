@@ -1,0 +1,130 @@
+// Descriptors whose readiness ends the loop's wait. A watcher thread polls them while the
+// loop waits; it only wakes the loop, so everything else stays on the GUI thread. It fires
+// once per wait: a descriptor left readable cannot make it spin.
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/ui/application.h"
+#include "platform/ui/desktop_state.h"
+
+namespace plat::ui {
+namespace detail {
+namespace {
+
+class Watcher {
+ public:
+  int Add(int fd) {
+    std::lock_guard lock(mutex_);
+    if (control_ < 0) Start();
+    const int key = next_key_++;
+    fds_[key] = fd;
+    Nudge();
+    return key;
+  }
+
+  void Remove(int key) {
+    std::unique_lock lock(mutex_);
+    if (fds_.erase(key) == 0) return;
+    // Its owner may close the descriptor next: wait until the watcher no longer polls it.
+    Nudge();
+    const std::uint64_t wanted = generation_;
+    rebuilt_.wait(lock, [&] { return polled_generation_ >= wanted; });
+  }
+
+  bool Any() {
+    std::lock_guard lock(mutex_);
+    return !fds_.empty();
+  }
+
+  void Arm() {
+    std::lock_guard lock(mutex_);
+    if (fds_.empty() || armed_) return;
+    armed_ = true;
+    Nudge();
+  }
+
+  bool TakeReady() { return ready_.exchange(false); }
+
+ private:
+  void Start() {
+    control_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    std::thread([this] { Run(); }).detach();
+  }
+
+  // Under mutex_: the watcher rebuilds its set.
+  void Nudge() {
+    ++generation_;
+    const std::uint64_t one = 1;
+    [[maybe_unused]] ssize_t r = ::write(control_, &one, sizeof one);
+  }
+
+  void Run() {
+    std::vector<pollfd> set;
+    for (;;) {
+      std::uint64_t generation = 0;
+      {
+        std::lock_guard lock(mutex_);
+        set.assign(1, pollfd{control_, POLLIN, 0});
+        if (armed_)
+          for (const auto& [key, fd] : fds_) set.push_back(pollfd{fd, POLLIN, 0});
+        generation = polled_generation_ = generation_;
+      }
+      rebuilt_.notify_all();
+      if (::poll(set.data(), static_cast<nfds_t>(set.size()), -1) < 0) continue;
+      if (set[0].revents & POLLIN) {
+        std::uint64_t drained = 0;
+        [[maybe_unused]] ssize_t r = ::read(control_, &drained, sizeof drained);
+      }
+      bool fired = false;
+      for (std::size_t i = 1; i < set.size(); ++i)
+        if (set[i].revents != 0) fired = true;
+      if (!fired) continue;
+      {
+        std::lock_guard lock(mutex_);
+        // A set changed meanwhile may no longer hold the descriptor that fired.
+        if (generation != generation_ || !armed_) continue;
+        armed_ = false;
+      }
+      ready_ = true;
+      WakeLoop();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable rebuilt_;
+  std::map<int, int> fds_;
+  int next_key_ = 1;
+  bool armed_ = false;
+  std::uint64_t generation_ = 0;
+  std::uint64_t polled_generation_ = 0;
+  int control_ = -1;
+  std::atomic<bool> ready_{false};
+};
+
+// Lives as long as the process: its thread may still be in poll at exit.
+Watcher& W() {
+  static auto* w = new Watcher;
+  return *w;
+}
+
+}  // namespace
+
+void ArmWakeSources() { W().Arm(); }
+bool TakeWakeSourceReady() { return W().TakeReady(); }
+bool HaveWakeSources() { return W().Any(); }
+
+}  // namespace detail
+
+int AddWakeSource(int fd) { return detail::W().Add(fd); }
+void RemoveWakeSource(int key) { detail::W().Remove(key); }
+
+}  // namespace plat::ui

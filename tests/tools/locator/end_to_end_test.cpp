@@ -1,0 +1,158 @@
+// The locator's forms over the real network library and the simulated boards on loopback:
+// real sockets and the real clock, debug on, nothing sent beyond loopback.
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <random>
+#include <thread>
+
+#include "platform/ui/window.h"
+#include "tests/platform/netcfg/net_fixture.h"
+#include "tests/tools/locator/locator_fixture.h"
+#include "tools/locator/form_parts.h"
+#include "tools/locator/ip_config_form.h"
+#include "tools/locator/upgrade_form.h"
+
+namespace {
+
+using namespace nettest;
+using plat::ui::ModalContext;
+
+class EndToEndTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    plat::ui::ResetWindowSystem();
+    plat::ui::SetStallHandler([this](const std::string& what) { stalls_.push_back(what); });
+    // Timers wake the loop as in the program; the watchdog ends a run that hangs.
+    plat::ui::SetHeadless(false);
+    watchdog_ = std::thread([this] {
+      for (int i = 0; i < 600 && !done_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      if (!done_) {
+        std::fprintf(stderr, "end-to-end test hangs\n");
+        std::abort();
+      }
+    });
+    auto config = ThreeBoards();
+    config.boards[0].fpga_upgrading_ms = 800;
+    config.boards[0].silent_ms = 300;
+    config.boards[1].announce_meanwhile = true;  // heard while the first one upgrades
+    boards_ = StartBoards(config);
+    ASSERT_TRUE(boards_);
+    PointLibraryAt(*boards_);
+    Qlp_Bind(nullptr);
+    plat::ui::SetApplicationTitle("locator");
+    (void)plat::ui::TakeShownMessageBoxes();
+    Locator_Start({"-d"});
+  }
+  void TearDown() override {
+    if (LogForm) {
+      for (const auto& line : DestinationsOffLoopback(LogForm->ListBox1->items))
+        ADD_FAILURE() << "sent beyond loopback: " << line;
+      EXPECT_GT(CountSends(LogForm->ListBox1->items), 0);
+    }
+    for (const auto& s : stalls_) ADD_FAILURE() << "stall: " << s;
+    Locator_DestroyForms();
+    plat::ui::ResetWindowSystem();
+    plat::ui::ScriptMessageBoxAnswers({});
+    plat::ui::SetStallHandler(nullptr);
+    done_ = true;
+    watchdog_.join();
+    boards_.reset();
+  }
+
+  static std::string RowIp(const std::string& id) {
+    for (int i = 0; i < DeviceForm->DeviceList->Count(); ++i)
+      if (DeviceForm->DeviceList->Item(i).Text(3) == id) return DeviceForm->DeviceList->Item(i).Text(2);
+    return {};
+  }
+  static void Select(const std::string& id) {
+    for (int i = 0; i < DeviceForm->DeviceList->Count(); ++i)
+      if (DeviceForm->DeviceList->Item(i).Text(3) == id) DeviceForm->DeviceList->SetSelected(i);
+    DeviceForm->ScanAction.on_update(DeviceForm->ScanAction);
+  }
+  static bool Listed(int rows) {
+    return PumpUntil([rows] { return DeviceForm->DeviceList->Count() == rows; }, 4000);
+  }
+
+  systest::ScopedSettings settings_;
+  std::unique_ptr<sim::NetBoards> boards_;
+  std::vector<std::string> stalls_;
+  std::atomic<bool> done_{false};
+  std::thread watchdog_;
+};
+
+TEST_F(EndToEndTest, AScanListsTheThreeBoardsWithTheUnreachableOneMarked) {
+  ASSERT_TRUE(Listed(3));
+  std::map<std::string, int> images;
+  for (int i = 0; i < 3; ++i) {
+    const auto& row = DeviceForm->DeviceList->Item(i);
+    images[row.Text(2)] = row.image_index;
+    EXPECT_EQ(row.Text(4), "lo");
+  }
+  EXPECT_EQ(images, (std::map<std::string, int>{{"127.0.0.2", -1}, {"127.0.0.3", -1}, {"127.0.0.4", kImageUnreachable}}));
+  EXPECT_FALSE(boards_->Discoveries().empty());
+}
+
+TEST_F(EndToEndTest, ABoardConfiguredTo127009IsListedThereAfterTheRescan) {
+  ASSERT_TRUE(Listed(3));
+  Select(kId2);
+  plat::ui::PushModalScript([](ModalContext&) {});  // the wait: the board's answer ends it
+  plat::ui::PushModalScript([](ModalContext& dialog) {
+    EXPECT_EQ(locator::WithoutBlanks(IPConfigForm->IPAddress->Text()), "127.0.0.3");
+    locator::SetIpText(IPConfigForm->IPAddress, "127.0.0.9");
+    plat::ui::PushModalScript([](ModalContext&) {});
+    dialog.Click("ApplyButton");
+  });
+  DeviceForm->ConfigureAction.Execute();
+  EXPECT_EQ(IPConfigForm->modal_result(), plat::ui::modal_result::kOk);
+  const auto writes = boards_->IpWrites(1);
+  ASSERT_EQ(writes.size(), 1u);
+  EXPECT_EQ(writes[0].ip, "127.0.0.9");
+  EXPECT_EQ(writes[0].dhcp, 0);
+  ASSERT_TRUE(PumpUntil([] { return RowIp(kId2) == "127.0.0.9"; }, 4000));
+  ASSERT_NE(DeviceForm->DeviceList->Selected(), nullptr);
+  EXPECT_EQ(DeviceForm->DeviceList->Selected()->Text(3), kId2);  // selected again
+}
+
+TEST_F(EndToEndTest, ATwoStageUpgradeFollowsTheBoardToSuccess) {
+  ASSERT_TRUE(Listed(3));
+  systest::TempFolder folder;
+  std::mt19937 random(5);
+  std::map<std::string, std::vector<std::uint8_t>> files;
+  for (const char* name : {"pump.rev.fpga", "pump.rev.bin"}) {
+    std::vector<std::uint8_t> bytes(30000 + files.size() * 7777);
+    for (auto& b : bytes) b = static_cast<std::uint8_t>(random());
+    std::ofstream(folder / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    files[name] = bytes;
+  }
+  Select(kId1);
+  const std::string zbin = (folder / "pump.rev.zbin").string();  // names the two parts, never opened
+  plat::ui::PushModalScript([&](ModalContext&) {
+    UpgradeForm->FileName->SetText(zbin);
+    plat::ui::PushModalScript([](ModalContext& warning) { warning.Click("ContinueButton"); });
+    plat::ui::ScriptMessageBoxAnswers({plat::ui::MsgResult::Ok});
+    UpgradeForm->UpgradeClick();
+    EXPECT_EQ(UpgradeForm->state, TUpgradeForm::kFpgaSent);
+  });
+  DeviceForm->UpgradeAction.Execute();  // returns when the watcher closes the form
+
+  EXPECT_EQ(UpgradeForm->StatusText(), "Upgrade succeeded (NEX IO 16)");
+  EXPECT_EQ(UpgradeForm->state, TUpgradeForm::kBoardSent);
+  const auto boxes = plat::ui::TakeShownMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Upgrade succeeded");
+  const auto images = boards_->Images(0);
+  ASSERT_EQ(images.size(), 2u);
+  EXPECT_EQ(images[0].name, "pump.rev.fpga");
+  EXPECT_EQ(images[0].bytes, files["pump.rev.fpga"]);
+  EXPECT_EQ(images[1].name, "pump.rev.bin");
+  EXPECT_EQ(images[1].bytes, files["pump.rev.bin"]);
+  const auto& log = LogForm->ListBox1->items;
+  EXPECT_NE(std::find(log.begin(), log.end(), "FPGA Upgrade downloading succeeded"), log.end());
+}
+
+}  // namespace

@@ -1,0 +1,338 @@
+// The upgrade form, its warning and the watcher of a two-stage upgrade, over the fake
+// library on the virtual clock.
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/ui/window.h"
+#include "tools/locator/form_parts.h"
+#include "tests/tools/locator/locator_fixture.h"
+#include "tools/locator/upgrade_form.h"
+#include "tools/locator/warning_form.h"
+
+namespace {
+
+using namespace loctest;
+using plat::ui::ModalContext;
+using plat::ui::MsgResult;
+
+constexpr const char* kTarget = "127.0.0.2";
+
+class UpgradeFormTest : public LocatorTest {
+ protected:
+  void SetUp() override {
+    LocatorTest::SetUp();
+    Start(true);
+    fake::Announce(kIdA, kTarget, "STAGE LEFT");
+    Idle();
+  }
+  // The form as "Upgrade" leaves it for the selected board, not shown.
+  static void Prepare(const std::string& ip = kTarget) {
+    UpgradeForm->target_ip = ip;
+    locator::SetIpText(UpgradeForm->IPAddress, ip);
+  }
+  static TDeviceInfo Announcement(const std::string& ip, const std::string& type) {
+    TDeviceInfo d;
+    d.ID = kIdA;
+    d.IP = ip;
+    d.Name = "STAGE LEFT";
+    d.Type = type;
+    return d;
+  }
+  static std::vector<std::string> Files() {
+    std::vector<std::string> out;
+    for (const auto& u : fake::L().upgrades) out.push_back(u.file);
+    return out;
+  }
+  std::string Write(const std::string& name) {
+    const auto path = folder_ / name;
+    std::ofstream(path) << "image";
+    return path.string();
+  }
+  systest::TempFolder folder_;
+};
+
+// ---- Opening, choosing, confirming ----
+
+TEST_F(UpgradeFormTest, ChoosingAFileEnablesUpgradeOnlyWithAnAddress) {
+  const std::string file = Write("pump.bin");
+  struct Case {
+    const char* ip;
+    bool enabled;
+  };
+  for (const Case c : {Case{"127.0.0.2", true}, Case{"", false}}) {
+    plat::ui::PushModalScript([&](ModalContext& form) {
+      EXPECT_EQ(plat::ui::GetWindowText(form.window()), "Flash Upgrade");
+      EXPECT_EQ(UpgradeForm->FileName->Text(), "");
+      EXPECT_FALSE(UpgradeForm->UpgradeButton->enabled());
+      EXPECT_TRUE(UpgradeForm->ChooseButton->enabled());
+      EXPECT_TRUE(UpgradeForm->CancelButton->enabled());
+      plat::ui::PushModalScript([&](ModalContext& open) {
+        EXPECT_EQ(plat::ui::GetWindowText(open.window()), "Choose the Upgrade File");
+        open.SetText("FileName", file);
+        open.Click("OK");
+      });
+      form.Click("ChooseButton");
+      plat::ui::ProcessMessages();
+      EXPECT_EQ(UpgradeForm->FileName->Text(), file);
+      EXPECT_EQ(UpgradeForm->UpgradeButton->enabled(), c.enabled) << c.ip;
+      form.Click("CancelButton");
+    });
+    UpgradeForm->OpenFor(c.ip);
+    EXPECT_EQ(UpgradeForm->target_ip, c.ip);
+  }
+  EXPECT_TRUE(fake::L().upgrades.empty());
+}
+
+TEST_F(UpgradeFormTest, TheIpCheckDropsBlanksAndSurplusDots) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"127.0.0.2", "127.0.0.2"}, {"", ""}, {"10.1.2", ""},  // not four groups: an empty field
+  };
+  for (const auto& [ip, clean] : cases) {
+    Prepare(ip);
+    EXPECT_EQ(UpgradeForm->CleanIp(), clean) << ip;
+  }
+  UpgradeForm->IPAddress->SetText("127.   .   .   ");
+  EXPECT_EQ(UpgradeForm->CleanIp(), "127");
+  UpgradeForm->IPAddress->SetText("   .   .   .   ");
+  EXPECT_EQ(UpgradeForm->CleanIp(), "");
+}
+
+TEST_F(UpgradeFormTest, WarningExitRunsNothingAndContinueRunsThePlainUpgrade) {
+  const std::string file = Write("pump.bin");
+  EXPECT_EQ(Form3->caption(), "WARNING");
+  EXPECT_EQ(Form3->Label2->caption(), "Are you sure to want upgrading NEX firmware ?");
+  plat::ui::PushModalScript([&](ModalContext& form) {
+    UpgradeForm->FileName->SetText(file);
+    plat::ui::PushModalScript([](ModalContext& warning) { warning.Click("ExitButton"); });
+    UpgradeForm->UpgradeClick();
+    EXPECT_TRUE(fake::L().upgrades.empty());
+    plat::ui::PushModalScript([](ModalContext& warning) {
+      plat::ui::ScriptMessageBoxAnswers({MsgResult::Ok});
+      warning.Click("ContinueButton");
+    });
+    UpgradeForm->UpgradeButton->SetEnabled(true);
+    form.Click("UpgradeButton");
+  });
+  DeviceForm->UpgradeAction.Execute();
+  ASSERT_EQ(fake::L().upgrades.size(), 1u);
+  EXPECT_EQ(fake::L().upgrades[0].file, file);
+  EXPECT_EQ(fake::L().upgrades[0].ip, kTarget);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Information: Upgrade succeeded"});
+  EXPECT_FALSE(UpgradeForm->Showing());  // closed after the upgrade
+  EXPECT_FALSE(Form3->Showing());
+}
+
+// ---- The plain upgrade ----
+
+TEST_F(UpgradeFormTest, PlainUpgradeRetriesOnceAfterTenSecondsOnlyForResultOne) {
+  struct Case {
+    std::deque<int> results;
+    std::vector<std::int64_t> gaps;  // between the attempts
+    const char* message;
+    int returned;
+    const char* last_log;
+  };
+  const Case cases[] = {
+      {{0}, {}, "Upgrade succeeded", 1, "Upgrade succeeded"},
+      {{1, 0}, {10000}, "Upgrade succeeded", 1, "Second upgrade succeeded"},
+      {{1, 1}, {10000}, "Upgrade KO Try Again ", 0, "Second Upgrade Failed"},
+      {{1, 2}, {10000}, "Upgrade KO Try Again ", 0, "Second Upgrade Failed"},
+      {{2}, {}, "Upgrade KO Try Again ", 0, "Upgrade Failed"},
+  };
+  for (const Case& c : cases) {
+    fake::L().upgrades.clear();
+    fake::L().upgrade_results = c.results;
+    Prepare();
+    plat::ui::ScriptMessageBoxAnswers({MsgResult::Ok});
+    EXPECT_EQ(UpgradeForm->PlainUpgrade("pump.bin", kTarget), c.returned);
+    std::vector<std::int64_t> gaps;
+    for (std::size_t i = 1; i < fake::L().upgrades.size(); ++i)
+      gaps.push_back(fake::L().upgrades[i].at_ms - fake::L().upgrades[i - 1].at_ms);
+    EXPECT_EQ(gaps, c.gaps) << c.results.front();
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{std::string("Information: ") + c.message});
+    EXPECT_EQ(LogLines().back(), c.last_log);
+    EXPECT_EQ(UpgradeForm->state, TUpgradeForm::kIdle);
+    if (c.gaps.size() == 1) {
+      EXPECT_EQ(UpgradeForm->ProgressBar1->position(), 100);  // one step per 100 ms
+    }
+  }
+}
+
+TEST_F(UpgradeFormTest, ProgressEventsSetTheBar) {
+  Prepare();
+  fake::L().during_upgrade = [](const std::string&) {
+    fake::Progress(QLP_PROGRESS_START, 37);
+    EXPECT_TRUE(UpgradeForm->ProgressBar1->visible());
+    EXPECT_EQ(UpgradeForm->ProgressBar1->max, 37);
+    EXPECT_EQ(UpgradeForm->ProgressBar1->position(), 0);
+    fake::Progress(QLP_PROGRESS_STEP, 12);
+    EXPECT_EQ(UpgradeForm->ProgressBar1->position(), 12);
+  };
+  plat::ui::ScriptMessageBoxAnswers({MsgResult::Ok});
+  UpgradeForm->PlainUpgrade("pump.bin", kTarget);
+  EXPECT_FALSE(UpgradeForm->ProgressBar1->visible());  // hidden at the end
+}
+
+TEST_F(UpgradeFormTest, AFileOfNeitherKindStartsNothingAndCanBeChosenAgain) {
+  plat::ui::PushModalScript([&](ModalContext& form) {
+    UpgradeForm->FileName->SetText(Write("notes.txt"));
+    UpgradeForm->RunUpgrade();
+    EXPECT_TRUE(fake::L().upgrades.empty());
+    EXPECT_TRUE(UpgradeForm->ChooseButton->enabled());
+    EXPECT_TRUE(UpgradeForm->CancelButton->enabled());
+    EXPECT_FALSE(UpgradeForm->UpgradeButton->enabled());
+    form.Click("CancelButton");
+  });
+  UpgradeForm->OpenFor(kTarget);
+}
+
+// ---- The total upgrade ----
+
+TEST_F(UpgradeFormTest, TotalUpgradeSendsTheFpgaImageAndWatches) {
+  Prepare();
+  ASSERT_EQ(UpgradeForm->TotalUpgrade("/data/pump.rev.zbin", kTarget), 1);
+  EXPECT_EQ(UpgradeForm->fpga_file, "/data/pump.rev.fpga");
+  EXPECT_EQ(UpgradeForm->board_file, "/data/pump.rev.bin");
+  EXPECT_EQ(Files(), std::vector<std::string>{"/data/pump.rev.fpga"});
+  EXPECT_EQ(UpgradeForm->state, TUpgradeForm::kFpgaSent);
+  EXPECT_EQ(UpgradeForm->StatusText(), "Start of FPGA Upgrade");
+  EXPECT_TRUE(UpgradeForm->Frame->visible());
+  EXPECT_TRUE(UpgradeForm->Status->visible());
+  EXPECT_EQ(UpgradeForm->ProgressBar1->max, 75);
+  EXPECT_EQ(LogLines().back(), "FPGA Upgrade downloading succeeded");
+  // Every 500 ms the bar moves and the board is asked to announce itself.
+  const std::size_t scans = fake::L().discoveries.size();
+  plat::ui::AdvanceTime(1000);
+  EXPECT_EQ(UpgradeForm->ProgressBar1->position(), 2);
+  EXPECT_GE(fake::L().discoveries.size(), scans + 2);
+  // The watcher has taken the announcements.
+  fake::Announce(kIdA, kTarget, "STAGE LEFT", "FPGA is Upgrading");
+  EXPECT_EQ(UpgradeForm->state, TUpgradeForm::kFpgaUpgrading);
+}
+
+TEST_F(UpgradeFormTest, TotalUpgradeFpgaStageFailures) {
+  struct Case {
+    std::deque<int> results;
+    std::size_t attempts;
+    const char* log;
+  };
+  const Case cases[] = {
+      {{1, 1}, 2, "Second FPGA Upgrade Failed"},
+      {{2}, 1, "FPGA Upgrade downloading Failed"},
+  };
+  for (const Case& c : cases) {
+    fake::L().upgrades.clear();
+    fake::L().upgrade_results = c.results;
+    Prepare();
+    EXPECT_EQ(UpgradeForm->TotalUpgrade("pump.zbin", kTarget), 0);
+    EXPECT_EQ(fake::L().upgrades.size(), c.attempts);
+    if (c.attempts == 2) {
+      EXPECT_EQ(fake::L().upgrades[1].at_ms - fake::L().upgrades[0].at_ms, 10000);
+    }
+    EXPECT_EQ(LogLines().back(), c.log);
+    EXPECT_EQ(UpgradeForm->StatusText(), "Error. Please retry without shutting down");
+    EXPECT_EQ(UpgradeForm->StatusColor(), (plat::gfx::Rgb{85, 0, 0}));
+    EXPECT_EQ(UpgradeForm->state, TUpgradeForm::kIdle);
+    EXPECT_FALSE(UpgradeForm->ProgressTimer.enabled());
+  }
+}
+
+TEST_F(UpgradeFormTest, TheWatcherFollowsTheTargetsAnnouncements) {
+  struct Case {
+    unsigned char state;
+    const char* type;
+    unsigned char after;
+    const char* status;  // nullptr: unchanged
+    const char* message;  // nullptr: none
+  };
+  const Case cases[] = {
+      {1, "FPGA is Upgrading", 2, "FPGA is Upgrading", nullptr},
+      {1, "FPGA Upgrade Done", 5, "Start of Board Upgrade", nullptr},  // runs the board stage
+      {1, "FPGA upgrade Error", 4, nullptr, nullptr},
+      {1, "NEX IO", 1, nullptr, nullptr},
+      {2, "FPGA is Upgrading", 2, nullptr, nullptr},
+      {2, "FPGA Upgrade Done", 5, "Start of Board Upgrade", nullptr},
+      {2, "FPGA upgrade Error", 4, nullptr, nullptr},
+      {4, "NEX IO", 4, nullptr, "Upgrade KO Try Again WITHOUT SHUTTING DOWN!"},
+      {5, "NEX IO 16", 5, "Upgrade succeeded (NEX IO 16)", "Upgrade succeeded"},
+      {0, "FPGA Upgrade Done", 0, nullptr, nullptr},
+      {3, "FPGA Upgrade Done", 3, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.state) + " " + c.type);
+    fake::L().upgrades.clear();
+    Prepare();
+    UpgradeForm->board_file = "pump.bin";
+    UpgradeForm->state = c.state;
+    UpgradeForm->Status->SetText("before");
+    UpgradeForm->CancelButton->SetEnabled(true);
+    UpgradeForm->UpgradeButton->SetEnabled(true);
+    plat::ui::ScriptMessageBoxAnswers({MsgResult::Ok});
+    UpgradeForm->UpgradeWatcher(Announcement(kTarget, c.type));
+    EXPECT_EQ(UpgradeForm->state, c.after);
+    EXPECT_EQ(UpgradeForm->StatusText(), c.status ? c.status : "before");
+    const auto boxes = BoxTexts();
+    if (c.message) {
+      EXPECT_EQ(boxes, std::vector<std::string>{std::string("Information: ") + c.message});
+    } else {
+      EXPECT_TRUE(boxes.empty());
+    }
+    EXPECT_FALSE(UpgradeForm->CancelButton->enabled());
+    EXPECT_FALSE(UpgradeForm->UpgradeButton->enabled());
+    if (c.after == 5 && c.state != 5) {
+      EXPECT_EQ(Files(), std::vector<std::string>{"pump.bin"});
+      EXPECT_EQ(UpgradeForm->ProgressBar1->max, 50);
+    }
+  }
+}
+
+TEST_F(UpgradeFormTest, OtherBoardsChangeOnlyTheButtons) {
+  Prepare();
+  for (unsigned char state : {1, 2, 4, 5}) {
+    UpgradeForm->state = state;
+    UpgradeForm->Status->SetText("before");
+    UpgradeForm->CancelButton->SetEnabled(true);
+    UpgradeForm->UpgradeWatcher(Announcement("127.0.0.3", "FPGA Upgrade Done"));
+    EXPECT_EQ(UpgradeForm->state, state);
+    EXPECT_EQ(UpgradeForm->StatusText(), "before");
+    EXPECT_FALSE(UpgradeForm->CancelButton->enabled());
+  }
+  EXPECT_TRUE(fake::L().upgrades.empty());
+  EXPECT_TRUE(BoxTexts().empty());
+}
+
+TEST_F(UpgradeFormTest, AnFpgaErrorFailsAtTheNextAnnouncementOnce) {
+  Prepare();
+  ASSERT_EQ(UpgradeForm->TotalUpgrade("pump.zbin", kTarget), 1);
+  fake::Announce(kIdA, kTarget, "STAGE LEFT", "FPGA upgrade Error");
+  EXPECT_EQ(UpgradeForm->state, TUpgradeForm::kFailed);
+  EXPECT_TRUE(BoxTexts().empty());
+  plat::ui::ScriptMessageBoxAnswers({MsgResult::Ok});
+  fake::Announce(kIdA, kTarget, "STAGE LEFT", "NEX IO");
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Information: Upgrade KO Try Again WITHOUT SHUTTING DOWN!"});
+  // The end of it: no more discoveries, and later announcements bring no more messages.
+  EXPECT_FALSE(UpgradeForm->ProgressTimer.enabled());
+  EXPECT_FALSE(DeviceForm->QLPInterface1->OnDeviceFound);
+  fake::Announce(kIdA, kTarget, "STAGE LEFT", "NEX IO");
+  EXPECT_TRUE(BoxTexts().empty());
+}
+
+TEST_F(UpgradeFormTest, ABoardStageFailingTwiceEndsInTheFailedState) {
+  Prepare();
+  ASSERT_EQ(UpgradeForm->TotalUpgrade("pump.zbin", kTarget), 1);
+  fake::Announce(kIdA, kTarget, "STAGE LEFT", "FPGA is Upgrading");
+  fake::L().upgrade_results = {1, 1};
+  fake::Announce(kIdA, kTarget, "STAGE LEFT", "FPGA Upgrade Done");
+  EXPECT_EQ(Files(), (std::vector<std::string>{"pump.fpga", "pump.bin", "pump.bin"}));
+  EXPECT_EQ(fake::L().upgrades[2].at_ms - fake::L().upgrades[1].at_ms, 10000);
+  EXPECT_EQ(UpgradeForm->state, TUpgradeForm::kFailed);
+  EXPECT_EQ(UpgradeForm->StatusText(), "Error. Please retry without shutting down");
+  EXPECT_EQ(UpgradeForm->StatusColor(), (plat::gfx::Rgb{255, 0, 0}));
+  const auto log = LogLines();
+  EXPECT_EQ(log[log.size() - 2], "Attempting second upgrade");
+  EXPECT_EQ(log.back(), "Second FPGA Upgrade Failed");
+  EXPECT_FALSE(UpgradeForm->ProgressTimer.enabled());
+}
+
+}  // namespace

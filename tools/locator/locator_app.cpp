@@ -1,0 +1,80 @@
+#include "tools/locator/locator_app.h"
+
+#include <atomic>
+
+#include "platform/ui/window.h"
+#include "tools/locator/about_form.h"
+#include "tools/locator/device_comm_form.h"
+#include "tools/locator/device_form.h"
+#include "tools/locator/ip_config_form.h"
+#include "tools/locator/locator_log.h"
+#include "tools/locator/log_form.h"
+#include "tools/locator/upgrade_form.h"
+#include "tools/locator/warning_form.h"
+
+namespace {
+// The main window, for posts from other threads.
+std::atomic<plat::ui::WindowId> g_main_window{plat::ui::kNoWindow};
+}  // namespace
+
+bool Locator_HasDebugSwitch(const std::vector<std::string>& args) {
+  for (const auto& a : args)
+    if (a == "-d") return true;
+  return false;
+}
+
+std::string Locator_TitleFromPath(const std::string& path) { return std::filesystem::path(path).stem().string(); }
+
+plat::sys::Result<plat::sys::NamedLock::Attempt> Locator_TakeInstance(const std::filesystem::path& folder) {
+  return plat::sys::NamedLock::Acquire(kLocatorLockName, folder);
+}
+
+void Locator_ListenComeForward(plat::sys::NamedLock& lock) {
+  lock.OnComeForward([] {
+    if (const plat::ui::WindowId w = g_main_window.load()) plat::ui::PostMessage(w, kComeForwardMessage);
+  });
+}
+
+void Locator_PostQuit() {
+  if (const plat::ui::WindowId w = g_main_window.load()) plat::ui::PostMessage(w, kQuitMessage);
+}
+
+void Locator_CreateForms(bool debug) {
+  Locator_SetDebug(debug);
+  DeviceForm = new TDeviceForm(debug);
+  plat::ui::Form::SetMainForm(DeviceForm);
+  UpgradeForm = new TUpgradeForm();
+  IPConfigForm = new TIPConfigForm();
+  DeviceCommForm = new TDeviceCommForm();
+  AboutForm = new TAboutForm();
+  LogForm = new TLogForm();
+  Form3 = new TForm3();
+  g_main_window = DeviceForm->Handle();
+}
+
+void Locator_DestroyForms() {
+  g_main_window = plat::ui::kNoWindow;
+  delete Form3;
+  Form3 = nullptr;
+  delete LogForm;
+  LogForm = nullptr;
+  delete AboutForm;
+  AboutForm = nullptr;
+  delete DeviceCommForm;
+  DeviceCommForm = nullptr;
+  delete IPConfigForm;
+  IPConfigForm = nullptr;
+  delete UpgradeForm;
+  UpgradeForm = nullptr;
+  plat::ui::Form::SetMainForm(nullptr);
+  delete DeviceForm;
+  DeviceForm = nullptr;
+  Locator_SetDebug(false);
+}
+
+void Locator_Start(const std::vector<std::string>& args) {
+  const bool debug = Locator_HasDebugSwitch(args);
+  Locator_CreateForms(debug);
+  DeviceForm->Show();
+  if (debug) LogForm->Show();
+}
