@@ -74,16 +74,28 @@ function(dk_add_tests name)
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_definitions(${name} PRIVATE DK_DIST="${DK_DIST}" DK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  # Tests never open a window, whatever display the machine has.
-  gtest_discover_tests(${name} PROPERTIES LABELS ${A_LABEL} ENVIRONMENT DESKORA_PRESENTER=headless
-                       DISCOVERY_TIMEOUT 60)
+  # Tests never open a window, whatever display the machine has. Each test runs in its own
+  # process (label each), and the whole program once more in one process (label whole),
+  # which catches state that one test leaves to the next.
+  gtest_discover_tests(${name} PROPERTIES ENVIRONMENT DESKORA_PRESENTER=headless DISCOVERY_TIMEOUT 60)
+  # Discovery loses a list of labels: they are set on the listed tests after it.
+  set(labels ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+  file(WRITE ${labels} "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${A_LABEL};each\")\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels})
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES LABELS "${A_LABEL};whole" ENVIRONMENT DESKORA_PRESENTER=headless)
 endfunction()
 
-# A Google Benchmark program.
+# A Google Benchmark program. Without DK_BENCHMARKS it is built only on request (the
+# sanitizer build of the test command runs no benchmark).
 #   dk_add_bench(name SOURCES ... [LIBS ...])
+option(DK_BENCHMARKS "Build the benchmark programs with everything else" ON)
 function(dk_add_bench name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
+  if(NOT DK_BENCHMARKS)
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+  endif()
   dk_binary(${name} MODULE ${name})
   target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark benchmark::benchmark_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})

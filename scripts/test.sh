@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Builds and runs every test, then again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Each build runs every test once: the optimised build each test in its own process, the
+# sanitizer build each test program whole, which also catches state one test leaves to the next.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 jobs=$(nproc)
 bash scripts/build.sh build
-(cd build && ctest --output-on-failure -j "$jobs")
-bash scripts/build.sh build-asan -DDK_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+(cd build && ctest --output-on-failure -j "$jobs" -LE whole)
+bash scripts/build.sh build-asan -DDK_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DDK_BENCHMARKS=OFF
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-(cd build-asan && ctest --output-on-failure -j "$jobs")
+(cd build-asan && ctest --output-on-failure -j "$jobs" -LE each)

@@ -1,5 +1,6 @@
 #include "deskora/model/page_buffers.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
@@ -20,7 +21,12 @@ namespace {
 constexpr int kCount = 507;
 constexpr int kMaxPages = 500;
 constexpr int kBoardRk8 = 7;
-std::unique_ptr<PageRecord> g_buffers[kCount];
+// All records in one block from calloc: a block this large comes straight from the system,
+// zeroed and untouched until a page is used, so a short run never touches most of its 69 MB.
+struct FreeRecords {
+  void operator()(PageRecord* r) const { std::free(r); }
+};
+std::unique_ptr<PageRecord, FreeRecords> g_records;
 
 // Isolation item -> the CopyOptions flags it sets.
 struct ItemFlags {
@@ -58,25 +64,28 @@ uint16_t PageBuf_ChannelClipboard() { return kCount - 3; }
 uint16_t PageBuf_DspWork() { return kCount - 2; }
 uint16_t PageBuf_Live() { return kCount - 1; }
 
-PageRecord* PageBuf_Get(int n) { return dk::InRange(n, kCount) ? g_buffers[n].get() : nullptr; }
+PageRecord* PageBuf_Get(int n) { return dk::InRange(n, kCount) && g_records ? g_records.get() + n : nullptr; }
 
 void PageBuf_Allocate() {
   // Every buffer gets its record at once (about 69 MB), so that no page index inside the
   // table can ever address a missing record.
-  for (auto& b : g_buffers)
-    if (!b) b = Model_New<PageRecord>();
+  if (!g_records) {
+    if (Model_AllocationAllowed(kCount * sizeof(PageRecord)))
+      g_records.reset(static_cast<PageRecord*>(std::calloc(kCount, sizeof(PageRecord))));
+    if (!g_records) Fatal_OutOfMemory();
+  }
   EffectBlocks_Allocate();
 }
 
 void PageBuf_Free() {
-  for (auto& b : g_buffers) b.reset();
+  g_records.reset();
   EffectBlocks_Free();
 }
 
 void PageBuf_Import(const uint8_t* image, int n) {
   if (!dk::InRange(n, kCount) || image == nullptr) return;
   PageBuf_Allocate();
-  std::memcpy(g_buffers[n]->bytes.data(), image, page::kSize);
+  std::memcpy(PageBuf_Get(n)->bytes.data(), image, page::kSize);
 }
 
 void PageBuf_Export(uint8_t* destination, int n) {

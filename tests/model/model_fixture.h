@@ -20,8 +20,9 @@ class ModelTest : public ::testing::Test {
     State_Aside() = ConsoleStateAside{};
     SysCfg_Block() = SystemConfig{};
     Lock_State() = LockState{};
+    // Fresh zero records: only the pages a test uses are ever touched.
+    PageBuf_Free();
     PageBuf_Allocate();
-    for (int n = 0; n < PageBuf_Count(); ++n) PageBuf_Get(n)->bytes.fill(0);
     Page_ResetTrackingForTests();
     pending::Reset();
   }

@@ -8,10 +8,13 @@
 #include "deskora/engine/input_poll.h"
 #include "deskora/engine/kavi_link.h"
 #include "deskora/engine/tick_timers.h"
+#include "deskora/model/console_state.h"
 #include "deskora/model/io_names.h"
+#include "deskora/model/page_buffers.h"
 #include "deskora/model/show_quit.h"
 #include "deskora/pending_show_hooks.h"
 #include "deskora/shell/message_box_seam.h"
+#include "deskora/shell/message_boxes.h"
 #include "deskora/shell/app_message.h"
 #include "deskora/shell/file_dialog_run.h"
 #include "deskora/shell/main_window.h"
@@ -28,6 +31,10 @@ namespace ui = plat::ui;
 class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // As in a fresh process: no show loaded, no box forms of an earlier window system.
+    State_Block() = ConsoleState{};
+    PageBuf_Free();
+    MsgBox_DestroyForms();
     ui::ResetWindowSystem();
     ui::SetHeadless(true);
     pending_show::Reset();
@@ -39,6 +46,8 @@ class MainWindowTest : public ::testing::Test {
   void TearDown() override {
     MainWindow_SetDragHookForTests(nullptr);
     MainWindow_Destroy();
+    // The boxes' forms belong to this window system: the next test makes its own.
+    MsgBox_DestroyForms();
     ui::ResetWindowSystem();
     pending_show::Reset();
     Startup_ResetForTests();

@@ -5,6 +5,7 @@
 
 #include "deskora/engine/input_event.h"
 #include "deskora/model/console_state.h"
+#include "deskora/model/page_buffers.h"
 #include "deskora/model/system_config.h"
 #include "deskora/pending_shell_hooks.h"
 #include "deskora/pending_show_hooks.h"
@@ -25,6 +26,8 @@ class ScreensTest : public ::testing::Test {
   void SetUp() override {
     State_Block() = ConsoleState{};
     SysCfg_Block() = SystemConfig{};
+    // No show loaded, hence no strips, whatever an earlier test built.
+    PageBuf_Free();
     ASSERT_TRUE(Draw_LoadScreenImagesFrom(plat::sys::ThisModule()).ok());
     Draw_SelectTarget(0);
     pending_show::Reset();

@@ -1,9 +1,12 @@
 #pragma once
 
 // A clean show model in a fresh data folder: zeroed console state, system configuration
-// and lock, every page buffer zero, and the pending answers at their defaults.
+// and lock, every page buffer zero, the tick timers expired, no screen shown, and the
+// pending answers at their defaults.
 
 #include "data_folder_fixture.h"
+#include "deskora/engine/kavi_link.h"
+#include "deskora/engine/tick_timers.h"
 #include "deskora/model/console_state.h"
 #include "deskora/model/files.h"
 #include "deskora/model/lock.h"
@@ -12,6 +15,7 @@
 #include "deskora/model/system_config.h"
 #include "deskora/pending_hooks.h"
 #include "deskora/pending_show_hooks.h"
+#include "deskora/shell/screens.h"
 #include "tests/engine/kavi_link/recording_kavi.h"
 
 class ShowModelTest : public DataFolderTest {
@@ -22,12 +26,17 @@ class ShowModelTest : public DataFolderTest {
     State_Aside() = ConsoleStateAside{};
     SysCfg_Block() = SystemConfig{};
     Lock_State() = LockState{};
+    // Fresh zero records: only the pages a test uses are ever touched.
+    PageBuf_Free();
     PageBuf_Allocate();
-    for (int n = 0; n < PageBuf_Count(); ++n) PageBuf_Get(n)->bytes.fill(0);
     Page_ResetTrackingForTests();
     pending::Reset();
     pending_show::Reset();
     recording_kavi::Install();
+    // Countdowns and the link watch as at start: an earlier test's link check left them armed.
+    for (int t = 0; t < kTimerEntries; ++t) Timer_Set(t, 0);
+    KaviLink_ResetForTest();
+    Screen_SetStateForTests(ScreenState{});  // no screen shown: no screen's selection applies
     ASSERT_TRUE(Files_CreateDataFolder());
   }
   void TearDown() override {

@@ -31,6 +31,8 @@ class SerialTest : public testing::Test {
   }
   void TearDown() override {
     if (peer_ >= 0) ::close(peer_);
+    // The next test's pseudo-terminal may get the same device name.
+    plat::sys::ClearTestModemLines();
   }
 
   std::unique_ptr<SerialPort> OpenPort(int baud = 115200) {
