@@ -5,6 +5,9 @@
 
 #include <cstring>
 
+#include "deskora/engine/boards.h"
+#include "deskora/engine/hw_sync.h"
+#include "deskora/engine/kavi_link.h"
 #include "deskora/model/console_state.h"
 #include "deskora/model/lock.h"
 #include "deskora/model/page_access.h"
@@ -24,6 +27,10 @@ class ModelTest : public ::testing::Test {
     for (int n = 0; n < PageBuf_Count(); ++n) PageBuf_Get(n)->bytes.fill(0);
     Page_ResetTrackingForTests();
     pending::Reset();
+    // No kavi bound, engine and board slots as at start.
+    Kavi_SystemRecord() = Kavi_System_Record{};
+    HwSync_ResetForTest();
+    Boards_ResetForTest();
   }
   void TearDown() override { pending::Reset(); }
 
