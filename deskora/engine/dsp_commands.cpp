@@ -18,8 +18,9 @@
 
 namespace {
 
-// Preamp control codes of gain steps 0..63; bit 7 switches phantom power.
-constexpr std::array<std::uint8_t, 64> kPreampCodes = {
+// Preamp control codes of gain steps 0..61; bit 7 switches phantom power. Steps 62 and 63
+// have no code of their own and take the highest.
+constexpr std::array<std::uint8_t, 62> kPreampCodes = {
     60, 124, 58, 122, 62, 126, 57, 121, 61, 125, 59, 123, 63, 127, 40, 104, 44, 108, 42, 106, 46, 110,
     41, 105, 45, 109, 43, 107, 47, 111, 8,  72,  12, 76,  10, 74,  14, 78,  9,  73,  13, 77,  11, 75,
     15, 79,  32, 96,  36, 100, 34, 98,  38, 102, 33, 97,  37, 101, 35, 99,  39, 103};
@@ -312,7 +313,7 @@ void Dsp_SendPreampGain(int input) {
   const int gain = Page_Get(page, PageSection::IoChannels, input, PageField::Gain);
   switch (IoName_InputKindOfInput(input)) {
     case 1: {
-      const int step = std::clamp(gain / 2, 0, 63);
+      const int step = std::clamp(gain / 2, 0, static_cast<int>(kPreampCodes.size()) - 1);
       int value = kPreampCodes[static_cast<std::size_t>(step)];
       if (Page_Get(page, PageSection::IoChannels, input, PageField::Phantom) == 1) value += 128;
       OutPort(value, 0);
