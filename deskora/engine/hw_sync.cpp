@@ -400,6 +400,12 @@ std::vector<uint8_t> BuildStripMap() {
     if (m >= 0 && m < kMixes && g.position[static_cast<std::size_t>(m)] != kNone)
       map.push_back(static_cast<uint8_t>(0x90 + g.position[static_cast<std::size_t>(m)]));
   };
+  std::array<uint8_t, kBusRecords> bus_owner;
+  const int buses = std::min(kBusRecords, SysCfg_Get(19));
+  for (int bus = 0; bus < buses; ++bus)
+    bus_owner[static_cast<std::size_t>(bus)] = static_cast<uint8_t>(Page_Get(page, PageSection::Buses, bus, PageField::Owner));
+  std::array<uint8_t, kMixes> mix_owner;
+  for (int m = 0; m < kMixes; ++m) mix_owner[static_cast<std::size_t>(m)] = static_cast<uint8_t>(MixField(m, PageField::Owner));
   for (int strip = 0; strip < 80; ++strip) {
     const bool excluded = (type == 1 && (strip == 48 || strip > 71)) || (type == 2 && (strip < 20 || (strip >= 48 && strip < 60)));
     if (!excluded) {
@@ -407,13 +413,13 @@ std::vector<uint8_t> BuildStripMap() {
         const int object = Topology_Query(page, strip, 3);
         if (object != kNone) map.push_back(static_cast<uint8_t>(object));
       } else if (Topology_Query(page, strip, 15) == 1) {
-        for (int bus = 0; bus < std::min(kBusRecords, SysCfg_Get(19)); ++bus)
-          if (Page_Get(page, PageSection::Buses, bus, PageField::Owner) == strip) map.push_back(static_cast<uint8_t>(bus));
+        for (int bus = 0; bus < buses; ++bus)
+          if (bus_owner[static_cast<std::size_t>(bus)] == strip) map.push_back(static_cast<uint8_t>(bus));
       } else if (Topology_Query(page, strip, 14) == 1) {
         mix_item(Topology_Query(page, strip, 3));
       } else if (Topology_Query(page, strip, 10) == 1) {
         for (int m = 0; m < kMixes; ++m)
-          if (MixField(m, PageField::Owner) == strip) mix_item(m);
+          if (mix_owner[static_cast<std::size_t>(m)] == strip) mix_item(m);
       }
       map.push_back(0xEF);
     }
