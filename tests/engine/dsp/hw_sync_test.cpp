@@ -214,4 +214,21 @@ TEST_F(HwSyncTest, BusOutputsOfInsertRoutes) {
   EXPECT_EQ(Bytes(), (V{0xF7, 64 + 5, 149 & 0x7F, 1, 180})) << "option 17: the alternative source";
 }
 
+TEST_F(HwSyncTest, MonitorInputsByModeAndTheStoredPair) {
+  State_Set(StateKey::MonitorLevelNone, 102);  // 0 dB: gain code 180
+  State_Set(StateKey::HeadphoneSource, 2);
+  State_SetAt(StateKey::MonitorSources, 0, 0, 0, 20);
+  State_SetAt(StateKey::MonitorSources, 0, 1, 0, 30);
+  HwSync_Pass();
+  EXPECT_TRUE(Holds({0xF7, 150, 20, 0, 180, 0xF7, 151, 30, 0, 180}));
+  recording_kavi::Clear();
+  Dsp_SetSourcePair(70, 71);  // a stored pair wins: 70 + 68, 71 + 68
+  HwSync_Pass();
+  EXPECT_EQ(Bytes(), (V{0xF7, 150, 138 & 0x7F, 1, 180, 0xF7, 151, 139 & 0x7F, 1, 180}));
+  EXPECT_EQ(recording_kavi::port_writes, (std::vector<recording_kavi::PortWrite>{{138 + 128, 6}, {139, 6}}));
+  recording_kavi::Clear();
+  HwSync_Pass();
+  EXPECT_TRUE(Quiet());
+}
+
 }  // namespace
