@@ -201,6 +201,49 @@ TEST_F(DspCommands, PreampCodesAndTheDigitalInputSequence) {
   EXPECT_TRUE(recording_kavi::port_writes.empty());
 }
 
+TEST_F(DspCommands, OutputPatchesOfAnalogAndEffectsBoards) {
+  State_SetAt(StateKey::BoardTable, 1, 0, 0, BOARD_GN8D);  // outputs 8..15
+  State_SetAt(StateKey::BoardTable, 2, 0, 0, BOARD_RK8);   // effects inputs 16..23
+  ShowCfg_Set(ShowCfgKey::InsertTable0, 9, 18, 255);
+  ShowCfg_Set(ShowCfgKey::InsertTable0, 17, 18, 255);
+  Page_Set(0, PageSection::Mixes, 3, PageField::Resource, 0, 0, 9);
+  Page_Set(0, PageSection::Mixes, 3, PageField::Resource, 1, 0, 4);
+  struct Case {
+    int kind, patch, mute, partner_gn8d;
+    int value;
+  } cases[] = {
+      {4, 3, 0, 0, 3},             // an input
+      {4, 3, 1, 0, 128 + 3},       // muted
+      {14, 3, 0, 0, 64 + 9},       // a mix: its resource + 64
+      {14, 3, 0, 1, 4 + 32},       // on the partner's analog board: second resource + I/O count
+      {10, 255, 0, 0, 128 + 0},    // no source: muted source 0
+  };
+  Kavi_SystemRecord().racks[0].slots[KAVI_SLOT_DSP].board_type = BOARD_DSP;
+  for (const Case& c : cases) {
+    Page_Set(0, PageSection::ProcChannels, 9, PageField::PatchKind, 0, 0, c.kind);
+    Page_Set(0, PageSection::ProcChannels, 9, PageField::Patch, 0, 0, c.patch);
+    Page_Set(0, PageSection::ProcChannels, 9, PageField::Mute, 0, 0, c.mute);
+    State_SetAt(StateKey::BoardTable, 1, 1, 0, c.partner_gn8d ? BOARD_GN8D : 0);
+    recording_kavi::Clear();
+    Dsp_SendOutputPatch(9);
+    const int reg = IoName_OutputBoardKind(9, 0) != 0 ? 2 : 1;
+    EXPECT_EQ(recording_kavi::port_writes, (std::vector<PortWrite>{{c.value, 0}, {9, reg}})) << c.kind << " " << c.mute;
+  }
+  // The off form forces the mute without writing the page.
+  Page_Set(0, PageSection::ProcChannels, 9, PageField::Mute, 0, 0, 0);
+  recording_kavi::Clear();
+  Dsp_SendOutputPatchOff(9);
+  EXPECT_EQ(recording_kavi::port_writes[0].value, 128);
+  EXPECT_EQ(Page_Get(0, PageSection::ProcChannels, 9, PageField::Mute), 0);
+  // An effects input: its patch through kavi, sources above 103 as 98.
+  Page_Set(0, PageSection::ProcChannels, 17, PageField::PatchKind, 0, 0, 14);
+  Page_Set(0, PageSection::ProcChannels, 17, PageField::Patch, 0, 0, 3);
+  Dsp_SendOutputPatch(17);
+  Page_Set(0, PageSection::ProcChannels, 17, PageField::Patch, 0, 0, 255);
+  Dsp_SendOutputPatch(17);
+  EXPECT_EQ(recording_kavi::qb8_patches, (std::vector<std::array<int, 4>>{{0, 2, 1, 64 + 9}, {0, 2, 1, 98}}));
+}
+
 TEST_F(DspCommands, ClockSourceBothWays) {
   auto& header = Kavi_SystemRecord().racks[0].header;
   SysCfg_Set(2, 193);
