@@ -36,32 +36,20 @@
 namespace pending {
 int meter_threshold_updates = 0;
 bool fader_grab_active = false;
-int io_count = 64;
 int label_refreshes = 0;
 std::deque<int> button_rows;
 int confirm_replace_input = 1;
 int confirm_delete_insert = 1;
-std::array<int, 2> source_pair{-1, -1};
-std::vector<plat::sys::SteadyTime> bus_output_times;
 int cue_source_updates = 0;
-std::array<std::array<std::array<int, 3>, 10>, 6> board_versions{};
-int trim_overflow = 0;
-std::array<std::array<int, 2>, 6> unit_versions{};
 
 void Reset() {
   meter_threshold_updates = 0;
   fader_grab_active = false;
-  io_count = 64;
   label_refreshes = 0;
   button_rows.clear();
   confirm_replace_input = 1;
   confirm_delete_insert = 1;
-  source_pair = {-1, -1};
-  bus_output_times.clear();
   cue_source_updates = 0;
-  board_versions = {};
-  trim_overflow = 0;
-  unit_versions = {};
 }
 }  // namespace pending
 
@@ -76,13 +64,11 @@ void KeepNewest(std::vector<T>& record) {
 namespace pending_show {
 std::vector<std::string> calls;
 bool recording = false;
-int max_delay = 0xFFFF;
 int panel_mode = 0;
 
 void Reset() {
   calls.clear();
   recording = true;
-  max_delay = 0xFFFF;
   panel_mode = 0;
   // Model tests run as after a finished start-up.
   Startup_SetDoneForTests(true);
@@ -124,7 +110,6 @@ int popup_on_top = 0;
 std::uint32_t incoming_timecode = 0;
 std::array<int, 4> core_states{};
 std::array<std::array<int, 3>, 4> core_macs{};
-int hwsync_error = 0;
 std::vector<int> autohide_suspends;
 std::vector<std::pair<DebugGraph, std::int32_t>> debug_samples;
 std::vector<std::array<int, 2>> panel_v_moves;
@@ -142,34 +127,12 @@ void Reset() {
   incoming_timecode = 0;
   core_states = {};
   core_macs = {};
-  hwsync_error = 0;
   autohide_suspends.clear();
   debug_samples.clear();
   panel_v_moves.clear();
   desk_leds.clear();
 }
 }  // namespace pending_shell
-
-// ---- DSP command streams and board slots (deskora/engine/boards.h) ----
-int Boards_GetIoCount() { return pending::io_count; }
-void Boards_ResetSlotConfig() { pending_show::Record("Boards_ResetSlotConfig"); }
-void Boards_ReadConfiguration() { pending_show::Record("Boards_ReadConfiguration"); }
-void Boards_SetVersion(int rack, int slot, int index, int value) {
-  pending_show::Record("Boards_SetVersion " + std::to_string(rack) + " " + std::to_string(slot) +
-                       " " + std::to_string(index) + " " + std::to_string(value));
-}
-int Boards_GetVersion(int slot, int which, int rack) {
-  if (slot < 0 || slot >= 10 || which < 0 || which >= 3 || rack < 0 || rack >= 6) return 0;
-  return pending::board_versions[static_cast<std::size_t>(rack)][static_cast<std::size_t>(slot)]
-                                [static_cast<std::size_t>(which)];
-}
-void Boards_ClearStateWord() { pending_show::Record("Boards_ClearStateWord"); }
-int Boards_GetMaxDelay(int, int index, int type) {
-  pending_show::Record("Boards_GetMaxDelay " + std::to_string(index) + " " + std::to_string(type));
-  return pending_show::max_delay;
-}
-void Dsp_SetSourcePair(int a, int b) { pending::source_pair = {a, b}; }
-void Dsp_SendOutputPatch(int output) { pending_show::Record("Dsp_SendOutputPatch " + std::to_string(output)); }
 
 // ---- Control-surface input (deskora/engine/desk_input.h) ----
 bool Desk_IsFaderGrabActive() { return pending::fader_grab_active; }
@@ -206,6 +169,10 @@ void Desk_SendLeds() { pending_show::Record("Desk_SendLeds"); }
 
 // ---- EtherSound link (deskora/engine/ethersound_link.h) ----
 void EsLink_ClearCoreConnections() { pending_show::Record("EsLink_ClearCoreConnections"); }
+void EsRemote_Exchange() {}
+void EsRemote_SendOutputPatch(int output, int value) {
+  pending_show::Record("EsRemote_SendOutputPatch " + std::to_string(output) + " " + std::to_string(value));
+}
 int Core_GetState(int core) {
   return core >= 0 && core < 4 ? pending_shell::core_states[static_cast<std::size_t>(core)] : 0;
 }
@@ -214,32 +181,8 @@ int Core_GetMacWord(int core, int word) {
   return pending_shell::core_macs[static_cast<std::size_t>(core)][static_cast<std::size_t>(word)];
 }
 
-// ---- Unit versions (deskora/engine/ethersound_link.h) ----
-int EsLink_UnitVersion(int unit, int which) {
-  if (unit < 0 || unit >= 6 || which < 0 || which >= 2) return 0;
-  return pending::unit_versions[static_cast<std::size_t>(unit)][static_cast<std::size_t>(which)];
-}
-
 // ---- Fader calibration (deskora/engine/fader_link.h) ----
 void FaderCal_Load() { pending_show::Record("FaderCal_Load"); }
-
-// ---- Hardware synchronisation (deskora/engine/hw_sync.h) ----
-void HwSync_RequestCheck() { pending_show::Record("HwSync_RequestCheck"); }
-void HwSync_RequestResendAll() {
-  pending_show::Record("HwSync_RequestResendAll");
-  if (status_kavi() != kKaviNoSystem) Startup_SetSystemUpdating(1);
-}
-void HwSync_Pass() { pending_show::Record("HwSync_Pass"); }
-void HwSync_SendBusOutputs() {
-  pending_show::Record("HwSync_SendBusOutputs");
-  pending::bus_output_times.push_back(plat::sys::SteadyNow());
-}
-int HwSync_GetErrorFlag() { return pending_shell::hwsync_error; }
-void HwSync_CheckMixes() { pending_show::Record("HwSync_CheckMixes"); }
-int HwSync_TrimBusAllocation() {
-  pending_show::Record("HwSync_TrimBusAllocation");
-  return pending::trim_overflow;
-}
 
 // ---- Meters (deskora/engine/meters.h) ----
 void Meter_UpdateSignalThreshold() { ++pending::meter_threshold_updates; }
@@ -347,6 +290,9 @@ void Patch_ReleaseGroupProcessing(int strip) {
 void Patch_ReleaseStripProcessing(int strip) {
   pending_show::Record("Patch_ReleaseStripProcessing " + std::to_string(strip));
 }
+
+// ---- Line links and core lists (deskora/windows/patch_window.h) ----
+void Patch_UpdateLineLinks() { pending_show::Record("Patch_UpdateLineLinks"); }
 
 // ---- Play list (deskora/windows/playlist.h) ----
 void Playlist_ResetLayout() { pending_show::Record("Playlist_ResetLayout"); }

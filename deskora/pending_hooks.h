@@ -17,9 +17,6 @@ extern int meter_threshold_updates;
 // Control-surface input.
 extern bool fader_grab_active;
 
-// Board slots: the answer of Boards_GetIoCount (default 64).
-extern int io_count;
-
 // Control-surface output: the number of label refresh requests.
 extern int label_refreshes;
 
@@ -33,19 +30,9 @@ extern std::deque<int> button_rows;
 extern int confirm_replace_input;
 extern int confirm_delete_insert;
 
-// DSP command streams: the last pair given to Dsp_SetSourcePair ({-1, -1} before any).
-extern std::array<int, 2> source_pair;
-// Hardware synchronisation: the steady time of every HwSync_SendBusOutputs call.
-extern std::vector<plat::sys::SteadyTime> bus_output_times;
 // Strips: the calls of Strip_UpdateCueSource.
 extern int cue_source_updates;
 
-// Board slots: the answers of Boards_GetVersion, [rack][slot][which] (all 0 by default).
-extern std::array<std::array<std::array<int, 3>, 10>, 6> board_versions;
-// Hardware synchronisation: the answer of HwSync_TrimBusAllocation (0, no overflow).
-extern int trim_overflow;
-// Unit versions: the answers of EsLink_UnitVersion, [unit][which] (all 0 by default).
-extern std::array<std::array<int, 2>, 6> unit_versions;
 
 // Restores every default answer and clears the records.
 void Reset();

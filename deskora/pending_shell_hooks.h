@@ -32,8 +32,6 @@ extern std::uint32_t incoming_timecode;
 // Core_GetState and Core_GetMacWord of cores 0..3: 0 by default (no core).
 extern std::array<int, 4> core_states;
 extern std::array<std::array<int, 3>, 4> core_macs;
-// HwSync_GetErrorFlag: 0 by default.
-extern int hwsync_error;
 // Playlist_SuspendAutoHide: every argument, in order.
 extern std::vector<int> autohide_suspends;
 // Debug_AddSample: every sample, in order.

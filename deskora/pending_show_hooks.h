@@ -14,8 +14,6 @@ namespace pending_show {
 extern std::vector<std::string> calls;
 extern bool recording;
 
-// Boards_GetMaxDelay: 0xFFFF by default.
-extern int max_delay;
 // The mix screen's panel mode (MixScreen_GetPanelMode): 0 by default.
 extern int panel_mode;
 

@@ -2,6 +2,11 @@
 
 // The EtherSound link of the engine.
 
+// The EtherSound exchange at the end of a synchronisation pass.
+void EsRemote_Exchange();
+// Writes the remote state of distant output `output` (0..63; value 127 none).
+void EsRemote_SendOutputPatch(int output, int value);
+
 // Puts the four core connection states to none.
 void EsLink_ClearCoreConnections();
 
@@ -13,3 +18,5 @@ int Core_GetMacWord(int core, int word);
 // The firmware version of unit 0..5 (0 local, 1 distant, 2..5 cores 0..3): which 0 the
 // major, 1 the minor number; 0 out of range.
 int EsLink_UnitVersion(int unit, int which);
+// Stores the two numbers of unit 0..5; ignored out of range.
+void EsLink_SetUnitVersion(int unit, int major, int minor);

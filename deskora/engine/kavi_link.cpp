@@ -242,9 +242,9 @@ int KaviLink_ReadVersion() {
     Boards_ClearStateWord();
   }
   control_version = a;
-  Boards_SetVersion(0, KAVI_SLOT_CONTROL, 0, a);
-  Boards_SetVersion(0, KAVI_SLOT_CONTROL, 1, b);
-  Boards_SetVersion(0, KAVI_SLOT_CONTROL, 2, c);
+  Boards_SetVersion(KAVI_SLOT_CONTROL, 0, 0, a);
+  Boards_SetVersion(KAVI_SLOT_CONTROL, 1, 0, b);
+  Boards_SetVersion(KAVI_SLOT_CONTROL, 2, 0, c);
   return 0;
 }
 

@@ -12,6 +12,8 @@ void PatchWindow_MovePanelV(int left, int top);
 int Patch_ConfirmReplaceInput(int group, int index, const std::string& name);
 // 1 to go on: output (group, index) carries no insert, or the operator accepted deleting it.
 int Patch_ConfirmDeleteInsert(int group, int index, const std::string& name);
+// Rebuilds the line links of the board configuration.
+void Patch_UpdateLineLinks();
 // Frees the mix's output-bus resources that no output uses any more.
 void Patch_RecheckMixBuses(int mix);
 // Resets on every page the objects of strip s with a side strip of its group kind.

@@ -5,6 +5,9 @@
 
 #include <cstring>
 
+#include "deskora/engine/boards.h"
+#include "deskora/engine/hw_sync.h"
+#include "deskora/engine/kavi_link.h"
 #include "deskora/model/console_state.h"
 #include "deskora/model/lock.h"
 #include "deskora/model/page_access.h"
@@ -25,6 +28,10 @@ class ModelTest : public ::testing::Test {
     PageBuf_Allocate();
     Page_ResetTrackingForTests();
     pending::Reset();
+    // No kavi bound, engine and board slots as at start.
+    Kavi_SystemRecord() = Kavi_System_Record{};
+    HwSync_ResetForTest();
+    Boards_ResetForTest();
   }
   void TearDown() override { pending::Reset(); }
 

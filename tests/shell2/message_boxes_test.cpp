@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "deskora/engine/hw_sync.h"
 #include "deskora/engine/input_poll.h"
 
 #include <array>
@@ -411,6 +412,17 @@ TEST_F(MessageBoxTest, BoxesOverTheMainWindowAsPng) {
     c.Click("BtnNo");
   });
   EXPECT_EQ(MsgBox_SaveAll("Save page A LONGER PAGE NAME THAT MAKES THE BOX WIDER THAN IT WAS", 1), 3);
+}
+
+// The limit list of the synchronisation pass: shown with its lines, closed when they go.
+TEST_F(MessageBoxTest, HardwareLimitListAsPng) {
+  HwSync_ResetForTest();
+  HwSync_ReportLimits(1, 1, 0, 0, 1, 0);
+  plat::ui::ProcessMessages();
+  EXPECT_TRUE(FMessageList().visible());
+  EXPECT_TRUE(plat::ui::SaveScreenPng(std::string(DK_DIST) + "/../hwsync_limits.png").ok());
+  HwSync_ReportLimits(0, 0, 0, 0, 0, 0);
+  EXPECT_FALSE(FMessageList().visible());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "deskora/engine/hw_sync.h"
 #include "deskora/engine/input_event.h"
 #include "deskora/model/console_state.h"
 #include "deskora/model/page_buffers.h"
@@ -149,10 +150,14 @@ TEST_F(ScreensTest, GlobalKeysActAfterTheScreenUnlessItClearedTheEvent) {
 
 TEST_F(ScreensTest, RefreshAfterPageChangeRunsItsStepsInOrder) {
   Screen_SetStateForTests({kScreenMix, 0, kScreenMix});
+  HwSync_ResetForTest();
+  HwSync_ClearEffectsResync();
   Screen_RefreshAfterPageChange();
   EXPECT_EQ(pending_show::calls,
-            (std::vector<std::string>{"Midi_ResendAll", "HwSync_RequestResendAll", "Desk_SendReset", "StatusBar_Draw 1",
-                                      "Playlist_ApplyLayout", "HwSync_RequestCheck"}));
+            (std::vector<std::string>{"Midi_ResendAll", "Desk_SendReset", "StatusBar_Draw 1", "Playlist_ApplyLayout"}));
+  EXPECT_TRUE(HwSync_ResendPending());
+  EXPECT_EQ(HwSync_GetEffectsResync(), 1);
+  EXPECT_TRUE(HwSync_IsCheckRequested());
   EXPECT_EQ(Screen_State().current, kScreenNone);
 }
 

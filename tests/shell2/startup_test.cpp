@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "deskora/engine/boards.h"
 #include "deskora/engine/desk_port.h"
+#include "deskora/engine/hw_sync.h"
 #include "deskora/engine/kavi_link.h"
 #include "deskora/engine/tick_timers.h"
 #include "deskora/model/console_state.h"
@@ -85,6 +87,8 @@ class StartupTest : public ::testing::Test {
     pending_show::Reset();
     pending_shell::Reset();
     Startup_ResetForTests();
+    Boards_ResetForTest();
+    HwSync_ResetForTest();
     Startup_RecordTrace(true);
     Show_ResetQuitForTests();
     Screen_SetStateForTests({kScreenNone, 0, kScreenMix});
@@ -126,6 +130,8 @@ TEST_F(StartupTest, AConfigurationAndAShowWithStripsStartOnTheMixScreen) {
   EXPECT_EQ(Startup_IsFirstStart(), 0);
   ASSERT_GT(Sel_CountStrips(), 0);
   EXPECT_EQ(Screen_State().wanted, kScreenMix);
+  // The first pass finds 32 I/O channels without boards and refreshes the screens once.
+  EXPECT_TRUE(AppIdle());
   EXPECT_TRUE(AppIdle());
   EXPECT_TRUE(Screen_IsCurrent(kScreenMix));
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "deskora/engine/desk_port.h"
+#include "deskora/engine/hw_sync.h"
 #include "deskora/engine/input_event.h"
 #include "deskora/engine/input_poll.h"
 #include "deskora/engine/kavi_link.h"
@@ -202,7 +203,14 @@ TEST_F(StatusBarTest, LinkStatusTextsAndTheErrorFlag) {
     recording_kavi::status = c.status;
     pending_nav::preview_form_open = c.preview;
     for (int error : {0, 1}) {
-      pending_shell::hwsync_error = error;
+      // A DSP board of a version the console does not work with sets the error byte.
+      HwSync_ResetForTest();
+      if (error != 0) {
+        Kavi_SystemRecord().racks[0].slots[KAVI_SLOT_DSP].board_type = BOARD_DSP;
+        HwSync_Pass();
+        HwSync_ReportLimits(0, 0, 0, 0, 0, 0);  // closes the limit box again
+      }
+      ASSERT_EQ(HwSync_GetErrorFlag(), error);
       texts_.clear();
       StatusBar_DrawLinkStatus(0);
       EXPECT_EQ(texts_, std::vector<std::string>{error != 0 ? "  ERROR  " : c.text}) << c.text << error;
@@ -210,6 +218,8 @@ TEST_F(StatusBarTest, LinkStatusTextsAndTheErrorFlag) {
     }
   }
   pending_nav::preview_form_open = false;
+  Kavi_SystemRecord().racks[0].slots[KAVI_SLOT_DSP].board_type = BOARD_EMPTY;
+  HwSync_ResetForTest();
 }
 
 TEST_F(StatusBarTest, CoreLampsShowTheLinkStateAndFeedTheDiagnostics) {

@@ -13,7 +13,10 @@
 #include <string>
 
 #include "kavi/binding/kavi_binding.h"
+#include "deskora/engine/boards.h"
+#include "deskora/engine/hw_sync.h"
 #include "deskora/engine/tick_timers.h"
+#include "deskora/model/console_state.h"
 #include "deskora/model/system_config.h"
 #include "deskora/pending_show_hooks.h"
 #include "deskora/shell/message_box_seam.h"
@@ -50,6 +53,9 @@ class KaviLinkTest : public ::testing::Test {
     KaviLink_ResetForTest();
     pending_show::Reset();
     SysCfg_Block() = SystemConfig{};
+    State_Block() = ConsoleState{};
+    Boards_ResetForTest();
+    HwSync_ResetForTest();
     Messages();
   }
   void TearDown() override {
@@ -135,7 +141,7 @@ TEST_F(KaviLinkTest, AnEntryMissingLeavesNoSystem) {
   Timer_Set(kTimerLinkSettle, -1);
   Passes(5000);
   EXPECT_EQ(status_kavi(), kKaviNoSystem);
-  EXPECT_TRUE(pending_show::CallsNamed("Boards_SetVersion").empty());
+  EXPECT_EQ(Boards_GetVersion(KAVI_SLOT_CONTROL, 0, 0), 0) << "no version read";
   EXPECT_TRUE(Messages().empty());
 }
 
@@ -158,7 +164,7 @@ TEST_F(KaviLinkTest, NoPortAccessWithoutAParallelPort) {
   Timer_Set(kTimerLinkCheck, 0);
   KaviLink_Watchdog();
   EXPECT_EQ(status_kavi(), kKaviInit);
-  EXPECT_TRUE(pending_show::CallsNamed("Boards_SetVersion").empty());
+  EXPECT_EQ(Boards_GetVersion(KAVI_SLOT_CONTROL, 0, 0), 0) << "no version read";
 }
 
 TEST_F(KaviLinkTest, WatchdogFollowsTheLinkAndResynchronisesOnce) {
@@ -171,7 +177,7 @@ TEST_F(KaviLinkTest, WatchdogFollowsTheLinkAndResynchronisesOnce) {
   // Still no system when the settle time is over: no notice.
   Passes(3100);
   EXPECT_TRUE(Messages().empty());
-  EXPECT_TRUE(pending_show::CallsNamed("HwSync_RequestResendAll").empty());
+  EXPECT_FALSE(HwSync_ResendPending());
 
   Sim("present yes\n");
   Passes(1100);
@@ -179,8 +185,12 @@ TEST_F(KaviLinkTest, WatchdogFollowsTheLinkAndResynchronisesOnce) {
   EXPECT_TRUE(Messages().empty());
   Passes(3100);
   EXPECT_EQ(Messages(), std::vector<std::string>{"KAVI STATUS"});
-  EXPECT_EQ(pending_show::CallsNamed("HwSync_RequestResendAll").size(), 1u);
-  EXPECT_EQ(pending_show::CallsNamed("Boards_ReadConfiguration").size(), 1u);
+  // The control board's versions, then the boards read and a resend asked for.
+  EXPECT_EQ(Boards_GetVersion(KAVI_SLOT_CONTROL, 0, 0), 3);
+  EXPECT_EQ(Boards_GetVersion(KAVI_SLOT_CONTROL, 1, 0), 2);
+  EXPECT_EQ(State_GetAt(StateKey::BoardTable, KAVI_SLOT_CONTROL, 0, 0), BOARD_WT64);
+  EXPECT_TRUE(HwSync_ResendPending());
+  HwSync_ResetForTest();
 
   Sim("partner master\n");
   Passes(110);
@@ -189,10 +199,9 @@ TEST_F(KaviLinkTest, WatchdogFollowsTheLinkAndResynchronisesOnce) {
   Sim("present no\n");
   Passes(1100);
   EXPECT_EQ(status_kavi(), kKaviNoSystem);
-  pending_show::calls.clear();
   Passes(3100);
   EXPECT_TRUE(Messages().empty());
-  EXPECT_TRUE(pending_show::CallsNamed("HwSync_RequestResendAll").empty());
+  EXPECT_FALSE(HwSync_ResendPending());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 
+#include "deskora/engine/hw_sync.h"
 #include "deskora/engine/kavi_link.h"
 #include "deskora/model/last_cfg.h"
 #include "deskora/model/page_files.h"
@@ -171,8 +172,8 @@ TEST_F(ShowFileTest, MissingShowMakesANewShowSilently) {
   // Then the rest of the load runs as for a loaded show.
   EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_Wait"),
             (std::vector<std::string>{"MsgBox_Wait SYSTEM CHECKING.. 0", "MsgBox_Wait  -1"}));
-  // One check from the load, one from the screens' refresh after it.
-  EXPECT_EQ(pending_show::CallsNamed("HwSync_RequestCheck").size(), 2u);
+  // The load and the screens' refresh after it ask for a resource check.
+  EXPECT_TRUE(HwSync_IsCheckRequested());
   EXPECT_EQ(State_Get(StateKey::PanStripA), 83);
 }
 

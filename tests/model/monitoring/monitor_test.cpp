@@ -7,11 +7,14 @@
 #include <chrono>
 #include <functional>
 
+#include "deskora/engine/boards.h"
+#include "deskora/engine/hw_sync.h"
 #include "deskora/engine/input_event.h"
 #include "deskora/model/page_objects.h"
 #include "deskora/model/show_config.h"
 #include "deskora/pending_hooks.h"
 #include "platform/sys/clock.h"
+#include "tests/engine/kavi_link/recording_kavi.h"
 #include "tests/model/monitoring/monitor_fixture.h"
 
 namespace {
@@ -93,10 +96,13 @@ TEST_F(Monitoring, ReturningToKey48RefreshesTheSurfaceInOrder) {
   State_Set(StateKey{48}, 2);
   Press(0);
   pending_show::calls.clear();
+  recording_kavi::Install(kKaviLocal);
+  HwSync_ResetForTest();
   Press(0);
-  EXPECT_EQ(Calls({"Desk_UpdatePageLeds", "Desk_SendLeds", "HwSync_SendBusOutputs", "Desk_RequestFullRefresh"}),
-            (std::vector<std::string>{"Desk_UpdatePageLeds", "Desk_SendLeds", "HwSync_SendBusOutputs",
-                                      "Desk_RequestFullRefresh"}));
+  EXPECT_EQ(Calls({"Desk_UpdatePageLeds", "Desk_SendLeds", "Desk_RequestFullRefresh"}),
+            (std::vector<std::string>{"Desk_UpdatePageLeds", "Desk_SendLeds", "Desk_RequestFullRefresh"}));
+  ASSERT_FALSE(recording_kavi::dsp_bytes.empty()) << "the bus outputs are sent";
+  EXPECT_EQ(recording_kavi::dsp_bytes[0], 0xF7);
 }
 
 TEST_F(Monitoring, ABusCueReachesItsOwnerWhenItIsTheLastOneGoingOff) {
@@ -275,7 +281,9 @@ TEST_F(Monitoring, TheSelectedSourceResetRule) {
         const bool kept = any_cue == 0 && key64 == 1 && sip == 0;
         SCOPED_TRACE(testing::Message() << any_cue << key64 << sip);
         EXPECT_EQ(Monitor_State().selected_source[0], kept ? 0 : 255);
-        EXPECT_EQ(pending::source_pair, (std::array<int, 2>{kept ? 77 : 255, kept ? 77 : 255}));
+        // Source 77 reaches the DSP as 77 + 68.
+        EXPECT_EQ(Dsp_GetSourceA(), kept ? 145 : 255);
+        EXPECT_EQ(Dsp_GetSourceB(), kept ? 145 : 255);
       }
   EXPECT_GT(pending::cue_source_updates, 0);
 }
@@ -313,28 +321,30 @@ class MonitorSelection : public MonitorTest {
 
 TEST_F(MonitorSelection, TheSameSelectionTwiceMutesEveryMonitorOutput) {
   plat::sys::ScopedTime time(clock_);
+  recording_kavi::Install(kKaviLocal);
+  HwSync_ResetForTest();
   const auto t0 = clock_.Now();
   Monitor_SwitchSource(1);  // level 50 -> 70: up, the bus outputs after the wait
   EXPECT_EQ(Key(StateKey::MonitorSelection), 1);
   EXPECT_EQ(Muted(70), 1);
   EXPECT_EQ(Muted(71), 0);
   EXPECT_EQ(Muted(72), 1);
-  EXPECT_EQ(Calls({"Desk_UpdatePageLeds", "Desk_SendLeds", "Dsp_SendOutputPatch", "HwSync_SendBusOutputs",
-                   "Desk_RequestFullRefresh"}),
-            (std::vector<std::string>{"Desk_UpdatePageLeds", "Desk_SendLeds", "Dsp_SendOutputPatch 70",
-                                      "Dsp_SendOutputPatch 72", "HwSync_SendBusOutputs", "Desk_RequestFullRefresh"}));
-  ASSERT_EQ(pending::bus_output_times.size(), 1u);
-  EXPECT_EQ(MsSince(t0, pending::bus_output_times[0]), 100.0);
+  EXPECT_EQ(Calls({"Desk_UpdatePageLeds", "Desk_SendLeds", "Desk_RequestFullRefresh"}),
+            (std::vector<std::string>{"Desk_UpdatePageLeds", "Desk_SendLeds", "Desk_RequestFullRefresh"}));
+  ASSERT_FALSE(recording_kavi::dsp_times.empty());
+  EXPECT_EQ(MsSince(t0, recording_kavi::dsp_times.front()), 100.0);
   EXPECT_EQ(MsSince(t0, clock_.Now()), 100.0);
 
   pending_show::calls.clear();
+  HwSync_ResetForTest();
+  recording_kavi::Clear();
   const auto t1 = clock_.Now();
   Monitor_SwitchSource(1);  // none: 70 -> 20, down, the bus outputs before the wait
   EXPECT_EQ(Key(StateKey::MonitorSelection), 3);
   for (int c : {70, 71, 72}) EXPECT_EQ(Muted(c), 1) << c;
   EXPECT_EQ(Muted(5), 0) << "not a monitor output";
-  EXPECT_EQ(pending_show::CallsNamed("Dsp_SendOutputPatch").size(), 3u);
-  EXPECT_EQ(MsSince(t1, pending::bus_output_times[1]), 0.0);
+  ASSERT_FALSE(recording_kavi::dsp_times.empty());
+  EXPECT_EQ(MsSince(t1, recording_kavi::dsp_times.front()), 0.0);
   EXPECT_EQ(MsSince(t1, clock_.Now()), 100.0);
 
   // Same level: no wait.

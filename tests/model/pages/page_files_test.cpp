@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "deskora/engine/hw_sync.h"
 #include "deskora/model/lock.h"
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_buffers.h"
@@ -41,8 +42,8 @@ TEST_F(PageFilesTest, SaveThenLoadIsByteEqual) {
   EXPECT_EQ(Rec(4).bytes, expected);
   // Staged privately: the crossfade source is untouched.
   EXPECT_EQ(Rec(PageBuf_XfadeSource()).bytes, xfade);
-  // One check from the load, one from the screens' refresh after it.
-  EXPECT_EQ(pending_show::CallsNamed("HwSync_RequestCheck").size(), 2u);
+  // The load and the screens' refresh after it ask for a resource check.
+  EXPECT_TRUE(HwSync_IsCheckRequested());
   EXPECT_EQ(pending_show::CallsNamed("Playlist_ApplyLayout").size(), 1u);
   EXPECT_TRUE(ShownTexts().empty());
 }

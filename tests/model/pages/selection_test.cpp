@@ -10,6 +10,7 @@
 #include "deskora/model/page_defaults.h"
 #include "deskora/model/page_objects.h"
 #include "deskora/model/show_config.h"
+#include "tests/engine/kavi_link/recording_kavi.h"
 #include "deskora/model/topology.h"
 #include "deskora/pending_show_hooks.h"
 #include "deskora/shell/status_bar.h"
@@ -177,11 +178,12 @@ TEST_F(KaviTargetTest, DelayAdjustInSamplesMillisecondsAndMetres) {
     const float back = metres * 4800.0f * (1.0f / 34.0f);
     EXPECT_EQ(Delay(), static_cast<int>(back + 282.0f)) << start;
   }
-  pending_show::max_delay = 256;
+  // With hardware, the memory of the board that holds output 2 bounds it.
+  recording_kavi::Install(kKaviLocal);
+  Kavi_SystemRecord().racks[0].slots[0].memory_size = 256;
   SetDelay(250);
   Delay_Adjust(10, 0);
   EXPECT_EQ(Delay(), 256);
-  EXPECT_EQ(pending_show::CallsNamed("Boards_GetMaxDelay").back(), "Boards_GetMaxDelay 2 4");
 }
 
 TEST_F(KaviTargetTest, DelayToggleActsOnAValidTargetWhateverTheDelay) {

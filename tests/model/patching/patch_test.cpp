@@ -190,13 +190,16 @@ TEST_F(Patching, AssignBusRefusalsLeaveTheOutputAlone) {
   for (int m = 10; m < 42; ++m) Page_Set(kPage, S::Mixes, m, F::Resource, 0, 0, m - 10);
   EXPECT_EQ(Patch_AssignBus(65, 0, 20, 0, 1, 1), 0);
   EXPECT_EQ(Asked(), std::vector<std::string>{"NOT ENOUGH BUS"});
-  // Outputs on a distant analog board use set 1: 64 less the I/O channels.
+  // Outputs on a distant analog board use set 1: 64 less the I/O channels, none with
+  // input boards in slots 4..7.
+  for (int slot = 4; slot < 8; ++slot) State_SetAt(StateKey::BoardTable, slot, 0, 0, 1);
   State_SetAt(StateKey::BoardTable, 2, 1, 0, 2);
   EXPECT_EQ(Patch_AssignBus(65, 0, 20, 0, 1, 1), 0);
   EXPECT_EQ(Asked(), std::vector<std::string>{"NOT ENOUGH BUS"});
   EXPECT_EQ(output(), before) << "page and flag unchanged";
 
-  pending::io_count = 60;
+  // Slot 7 empty: 56 I/O channels leave set 1 eight entries.
+  State_SetAt(StateKey::BoardTable, 7, 0, 0, 0);
   EXPECT_EQ(Patch_AssignBus(65, 0, 20, 0, 1, 1), 1);
   EXPECT_EQ(Ch(0, 20, objfield::kPatch), 1);
   EXPECT_EQ(Page_Get(kPage, S::Mixes, 1, F::Resource, 1), 0) << "the first free resource of set 1";

@@ -92,6 +92,9 @@ TEST_F(PageNav, PreviewInAndOut) {
   State_Set(StateKey::CurrentPage, 2);
   pending_nav::preview_form_open = true;
   Calls();
+  // Without hardware the boards are read from the board table.
+  State_SetAt(StateKey::BoardTable, 3, 0, 0, 2);
+  Kavi_SystemRecord().racks[0].slots[3].board_type = 0;
   Page_TogglePreview();
   const auto calls = Calls();
   // Back to INIT, then the link check, which finds no interface behind the table.
@@ -99,7 +102,7 @@ TEST_F(PageNav, PreviewInAndOut) {
   EXPECT_EQ(recording_kavi::status_puts[1], kKaviInit);
   EXPECT_EQ(recording_kavi::status_puts.back(), kKaviNoSystem);
   EXPECT_EQ(State_Get(StateKey::CurrentPage), 1);
-  EXPECT_TRUE(Called(calls, "Boards_ReadConfiguration"));
+  EXPECT_EQ(Kavi_SystemRecord().racks[0].slots[3].board_type, 2) << "the boards are read again";
   EXPECT_TRUE(Called(calls, "Playlist_SetPreviewForm null"));
   EXPECT_FALSE(pending_nav::preview_form_open);
 }

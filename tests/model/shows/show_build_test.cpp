@@ -10,6 +10,7 @@
 #include "deskora/model/show_build.h"
 #include "deskora/model/show_file.h"
 #include "deskora/shell/message_box_seam.h"
+#include "deskora/engine/hw_sync.h"
 #include "tests/model/mixing/console_fixture.h"
 
 namespace {
@@ -164,7 +165,8 @@ TEST_F(ShowBuild, NewFromNameKeepsTheLayout) {
   EXPECT_EQ(State_Get(StateKey::CurrentStrip), 0) << "every strip selected, 83 down to 0";
   EXPECT_EQ(pending_show::CallsNamed("Desk_MarkFaderStripsDirty").size(), 1u);
   EXPECT_FALSE(Monitor_IsSoloInPlace());
-  EXPECT_EQ(calls.back(), "HwSync_RequestCheck") << "the page-change refresh runs last";
+  EXPECT_EQ(calls.back(), "Playlist_ApplyLayout") << "the page-change refresh runs last";
+  EXPECT_TRUE(HwSync_IsCheckRequested()) << "and asks for a resource check";
 }
 
 }  // namespace

@@ -140,14 +140,15 @@ TEST_F(StripTopology, MixResources) {
   State_Block().bytes[cs::kInsertResources + 9] = 1;
   EXPECT_EQ(Topology_CountMixResources(kPage, 0), 3);
   EXPECT_EQ(Topology_FirstFreeResource(kPage, 0), 3);
-  pending::io_count = 62;  // entries 0 and 1 for set 1
+  // Input boards in slots 4..6 and none in 7: 56 I/O channels, entries 0..7 for set 1.
+  for (int slot = 4; slot < 7; ++slot) State_SetAt(StateKey::BoardTable, slot, 0, 0, 1);
   Page_Set(kPage, S::Mixes, 6, F::Resource, 1, 0, 0);
   EXPECT_EQ(Topology_CountMixResources(kPage, 1), 1);
   EXPECT_EQ(Topology_FirstFreeResource(kPage, 1), 1);
-  Page_Set(kPage, S::Mixes, 7, F::Resource, 1, 0, 1);
+  for (int m = 7; m < 14; ++m) Page_Set(kPage, S::Mixes, m, F::Resource, 1, 0, m - 6);
   EXPECT_EQ(Topology_FirstFreeResource(kPage, 1), 255);
-  pending::io_count = 64;
-  Page_Set(kPage, S::Mixes, 7, F::Resource, 1, 0, 255);
+  State_SetAt(StateKey::BoardTable, 7, 0, 0, 1);  // 64 I/O channels
+  for (int m = 6; m < 14; ++m) Page_Set(kPage, S::Mixes, m, F::Resource, 1, 0, 255);
   EXPECT_EQ(Topology_FirstFreeResource(kPage, 1), 255) << "no entries at all";
 }
 

@@ -10,6 +10,9 @@
 #include <random>
 #include <string>
 
+#include "deskora/engine/boards.h"
+#include "deskora/engine/ethersound_link.h"
+#include "deskora/engine/hw_sync.h"
 #include "deskora/engine/kavi_link.h"
 #include "deskora/model/le_bytes.h"
 #include "deskora/model/lock.h"
@@ -23,6 +26,12 @@
 #include "unit_files_fixture.h"
 
 namespace {
+
+// The three versions of the board in (slot, rack).
+void SetVersions(int slot, int rack, std::array<int, 3> v) {
+  for (int which = 0; which < 3; ++which) Boards_SetVersion(slot, which, rack, v[static_cast<std::size_t>(which)]);
+}
+
 
 using namespace exportfile;
 using Page = std::vector<std::uint8_t>;
@@ -219,16 +228,15 @@ TEST_F(ExportTest, ThreePageShowArrivesByteForByteInAnotherDataFolder) {
     EXPECT_EQ(std::memcmp(pge.data(), sent.pages[1 + p].bytes.data(), kPageSize), 0) << p;
   }
   EXPECT_TRUE(std::filesystem::exists(elsewhere / "FILES12J" / "TOUR" / "TOUR.CFG"));
-  // Saved, then page 0, the boards read around it, the resource check and the play list.
+  // Saved, then page 0, the resource check and the play list.
   std::vector<std::string> steps;
   for (const auto& c : pending_show::calls) {
-    if (c == "Boards_ReadConfiguration" || c.rfind("Timecode_LearnCue", 0) == 0 || c == "HwSync_RequestCheck" ||
-        c == "Playlist_Refresh") {
+    if (c.rfind("Timecode_LearnCue", 0) == 0 || c == "Playlist_Refresh") {
       if (steps.empty() || steps.back() != c) steps.push_back(c);
     }
   }
-  EXPECT_EQ(steps, (std::vector<std::string>{"Boards_ReadConfiguration", "Timecode_LearnCue 0",
-                                             "Boards_ReadConfiguration", "HwSync_RequestCheck", "Playlist_Refresh"}));
+  EXPECT_EQ(steps, (std::vector<std::string>{"Timecode_LearnCue 0", "Playlist_Refresh"}));
+  EXPECT_TRUE(HwSync_IsCheckRequested());
   EXPECT_EQ(Util_BeepCount(), beeps + 1);
   std::filesystem::current_path(root_);
 }
@@ -267,12 +275,12 @@ TEST_F(ExportTest, ReportReadsTheConsoleAndTheMachine) {
                           {9, 15, 0x1A, 0x2B, 0x3C}};
   for (const Board& b : boards) {
     State_SetAt(StateKey::BoardTable, b.slot, 0, 0, b.kind);
-    pending::board_versions[0][static_cast<std::size_t>(b.slot)] = {b.b1, b.b2, b.b3};
+    SetVersions(b.slot, 0, {b.b1, b.b2, b.b3});
   }
-  pending::unit_versions[0] = {4, 2};
-  pending::board_versions[2][8] = {1, 0, 0};
-  pending::unit_versions[2] = {2, 1};
-  pending::board_versions[3][8] = {1, 0, 0};  // no DIO version: no line
+  EsLink_SetUnitVersion(0, 4, 2);
+  SetVersions(8, 2, {1, 0, 0});
+  EsLink_SetUnitVersion(2, 2, 1);
+  SetVersions(8, 3, {1, 0, 0});  // no DIO version: no line
   SynchroControls& sync = Synchro_Controls();
   sync.label7 = "48.0 KHz";
   sync.signal_dio = sync.signal_wc = true;
@@ -314,8 +322,8 @@ TEST_F(ExportTest, ReportReadsTheConsoleAndTheMachine) {
 
 TEST_F(ExportTest, ReportStatusLineAndTheLinesThatDependOnIt) {
   State_SetAt(StateKey::BoardTable, 9, 0, 0, 15);
-  pending::board_versions[0][9] = {1, 2, 3};
-  pending::unit_versions[0] = {4, 2};
+  SetVersions(9, 0, {1, 2, 3});
+  EsLink_SetUnitVersion(0, 4, 2);
   struct Case {
     int status;
     const char* line;  // after "NOT EMBEDDED"

@@ -336,23 +336,28 @@ TEST_F(UnitDefaultsTest, DecliningTooManyBusesPutsThePagesBackByteForByte) {
   o.Save();
   Out(4)[page::kPcPatchKind] = 255;
   std::memcpy(Out(4) + page::kPcShortName, "ZZZZ", 4);
+  Page_Set(PageBuf_Live(), PageSection::Mixes, 3, PageField::Resource, 0, 0, 5);  // a mix to recheck
   StatusBar_Draw(1);  // its copy of the modified flag is up to date
   const PageRecord page = *PageBuf_Get(0);
   const PageRecord live = *PageBuf_Get(PageBuf_Live());
   // A crossfade may be running from its source buffer: the undo copy keeps out of it.
   PageBuf_Get(PageBuf_XfadeSource())->bytes.fill(0x5A);
 
-  pending::trim_overflow = 1;
+  // 33 insert resources of set 0 against the 32 the hardware offers.
+  for (int i = 0; i < 64; ++i) State_Block().bytes[cs::kInsertResources + i] = i < 33 ? static_cast<uint8_t>(i) : 255;
+  std::size_t rechecks[2] = {};
   for (int answer : {0, 1}) {
     pending_show::calls.clear();
     Answer(kFlagLabels | kFlagPatch);
     msgbox_seam::QueueAnswers({answer});
     o.Load();
     EXPECT_EQ(ShownTexts(), std::vector<std::string>{"Too many buses used with this configuration. Do you want to continue"});
-    EXPECT_EQ(pending_show::CallsNamed("HwSync_CheckMixes").size(), answer == 0 ? 2u : 1u);
+    rechecks[answer] = pending_show::CallsNamed("Patch_RecheckMixBuses").size();
     EXPECT_EQ(PageBuf_Get(0)->bytes == page.bytes, answer == 0) << answer;
     EXPECT_EQ(PageBuf_Get(PageBuf_Live())->bytes == live.bytes, answer == 0) << answer;
   }
+  EXPECT_GT(rechecks[1], 0u);
+  EXPECT_EQ(rechecks[0], 2 * rechecks[1]) << "the mix check runs again after the undo";
   EXPECT_EQ(Ch(kKaviOut, 4, objfield::kPatchKind), kMixCode) << "kept when the operator goes on";
   for (std::uint8_t b : PageBuf_Get(PageBuf_XfadeSource())->bytes) ASSERT_EQ(b, 0x5A);
 }

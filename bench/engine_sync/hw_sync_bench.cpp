@@ -1,0 +1,90 @@
+// The synchronisation pass over a full show (64 INPUT strips with their buses, AUX, GROUP,
+// MATRIX, MONITOR and MASTER strips owning all 50 mixes, every output patched), status
+// LOCAL, with a kavi table that only counts. Goals: a quiet pass under 200 us, a
+// resend-all pass under 20 ms; the stream bytes and register writes are reported.
+#include <benchmark/benchmark.h>
+
+#include "deskora/engine/boards.h"
+#include "deskora/engine/hw_sync.h"
+#include "deskora/engine/kavi_link.h"
+#include "deskora/model/console_state.h"
+#include "deskora/model/page_access.h"
+#include "deskora/model/page_buffers.h"
+#include "deskora/model/show_config.h"
+
+namespace {
+
+long g_bytes = 0;
+long g_writes = 0;
+long g_frames = 0;
+std::int32_t Status() { return kKaviLocal; }
+void Dsp(std::int32_t) { ++g_bytes; }
+void Port(std::int32_t, std::int32_t) { ++g_writes; }
+std::int32_t Crc(std::int32_t, const std::uint8_t*) {
+  ++g_frames;
+  return 0;
+}
+
+void Setup() {
+  PageBuf_Allocate();
+  State_Set(StateKey::PageCount, 1);
+  State_Set(StateKey::CurrentPage, 0);
+  auto& table = Kavi_SystemRecord().table;
+  table.entry[KAVI_POS_STATUS_KAVI] = reinterpret_cast<Kavi_Entry>(&Status);
+  table.entry[KAVI_POS_OUT_DSP] = reinterpret_cast<Kavi_Entry>(&Dsp);
+  table.entry[KAVI_POS_OUT_PORT] = reinterpret_cast<Kavi_Entry>(&Port);
+  table.entry[KAVI_POS_KAVI_SEND_CRC] = reinterpret_cast<Kavi_Entry>(&Crc);
+  Kavi_SystemRecord().racks[0].slots[KAVI_SLOT_DSP].board_type = BOARD_DSP;
+  Boards_SetVersion(KAVI_SLOT_DSP, 0, 0, 4);
+  Boards_SetVersion(KAVI_SLOT_CONTROL, 0, 0, 7);
+  for (int slot = 0; slot < 8; ++slot) State_SetAt(StateKey::BoardTable, slot, 0, 0, slot < 4 ? BOARD_PW8D : BOARD_KX8D);
+  for (int i = 0; i < 64; ++i) State_Block().bytes[cs::kInsertResources + i] = 255;
+  const auto kind = [](int strip, int k) { ShowCfg_Set(ShowCfgKey::PageGroups, 100, 75, strip, k); };
+  for (int s = 0; s < 64; ++s) kind(s, 0);
+  for (int s = 64; s < 84; ++s) kind(s, s < 72 ? 3 : s < 80 ? 4 : s < 82 ? 5 : s == 82 ? 9 : 2);
+  for (int b = 0; b < 105; ++b) {
+    Page_Set(0, PageSection::Buses, b, PageField::Owner, 0, 0, b < 64 ? b : 255);
+    Page_Set(0, PageSection::Buses, b, PageField::SubIndex, 0, 0, 255);
+  }
+  for (int m = 0; m < 50; ++m) {
+    Page_Set(0, PageSection::Mixes, m, PageField::Owner, 0, 0, m >= 48 ? 82 : 64 + m % 20);
+    Page_Set(0, PageSection::Mixes, m, PageField::SubIndex, 0, 0, 255);
+    for (int part : {0, 1}) Page_Set(0, PageSection::Mixes, m, PageField::Resource, part, 0, part == 0 && m < 32 ? m : 255);
+  }
+  for (int c = 0; c < 144; ++c) {
+    Page_Set(0, PageSection::ProcChannels, c, PageField::PatchKind, 0, 0, 14);
+    Page_Set(0, PageSection::ProcChannels, c, PageField::Patch, 0, 0, c % 50);
+    Page_Set(0, PageSection::ProcChannels, c, PageField::Gain, 0, 0, 100);
+  }
+  HwSync_ResetForTest();
+  HwSync_RequestResendAll();
+  HwSync_Pass();
+}
+
+void BM_QuietPass(benchmark::State& state) {
+  Setup();
+  g_bytes = g_writes = g_frames = 0;
+  for (auto _ : state) HwSync_Pass();
+  state.counters["stream_bytes"] = static_cast<double>(g_bytes + g_writes + g_frames);
+}
+BENCHMARK(BM_QuietPass)->Unit(benchmark::kMicrosecond);
+
+void BM_ResendAllPass(benchmark::State& state) {
+  Setup();
+  long bytes = 0, writes = 0, frames = 0;
+  for (auto _ : state) {
+    g_bytes = g_writes = g_frames = 0;
+    HwSync_RequestResendAll();
+    HwSync_Pass();
+    bytes = g_bytes;
+    writes = g_writes;
+    frames = g_frames;
+  }
+  state.counters["stream_bytes"] = static_cast<double>(bytes);
+  state.counters["register_writes"] = static_cast<double>(writes);
+  state.counters["frames_43"] = static_cast<double>(frames);
+}
+BENCHMARK(BM_ResendAllPass)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+

@@ -1,0 +1,234 @@
+// The synchronisation pass: what it sends, what it keeps back and when.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "deskora/model/system_config.h"
+#include "deskora/model/topology.h"
+#include "deskora/shell/screens.h"
+#include "deskora/shell/startup.h"
+#include "dsp_fixture.h"
+#include "platform/sys/clock.h"
+
+namespace {
+
+using V = std::vector<int>;
+
+class HwSyncTest : public DspTest {
+ protected:
+  void SetUp() override {
+    DspTest::SetUp();
+    GoodBoards();
+    // Output 15 (processing channel 79) from input 10 at fader 127.
+    Page_Set(0, PageSection::ProcChannels, 79, PageField::PatchKind, 0, 0, 4);
+    Page_Set(0, PageSection::ProcChannels, 79, PageField::Patch, 0, 0, 10);
+    Page_Set(0, PageSection::ProcChannels, 79, PageField::Gain, 0, 0, 127);
+    Screen_SetStateForTests({kScreenMix, 0, kScreenMix});
+    // No inserts, and input boards in every slot: 64 I/O channels as the engine assumes at start.
+    for (int i = 0; i < 64; ++i) State_Block().bytes[cs::kInsertResources + i] = 255;
+    for (int slot = 0; slot < 8; ++slot) State_SetAt(StateKey::BoardTable, slot, 0, 0, BOARD_PW8D);
+    // Mixes and buses free, as in a new show.
+    for (int m = 0; m < 50; ++m) {
+      Page_Set(0, PageSection::Mixes, m, PageField::Owner, 0, 0, 255);
+      for (int part : {0, 1}) Page_Set(0, PageSection::Mixes, m, PageField::Resource, part, 0, 255);
+    }
+    for (int b = 0; b < 105; ++b) Page_Set(0, PageSection::Buses, b, PageField::Owner, 0, 0, 255);
+  }
+  static bool Quiet() {
+    return recording_kavi::dsp_bytes.empty() && recording_kavi::port_writes.empty() && recording_kavi::frames.empty();
+  }
+  // Whether the stream holds `message` starting at a command header.
+  static bool Holds(const V& message) {
+    const V b = Bytes();
+    return std::search(b.begin(), b.end(), message.begin(), message.end()) != b.end();
+  }
+  static int Count(int header) {
+    const V b = Bytes();
+    return static_cast<int>(std::count(b.begin(), b.end(), header));
+  }
+};
+
+// gain trunc(127 x 5/28 + 158) = 180
+const V kOutput15{0xF7, 147, 10, 0, 180};
+
+TEST_F(HwSyncTest, OnlyDifferencesAfterTheFirstPassAndEverythingOnResend) {
+  HwSync_Pass();
+  EXPECT_TRUE(Holds(kOutput15));
+  EXPECT_TRUE(Holds({0xFC, 0})) << "the clock, once";
+  recording_kavi::Clear();
+  HwSync_Pass();
+  EXPECT_TRUE(Quiet()) << Bytes().size() << " bytes";
+
+  Page_Set(0, PageSection::ProcChannels, 79, PageField::Gain, 0, 0, 100);  // trunc(100 x 5/28 + 158) = 175
+  HwSync_Pass();
+  EXPECT_EQ(Bytes(), (V{0xF7, 147, 10, 0, 175}));
+
+  recording_kavi::Clear();
+  Startup_SetSystemUpdating(0);
+  HwSync_ClearEffectsResync();
+  HwSync_RequestResendAll();
+  EXPECT_EQ(Startup_IsSystemUpdating(), 1);
+  EXPECT_EQ(HwSync_GetEffectsResync(), 1);
+  HwSync_Pass();
+  EXPECT_TRUE(Holds({0xF7, 147, 10, 0, 175}));
+  EXPECT_EQ(Count(0xF6), 1) << "the strip map";
+  EXPECT_EQ(Count(0xF4), 1) << "the meter times";
+  EXPECT_FALSE(HwSync_ResendPending());
+  recording_kavi::Clear();
+  HwSync_Pass();
+  EXPECT_TRUE(Quiet());
+}
+
+TEST_F(HwSyncTest, NothingWithoutHardwareAndAllBackAfterReconnection) {
+  HwSync_Pass();
+  for (int status : {kKaviOffLine, kKaviNoSystem}) {
+    recording_kavi::status = status;
+    recording_kavi::Clear();
+    Page_Set(0, PageSection::ProcChannels, 79, PageField::Gain, 0, 0, 50 + status);
+    HwSync_RequestResendAll();
+    HwSync_Pass();
+    EXPECT_TRUE(Quiet()) << status;
+  }
+  recording_kavi::status = kKaviLocal;
+  HwSync_Pass();
+  EXPECT_TRUE(Holds({0xF7, 147, 10, 0, 158 + (55 * 5) / 28})) << "the change made offline arrives";
+  EXPECT_EQ(Count(0xF6), 1) << "with everything else";
+}
+
+TEST_F(HwSyncTest, BoardLimitsBlockSendingAndAreListedOnce) {
+  HwSync_Pass();
+  recording_kavi::Clear();
+  msgbox_seam::Reset();
+  Boards_SetVersion(KAVI_SLOT_CONTROL, 0, 0, 6);
+  Page_Set(0, PageSection::ProcChannels, 79, PageField::Gain, 0, 0, 100);
+  HwSync_Pass();
+  HwSync_Pass();
+  EXPECT_TRUE(Quiet());
+  EXPECT_EQ(HwSync_GetErrorFlag(), 1);
+  EXPECT_EQ(HwSync_LimitLines(), std::vector<std::string>{"Deskora 12 only works with WT 7"});
+  EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_List"), std::vector<std::string>{"MsgBox_List 1"})
+      << "the box is not refreshed while its lines stay";
+
+  Boards_SetVersion(KAVI_SLOT_CONTROL, 0, 0, 5);
+  Boards_SetVersion(KAVI_SLOT_DSP, 0, 0, 3);
+  HwSync_Pass();
+  EXPECT_TRUE(Quiet());
+  EXPECT_EQ(HwSync_LimitLines(), std::vector<std::string>{"Deskora 12 only works with DSP 4"});
+  recording_kavi::status = kKaviNoSystem;
+  HwSync_Pass();
+  EXPECT_TRUE(HwSync_LimitLines().empty()) << "not listed without a system";
+  EXPECT_EQ(HwSync_GetErrorFlag(), 1);
+
+  recording_kavi::status = kKaviLocal;
+  Boards_SetVersion(KAVI_SLOT_DSP, 0, 0, 4);
+  msgbox_seam::Reset();
+  HwSync_Pass();
+  EXPECT_EQ(HwSync_GetErrorFlag(), 0);
+  EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_List"), std::vector<std::string>{}) << "already closed";
+  EXPECT_TRUE(Holds({0xF7, 147, 10, 0, 175})) << "the change kept back arrives";
+}
+
+TEST_F(HwSyncTest, AResendAskedForDuringAPassIsCarriedOutOnTheNext) {
+  HwSync_Pass();
+  recording_kavi::Clear();
+  // Input boards leave slots 4..7 and a mix takes bus 2 of the second half: the routing of
+  // the bus outputs finds 32 I/O channels, and the screens' refresh asks for a resend.
+  for (int slot = 4; slot < 8; ++slot) State_SetAt(StateKey::BoardTable, slot, 0, 0, 0);
+  Page_Set(0, PageSection::Mixes, 0, PageField::Resource, 1, 0, 2);
+  HwSync_Pass();
+  EXPECT_TRUE(Holds({0xF7, 34, 127, 1, 180}));
+  EXPECT_FALSE(Holds(kOutput15));
+  EXPECT_TRUE(HwSync_ResendPending());
+  recording_kavi::Clear();
+  HwSync_Pass();
+  EXPECT_TRUE(Holds(kOutput15));
+  EXPECT_FALSE(HwSync_ResendPending());
+}
+
+TEST_F(HwSyncTest, AMixMovedToAnotherClassResetsTheRoutingAndSettles) {
+  plat::sys::VirtualClock clock;
+  plat::sys::ScopedTime time(clock);
+  SetKind(60, stripkind::kAux);     // class 1
+  SetKind(61, stripkind::kMaster);  // class 2
+  Page_Set(0, PageSection::Mixes, 0, PageField::Owner, 0, 0, 60);
+  HwSync_Pass();
+  {
+    const V b = Bytes();
+    const V first{0xFA, 1, 0, 0, 0};
+    const auto fa = std::search(b.begin(), b.end(), first.begin(), first.end());
+    ASSERT_NE(fa, b.end()) << "the first count";
+    EXPECT_EQ(std::find(b.begin(), fa, 0xF7), fa) << "and no reset before it";
+  }
+  EXPECT_EQ(HwSync_GetMixPosition(0), 0);
+
+  recording_kavi::Clear();
+  const auto t0 = clock.Now();
+  Page_Set(0, PageSection::Mixes, 0, PageField::Owner, 0, 0, 61);
+  HwSync_Pass();
+  const V b = Bytes();
+  const V reset_bus0{0xF7, 64, 148 & 0x7F, 1, 0};
+  const auto reset = std::search(b.begin(), b.end(), reset_bus0.begin(), reset_bus0.end());
+  const V counts{0xFA, 0, 1, 0, 0};
+  const auto fa = std::search(b.begin(), b.end(), counts.begin(), counts.end());
+  ASSERT_NE(reset, b.end());
+  ASSERT_NE(fa, b.end());
+  EXPECT_LT(reset, fa) << "the reset goes before the counts";
+  EXPECT_EQ(clock.Now() - t0, std::chrono::milliseconds(300));
+  // The bus outputs after the settle, and the outputs again in the same pass.
+  const auto settle = clock.Now();
+  const auto first_after = std::find_if(recording_kavi::dsp_times.begin(), recording_kavi::dsp_times.end(),
+                                        [&](auto t) { return t >= settle; });
+  ASSERT_NE(first_after, recording_kavi::dsp_times.end());
+  EXPECT_TRUE(Holds(kOutput15));
+  EXPECT_FALSE(HwSync_ResendPending());
+}
+
+TEST_F(HwSyncTest, StripMapOfAConsoleOfType1HasNoListForStrip48) {
+  for (int type : {0, 1}) {
+    HwSync_ResetForTest();
+    recording_kavi::Clear();
+    SysCfg_Set(29, type);
+    HwSync_Pass();
+    const V b = Bytes();
+    const auto f6 = std::find(b.begin(), b.end(), 0xF6);
+    ASSERT_NE(f6, b.end());
+    const auto ed = std::find(f6, b.end(), 0xED);
+    ASSERT_NE(ed, b.end());
+    // An empty show: one closing byte per listed strip, and type 1's two after strip 72.
+    EXPECT_EQ(std::count(f6 + 3, ed, 0xEF), type == 1 ? 71 + 2 : 80) << type;
+  }
+}
+
+TEST_F(HwSyncTest, BusOutputsOfInsertRoutes) {
+  State_Block().bytes[cs::kInsertResources + 2] = 5;
+  Page_Set(0, PageSection::ProcChannels, 2, PageField::PatchKind, 0, 0, 4);
+  Page_Set(0, PageSection::ProcChannels, 2, PageField::Patch, 0, 0, 7);
+  PageObj_Set(0, 22, 3, objfield::kInsertEntry, 2);
+  HwSync_SendBusOutputs();
+  EXPECT_TRUE(Holds({0xF7, 64 + 5, 7, 0, 180}));
+  EXPECT_TRUE(Holds({0xF7, 64 + 6, 148 & 0x7F, 1, 0})) << "148 by default";
+  recording_kavi::Clear();
+  Page_Set(0, PageSection::ProcObjects, 3, static_cast<PageField>(17), 0, 0, 1);
+  HwSync_SendBusOutputs();
+  EXPECT_EQ(Bytes(), (V{0xF7, 64 + 5, 149 & 0x7F, 1, 180})) << "option 17: the alternative source";
+}
+
+TEST_F(HwSyncTest, MonitorInputsByModeAndTheStoredPair) {
+  State_Set(StateKey::MonitorLevelNone, 102);  // 0 dB: gain code 180
+  State_Set(StateKey::HeadphoneSource, 2);
+  State_SetAt(StateKey::MonitorSources, 0, 0, 0, 20);
+  State_SetAt(StateKey::MonitorSources, 0, 1, 0, 30);
+  HwSync_Pass();
+  EXPECT_TRUE(Holds({0xF7, 150, 20, 0, 180, 0xF7, 151, 30, 0, 180}));
+  recording_kavi::Clear();
+  Dsp_SetSourcePair(70, 71);  // a stored pair wins: 70 + 68, 71 + 68
+  HwSync_Pass();
+  EXPECT_EQ(Bytes(), (V{0xF7, 150, 138 & 0x7F, 1, 180, 0xF7, 151, 139 & 0x7F, 1, 180}));
+  EXPECT_EQ(recording_kavi::port_writes, (std::vector<recording_kavi::PortWrite>{{138 + 128, 6}, {139, 6}}));
+  recording_kavi::Clear();
+  HwSync_Pass();
+  EXPECT_TRUE(Quiet());
+}
+
+}  // namespace
