@@ -14,14 +14,8 @@ namespace pending {
 // Meters.
 extern int meter_threshold_updates;
 
-// Control-surface input.
-extern bool fader_grab_active;
-
 // Board slots: the answer of Boards_GetIoCount (default 64).
 extern int io_count;
-
-// Control-surface output: the number of label refresh requests.
-extern int label_refreshes;
 
 // Popup pages: the answers of Popup_ButtonRow, one per call; 0 (nothing clicked) when
 // none is queued.

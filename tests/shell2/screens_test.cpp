@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "deskora/engine/desk_output.h"
 #include "deskora/engine/input_event.h"
 #include "deskora/model/console_state.h"
 #include "deskora/model/system_config.h"
@@ -146,10 +147,15 @@ TEST_F(ScreensTest, GlobalKeysActAfterTheScreenUnlessItClearedTheEvent) {
 
 TEST_F(ScreensTest, RefreshAfterPageChangeRunsItsStepsInOrder) {
   Screen_SetStateForTests({kScreenMix, 0, kScreenMix});
+  Desk_ResetOutputState();
+  Desk_SetLed(4, 1);
   Screen_RefreshAfterPageChange();
   EXPECT_EQ(pending_show::calls,
-            (std::vector<std::string>{"Midi_ResendAll", "HwSync_RequestResendAll", "Desk_SendReset", "StatusBar_Draw 1",
+            (std::vector<std::string>{"Midi_ResendAll", "HwSync_RequestResendAll", "StatusBar_Draw 1",
                                       "Playlist_ApplyLayout", "HwSync_RequestCheck"}));
+  // The surface reset: lamps off, every fader resent on the next refresh.
+  EXPECT_EQ(Desk_OutputState().leds[4], 0);
+  for (const auto& fader : Desk_OutputState().faders) EXPECT_EQ(fader.resend, 1);
   EXPECT_EQ(Screen_State().current, kScreenNone);
 }
 
