@@ -382,7 +382,9 @@ TEST_F(LinkedLevels, AMoveKeepsTheGroupsOffsets) {
 
   Page_Init(kPage, S::Strips, 3, F::Level, 0, 0, -32000);
   Page_Init(kPage, S::Strips, 1, F::Level, 0, 0, 1000);
+  Desk_ResetOutputState();
   Topology_ApplyLinkedLevel(kPage, 1, -30000);
+  EXPECT_EQ(Desk_OutputState().label_refresh, 1);
   EXPECT_EQ(Page_Get(kPage, S::Strips, 3, F::Level), -32768) << "bounded by the word, not wrapped";
   EXPECT_EQ(Page_Get(kPage, S::Strips, 2, F::Level), 1058 - 31000);
 
@@ -390,7 +392,7 @@ TEST_F(LinkedLevels, AMoveKeepsTheGroupsOffsets) {
   Desk_ResetOutputState();
   Topology_ApplyLinkedLevel(kPage, 1, 0);
   EXPECT_EQ(Page_Get(kPage, S::Strips, 2, F::Level), 1058 - 31000) << "fader class off";
-  EXPECT_EQ(Desk_OutputState().label_refresh, 1);
+  EXPECT_EQ(Desk_OutputState().label_refresh, 0) << "nor a label refresh";
 }
 
 TEST_F(LinkedLevels, FollowersMoveTheirMixesAmongTheSameOwnerKind) {
