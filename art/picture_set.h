@@ -89,6 +89,7 @@ inline constexpr ArtModule kArtModules[] = {
     {"shell_bench", MakeDeskoraArt},
     {"shell_loop_bench", MakeDeskoraArt},
     {"model_monitoring_tests", MakeDeskoraArt},
+    {"engine_desk_tests", MakeDeskoraArt},
     {"model_library_tests", MakeDeskoraArt},
     {"model_unit_files_tests", MakeDeskoraArt},
     {"windows_tests", MakeDeskoraArt},

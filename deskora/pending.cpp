@@ -5,10 +5,7 @@
 #include <algorithm>
 
 #include "deskora/engine/boards.h"
-#include "deskora/engine/desk_input.h"
-#include "deskora/engine/desk_output.h"
 #include "deskora/engine/ethersound_link.h"
-#include "deskora/engine/fader_link.h"
 #include "deskora/engine/hw_sync.h"
 #include "deskora/engine/kavi_link.h"
 #include "deskora/engine/meters.h"
@@ -19,8 +16,10 @@
 #include "deskora/pending_shell_hooks.h"
 #include "deskora/pending_show_hooks.h"
 #include "deskora/shell/console_builder.h"
+#include "deskora/shell/copy_paste.h"
 #include "deskora/shell/effect_bay.h"
 #include "deskora/shell/frames.h"
+#include "deskora/shell/main_menu.h"
 #include "deskora/shell/mix_screen.h"
 #include "deskora/shell/popups.h"
 #include "deskora/shell/routing_grid.h"
@@ -35,8 +34,6 @@
 
 namespace pending {
 int meter_threshold_updates = 0;
-bool fader_grab_active = false;
-int label_refreshes = 0;
 std::deque<int> button_rows;
 int confirm_replace_input = 1;
 int confirm_delete_insert = 1;
@@ -44,8 +41,6 @@ int cue_source_updates = 0;
 
 void Reset() {
   meter_threshold_updates = 0;
-  fader_grab_active = false;
-  label_refreshes = 0;
   button_rows.clear();
   confirm_replace_input = 1;
   confirm_delete_insert = 1;
@@ -102,8 +97,6 @@ void Reset() { preview_form_open = false; }
 // ---- Record of the pending routines the shell toolkit calls (deskora/pending_shell_hooks.h) ----
 namespace pending_shell {
 std::vector<std::array<int, 4>> autohide_reports;
-std::deque<std::array<int, 3>> surface_events;
-int desk_reads = 0;
 int midi_reads = 0;
 int timecode_follows = 0;
 int popup_on_top = 0;
@@ -113,14 +106,11 @@ std::array<std::array<int, 3>, 4> core_macs{};
 std::vector<int> autohide_suspends;
 std::vector<std::pair<DebugGraph, std::int32_t>> debug_samples;
 std::vector<std::array<int, 2>> panel_v_moves;
-std::vector<std::array<int, 2>> desk_leds;
 bool recording = false;
 
 void Reset() {
   recording = true;
   autohide_reports.clear();
-  surface_events.clear();
-  desk_reads = 0;
   midi_reads = 0;
   timecode_follows = 0;
   popup_on_top = 0;
@@ -130,42 +120,9 @@ void Reset() {
   autohide_suspends.clear();
   debug_samples.clear();
   panel_v_moves.clear();
-  desk_leds.clear();
 }
 }  // namespace pending_shell
 
-// ---- Control-surface input (deskora/engine/desk_input.h) ----
-bool Desk_IsFaderGrabActive() { return pending::fader_grab_active; }
-void Desk_SetCrossfadeLock(int on) { pending_show::Record("Desk_SetCrossfadeLock " + std::to_string(on)); }
-void Desk_ReadPort() { ++pending_shell::desk_reads; }
-void Desk_ProcessEvents(int& code, int& value1, int& value2) {
-  code = 0;
-  value1 = value2 = 255;
-  if (pending_shell::surface_events.empty()) return;
-  const auto e = pending_shell::surface_events.front();
-  pending_shell::surface_events.pop_front();
-  code = e[0];
-  value1 = e[1];
-  value2 = e[2];
-}
-void Desk_PollLink() { pending_show::Record("Desk_PollLink"); }
-void Desk_ClearFaderKeyFlags() { pending_show::Record("Desk_ClearFaderKeyFlags"); }
-
-// ---- Control-surface output (deskora/engine/desk_output.h) ----
-void Desk_RequestLabelRefresh() { ++pending::label_refreshes; }
-int Desk_FlashLed(int led) {
-  pending_show::Record("Desk_FlashLed " + std::to_string(led));
-  return 255;
-}
-void Desk_Refresh() { pending_show::Record("Desk_Refresh"); }
-void Desk_MarkFaderStripsDirty() { pending_show::Record("Desk_MarkFaderStripsDirty"); }
-void Desk_RequestFullRefresh() { pending_show::Record("Desk_RequestFullRefresh"); }
-void Desk_SendReset() { pending_show::Record("Desk_SendReset"); }
-void Desk_SetLed(int led, int on) {
-  if (led < 43 && pending_shell::recording) pending_shell::desk_leds.push_back({led, on});
-}
-void Desk_UpdatePageLeds() { pending_show::Record("Desk_UpdatePageLeds"); }
-void Desk_SendLeds() { pending_show::Record("Desk_SendLeds"); }
 
 // ---- EtherSound link (deskora/engine/ethersound_link.h) ----
 void EsLink_ClearCoreConnections() { pending_show::Record("EsLink_ClearCoreConnections"); }
@@ -181,8 +138,6 @@ int Core_GetMacWord(int core, int word) {
   return pending_shell::core_macs[static_cast<std::size_t>(core)][static_cast<std::size_t>(word)];
 }
 
-// ---- Fader calibration (deskora/engine/fader_link.h) ----
-void FaderCal_Load() { pending_show::Record("FaderCal_Load"); }
 
 // ---- Meters (deskora/engine/meters.h) ----
 void Meter_UpdateSignalThreshold() { ++pending::meter_threshold_updates; }
@@ -212,9 +167,19 @@ void Builder_InitFaderMap(int console_type) {
 void Builder_ScanFaderKinds() { pending_show::Record("Builder_ScanFaderKinds"); }
 void Builder_ApplyConfiguration() { pending_show::Record("Builder_ApplyConfiguration"); }
 
+// ---- Copy and paste (deskora/shell/copy_paste.h) ----
+void CopyPaste_Copy(int strip, int quiet) {
+  pending_show::Record("CopyPaste_Copy " + std::to_string(strip) + " " + std::to_string(quiet));
+}
+
 // ---- Effect bay (deskora/shell/effect_bay.h) ----
 void Effects_SyncPlugins() { pending_show::Record("Effects_SyncPlugins"); }
 void Effects_Run() {}
+
+// ---- Main menu (deskora/shell/main_menu.h) ----
+void MainMenu_Click(MenuItem item) {
+  pending_show::Record("MainMenu_Click " + std::to_string(static_cast<int>(item)));
+}
 
 // ---- Mix screen (deskora/shell/mix_screen.h) ----
 int MixScreen_GetPanelMode() { return pending_show::panel_mode; }
@@ -262,6 +227,8 @@ void Debug_Show() { pending_show::Record("Debug_Show"); }
 
 // ---- Graphic-equaliser window (deskora/windows/graphic_eq.h) ----
 bool Equ_Exists() { return false; }
+bool Equ_IsActiveForm() { return false; }
+bool Equ_IsDeskNowDown() { return false; }
 void Equ_UpdateFromPage() {}
 
 // ---- Hot keys (deskora/windows/hotkeys.h) ----
@@ -314,6 +281,7 @@ void Playlist_CheckAutoHide(int left, int top, int right, int bottom) {
 void Playlist_ApplyLayout() { pending_show::Record("Playlist_ApplyLayout"); }
 void Playlist_Tick() { pending_show::Record("Playlist_Tick"); }
 bool Playlist_Exists() { return false; }
+bool Playlist_IsActiveForm() { return false; }
 bool Playlist_IsVisible() { return false; }
 int Playlist_GetLeft() { return 0; }
 void Playlist_MoveBy(int dx, int dy) {

@@ -14,11 +14,6 @@ namespace pending {
 // Meters.
 extern int meter_threshold_updates;
 
-// Control-surface input.
-extern bool fader_grab_active;
-
-// Control-surface output: the number of label refresh requests.
-extern int label_refreshes;
 
 // Popup pages: the answers of Popup_ButtonRow, one per call; 0 (nothing clicked) when
 // none is queued.

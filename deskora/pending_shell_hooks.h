@@ -16,10 +16,7 @@ namespace pending_shell {
 // Playlist_CheckAutoHide: every rectangle reported, in order.
 extern std::vector<std::array<int, 4>> autohide_reports;
 
-// Desk_ProcessEvents: surface events waiting, one given per call (code, value1, value2).
-extern std::deque<std::array<int, 3>> surface_events;
-// Calls of Desk_ReadPort, Midi_ReadPort and Timecode_Follow.
-extern int desk_reads;
+// Calls of Midi_ReadPort and Timecode_Follow.
 extern int midi_reads;
 extern int timecode_follows;
 
@@ -38,8 +35,6 @@ extern std::vector<int> autohide_suspends;
 extern std::vector<std::pair<DebugGraph, std::int32_t>> debug_samples;
 // PatchWindow_MovePanelV: every (left, top).
 extern std::vector<std::array<int, 2>> panel_v_moves;
-// Desk_SetLed: (led, on) of every call for a lamp below 43, in order.
-extern std::vector<std::array<int, 2>> desk_leds;
 
 // The records above (the vectors) are kept only while `recording` is set; the running
 // program, which makes these calls as it draws and every pass, never records.

@@ -3,8 +3,10 @@
 #include <chrono>
 #include <memory>
 
+#include "deskora/engine/desk_input.h"
 #include "deskora/model/system_config.h"
 #include "platform/sys/serial.h"
+#include "platform/ui/application.h"
 
 namespace {
 constexpr int kNoSurface = 255;
@@ -15,18 +17,32 @@ constexpr std::chrono::milliseconds kWriteTimeout{100};
 
 std::unique_ptr<plat::sys::SerialPort> g_port;
 bool g_connected = false;
+int g_wake_key = -1;
+
+// The main loop's wait ends when the surface sends. Only while the surface is present: a
+// pseudo-terminal whose peer has gone reads as hung up and would end every wait at once.
+void Watch(bool on) {
+  if (on && g_wake_key < 0 && g_port) g_wake_key = plat::ui::AddWakeSource(g_port->fd());
+  if (!on && g_wake_key >= 0) {
+    plat::ui::RemoveWakeSource(g_wake_key);
+    g_wake_key = -1;
+  }
+}
 }  // namespace
 
 void Desk_OpenPort() {
+  Desk_OnPortOpened();
   Desk_ClosePort();
   const int setting = SysCfg_Get(10);
   if (setting == kNoSurface) return;
   auto port = plat::sys::SerialPort::OpenCom(setting + 1, kBaud);
   if (!port) return;
   g_port = std::move(*port);
+  Watch(g_port->Cts());
 }
 
 void Desk_ClosePort() {
+  Watch(false);
   g_port.reset();
   g_connected = false;
 }
@@ -37,6 +53,22 @@ int Desk_WriteByte(int value) {
   const auto byte = static_cast<std::uint8_t>(value);
   auto written = g_port->Write(&byte, 1, kWriteTimeout);
   return written && *written == 1 ? 1 : 0;
+}
+
+std::size_t Desk_ReadPortBytes(std::uint8_t* buffer, std::size_t max) {
+  if (!g_port) return 0;
+  auto n = g_port->Read(buffer, max);
+  return n ? *n : 0;
+}
+
+bool Desk_PortCts() {
+  const bool cts = g_port && g_port->Cts();
+  Watch(cts);
+  return cts;
+}
+
+void Desk_SetRts(bool on) {
+  if (g_port) (void)g_port->SetRts(on);
 }
 
 bool Desk_IsPortOpen() { return g_port != nullptr; }

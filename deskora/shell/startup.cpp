@@ -57,7 +57,6 @@ namespace {
 constexpr int kRootShows = 2;
 constexpr int kHardwareWaitTimer = 8;
 constexpr int kHardwareWaitMs = 3000;
-constexpr int kSurfaceFaders = 80;
 // With the hardware present the link watch and the meters run at least 20 times a second.
 constexpr int kHardwarePassMs = 50;
 constexpr int kTickMarginMs = 2;
@@ -371,17 +370,7 @@ void Startup_InstallQuitSignals() {
 
 void Startup_RaiseQuitSignalForTests() { OnQuitSignal(SIGTERM); }
 
-std::vector<unsigned char> Startup_SurfaceResetStream() {
-  std::vector<unsigned char> out = {0xFF, 0xF9, 0x00, 0x00, 0x00, 0x00, 0xFD};
-  out.insert(out.end(), 8, 0x00);
-  for (int i = 0; i < kSurfaceFaders; ++i) {
-    const auto fader = static_cast<unsigned char>(i);
-    out.insert(out.end(), {0xF8, fader, 0x00});
-    out.insert(out.end(), {0xF6, fader, '0', ' ', ' ', ' ', ' '});
-  }
-  out.push_back(0xF4);
-  return out;
-}
+std::vector<unsigned char> Startup_SurfaceResetStream() { return Desk_ClosingSequence(); }
 
 void Startup_Shutdown() {
   Trace("Show_SaveState");

@@ -38,3 +38,5 @@ int Playlist_GetLeft();
 void Playlist_MoveBy(int dx, int dy);
 // Ends an in-place edit of the play list's grid.
 void Playlist_EndCellEdit();
+// Whether the play list window is the active form.
+bool Playlist_IsActiveForm();

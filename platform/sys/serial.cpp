@@ -196,8 +196,11 @@ bool SerialPort::Cts() const {
     if (it != test_lines().by_device.end() && it->second.cts) return *it->second.cts;
   }
   int lines = 0;
-  if (::ioctl(fd_, TIOCMGET, &lines) != 0) return NoModemLines(errno);
-  return (lines & TIOCM_CTS) != 0;
+  if (::ioctl(fd_, TIOCMGET, &lines) == 0) return (lines & TIOCM_CTS) != 0;
+  if (!NoModemLines(errno)) return false;
+  // A pseudo-terminal has no lines: its peer is there until it hangs up.
+  struct pollfd p{fd_, 0, 0};
+  return !(::poll(&p, 1, 0) == 1 && (p.revents & POLLHUP) != 0);
 }
 
 Result<std::size_t> SerialPort::Read(void* buffer, std::size_t max) {

@@ -17,7 +17,7 @@
 // or another), set to raw 8N1 without any flow control, with DTR and RTS off and all
 // pending input and output purged. Reads never block; a separate wait blocks until bytes
 // arrive, a stop signal is given or a timeout passes. A port without modem lines (a
-// pseudo-terminal) reads CTS as present and ignores RTS.
+// pseudo-terminal) reads CTS as present while its peer is open, and ignores RTS.
 //
 // COM n is the device of the setting "COM<n>" (kPlatformKey), by default /dev/ttyS<n-1>.
 //

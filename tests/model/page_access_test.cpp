@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "deskora/engine/desk_input.h"
 #include "deskora/model/le_bytes.h"
 #include "deskora/model/lock.h"
 #include "model_fixture.h"
@@ -250,10 +251,10 @@ TEST_F(Links, NothingPropagatesWhenItShouldNot) {
   EXPECT_EQ(Page_Get(0, S::ProcChannels, 2, F::Gain), 60) << "class not linked";
   State_SetAt(StateKey::ProcLinkOptions, 0, 0, 5, 1);
 
-  pending::fader_grab_active = true;
+  Desk_SetCrossfadeLock(1);  // the faders grabbed
   Page_Set(0, S::ProcChannels, 1, F::Gain, 0, 0, 20);
   EXPECT_EQ(Page_Get(0, S::ProcChannels, 2, F::Gain), 60) << "fader grab";
-  pending::fader_grab_active = false;
+  Desk_SetCrossfadeLock(0);
 
   // Channel 20 sits on no board: its refused write must not drag channel 2 down.
   Page_Set(0, S::ProcChannels, 20, F::LinkGroup, 0, 0, 5);

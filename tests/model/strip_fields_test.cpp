@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "deskora/engine/desk_input.h"
 #include "deskora/model/fader_law.h"
 #include "deskora/model/page_access.h"
 #include "deskora/model/show_config.h"
@@ -58,10 +59,10 @@ TEST_F(StripFields, LinkedMutesReachOnlyStripsThatAnswerTheSame) {
   EXPECT_EQ(Page_Get(0, S::Strips, 3, F::Mute), 0);
   Page_Set(0, S::Strips, 1, F::Mute, 0, 0, 0);
   EXPECT_EQ(Page_Get(0, S::Strips, 2, F::Mute), 0);
-  pending::fader_grab_active = true;
+  Desk_SetCrossfadeLock(1);  // the faders grabbed
   Page_Set(0, S::Strips, 1, F::Mute, 0, 0, 1);
   EXPECT_EQ(Page_Get(0, S::Strips, 2, F::Mute), 0);
-  pending::fader_grab_active = false;
+  Desk_SetCrossfadeLock(0);
 
   for (int b : {4, 9}) Page_Set(0, S::Buses, b, F::LinkGroup, 0, 0, 12);
   Page_Set(0, S::Buses, 4, F::Mute, 0, 0, 1);

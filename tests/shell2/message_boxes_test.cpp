@@ -1,6 +1,7 @@
 // The console's message boxes and base forms, on the headless window system with the main
 // window up and a virtual clock.
 
+#include "deskora/engine/desk_output.h"
 #include "deskora/shell/message_boxes.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "deskora/engine/input_poll.h"
 #include "deskora/model/show_quit.h"
 #include "deskora/pending_shell_hooks.h"
 #include "deskora/shell/app_message.h"
@@ -56,7 +58,13 @@ class MessageBoxTest : public ::testing::Test {
   static plat::gfx::Rgb ScreenAt(int x, int y) {
     return plat::gfx::Rgb::FromPixel(plat::ui::ComposeScreen().At(x, y));
   }
-  static std::vector<std::array<int, 2>> Leds() { return pending_shell::desk_leds; }
+  // The lit surface lamps.
+  static std::vector<int> Leds() {
+    std::vector<int> lit;
+    for (int led = 0; led < kDeskLeds; ++led)
+      if (Desk_OutputState().leds[static_cast<std::size_t>(led)] != 0) lit.push_back(led);
+    return lit;
+  }
 
   std::vector<std::string> stalls_;
 };
@@ -255,19 +263,21 @@ TEST_F(MessageBoxTest, FlashLightsItsLampForOneSecond) {
   TFMessageFlash& box = FMessageFlash();
   MsgBox_Flash("PAGE SAVING..", 2, 4);
   EXPECT_TRUE(box.visible());
-  EXPECT_EQ(Leds(), (std::vector<std::array<int, 2>>{{4, 1}}));
+  EXPECT_EQ(Leds(), std::vector<int>{4});
   plat::ui::AdvanceTime(999);
   EXPECT_TRUE(box.visible());
   plat::ui::AdvanceTime(1);
   EXPECT_FALSE(box.visible());
-  EXPECT_EQ(Leds(), (std::vector<std::array<int, 2>>{{4, 1}, {4, 0}}));
+  EXPECT_TRUE(Leds().empty());
 
   // Lamp 43 and above: no lamp is touched.
-  pending_shell::desk_leds.clear();
+  Desk_ResetOutputState();
   MsgBox_Flash("THIS PAN IS NOT AVAILABLE", 255, 43);
+  EXPECT_EQ(Desk_OutputState().leds_dirty, 0);
   plat::ui::AdvanceTime(1000);
   EXPECT_FALSE(box.visible());
   EXPECT_TRUE(Leds().empty());
+  EXPECT_EQ(Desk_OutputState().leds_dirty, 0);
 }
 
 TEST_F(MessageBoxTest, ASecondFlashReplacesTheTextAndTheLampButNotTheTimer) {
@@ -277,15 +287,14 @@ TEST_F(MessageBoxTest, ASecondFlashReplacesTheTextAndTheLampButNotTheTimer) {
   MsgBox_Flash("SECOND", 255, 8);
   EXPECT_EQ(box.Label1->caption(), "SECOND.");
   // The first lamp does not stay lit.
-  EXPECT_EQ(Leds(), (std::vector<std::array<int, 2>>{{7, 1}, {7, 0}, {8, 1}}));
+  EXPECT_EQ(Leds(), std::vector<int>{8});
   plat::ui::AdvanceTime(400);
   EXPECT_FALSE(box.visible()) << "closed one second after the first flash";
-  EXPECT_EQ(Leds().back(), (std::array<int, 2>{8, 0}));
-  // The same lamp again is not switched off on the way.
-  pending_shell::desk_leds.clear();
+  EXPECT_TRUE(Leds().empty());
+  // The same lamp again stays lit.
   MsgBox_Flash("A", 255, 9);
   MsgBox_Flash("B", 255, 9);
-  EXPECT_EQ(Leds(), (std::vector<std::array<int, 2>>{{9, 1}, {9, 1}}));
+  EXPECT_EQ(Leds(), std::vector<int>{9});
 }
 
 TEST_F(MessageBoxTest, WaitSetsAndRestoresTheCursor) {

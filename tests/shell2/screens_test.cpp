@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "deskora/engine/hw_sync.h"
+#include "deskora/engine/desk_output.h"
 #include "deskora/engine/input_event.h"
 #include "deskora/model/console_state.h"
 #include "deskora/model/page_buffers.h"
@@ -152,12 +153,16 @@ TEST_F(ScreensTest, RefreshAfterPageChangeRunsItsStepsInOrder) {
   Screen_SetStateForTests({kScreenMix, 0, kScreenMix});
   HwSync_ResetForTest();
   HwSync_ClearEffectsResync();
+  Desk_ResetOutputState();
+  Desk_SetLed(4, 1);
   Screen_RefreshAfterPageChange();
-  EXPECT_EQ(pending_show::calls,
-            (std::vector<std::string>{"Midi_ResendAll", "Desk_SendReset", "StatusBar_Draw 1", "Playlist_ApplyLayout"}));
+  EXPECT_EQ(pending_show::calls, (std::vector<std::string>{"Midi_ResendAll", "StatusBar_Draw 1", "Playlist_ApplyLayout"}));
   EXPECT_TRUE(HwSync_ResendPending());
   EXPECT_EQ(HwSync_GetEffectsResync(), 1);
   EXPECT_TRUE(HwSync_IsCheckRequested());
+  // The surface reset: lamps off, every fader resent on the next refresh.
+  EXPECT_EQ(Desk_OutputState().leds[4], 0);
+  for (const auto& fader : Desk_OutputState().faders) EXPECT_EQ(fader.resend, 1);
   EXPECT_EQ(Screen_State().current, kScreenNone);
 }
 

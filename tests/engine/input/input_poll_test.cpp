@@ -1,5 +1,5 @@
 // The input poll: the PC keyboard tables, the mouse, the order of the sources and the
-// crossfade filter, with a fake surface (the pending event pass) and injected mouse state.
+// crossfade filter, with a simulated surface and injected mouse state.
 #include "deskora/engine/input_poll.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +18,7 @@
 #include "platform/ui/test_hooks.h"
 #include "platform/ui/ui_types.h"
 #include "platform/ui/window.h"
+#include "tests/engine/desk/surface_rig.h"
 
 namespace {
 
@@ -146,16 +147,20 @@ TEST_F(InputPoll, PageKeysCountAPressAndGiveNoEvent) {
 }
 
 TEST_F(InputPoll, KeyboardWinsAndTheSurfaceWaitsForTheNextPass) {
-  pending_shell::surface_events.push_back({192, 7, 255});
+  plat::sys::VirtualClock clock;
+  plat::sys::ScopedTime time{clock};
+  desk_test::SurfaceRig rig;
+  ASSERT_TRUE(rig.Connect());
+  rig.surface().Key(7, true);
   Keyboard_OnKeyDown(key::kEscape, 0);
   Mouse_SetPosition(100, 100);
   InputEvent e = Poll();
   EXPECT_EQ(e.code, 124);
-  EXPECT_EQ(pending_shell::desk_reads, 0);
+  EXPECT_EQ(Desk_IsStripKeyUp(7), 1) << "the surface's frame is not read yet";
   e = Poll();
   EXPECT_EQ(e.code, 192);
   EXPECT_EQ(e.value1, 7);
-  EXPECT_EQ(pending_shell::desk_reads, 1);
+  EXPECT_EQ(Desk_IsStripKeyUp(7), 0);
   e = Poll();
   EXPECT_EQ(e.code, 145) << "the mouse last";
   EXPECT_EQ(pending_shell::midi_reads, 3);
@@ -287,9 +292,15 @@ TEST_F(InputPollCrossfade, OnlyTheEndingCodesPass) {
   Hold(plat::ui::Button::Left, true);
   EXPECT_EQ(Poll().code, 0) << "a click is dropped";
   EXPECT_EQ(Key(key::kEscape).code, 124);
-  pending_shell::surface_events.push_back({179, 255, 255});
-  EXPECT_EQ(Poll().code, 179);
   EXPECT_EQ(Key('A', 0, 'a').code, 0);
+}
+
+TEST_F(InputPollCrossfade, ASurfaceEventOtherThanTheEndingOnesIsDropped) {
+  desk_test::SurfaceRig rig;
+  ASSERT_TRUE(rig.Connect());
+  rig.surface().Key(3, true);
+  EXPECT_EQ(Poll().code, 0);
+  EXPECT_EQ(Desk_InputState().first_held, 3) << "the surface itself saw the key";
 }
 
 TEST_F(InputPollCrossfade, PendingPagePressesBecomeEventsOneAPass) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "deskora/engine/fader_link.h"
 #include "show_fixture.h"
 
 namespace {
@@ -24,12 +25,13 @@ TEST_F(SystemConfigFileTest, MissingFileIsTheFirstStart) {
     pending_show::Reset();
     Embedded_SetConsolePcForTests(c.console_pc);
     SysCfg_Block().bytes.fill(0xEE);
+    FaderCal_SetPoints(5, 10, 20);
     EXPECT_EQ(SysCfg_Load(2), 0);
     EXPECT_TRUE(ShownTexts().empty());
     EXPECT_EQ(ReadAll(CfgPath()).size(), 740u);
     EXPECT_EQ(SysCfg_Get(10), c.surface_port);
     EXPECT_EQ(SysCfg_Get(40), c.parallel_port);
-    EXPECT_EQ(pending_show::CallsNamed("FaderCal_Load").size(), 1u);
+    EXPECT_EQ(FaderCal_GetMinus15(5), kCalDefaultMinus15) << "the calibration loaded (no file: defaults)";
   }
   struct Default {
     int index, value;
@@ -52,9 +54,10 @@ TEST_F(SystemConfigFileTest, SavedConfigurationLoadsBack) {
   const SystemConfig saved = SysCfg_Block();
 
   SysCfg_Block() = SystemConfig{};
+  FaderCal_SetPoints(5, 10, 20);
   EXPECT_EQ(SysCfg_Load(2), 1);
   EXPECT_TRUE(SysCfg_Block().bytes == saved.bytes);
-  EXPECT_EQ(pending_show::CallsNamed("FaderCal_Load").size(), 1u);
+  EXPECT_EQ(FaderCal_GetZeroDb(5), kCalDefaultZeroDb) << "the calibration loaded";
 }
 
 // A damaged file is reported once by the read, kept as SYSTEM.BAD and replaced by the

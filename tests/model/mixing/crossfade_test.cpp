@@ -2,10 +2,12 @@
 
 #include <chrono>
 
-#include "console_fixture.h"
+#include "deskora/engine/desk_input.h"
+#include "deskora/engine/desk_output.h"
 #include "deskora/model/fader_law.h"
 #include "deskora/model/io_names.h"
 #include "platform/sys/clock.h"
+#include "console_fixture.h"
 
 namespace {
 
@@ -58,10 +60,12 @@ class Crossfade : public ConsoleTest {
 };
 
 TEST_F(Crossfade, RunsToTheTargetAndChains) {
+  Desk_ResetOutputState();
+  Desk_ResetInputState();
   Xfade_Start(1);
   auto calls = Calls();
-  EXPECT_TRUE(Called(calls, "Desk_FlashLed 6"));
-  EXPECT_TRUE(Called(calls, "Desk_SetCrossfadeLock 1"));
+  EXPECT_EQ(Desk_OutputState().flashing_led, 6);
+  EXPECT_EQ(Desk_InputState().crossfade_lock, 1);
   EXPECT_EQ(Now(PageBuf_XfadeSource()), (Values{50, 0, 10, 10, 0})) << "the source is the page left";
   EXPECT_EQ(Xfade_IsRunning(), 1);
   EXPECT_EQ(Xfade_State().total, 2000.0);
@@ -89,11 +93,12 @@ TEST_F(Crossfade, RunsToTheTargetAndChains) {
   // Page 2 is the last page: the chain stops there.
   StepAfter(milliseconds(1000));
   Calls();
+  Desk_ResetOutputState();
   Xfade_Step();
   calls = Calls();
   EXPECT_EQ(State_Get(StateKey::CurrentPage), 2);
-  EXPECT_TRUE(Called(calls, "Desk_FlashLed 6"));
-  EXPECT_TRUE(Called(calls, "Desk_SetCrossfadeLock 0"));
+  EXPECT_EQ(Desk_OutputState().flashing_led, 6);
+  EXPECT_EQ(Desk_InputState().crossfade_lock, 0);
   EXPECT_EQ(Xfade_IsRunning(), 0);
   EXPECT_EQ(Xfade_GetRemainingTime(), 0.0) << "no page after the last";
 }

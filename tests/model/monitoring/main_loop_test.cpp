@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "deskora/engine/input_event.h"
+#include "deskora/engine/input_poll.h"
+#include "deskora/engine/tick_timers.h"
+#include "deskora/model/system_config.h"
 #include "deskora/model/monitor.h"
 #include "deskora/pending_shell_hooks.h"
 #include "deskora/shell/draw.h"
 #include "deskora/shell/screens.h"
 #include "deskora/shell/startup.h"
 #include "platform/sys/module.h"
+#include "tests/engine/desk/surface_rig.h"
 #include "tests/model/monitoring/monitor_fixture.h"
 
 namespace {
@@ -29,11 +33,7 @@ class MainLoop : public MonitorTest {
     InputEvent_Clear();
     MonitorTest::TearDown();
   }
-  // One pass with a surface event as its input.
-  static void PassWith(int code, int value1 = 255, int value2 = 255) {
-    pending_shell::surface_events.push_back({code, value1, value2});
-    ASSERT_TRUE(AppIdle());
-  }
+  static void Pass() { ASSERT_TRUE(AppIdle()); }
 };
 
 TEST_F(MainLoop, CuesStayUntilTheirOwnerStripGoes) {
@@ -58,24 +58,40 @@ TEST_F(MainLoop, CuesStayUntilTheirOwnerStripGoes) {
 }
 
 TEST_F(MainLoop, TheLoopsKeysReachTheMonitoring) {
+  plat::sys::VirtualClock clock;
+  plat::sys::ScopedTime time(clock);
+  desk_test::SurfaceRig rig;
+  ASSERT_TRUE(rig.Connect());
   Monitor_SetSoloInPlaceForTests(true);
   State_Set(StateKey::CurrentStrip, 0);
-  PassWith(19);  // solo in place of the current strip
+  Keyboard_OnKeyPress('s');  // solo in place of the current strip
+  Pass();
   EXPECT_EQ(Solo(0, 0), 1);
-  PassWith(205, 1);  // of the strip in the event
+  rig.surface().Touch(1, true);  // held 300 ms: solo in place of its strip
+  Pass();
+  for (int tick = 0; tick < 6; ++tick) Timer_Tick();
+  Pass();
   EXPECT_EQ(Solo(0, 1), 1);
+  rig.surface().Touch(1, false);
 
   Monitor_SetSoloInPlaceForTests(false);
+  SysCfg_Set(12, 1);
   Press(10);
   ASSERT_EQ(Cue(0, 10), 1);
-  PassWith(157);  // the clear-cue key
+  rig.surface().FunctionKey(56, true);  // the clear-cue key
+  Pass();
+  rig.surface().FunctionKey(56, false);
   EXPECT_EQ(Cue(0, 10), 0);
 
   SetKind(80, 255);  // no MONITOR fader: the encoder sets the level
   State_Set(StateKey::MonitorLevel, 60);
-  PassWith(228, 255, 4);
+  rig.surface().Encoder(2, 4);
+  rig.surface().Pump();
+  rig.surface().Pump();
+  Pass();
   EXPECT_EQ(Key(StateKey::MonitorLevel), 64);
   EXPECT_EQ(InputEvent_GetCode(), 0) << "the encoder's event is used up";
+  SysCfg_Set(12, 0);
 }
 
 }  // namespace

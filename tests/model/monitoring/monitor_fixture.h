@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "deskora/engine/desk_input.h"
+#include "deskora/engine/desk_output.h"
 #include "deskora/model/console_state.h"
 #include "deskora/model/monitor.h"
 #include "deskora/model/page_access.h"
@@ -59,8 +61,12 @@ class MonitorTest : public ModelTest {
     for (int cls : {0, 1, 2})
       for (int i = 0; i < 105; ++i) State_Access(AccessMode::Init, StateKey::MonitorCircuit, 0, cls, i, 255);
     pending_show::calls.clear();
+    Desk_ResetInputState();
+    Desk_ResetOutputState();
   }
   void TearDown() override {
+    Desk_ResetInputState();
+    Desk_ResetOutputState();
     Monitor_ResetState();
     pending_show::Reset();
     ModelTest::TearDown();
@@ -82,6 +88,12 @@ class MonitorTest : public ModelTest {
   static void Press(int strip) {
     Monitor_ToggleCue(strip);
     Monitor_ValidateCues();
+  }
+  // The LED flashing now; the flash is then ended, so that the next one shows.
+  static int Flashed() {
+    const int led = Desk_OutputState().flashing_led;
+    Desk_ResetOutputState();
+    return led;
   }
   // The recorded calls named in `names`, in order.
   static std::vector<std::string> Calls(const std::vector<std::string>& names) {

@@ -15,6 +15,7 @@
 #include "deskora/shell/widgets.h"
 #include "platform/gfx/image_file.h"
 #include "platform/sys/module.h"
+#include "tests/engine/desk/surface_rig.h"
 #include "tests/model/monitoring/monitor_fixture.h"
 
 namespace {
@@ -109,6 +110,12 @@ TEST_F(MonitorScreens, MonoIsRefusedInApl) {
 }
 
 TEST_F(MonitorScreens, SoloInPlaceAsksThenClearsTheCuesAndTheFaderKeys) {
+  // A touch held in solo in place latches its fader.
+  Monitor_SetSoloInPlaceForTests(true);
+  desk_test::Feed({1, 50, 4, 0xFF});
+  desk_test::Pass();
+  Monitor_SetSoloInPlaceForTests(false);
+  ASSERT_EQ(Desk_InputState().touch_latch[50], 1);
   Press(0);
   msgbox_seam::QueueAnswers({0});
   Click(35, 412);
@@ -119,7 +126,7 @@ TEST_F(MonitorScreens, SoloInPlaceAsksThenClearsTheCuesAndTheFaderKeys) {
   EXPECT_TRUE(Monitor_IsSoloInPlace());
   EXPECT_EQ(Cue(0, 0), 0);
   EXPECT_EQ(msgbox_seam::TakeAskedTexts(), (std::vector<std::string>{"Solo in place ON ", "Solo in place ON "}));
-  EXPECT_EQ(pending_show::CallsNamed("Desk_ClearFaderKeyFlags").size(), 1u);
+  EXPECT_EQ(Desk_InputState().touch_latch[50], 0) << "the fader keys' latches cleared";
   Click(35, 412);
   EXPECT_FALSE(Monitor_IsSoloInPlace()) << "off without a question";
   EXPECT_TRUE(msgbox_seam::TakeAskedTexts().empty());

@@ -12,9 +12,11 @@
 #include "deskora/engine/input_event.h"
 #include "deskora/model/page_objects.h"
 #include "deskora/model/show_config.h"
+#include "deskora/model/system_config.h"
 #include "deskora/pending_hooks.h"
 #include "platform/sys/clock.h"
 #include "tests/engine/kavi_link/recording_kavi.h"
+#include "tests/engine/desk/surface_rig.h"
 #include "tests/model/monitoring/monitor_fixture.h"
 
 namespace {
@@ -91,18 +93,29 @@ TEST_F(Monitoring, CueKeysFollowPriorityExclusionAndMasterIfNoCue) {
   SetUp();
 }
 
-TEST_F(Monitoring, ReturningToKey48RefreshesTheSurfaceInOrder) {
+TEST_F(Monitoring, ReturningToKey48RefreshesTheSurface) {
+  plat::sys::VirtualClock clock;
+  plat::sys::ScopedTime time(clock);
+  desk_test::SurfaceRig rig;
+  ASSERT_TRUE(rig.Connect());
+  Desk_Refresh();
+  Desk_ClearFaderInputHold();
+  rig.HostBytes();
   State_Set(StateKey::MasterIfNoCue, 1);
   State_Set(StateKey{48}, 2);
   Press(0);
   pending_show::calls.clear();
   recording_kavi::Install(kKaviLocal);
   HwSync_ResetForTest();
+  Boards_GetIoCount();  // the fixture's rack has no boards: its one surface reset goes first
+  rig.HostBytes();
   Press(0);
-  EXPECT_EQ(Calls({"Desk_UpdatePageLeds", "Desk_SendLeds", "Desk_RequestFullRefresh"}),
-            (std::vector<std::string>{"Desk_UpdatePageLeds", "Desk_SendLeds", "Desk_RequestFullRefresh"}));
   ASSERT_FALSE(recording_kavi::dsp_bytes.empty()) << "the bus outputs are sent";
   EXPECT_EQ(recording_kavi::dsp_bytes[0], 0xF7);
+  std::vector<std::uint8_t> frame = {0xFD};
+  for (auto b : Desk_LedBytes()) frame.push_back(b);
+  EXPECT_EQ(rig.HostBytes(), frame) << "the LED frame at once, the page LEDs updated before it";
+  EXPECT_EQ(Desk_InputState().input_hold, 1) << "a full refresh asked";
 }
 
 TEST_F(Monitoring, ABusCueReachesItsOwnerWhenItIsTheLastOneGoingOff) {
@@ -131,7 +144,7 @@ TEST_F(Monitoring, AplFromAflAsksThenClearsAndEndsMono) {
   EXPECT_EQ(Key(StateKey::MonoMonitoring), 0);
   EXPECT_EQ(msgbox_seam::TakeAskedTexts(), (std::vector<std::string>{"Switch APL mode and clear all cue",
                                                                      "Mono monitoring for outputs impossible in this mode"}));
-  EXPECT_EQ(pending_show::CallsNamed("Desk_FlashLed"), std::vector<std::string>{"Desk_FlashLed 32"});
+  EXPECT_EQ(Flashed(), 32);
 
   // Cancel from AFL still leaves AFL, for PFL.
   State_Set(StateKey::MonitorMode, 1);
@@ -323,14 +336,17 @@ TEST_F(MonitorSelection, TheSameSelectionTwiceMutesEveryMonitorOutput) {
   plat::sys::ScopedTime time(clock_);
   recording_kavi::Install(kKaviLocal);
   HwSync_ResetForTest();
+  Boards_GetIoCount();  // the fixture's rack has no boards: its one surface reset goes first
   const auto t0 = clock_.Now();
+  SysCfg_Set(12, 1);  // the layout whose page LEDs show the monitor circuit
   Monitor_SwitchSource(1);  // level 50 -> 70: up, the bus outputs after the wait
   EXPECT_EQ(Key(StateKey::MonitorSelection), 1);
   EXPECT_EQ(Muted(70), 1);
   EXPECT_EQ(Muted(71), 0);
   EXPECT_EQ(Muted(72), 1);
-  EXPECT_EQ(Calls({"Desk_UpdatePageLeds", "Desk_SendLeds", "Desk_RequestFullRefresh"}),
-            (std::vector<std::string>{"Desk_UpdatePageLeds", "Desk_SendLeds", "Desk_RequestFullRefresh"}));
+  EXPECT_EQ(Desk_OutputState().leds[29], 1) << "the page LED of circuit 1";
+  SysCfg_Set(12, 0);
+  EXPECT_EQ(Desk_InputState().input_hold, 1) << "a full refresh asked";
   ASSERT_FALSE(recording_kavi::dsp_times.empty());
   EXPECT_EQ(MsSince(t0, recording_kavi::dsp_times.front()), 100.0);
   EXPECT_EQ(MsSince(t0, clock_.Now()), 100.0);
@@ -383,12 +399,13 @@ TEST_F(Monitoring, ClearCueKeyAndPflAfl) {
   EXPECT_EQ(Cue(0, 0), 0);
   EXPECT_EQ(Cue(0, 10), 0);
   EXPECT_EQ(Key(StateKey::InputCued), 0);
+  EXPECT_EQ(Flashed(), 35);
   Monitor_TogglePflAfl();
   EXPECT_EQ(Key(StateKey::PflAfl), 1);
+  EXPECT_EQ(Flashed(), 31);
   Monitor_TogglePflAfl();
   EXPECT_EQ(Key(StateKey::PflAfl), 0);
-  EXPECT_EQ(pending_show::CallsNamed("Desk_FlashLed"),
-            (std::vector<std::string>{"Desk_FlashLed 35", "Desk_FlashLed 31", "Desk_FlashLed 31"}));
+  EXPECT_EQ(Flashed(), 31);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "deskora/engine/desk_input.h"
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_buffers.h"
 #include "deskora/model/page_defaults.h"
@@ -13,8 +14,8 @@
 #include "tests/engine/kavi_link/recording_kavi.h"
 #include "deskora/model/topology.h"
 #include "deskora/pending_show_hooks.h"
-#include "deskora/shell/status_bar.h"
 #include "deskora/shell/message_box_seam.h"
+#include "deskora/shell/status_bar.h"
 #include "pages_fixture.h"
 
 namespace {
@@ -62,6 +63,7 @@ TEST_F(SelectionTest, GotoPageKeepsIsolatedPartsAndSwapsEffectSettings) {
   FakePlugin& fx = Place(2, 1, "REVERB", 8, 0x33);
   StoreHalf(7, 2, 1, 8, 0x77);
 
+  Desk_ResetInputState();
   Sel_GotoPage(7);
   EXPECT_EQ(State_Get(StateKey::CurrentPage), 7);
   EXPECT_EQ(Page_Get(7, PageSection::Strips, 5, PageField::Level), -100);
@@ -70,8 +72,8 @@ TEST_F(SelectionTest, GotoPageKeepsIsolatedPartsAndSwapsEffectSettings) {
   EXPECT_EQ(fx.context[0], 0x77);        // the new page's settings applied
   EXPECT_EQ(calls_, (std::vector<std::string>{"2/1 get", "2/1 get", "2/1 set"}));
   EXPECT_EQ(pending_show::calls,
-            (std::vector<std::string>{"Timecode_LearnCue 7", "Midi_SendProgramChanges", "StatusBar_DrawPageNames 1",
-                                      "Desk_RequestFullRefresh"}));
+            (std::vector<std::string>{"Timecode_LearnCue 7", "Midi_SendProgramChanges", "StatusBar_DrawPageNames 1"}));
+  EXPECT_EQ(Desk_InputState().input_hold, 1) << "the surface's full refresh asked";
 }
 
 TEST_F(SelectionTest, CurrentPageReadsZeroAtOrPastTheCount) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "deskora/engine/desk_output.h"
 #include "deskora/engine/kavi_link.h"
 #include "deskora/model/page_files.h"
 #include "deskora/model/page_nav.h"
@@ -18,11 +19,14 @@ class PageNav : public ConsoleTest {
     State_Set(StateKey::CurrentPage, 0);
     SysCfg_Set(6, 1);  // page changes are confirmed
     Calls();
+    Desk_ResetOutputState();
   }
+  // The surface LED flashed since the last call; the flash is ended so the next one shows.
   static std::vector<std::string> Leds() {
-    std::vector<std::string> leds = pending_show::CallsNamed("Desk_FlashLed");
-    pending_show::calls.clear();
-    return leds;
+    const int led = Desk_OutputState().flashing_led;
+    Desk_ResetOutputState();
+    if (led == 255) return {};
+    return {"Desk_FlashLed " + std::to_string(led)};
   }
 };
 

@@ -4,11 +4,15 @@
 
 #include <algorithm>
 
+#include "deskora/engine/desk_output.h"
 #include "deskora/model/le_bytes.h"
 #include "deskora/model/monitor.h"
 #include "deskora/model/page_files.h"
+#include "deskora/model/page_objects.h"
+#include "deskora/model/selection.h"
 #include "deskora/model/show_build.h"
 #include "deskora/model/show_file.h"
+#include "deskora/model/topology.h"
 #include "deskora/shell/message_box_seam.h"
 #include "deskora/engine/hw_sync.h"
 #include "tests/model/mixing/console_fixture.h"
@@ -155,6 +159,7 @@ TEST_F(ShowBuild, NewFromNameKeepsTheLayout) {
   OwnMix(5, 42, 43);
   State_Set(StateKey::CurrentPage, 0);
   Monitor_SetSoloInPlaceForTests(true);
+  Desk_ResetOutputState();  // the followers' faders are marked for a resend
   Show_NewFromName("FRESH", "FIRST");
   EXPECT_EQ(State_GetName(StateKey::ShowName, 0), "FRESH");
   EXPECT_EQ(Page_Get(PageBuf_Live(), PageSection::Mixes, 5, PageField::Owner), 42);
@@ -163,7 +168,12 @@ TEST_F(ShowBuild, NewFromNameKeepsTheLayout) {
   EXPECT_TRUE(std::filesystem::exists(root_ / "FILES12J" / "FRESH" / "FRESH.CFG"));
   const auto calls = pending_show::calls;
   EXPECT_EQ(State_Get(StateKey::CurrentStrip), 0) << "every strip selected, 83 down to 0";
-  EXPECT_EQ(pending_show::CallsNamed("Desk_MarkFaderStripsDirty").size(), 1u);
+  for (int f = 0; f < 80; ++f) {
+    const int kind = PageObj_Get(Sel_GetPage(), objgroup::kStrips, f, objfield::kStripKind);
+    const bool follower = kind == stripkind::kInputFollower || kind == stripkind::kAuxGroupFollower ||
+                          kind == stripkind::kMasterFollower;
+    if (follower) EXPECT_EQ(Desk_OutputState().faders[static_cast<std::size_t>(f)].resend, 1) << f;
+  }
   EXPECT_FALSE(Monitor_IsSoloInPlace());
   EXPECT_EQ(calls.back(), "Playlist_ApplyLayout") << "the page-change refresh runs last";
   EXPECT_TRUE(HwSync_IsCheckRequested()) << "and asks for a resource check";

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "deskora/engine/desk_output.h"
 #include "deskora/model/topology.h"
 #include "tests/model/console_fixture.h"
 
@@ -366,6 +367,7 @@ TEST_F(PassRoutines, LeaveAConsistentPageUnchanged) {
 using LinkedLevels = ConsoleTest;
 
 TEST_F(LinkedLevels, AMoveKeepsTheGroupsOffsets) {
+  Desk_ResetOutputState();
   State_SetAt(StateKey::StripLinkOptions, 4, 20, 9, 1);
   for (int s : {1, 2, 3, 64}) Page_Init(kPage, S::Strips, s, F::LinkGroup, 0, 0, 9);
   const int levels[][2] = {{1, 0}, {2, -100}, {3, -950}, {64, -200}};
@@ -375,20 +377,23 @@ TEST_F(LinkedLevels, AMoveKeepsTheGroupsOffsets) {
   EXPECT_EQ(Page_Get(kPage, S::Strips, 3, F::Level), -1000) << "no lower clamp";
   EXPECT_EQ(Page_Get(kPage, S::Strips, 64, F::Level), -200) << "another kind";
   EXPECT_EQ(Page_Get(kPage, S::Strips, 1, F::Level), 0) << "the moved strip is the caller's";
-  EXPECT_EQ(pending::label_refreshes, 1);
+  EXPECT_EQ(Desk_OutputState().label_refresh, 1);
   Topology_ApplyLinkedLevel(kPage, 1, 1058 + 1058);
   EXPECT_EQ(Page_Get(kPage, S::Strips, 2, F::Level), 1058) << "the upper bound holds";
 
   Page_Init(kPage, S::Strips, 3, F::Level, 0, 0, -32000);
   Page_Init(kPage, S::Strips, 1, F::Level, 0, 0, 1000);
+  Desk_ResetOutputState();
   Topology_ApplyLinkedLevel(kPage, 1, -30000);
+  EXPECT_EQ(Desk_OutputState().label_refresh, 1);
   EXPECT_EQ(Page_Get(kPage, S::Strips, 3, F::Level), -32768) << "bounded by the word, not wrapped";
   EXPECT_EQ(Page_Get(kPage, S::Strips, 2, F::Level), 1058 - 31000);
 
   State_SetAt(StateKey::StripLinkOptions, 4, 20, 9, 0);
+  Desk_ResetOutputState();
   Topology_ApplyLinkedLevel(kPage, 1, 0);
   EXPECT_EQ(Page_Get(kPage, S::Strips, 2, F::Level), 1058 - 31000) << "fader class off";
-  EXPECT_EQ(pending::label_refreshes, 3);
+  EXPECT_EQ(Desk_OutputState().label_refresh, 0) << "nor a label refresh";
 }
 
 TEST_F(LinkedLevels, FollowersMoveTheirMixesAmongTheSameOwnerKind) {

@@ -110,12 +110,16 @@ TEST_F(SerialTest, SpeedsReadBackExactly) {
   EXPECT_FALSE(port->SetSpeed(0));
 }
 
-TEST_F(SerialTest, PortWithoutModemLinesReadsCtsPresent) {
+TEST_F(SerialTest, PortWithoutModemLinesReadsCtsWhileItsPeerIsOpen) {
   auto port = OpenPort();
   ASSERT_TRUE(port);
   EXPECT_TRUE(port->Cts());
   EXPECT_TRUE(port->SetRts(true));
   EXPECT_TRUE(port->SetRts(false));
+  ::close(peer_);
+  peer_ = -1;
+  EXPECT_FALSE(port->Cts());
+  plat::sys::ClearTestModemLines();  // the device's number is free for the next test
 }
 
 TEST_F(SerialTest, TestsCanSetCtsAndSeeRts) {

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# deskora against the simulated console, laid out in build/rehearsal/: io32 on its sim
+# backend with a full local rack, the simulated control surface on a pseudo-terminal that
+# COM1 names through the link sim/surface.tty, and the rehearsal's own settings root. The
+# first run (or --fresh) writes a system configuration and a demonstration show through
+# deskora's own model. Other arguments go to deskora. The surface is played with
+#   build/rehearsal/simctl surface fader 3 200      (dump, run FILE, ...)
+# Everything started here is stopped, by process id, when deskora ends.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+fresh=0
+args=()
+for a in "$@"; do
+  if [ "$a" = "--fresh" ]; then fresh=1; else args+=("$a"); fi
+done
+bash scripts/deps.sh
+bash scripts/build.sh build
+root=$PWD/build/rehearsal
+mkdir -p "$root/sim"
+cp -a build/dist/. "$root/"
+cp build/sim/simctl "$root/"
+cp build/sim/sim_surface_peer "$root/sim/"
+
+printf 'backend sim\nsim console.sim\n' > "$root/kavi/io32.cfg"
+cat > "$root/kavi/console.sim" <<'SIM'
+# The rehearsal's console: a full local rack. Control board version 7, DSP board version 4,
+# input boards in slots 0 to 3 and output boards in slots 4 to 7.
+wt64 7 2 0x41
+sample_count 95
+sync_status 7 2
+board 0.0 PW8D
+board 0.1 PW8D
+board 0.2 PW8D
+board 0.3 PW8D
+board 0.4 GN8D
+board 0.5 GN8D
+board 0.6 GN8D
+board 0.7 GN8D
+dsp id 22 version 4.2.25
+SIM
+
+# The settings root: COM1 is the surface's pseudo-terminal, through a link that stays put.
+write_setting_key() {  # KEY-FOLDER LINE...
+  local dir=$root/config/deskora/$1
+  shift
+  mkdir -p "$dir"
+  { echo "[deskora settings 1]"; printf '%s\n' "$@"; } > "$dir/.values.tmp"
+  mv "$dir/.values.tmp" "$dir/.values"
+}
+write_setting_key platform "string COM1 = $root/sim/surface.tty"
+
+if [ "$fresh" = 1 ]; then rm -rf "$root/DESKORA/FILES12J"; fi
+if [ ! -f "$root/DESKORA/FILES12J/SYSTEM.CFG" ]; then
+  build/sim/rehearsal_show "$root/DESKORA"
+fi
+
+pids=()
+stop_all() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
+}
+trap stop_all EXIT
+trap 'exit 130' INT TERM
+rm -f "$root/sim/surface.tty" "$root/sim/surface.sock"
+"$root/sim/sim_surface_peer" "$root/sim/surface.tty" "$root/sim/surface.sock" &
+pids+=($!)
+for _ in $(seq 50); do
+  [ -S "$root/sim/surface.sock" ] && break
+  sleep 0.1
+done
+if [ ! -S "$root/sim/surface.sock" ]; then
+  echo "rehearse: the simulated surface did not start" >&2
+  exit 1
+fi
+cd "$root/DESKORA"
+XDG_CONFIG_HOME="$root/config" ./deskora "${args[@]}" &
+pids+=($!)
+status=0
+wait "${pids[1]}" || status=$?
+exit "$status"

@@ -1,0 +1,58 @@
+// Lays out deskora's data for a rehearsal through the model's own writers:
+//   rehearsal_show DESKORA_FOLDER
+// a system configuration naming the surface on COM1 (setting 10 = 0) and the parallel port
+// (setting 40 = 0), everything else at its defaults, and a show "REHEARSE" of two pages
+// with eight named INPUT strips and a MASTER.
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "deskora/model/console_state.h"
+#include "deskora/model/files.h"
+#include "deskora/model/model_startup.h"
+#include "deskora/model/page_access.h"
+#include "deskora/model/page_buffers.h"
+#include "deskora/model/show_build.h"
+#include "deskora/model/show_config.h"
+#include "deskora/model/system_config.h"
+#include "deskora/model/system_config_file.h"
+#include "deskora/model/topology.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2 || ::chdir(argv[1]) != 0) {
+    std::fprintf(stderr, "usage: rehearsal_show DESKORA_FOLDER\n");
+    return 2;
+  }
+  if (!Files_CreateDataFolder()) {
+    std::fprintf(stderr, "rehearsal_show: cannot create the data folder\n");
+    return 1;
+  }
+  Model_Startup();
+  SysCfg_Defaults();
+  SysCfg_Set(10, 0);
+  SysCfg_Set(40, 0);
+  Show_NewFromName("REHEARSE", "PAGE1");
+
+  static const char* kNames[] = {"KICK", "SNAR", "HATS", "TOM1", "TOM2", "BASS", "GTR", "VOX"};
+  static const int kLevels[] = {0, -50, -100, -150, -150, 0, -30, 30};
+  const int page = State_Get(StateKey::CurrentPage);
+  for (int s = 0; s < 84; ++s) ShowCfg_Set(ShowCfgKey::PageGroups, 100, pgitem::kStripKind, s, stripkind::kNone);
+  for (int s = 0; s < 8; ++s) {
+    ShowCfg_Set(ShowCfgKey::PageGroups, 100, pgitem::kStripKind, s, stripkind::kInput);
+    Page_SetText(page, PageSection::Strips, s, PageField::ShortName, 0, 0, kNames[s]);
+    Page_Set(page, PageSection::Strips, s, PageField::Level, 0, 0, kLevels[s]);
+  }
+  ShowCfg_Set(ShowCfgKey::PageGroups, 100, pgitem::kStripKind, 83, stripkind::kMaster);
+  Page_SetText(page, PageSection::Strips, 83, PageField::ShortName, 0, 0, "MAIN");
+  State_Set(StateKey::CurrentStrip, 0);
+  // A second page, the same strips 6 dB lower.
+  State_Set(StateKey::PageCount, 2);
+  PageBuf_Copy(page, 1);
+  Page_SetText(1, PageSection::Header, 0, PageField::PageName, 0, 0, "PAGE2");
+  for (int s = 0; s < 8; ++s) Page_Set(1, PageSection::Strips, s, PageField::Level, 0, 0, kLevels[s] - 60);
+  if (Show_SaveAllPages(kRootProgram, 0) != 1) {
+    std::fprintf(stderr, "rehearsal_show: the show could not be saved\n");
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,145 @@
+// The surface link end to end against the simulated surface on a pseudo-terminal: the
+// connect and reset handshake, the first and the quiet refresh, a page change, and losing
+// and finding the surface again.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "deskora/model/page_nav.h"
+#include "platform/sys/serial.h"
+#include "tests/engine/desk/desk_fixture.h"
+
+namespace {
+
+using Link = DeskTest;
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes BlinkRound(int v) {
+  Bytes b = {0xFF, 0xF9};
+  b.insert(b.end(), 4, static_cast<std::uint8_t>(v));
+  b.push_back(0xFD);
+  b.insert(b.end(), 8, static_cast<std::uint8_t>(v));
+  return b;
+}
+
+TEST_F(Link, ConnectingRunsTheHandshakeOnce) {
+  const auto t0 = clock_.Now();
+  EXPECT_EQ(Desk_GetInputState(), "Not connected");
+  ASSERT_EQ(Desk_PollLink(), 1);
+  Bytes want = {0xF7, 0xF1};
+  for (int v : {0x00, 0xFF, 0x00, 0xFF, 0x00}) {
+    const Bytes r = BlinkRound(v);
+    want.insert(want.end(), r.begin(), r.end());
+  }
+  const Bytes reset = BlinkRound(0);
+  want.insert(want.end(), reset.begin(), reset.end());
+  EXPECT_EQ(rig_->HostBytes(), want);
+  EXPECT_EQ(surface().ResetFrames(), (std::vector<int>{0, 255, 0, 255, 0, 0}));
+  EXPECT_GE(clock_.Now() - t0, std::chrono::milliseconds(50 + 1250));
+  EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_Reset"), std::vector<std::string>{"MsgBox_Reset RESET DESK"});
+  EXPECT_EQ(Desk_GetInputState(), "SIMSURF1");
+  EXPECT_EQ(Desk_InputState().input_hold, 1);
+
+  EXPECT_EQ(Desk_PollLink(), 1);
+  EXPECT_TRUE(rig_->HostBytes().empty()) << "connected: nothing more";
+  EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_Reset").size(), 1u);
+}
+
+TEST_F(Link, TheFirstRefreshBringsEveryLabelMotorAndTheBlock) {
+  State_SetAt(StateKey::StripLinkOptions, 4, 20, 3, 1);
+  for (int s : {0, 1}) Put(0, PageSection::Strips, s, PageField::LinkGroup, 0, 0, 3);
+  for (int s = 2; s < 84; ++s) Put(0, PageSection::Strips, s, PageField::LinkGroup, 0, 0, 255);
+  ASSERT_TRUE(rig_->Connect());
+  Desk_Refresh();
+  rig_->HostBytes();
+  for (int f = 0; f < 4; ++f) {
+    const auto fader = surface().Fader(f);
+    EXPECT_EQ(fader.label, kNames[f]);
+    const int step = Gain_DbToStep(kLevels[f]);
+    EXPECT_EQ(fader.motor, FaderCal_PositionToRaw(f, 2 * step)) << f;
+    EXPECT_EQ(fader.raw, std::min(fader.motor, 254)) << "the motor moved the fader";
+  }
+  EXPECT_EQ(surface().Fader(40).label, "    ");
+  EXPECT_EQ(surface().Fader(40).motor, 0);
+  const auto block = surface().Block();
+  ASSERT_TRUE(block.seen);
+  EXPECT_EQ(block.links[0], 4);
+  EXPECT_EQ(block.links[1], 4);
+  EXPECT_EQ(block.links[2], 0);
+  EXPECT_EQ(block.kinds[3], stripkind::kInput);
+  EXPECT_EQ(block.kinds[4], 255);
+  EXPECT_EQ(block.targets[1], surface().Fader(1).motor);
+  EXPECT_EQ(surface().ProtocolErrors(), 0);
+  EXPECT_EQ(surface().MotorEnds(), 1);
+  EXPECT_EQ(Desk_InputState().input_hold, 0) << "cleared by the refresh";
+  EXPECT_EQ(Desk_InputState().skip_count, 2);
+
+  EXPECT_EQ(Refresh(), Bytes{0xF2}) << "nothing changed: one byte";
+}
+
+TEST_F(Link, APageChangeSendsTheChangedLabelsMotorsAndTheBlock) {
+  ConnectAndRefresh();
+  PageBuf_Copy(0, 1);
+  Page_SetText(1, PageSection::Strips, 2, PageField::ShortName, 0, 0, "TOMS");
+  Level(1, PageSection::Strips, 1, 0);
+  State_Set(StateKey::CurrentPage, 1);
+  const Bytes sent = Refresh();
+  ASSERT_GE(sent.size(), 1u + 7 + 3 + 244 + 1 + 1);
+  EXPECT_EQ(sent.front(), 0xF3);
+  // The label of fader 2 only, then the motor of fader 1, then the block and the end.
+  const Bytes label = {0xF6, 2, 0x30, 'T', 'O', 'M', 'S'};
+  EXPECT_NE(std::search(sent.begin(), sent.end(), label.begin(), label.end()), sent.end());
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), 0xF6), 1);
+  const Bytes motor = {0xF8, 1, static_cast<std::uint8_t>(FaderCal_PositionToRaw(1, 2 * kStepZeroDb))};
+  EXPECT_NE(std::search(sent.begin(), sent.end(), motor.begin(), motor.end()), sent.end());
+  const Bytes block_start = {0xF3, 0xF5};
+  const auto block_at = std::search(sent.begin(), sent.end(), block_start.begin(), block_start.end());
+  ASSERT_NE(block_at, sent.end());
+  EXPECT_EQ(sent.end() - block_at, 244 + 2) << "the block, 0xF4, 0xF2";
+  EXPECT_EQ(sent[sent.size() - 2], 0xF4);
+  EXPECT_EQ(sent.back(), 0xF2);
+  EXPECT_EQ(surface().Fader(2).label, "TOMS");
+  EXPECT_EQ(surface().ProtocolErrors(), 0);
+}
+
+TEST_F(Link, LosingTheSurfaceAndFindingItAgain) {
+  ConnectAndRefresh();
+  // CTS off: absent, and every write dropped.
+  plat::sys::SetTestCts(surface().device(), false);
+  EXPECT_EQ(Desk_PollLink(), 0);
+  EXPECT_EQ(Desk_GetInputState(), "Not connected");
+  Level(0, PageSection::Strips, 0, -200);
+  EXPECT_TRUE(Refresh().empty());
+  EXPECT_EQ(Desk_OutputState().faders[0].motor, Gain_DbToStep(-200)) << "the cache still follows";
+
+  // Present but silent: every pass asks and waits 50 ms.
+  plat::sys::SetTestCts(surface().device(), std::nullopt);
+  surface().SetAnswerConnect(false);
+  for (int pass = 0; pass < 3; ++pass) {
+    const auto t0 = clock_.Now();
+    EXPECT_EQ(Desk_PollLink(), 0);
+    EXPECT_EQ(clock_.Now() - t0, std::chrono::milliseconds(50));
+    EXPECT_EQ(rig_->HostBytes(), Bytes{0xF7});
+  }
+  // Answering again: the handshake once, and everything resent.
+  surface().SetAnswerConnect(true);
+  msgbox_seam::Reset();
+  EXPECT_EQ(Desk_PollLink(), 1);
+  EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_Reset").size(), 1u);
+  Desk_Refresh();
+  rig_->HostBytes();
+  EXPECT_EQ(surface().Fader(0).label, "KICK");
+  EXPECT_EQ(surface().Fader(0).motor, FaderCal_PositionToRaw(0, 2 * Gain_DbToStep(-200)));
+  plat::sys::ClearTestModemLines();
+}
+
+TEST_F(Link, ASurfaceThatStopsReadsAsAbsent) {
+  ConnectAndRefresh();
+  surface().StopPumping();
+  surface().Close();
+  EXPECT_EQ(Desk_PollLink(), 0);
+  EXPECT_EQ(Desk_GetInputState(), "Not connected");
+  EXPECT_FALSE(Desk_IsConnected());
+}
+
+}  // namespace
