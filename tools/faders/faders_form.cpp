@@ -379,6 +379,7 @@ void TForm1::FormClose() {
 void Faders_Start() {
   plat::sys::SeedRandom(static_cast<std::uint64_t>(plat::sys::WallNow().time_since_epoch().count()));
   plat::ui::SetApplicationTitle("fader checking");
+  for (auto& r : FaderRecords()) r.Reset();
   Form1 = new TForm1;
   plat::ui::Form::SetMainForm(Form1);
   Form1->ApplyMargin("0");
