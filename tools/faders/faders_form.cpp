@@ -5,6 +5,7 @@
 #include <chrono>
 #include <optional>
 
+#include "platform/gfx/image.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/process.h"
 #include "platform/sys/random.h"
@@ -52,6 +53,45 @@ void Plain(plat::ui::DrawGrid* g) {
   const unsigned bars = plat::ui::style::kVScroll | plat::ui::style::kHScroll | plat::ui::style::kClientEdge;
   plat::ui::SetWindowStyle(g->Handle(), plat::ui::GetWindowStyle(g->Handle()) & ~bars);
 }
+
+// DGrid: 10,240 cells of 8 x 3 pixels, composed into one picture and copied in one go (a
+// redraw per tick costs about one fill of the area, not 10,240 small ones).
+class PositionGrid : public plat::ui::DrawGrid {
+ public:
+  PositionGrid(plat::ui::WinControl* parent, const int& fader_count) : DrawGrid(parent), fader_count_(fader_count) {}
+
+ protected:
+  void PaintWindow(plat::gfx::Canvas& c, const Rect& area) override {
+    const int width = kFaders * kCellWidth, height = kRows * kCellHeight;
+    if (picture_.width() != width || picture_.height() != height) picture_ = plat::gfx::Image(width, height);
+    const auto& records = FaderRecords();
+    constexpr std::uint32_t kFace = kButtonFace.ToPixel(), kBlack = kUntestedColour.ToPixel(),
+                            kRed = kFailedColour.ToPixel(), kGreen = kPassedColour.ToPixel();
+    for (int f = 0; f < kFaders; ++f) {
+      const auto& results = records[static_cast<std::size_t>(f)].v;
+      for (int row = 0; row < kRows; ++row) {
+        std::uint32_t colour = kFace;
+        if (f < fader_count_) {
+          // As RangeColour over the pair, read once each.
+          const int a = results[static_cast<std::size_t>(2 * row)].load(std::memory_order_relaxed);
+          const int b = results[static_cast<std::size_t>(2 * row + 1)].load(std::memory_order_relaxed);
+          colour = a == kFailed || b == kFailed ? kRed : a == kPassed || b == kPassed ? kGreen : kBlack;
+        }
+        std::fill_n(picture_.Row(row * kCellHeight) + f * kCellWidth, kCellWidth, colour);
+      }
+    }
+    for (int row = 0; row < kRows; ++row) {
+      const std::uint32_t* line = picture_.Row(row * kCellHeight);
+      for (int k = 1; k < kCellHeight; ++k) std::copy_n(line, width, picture_.Row(row * kCellHeight + k));
+    }
+    (void)area;  // the picture covers the whole grid
+    c.Copy(plat::ui::Point{0, 0}, picture_, picture_.bounds());
+  }
+
+ private:
+  const int& fader_count_;
+  plat::gfx::Image picture_;
+};
 
 template <class T>
 T* Own(std::vector<std::unique_ptr<plat::ui::Control>>& owned, T* c) {
@@ -158,7 +198,7 @@ void TForm1::Build() {
   IGrid->on_draw_cell = [this](plat::gfx::Canvas& c, int col, int, const Rect& r, unsigned) { DrawNumber(c, col, r); };
   for (int f = 0; f < kFaders; ++f) IGrid->SetCellText(f, 0, std::to_string(f));
 
-  DGrid = Own(owned_, new plat::ui::DrawGrid(this));
+  DGrid = Own(owned_, new PositionGrid(this, fader_count_));
   DGrid->name = "DGrid";
   DGrid->SetColCount(kFaders);
   DGrid->SetRowCount(kRows);
@@ -172,9 +212,6 @@ void TForm1::Build() {
   DGrid->SetLeftCol(0);
   DGrid->tab_stop = false;
   DGrid->SetBounds(Rect{kGridLeft, kCellsTop, kGridLeft + kFaders * kCellWidth, kCellsTop + kRows * kCellHeight});
-  DGrid->on_draw_cell = [this](plat::gfx::Canvas& c, int col, int row, const Rect& r, unsigned) {
-    DrawCell(c, col, row, r);
-  };
 
   tbar = Own(owned_, new plat::ui::Gauge(this));
   tbar->name = "tbar";
@@ -193,11 +230,6 @@ void TForm1::Build() {
     result = 0;
     return true;
   };
-}
-
-void TForm1::DrawCell(plat::gfx::Canvas& c, int col, int row, const Rect& r) {
-  const auto& rec = FaderRecords()[static_cast<std::size_t>(col)];
-  c.FillRect(r, col >= fader_count_ ? kButtonFace : RangeColour(rec, 2 * row, 2));
 }
 
 void TForm1::DrawNumber(plat::gfx::Canvas& c, int col, const Rect& r) {

@@ -52,7 +52,6 @@ class TForm1 : public plat::ui::Form {
 
  private:
   void Build();
-  void DrawCell(plat::gfx::Canvas& c, int col, int row, const plat::ui::Rect& r);
   void DrawNumber(plat::gfx::Canvas& c, int col, const plat::ui::Rect& r);
   void Redraw();
   void EnableSettings(bool on);
