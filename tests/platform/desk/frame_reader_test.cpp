@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -62,8 +63,8 @@ TEST(FrameReader, UnknownLengthsAndOverlongRunsAreDropped) {
   EXPECT_TRUE(Feed(r, noise).empty());
   // A 314-byte run ending in a whole fader frame: the run is over-long, so it is dropped.
   const auto tail = FaderFrame(0);
-  std::vector<std::uint8_t> run(200, 7);
-  run.insert(run.end(), tail.begin(), tail.end());
+  std::vector<std::uint8_t> run(200 + tail.size(), 7);
+  std::copy(tail.begin(), tail.end(), run.begin() + 200);
   EXPECT_TRUE(Feed(r, run).empty());
   EXPECT_FALSE(r.configured());
   // The next frame is read again.

@@ -230,8 +230,12 @@ TEST_F(FadersTest, InvalidEntriesFallBackToTheirDefaults) {
     EXPECT_EQ(Boxes(), c.boxes) << c.nv << " " << c.port;
     EXPECT_EQ(Form1->positions(), c.n);
     EXPECT_EQ(fakedesk::S().open_port, c.used_port);
-    if (c.boxes == std::vector<std::string>{n_message}) EXPECT_EQ(Form1->nv->Text(), "256");
-    if (c.boxes == std::vector<std::string>{port_message}) EXPECT_EQ(Form1->portcomedit->Text(), "1");
+    if (c.boxes == std::vector<std::string>{n_message}) {
+      EXPECT_EQ(Form1->nv->Text(), "256");
+    }
+    if (c.boxes == std::vector<std::string>{port_message}) {
+      EXPECT_EQ(Form1->portcomedit->Text(), "1");
+    }
     Form1->confirmbtnClick();  // Stop
   }
 
@@ -250,7 +254,9 @@ TEST_F(FadersTest, InvalidEntriesFallBackToTheirDefaults) {
   for (auto [text, interval] : {std::pair{"0", 1000}, {"5000", 1000}, {"abc", 1000}, {"500", 500}, {"3000", 3000}}) {
     Form1->ApplyInterval(text);
     EXPECT_EQ(Form1->interval(), interval) << text;
-    if (interval == 1000) EXPECT_EQ(Form1->TimeSpin->value(), 1000) << text;
+    if (interval == 1000) {
+      EXPECT_EQ(Form1->TimeSpin->value(), 1000) << text;
+    }
   }
 }
 

@@ -24,7 +24,9 @@ TEST_F(FadersTest, PictureAtStartAndDuringATest) {
       EXPECT_EQ(Cell(0, p / 2), kPassedColour) << p;
       ++checked;
     }
-    if (rec[3].Result(p) == kFailed) EXPECT_EQ(Cell(3, p / 2), kFailedColour) << p;
+    if (rec[3].Result(p) == kFailed) {
+      EXPECT_EQ(Cell(3, p / 2), kFailedColour) << p;
+    }
   }
   EXPECT_EQ(checked, 3);  // three ticks evaluated
   EXPECT_EQ(Form1->tbar->position(), 50);
