@@ -164,7 +164,6 @@ void TForm1::Build() {
   place(TimeSpin, "TimeSpin", 194, 22);
   TimeSpin->min = 500;
   TimeSpin->max = 3000;
-  TimeSpin->increment = 100;
   TimeSpin->SetValue(1000);
   TimeSpin->on_change = [this] { TimeSpinChange(); };
 

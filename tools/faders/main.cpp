@@ -40,7 +40,8 @@ int main() {
   pthread_kill(signals.native_handle(), SIGTERM);
   signals.join();
 
-  if (Form1 != nullptr) Form1->FormClose();
+  // A stop signal ends the loop with the form still open: it closes as the window would.
+  if (Form1 != nullptr && Form1->visible()) Form1->FormClose();
   Faders_DestroyForms();
   Desk_Unbind();
   plat::ui::StopPresenter();
