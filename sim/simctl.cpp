@@ -27,7 +27,7 @@ constexpr Device kDevices[] = {
     {"surface", "surface.sock",
      "fader N RAW | touch N on|off | key N down|up | faderkey N | fkey K down|up | fkey-tap K MS |\n"
      "    enc E STEPS | wheel A B | modules B0 .. B19 | identity TEXT | answer-connect on|off |\n"
-     "    layout 0|1 | dump"},
+     "    layout 0|1 | motor N follow|stuck RAW|off K|delay MS | dump"},
 };
 
 std::string SocketFolder(const char* argv0) {

@@ -161,7 +161,32 @@ void Surface::Pump() {
       ++it;
     }
   }
+  for (std::size_t f = 0; f < arrivals_.size(); ++f) {
+    auto& q = arrivals_[f];
+    while (!q.empty() && now >= q.front().at) {
+      SetRaw(f, q.front().raw);
+      q.pop_front();
+    }
+  }
   SendFaders(now);
+}
+
+void Surface::SetRaw(std::size_t fader, int raw) {
+  // 0xFF ends the surface's frames: a position never reads as it.
+  raw = std::clamp(raw, 0, 254);
+  if (faders_[fader].raw == raw) return;
+  faders_[fader].raw = raw;
+  faders_changed_ = true;
+}
+
+void Surface::MoveMotor(std::size_t fader, int target, plat::sys::SteadyTime now) {
+  const MotorBehaviour& b = motor_behaviour_[fader];
+  switch (b.kind) {
+    case MotorKind::Follow: SetRaw(fader, target); break;
+    case MotorKind::Stuck: break;
+    case MotorKind::Offset: SetRaw(fader, target + b.value); break;
+    case MotorKind::Delay: arrivals_[fader].push_back({target, now + std::chrono::milliseconds(b.value)}); break;
+  }
 }
 
 void Surface::Take(std::uint8_t byte) {
@@ -230,12 +255,8 @@ void Surface::Finish() {
     }
     case 0xF8:
       if (f[1] < 80) {
-        auto& fader = faders_[f[1]];
-        fader.motor = f[2];
-        if (fader.raw != std::min<int>(f[2], 254)) {
-          fader.raw = std::min<int>(f[2], 254);
-          faders_changed_ = true;
-        }
+        faders_[f[1]].motor = f[2];
+        MoveMotor(f[1], f[2], plat::sys::SteadyNow());
       } else {
         ++errors_;
       }
@@ -417,6 +438,16 @@ void Surface::SetAnswerConnect(bool on) {
   answer_connect_ = on;
 }
 
+void Surface::SetMotor(int fader, MotorBehaviour behaviour) {
+  std::lock_guard lock(mutex_);
+  if (fader < 0 || fader >= 80) return;
+  const auto f = static_cast<std::size_t>(fader);
+  behaviour.value = std::clamp(behaviour.value, -100000, 100000);
+  motor_behaviour_[f] = behaviour;
+  arrivals_[f].clear();
+  if (behaviour.kind == MotorKind::Stuck) SetRaw(f, behaviour.value);
+}
+
 void Surface::SetLayout(int layout) {
   std::lock_guard lock(mutex_);
   layout_ = layout != 0 ? 1 : 0;
@@ -588,6 +619,19 @@ std::string Surface::Command(const std::string& line) {
     SetIdentity(args[0]);
   } else if (verb == "answer-connect" && on_off(0, flag, "on", "off")) {
     SetAnswerConnect(flag);
+  } else if (verb == "motor" && num(0, a) && args.size() >= 2) {
+    const std::string& kind = args[1];
+    if (kind == "follow" && args.size() == 2) {
+      SetMotor(a, {MotorKind::Follow, 0});
+    } else if (kind == "stuck" && num(2, b) && args.size() == 3) {
+      SetMotor(a, {MotorKind::Stuck, b});
+    } else if (kind == "off" && num(2, b) && args.size() == 3) {
+      SetMotor(a, {MotorKind::Offset, b});
+    } else if (kind == "delay" && num(2, b) && b >= 0 && args.size() == 3) {
+      SetMotor(a, {MotorKind::Delay, b});
+    } else {
+      reply = "error: motor N follow | stuck RAW | off K | delay MS\n";
+    }
   } else if (verb == "layout" && num(0, a)) {
     SetLayout(a);
   } else if (verb == "dump") {

@@ -46,6 +46,14 @@ struct SurfaceFader {
   bool key_down = false;
 };
 
+// How a fader's motor answers a motor target: follows it at once (the default), stays
+// stuck at a raw value, lands off by some steps, or reaches it a delay after each target.
+enum class MotorKind { Follow, Stuck, Offset, Delay };
+struct MotorBehaviour {
+  MotorKind kind = MotorKind::Follow;
+  int value = 0;  // the stuck raw value, the offset, or the delay in ms
+};
+
 struct SurfaceBlock {
   bool seen = false;
   std::array<int, 80> links{};
@@ -92,6 +100,8 @@ class Surface {
   void SetModules(const std::array<int, 20>& modules);
   void SetIdentity(const std::string& identity);
   void SetAnswerConnect(bool on);
+  // A fader's motor behaviour; a stuck fader goes to its raw value at once.
+  void SetMotor(int fader, MotorBehaviour behaviour);
   // The LED layout used by the dump (system setting 12; 1 by default, as the setup).
   void SetLayout(int layout);
 
@@ -133,6 +143,8 @@ class Surface {
   void SendKeyStates();
   void SendShort(int a, int b, int type);
   void SendFaders(plat::sys::SteadyTime now);
+  void MoveMotor(std::size_t fader, int target, plat::sys::SteadyTime now);
+  void SetRaw(std::size_t fader, int raw);
   std::string DumpLocked() const;
 
   mutable std::mutex mutex_;
@@ -163,6 +175,13 @@ class Surface {
     plat::sys::SteadyTime at;
   };
   std::vector<Release> releases_;
+  std::array<MotorBehaviour, 80> motor_behaviour_{};
+  struct Arrival {
+    int raw;
+    plat::sys::SteadyTime at;
+  };
+  // Delayed motors: every target reached its delay after it came, in order.
+  std::array<std::deque<Arrival>, 80> arrivals_{};
   plat::sys::PeriodicTimer timer_;
 };
 

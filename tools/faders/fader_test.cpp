@@ -1,0 +1,53 @@
+#include "tools/faders/fader_test.h"
+
+#include <cstdlib>
+
+std::array<Fader_Test_Record, kFaders>& FaderRecords() {
+  static auto* records = [] {
+    auto* r = new std::array<Fader_Test_Record, kFaders>;
+    for (auto& f : *r) f.Reset();
+    return r;
+  }();
+  return *records;
+}
+
+int PickPosition(const Fader_Test_Record& r, int start) {
+  int p = start;
+  for (int step = 0; step < kPositions; ++step) {
+    if (r.Result(p) == kUntested) return p;
+    p = p == 0 ? kPositions - 1 : p - 1;
+  }
+  return -1;
+}
+
+void Evaluate(Fader_Test_Record& r, int margin) {
+  const int p = r.UnderTest();
+  if (p < 0 || p >= kPositions) return;
+  const int measured = r.Measured(p);
+  if (measured < 0) return;
+  r.SetResult(p, std::abs(measured - r.Target(p)) <= margin ? kPassed : kFailed);
+}
+
+void TakeMeasure(Fader_Test_Record& r, int value) {
+  const int p = r.UnderTest();
+  if (p < 0 || p >= kPositions) return;
+  r.SetMeasured(p, value == 0 && r.Target(p) == 1 ? 1 : value);
+}
+
+std::string FailurePercentage(const Fader_Test_Record& r, int n) {
+  int fails = 0;
+  for (int p = 0; p < kPositions; ++p) fails += r.Result(p) == kFailed ? 1 : 0;
+  if (fails == 0 || n <= 0) return "0";
+  const int percent = (fails * 100 + n - 1) / n;
+  return std::to_string(percent > 100 ? 100 : percent);
+}
+
+plat::gfx::Rgb RangeColour(const Fader_Test_Record& r, int first, int count) {
+  bool any_passed = false;
+  for (int p = first; p < first + count; ++p) {
+    const int result = r.Result(p);
+    if (result == kFailed) return kFailedColour;
+    any_passed |= result == kPassed;
+  }
+  return any_passed ? kPassedColour : kUntestedColour;
+}

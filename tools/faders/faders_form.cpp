@@ -1,0 +1,446 @@
+#include "tools/faders/faders_form.h"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <optional>
+
+#include "platform/gfx/image.h"
+#include "platform/sys/clock.h"
+#include "platform/sys/process.h"
+#include "platform/sys/random.h"
+#include "platform/ui/application.h"
+#include "platform/ui/form.h"
+#include "platform/ui/window.h"
+#include "tools/faders/desk_binding.h"
+#include "tools/faders/fader_test.h"
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+using plat::ui::Rect;
+
+constexpr int kCellWidth = 8;
+constexpr int kCellHeight = 3;
+constexpr int kRows = kPositions / 2;
+constexpr int kGridLeft = 8;
+constexpr int kNumbersTop = 8;
+constexpr int kNumbersHeight = 20;
+constexpr int kCellsTop = kNumbersTop + kNumbersHeight + 2;
+constexpr int kPercentTop = kCellsTop + kRows * kCellHeight + 4;
+constexpr int kPercentLine = 11;
+constexpr int kPanelLeft = kGridLeft + kFaders * kCellWidth + 16;
+constexpr int kPanelWidth = 112;
+
+// Read by the library's thread: whether reports are taken, and for how many faders.
+std::atomic<bool> g_taking{false};
+std::atomic<int> g_count{80};
+std::atomic<int> g_reports{0};
+std::atomic<plat::ui::WindowId> g_main_window{plat::ui::kNoWindow};
+constexpr unsigned kQuitMessage = plat::ui::msg::kUser + 1;
+
+std::optional<int> IntegerIn(const std::string& text, int lo, int hi) {
+  int v = 0;
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, v);
+  if (ec != std::errc() || ptr != end || text.empty() || v < lo || v > hi) return std::nullopt;
+  return v;
+}
+
+// The grids show everything at once: no scroll bars, no sunken edge.
+void Plain(plat::ui::DrawGrid* g) {
+  const unsigned bars = plat::ui::style::kVScroll | plat::ui::style::kHScroll | plat::ui::style::kClientEdge;
+  plat::ui::SetWindowStyle(g->Handle(), plat::ui::GetWindowStyle(g->Handle()) & ~bars);
+}
+
+// DGrid: 10,240 cells of 8 x 3 pixels, composed into one picture and copied in one go (a
+// redraw per tick costs about one fill of the area, not 10,240 small ones).
+class PositionGrid : public plat::ui::DrawGrid {
+ public:
+  PositionGrid(plat::ui::WinControl* parent, const int& fader_count) : DrawGrid(parent), fader_count_(fader_count) {}
+
+ protected:
+  void PaintWindow(plat::gfx::Canvas& c, const Rect& area) override {
+    const int width = kFaders * kCellWidth, height = kRows * kCellHeight;
+    if (picture_.width() != width || picture_.height() != height) picture_ = plat::gfx::Image(width, height);
+    const auto& records = FaderRecords();
+    constexpr std::uint32_t kFace = kButtonFace.ToPixel(), kBlack = kUntestedColour.ToPixel(),
+                            kRed = kFailedColour.ToPixel(), kGreen = kPassedColour.ToPixel();
+    for (int f = 0; f < kFaders; ++f) {
+      const auto& results = records[static_cast<std::size_t>(f)].v;
+      for (int row = 0; row < kRows; ++row) {
+        std::uint32_t colour = kFace;
+        if (f < fader_count_) {
+          // As RangeColour over the pair, read once each.
+          const int a = results[static_cast<std::size_t>(2 * row)].load(std::memory_order_relaxed);
+          const int b = results[static_cast<std::size_t>(2 * row + 1)].load(std::memory_order_relaxed);
+          colour = a == kFailed || b == kFailed ? kRed : a == kPassed || b == kPassed ? kGreen : kBlack;
+        }
+        std::fill_n(picture_.Row(row * kCellHeight) + f * kCellWidth, kCellWidth, colour);
+      }
+    }
+    for (int row = 0; row < kRows; ++row) {
+      const std::uint32_t* line = picture_.Row(row * kCellHeight);
+      for (int k = 1; k < kCellHeight; ++k) std::copy_n(line, width, picture_.Row(row * kCellHeight + k));
+    }
+    (void)area;  // the picture covers the whole grid
+    c.Copy(plat::ui::Point{0, 0}, picture_, picture_.bounds());
+  }
+
+ private:
+  const int& fader_count_;
+  plat::gfx::Image picture_;
+};
+
+template <class T>
+T* Own(std::vector<std::unique_ptr<plat::ui::Control>>& owned, T* c) {
+  owned.emplace_back(c);
+  return c;
+}
+
+}  // namespace
+
+void Faders_Callback(int32_t type, int32_t, int32_t fader, int32_t value) {
+  g_reports.fetch_add(1);
+  if (type != DESK_EVENT_FADER || !g_taking.load()) return;
+  if (fader < 0 || fader >= g_count.load() || value < 0 || value > 255) return;
+  TakeMeasure(FaderRecords()[static_cast<std::size_t>(fader)], value);
+}
+
+int Faders_ReportCount() { return g_reports.load(); }
+
+TForm1::TForm1() { Build(); }
+
+TForm1::~TForm1() {
+  g_taking = false;
+  // Children go before the form.
+  while (!owned_.empty()) owned_.pop_back();
+}
+
+void TForm1::Build() {
+  name = "Form1";
+  SetCaption("fader checking");
+  SetBorderStyle(plat::ui::BorderStyle::Single);
+  position = plat::ui::Position::ScreenCenter;
+  SetBounds(Rect{0, 0, 792, 566});
+  double_buffered = true;
+
+  auto caption = [&](const char* text, int top) {
+    auto* l = Own(owned_, new plat::ui::Label(this));
+    l->SetCaption(text);
+    l->SetBounds(Rect{kPanelLeft, top, kPanelLeft + kPanelWidth, top + 14});
+  };
+  auto place = [&](plat::ui::Control* c, const char* n, int top, int height) {
+    c->name = n;
+    c->SetBounds(Rect{kPanelLeft, top, kPanelLeft + kPanelWidth, top + height});
+  };
+
+  cardSel = Own(owned_, new plat::ui::ComboBox(this));
+  place(cardSel, "cardSel", 8, 22);
+  cardSel->items = {"48", "80"};
+  cardSel->SetItemIndex(1);
+
+  caption("Tests number", 40);
+  nv = Own(owned_, new plat::ui::Edit(this));
+  place(nv, "nv", 56, 21);
+  nv->SetText("256");
+
+  caption("Com Port", 86);
+  portcomedit = Own(owned_, new plat::ui::Edit(this));
+  place(portcomedit, "portcomedit", 102, 21);
+  portcomedit->SetText("1");
+
+  caption("Margin", 132);
+  ivErrorSpin = Own(owned_, new plat::ui::SpinEdit(this));
+  place(ivErrorSpin, "ivErrorSpin", 148, 22);
+  ivErrorSpin->min = 0;
+  ivErrorSpin->max = 10;
+  ivErrorSpin->SetValue(0);
+  ivErrorSpin->on_change = [this] { ivErrorSpinChange(); };
+
+  caption("Timer", 178);
+  TimeSpin = Own(owned_, new plat::ui::SpinEdit(this));
+  place(TimeSpin, "TimeSpin", 194, 22);
+  TimeSpin->min = 500;
+  TimeSpin->max = 3000;
+  TimeSpin->SetValue(1000);
+  TimeSpin->on_change = [this] { TimeSpinChange(); };
+
+  confirmbtn = Own(owned_, new plat::ui::PushButton(this));
+  place(confirmbtn, "confirmbtn", 232, 25);
+  confirmbtn->SetCaption("Start");
+  confirmbtn->on_click = [this] { confirmbtnClick(); };
+
+  DrawGridBtn = Own(owned_, new plat::ui::PushButton(this));
+  place(DrawGridBtn, "DrawGridBtn", 264, 25);
+  DrawGridBtn->SetCaption("Refresh");
+  DrawGridBtn->on_click = [this] { DrawGridBtnClick(); };
+
+  IGrid = Own(owned_, new plat::ui::StringGrid(this));
+  IGrid->name = "IGrid";
+  IGrid->SetColCount(kFaders);
+  IGrid->SetRowCount(1);
+  IGrid->SetFixedCols(0);
+  IGrid->SetFixedRows(0);
+  IGrid->grid_line_width = 0;
+  IGrid->SetDefaultColWidth(kCellWidth);
+  IGrid->SetDefaultRowHeight(kNumbersHeight);
+  Plain(IGrid);
+  IGrid->SetTopRow(0);
+  IGrid->SetLeftCol(0);
+  IGrid->tab_stop = false;
+  plat::gfx::Font small = IGrid->font();
+  small.height = 7;
+  IGrid->SetFont(small);
+  IGrid->SetBounds(Rect{kGridLeft, kNumbersTop, kGridLeft + kFaders * kCellWidth, kNumbersTop + kNumbersHeight});
+  IGrid->on_draw_cell = [this](plat::gfx::Canvas& c, int col, int, const Rect& r, unsigned) { DrawNumber(c, col, r); };
+  for (int f = 0; f < kFaders; ++f) IGrid->SetCellText(f, 0, std::to_string(f));
+
+  DGrid = Own(owned_, new PositionGrid(this, fader_count_));
+  DGrid->name = "DGrid";
+  DGrid->SetColCount(kFaders);
+  DGrid->SetRowCount(kRows);
+  DGrid->SetFixedCols(0);
+  DGrid->SetFixedRows(0);
+  DGrid->grid_line_width = 0;
+  DGrid->SetDefaultColWidth(kCellWidth);
+  DGrid->SetDefaultRowHeight(kCellHeight);
+  Plain(DGrid);
+  DGrid->SetTopRow(0);
+  DGrid->SetLeftCol(0);
+  DGrid->tab_stop = false;
+  DGrid->SetBounds(Rect{kGridLeft, kCellsTop, kGridLeft + kFaders * kCellWidth, kCellsTop + kRows * kCellHeight});
+
+  tbar = Own(owned_, new plat::ui::Gauge(this));
+  tbar->name = "tbar";
+  tbar->hint = "The test progress";
+  const int gauge_top = kPercentTop + 2 * kPercentLine + 12;
+  tbar->SetBounds(Rect{kGridLeft, gauge_top, kGridLeft + kFaders * kCellWidth, gauge_top + 20});
+
+  fasttime.SetEnabled(false);
+  fasttime.SetInterval(interval_);
+  fasttime.on_timer = [this] { fasttimeTimer(); };
+
+  on_close = [this](bool&) { FormClose(); };
+  on_message = [](unsigned m, plat::ui::WParam, plat::ui::LParam, plat::ui::LResult& result) {
+    if (m != kQuitMessage) return false;
+    plat::ui::Terminate(0);
+    result = 0;
+    return true;
+  };
+}
+
+void TForm1::DrawNumber(plat::gfx::Canvas& c, int col, const Rect& r) {
+  const auto& rec = FaderRecords()[static_cast<std::size_t>(col)];
+  const plat::gfx::Rgb back = col >= fader_count_ ? kButtonFace : RangeColour(rec, 0, kPositions);
+  c.FillRect(r, back);
+  const bool light = back == kButtonFace || back == kPassedColour;
+  c.SetFont(IGrid->font());
+  c.SetTextColor(light ? plat::gfx::kBlack : plat::gfx::kWhite);
+  c.SetBackgroundMode(plat::gfx::BackgroundMode::Transparent);
+  // The first digit above the second.
+  const std::string text = std::to_string(col);
+  const int line = r.Height() / 2;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const std::string digit(1, text[i]);
+    const int x = r.left + (r.Width() - c.TextWidth(digit)) / 2;
+    c.TextOut(x, r.top + static_cast<int>(i) * line, digit);
+  }
+}
+
+void TForm1::Redraw() {
+  DGrid->Invalidate();
+  IGrid->Invalidate();
+}
+
+void TForm1::EnableSettings(bool on) {
+  nv->SetEnabled(on);
+  portcomedit->SetEnabled(on);
+  cardSel->SetEnabled(on);
+  ivErrorSpin->SetEnabled(on);
+  TimeSpin->SetEnabled(on);
+}
+
+void TForm1::confirmbtnClick() {
+  if (running_) {
+    StopTest(false);
+    return;
+  }
+  fasttime.SetEnabled(false);
+  const DeskEntries* desk = Desk_Entries();
+  if (desk == nullptr) {
+    // Nothing to drive the surface with: say why again and stay stopped.
+    plat::ui::ShowMessage(Desk_BindingMessage());
+    return;
+  }
+  if (cardSel->item_index() < 0) {
+    cardSel->SetItemIndex(0);
+    plat::ui::ShowMessage("Selectionnez une console (par d\xE9" "faut VR48)");
+  }
+  auto n = IntegerIn(nv->Text(), 1, kPositions);
+  if (!n) {
+    nv->SetText("256");
+    n = kPositions;
+    plat::ui::ShowMessage("Entrez un nombre de positions \xE0 tester pour chaque fader (min 1 / max 256) (par d\xE9"
+                          "faut 256)");
+  }
+  auto port = IntegerIn(portcomedit->Text(), 0, 9);
+  if (!port) {
+    portcomedit->SetText("1");
+    port = 1;
+    plat::ui::ShowMessage("Selectionnez un port (min 0 / max 9) (par d\xE9" "faut 1)");
+  }
+  fader_count_ = cardSel->item_index() == 0 ? 48 : 80;
+  positions_ = *n;
+  port_ = *port;
+
+  // Reports stop while the records are reset; the library is opened before anything runs.
+  g_taking = false;
+  g_count = fader_count_;
+  if (desk->open(port_, &Faders_Callback) != 0) {
+    const std::string why = desk->last_error != nullptr ? desk->last_error() : "";
+    plat::ui::ShowMessage("COM" + std::to_string(port_) + (why.empty() ? std::string(" cannot be opened") : ": " + why));
+    return;
+  }
+  for (auto& r : FaderRecords()) r.Reset();
+  test_ran_ = false;
+  for (auto* l : percent_labels)
+    if (l != nullptr) l->SetVisible(false);
+  Redraw();
+
+  total_ = interval_ * positions_;
+  running_ = true;
+  confirmbtn->SetCaption("Stop");
+  EnableSettings(false);
+
+  tbar->SetPosition(0);
+  tick_count_ = 0;
+  elapsed_ = 0;
+  fasttime.SetInterval(interval_);
+  fasttime.SetEnabled(true);
+  g_taking = true;
+}
+
+void TForm1::StopTest(bool keep_gauge) {
+  running_ = false;
+  g_taking = false;
+  fasttime.SetEnabled(false);
+  confirmbtn->SetCaption("Start");
+  if (const DeskEntries* desk = Desk_Entries()) desk->close();
+  if (!keep_gauge) tbar->SetPosition(0);
+  tick_count_ = 0;
+  elapsed_ = 0;
+  total_ = 0;
+  EnableSettings(true);
+}
+
+void TForm1::fasttimeTimer() {
+  auto& records = FaderRecords();
+  for (int f = 0; f < fader_count_; ++f) Evaluate(records[static_cast<std::size_t>(f)], margin_);
+  if (tick_count_ >= positions_) {
+    // The N-th positions are evaluated: the test is over.
+    fasttime.SetEnabled(false);
+    g_taking = false;
+    tbar->SetPosition(100);
+    test_ran_ = true;
+    ShowPercentages();
+    Redraw();
+    StopTest(true);
+    return;
+  }
+  const DeskEntries* desk = Desk_Entries();
+  for (int f = 0; f < fader_count_; ++f) {
+    auto& r = records[static_cast<std::size_t>(f)];
+    const int p = PickPosition(r, static_cast<int>(plat::sys::RandomNumber() % 255));
+    if (p < 0) continue;
+    r.SetTarget(p, p);
+    r.SetUnderTest(p);
+    if (desk != nullptr) desk->fader_position(f, p);
+  }
+  elapsed_ += interval_;
+  tbar->SetPosition(total_ > 0 ? std::min(100, static_cast<int>(static_cast<long long>(elapsed_) * 100 / total_)) : 100);
+  ++tick_count_;
+  Redraw();
+}
+
+void TForm1::ShowPercentages() {
+  auto& records = FaderRecords();
+  for (int f = 0; f < kFaders; ++f) {
+    plat::ui::Label*& l = percent_labels[static_cast<std::size_t>(f)];
+    if (l == nullptr) continue;
+    const bool shown = f < fader_count_;
+    if (shown) l->SetCaption(test_ran_ ? FailurePercentage(records[static_cast<std::size_t>(f)], positions_) : "0");
+    l->SetVisible(shown);
+  }
+}
+
+void TForm1::DrawGridBtnClick() { Redraw(); }
+
+void TForm1::ApplyMargin(const std::string& text) {
+  if (auto v = IntegerIn(text, 0, 10)) {
+    margin_ = *v;
+    return;
+  }
+  margin_ = 0;
+  ivErrorSpin->SetValue(0);
+}
+
+void TForm1::ApplyInterval(const std::string& text) {
+  auto v = IntegerIn(text, 500, 3000);
+  if (!v) {
+    TimeSpin->SetValue(1000);
+    v = 1000;
+  }
+  interval_ = *v;
+  fasttime.SetInterval(interval_);
+  if (running_) total_ = interval_ * positions_;
+}
+
+void TForm1::ivErrorSpinChange() { ApplyMargin(std::to_string(ivErrorSpin->value())); }
+void TForm1::TimeSpinChange() { ApplyInterval(std::to_string(TimeSpin->value())); }
+
+void TForm1::FormClose() {
+  g_taking = false;
+  fasttime.SetEnabled(false);
+  if (const DeskEntries* desk = Desk_Entries()) desk->close();
+  if (plat::sys::IsConsolePc()) (void)plat::sys::StartProgram("..\\DESKORA\\deskora.exe", {});
+}
+
+void Faders_Start() {
+  plat::sys::SeedRandom(static_cast<std::uint64_t>(plat::sys::WallNow().time_since_epoch().count()));
+  plat::ui::SetApplicationTitle("fader checking");
+  for (auto& r : FaderRecords()) r.Reset();
+  Form1 = new TForm1;
+  plat::ui::Form::SetMainForm(Form1);
+  Form1->ApplyMargin("0");
+  for (int f = 0; f < kFaders; ++f) {
+    auto* l = new plat::ui::Label(Form1);
+    plat::gfx::Font font = l->font();
+    font.height = plat::gfx::PointsToPixels(7);
+    l->SetFont(font);
+    l->SetVisible(false);
+    l->SetBounds(Rect{kGridLeft + f * kCellWidth, kPercentTop + (f % 2) * kPercentLine, kGridLeft + f * kCellWidth + 24,
+                      kPercentTop + (f % 2) * kPercentLine + kPercentLine});
+    Form1->percent_labels[static_cast<std::size_t>(f)] = l;
+  }
+  Form1->Show();
+  g_main_window = Form1->Handle();
+  (void)Desk_Bind();
+  Form1->cardSel->SetItemIndex(1);
+}
+
+void Faders_PostQuit() {
+  if (const plat::ui::WindowId w = g_main_window.load()) plat::ui::PostMessage(w, kQuitMessage);
+}
+
+void Faders_DestroyForms() {
+  g_main_window = plat::ui::kNoWindow;
+  if (Form1 == nullptr) return;
+  for (auto*& l : Form1->percent_labels) {
+    delete l;
+    l = nullptr;
+  }
+  delete Form1;
+  Form1 = nullptr;
+}
