@@ -155,6 +155,8 @@ void MakeTestPlugArt(PictureSet& out) {
   out.push_back({Kind::Bitmap, 511, "", Raster(20, 12, Rgb(0xF0C020))});
   out.push_back({Kind::Bitmap, 530, "", Raster(8, 8, Rgb(0xFF0000))});
   out.push_back({Kind::Bitmap, 531, "", Raster(8, 8, Rgb(0x400000))});
+  out.push_back({Kind::Bitmap, 552, "", Raster(6, 160, Rgb(0x20E020))});  // peak bar lit
+  out.push_back({Kind::Bitmap, 553, "", Raster(6, 160, Rgb(0x103010))});  // and unlit
 }
 
 }  // namespace art

@@ -49,6 +49,16 @@ void MakeLocatorArt(PictureSet&);
 void MakeBastionArt(PictureSet&);
 void MakeSibilonArt(PictureSet&);
 void MakeClamporArt(PictureSet&);
+void MakeStereonArt(PictureSet&);
+void MakeCathedraArt(PictureSet&);
+void MakeTetrionArt(PictureSet&);
+// The equalisers.
+void MakeSpectrelArt(PictureSet&);
+void MakeMeridelArt(PictureSet&);
+void MakeLatticeArt(PictureSet&);
+// The delay effects.
+void MakeRivuletArt(PictureSet&);
+void MakeShimoraArt(PictureSet&);
 
 inline constexpr ArtModule kArtModules[] = {
     {"platform", MakePlatformArt},
@@ -60,19 +70,18 @@ inline constexpr ArtModule kArtModules[] = {
     {"plugins_fxgui_tests", MakeTestPlugArt},
     {"fx_ctldemo", MakeControlsDemoArt},
     {"plugins_controls_bench", MakeControlBenchArt},
-    // The eleven effects: their skins and the control library's pictures (effects whose
-    // views are not built yet carry only the library's).
+    // The eleven effects: their skins and the control library's pictures.
     {"bastion", MakeBastionArt},
     {"sibilon", MakeSibilonArt},
     {"clampor", MakeClamporArt},
-    {"tetrion", MakeControlLibraryArt},
-    {"spectrel", MakeControlLibraryArt},
-    {"meridel", MakeControlLibraryArt},
-    {"lattice", MakeControlLibraryArt},
-    {"cathedra", MakeControlLibraryArt},
-    {"rivulet", MakeControlLibraryArt},
-    {"shimora", MakeControlLibraryArt},
-    {"stereon", MakeControlLibraryArt},
+    {"tetrion", MakeTetrionArt},
+    {"spectrel", MakeSpectrelArt},
+    {"meridel", MakeMeridelArt},
+    {"lattice", MakeLatticeArt},
+    {"cathedra", MakeCathedraArt},
+    {"rivulet", MakeRivuletArt},
+    {"shimora", MakeShimoraArt},
+    {"stereon", MakeStereonArt},
     // deskora, and the test programs that load its screen images.
     {"deskora", MakeDeskoraArt},
     {"shell_tests", MakeDeskoraArt},
@@ -82,6 +91,7 @@ inline constexpr ArtModule kArtModules[] = {
     {"model_monitoring_tests", MakeDeskoraArt},
     {"engine_desk_tests", MakeDeskoraArt},
     {"model_library_tests", MakeDeskoraArt},
+    {"model_unit_files_tests", MakeDeskoraArt},
     {"windows_tests", MakeDeskoraArt},
     {"windows_bench", MakeDeskoraArt},
     // The firmware loader, and its tests and benchmark.

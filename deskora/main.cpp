@@ -5,6 +5,7 @@
 #include <string>
 #include <system_error>
 
+#include "deskora/model/unit_defaults.h"
 #include "deskora/shell/draw.h"
 #include "deskora/shell/main_window.h"
 #include "deskora/shell/message_boxes.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
   plat::ui::StartPresenter();
   MainWindow_Create();
   MsgBox_CreateForms();
+  PopupDefault_Create();
   TextEntry_CreateForms();
   PageGroups_CreateForms();
   Embedded_CheckVersion();

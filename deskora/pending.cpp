@@ -41,6 +41,9 @@ int confirm_delete_insert = 1;
 std::array<int, 2> source_pair{-1, -1};
 std::vector<plat::sys::SteadyTime> bus_output_times;
 int cue_source_updates = 0;
+std::array<std::array<std::array<int, 3>, 10>, 6> board_versions{};
+int trim_overflow = 0;
+std::array<std::array<int, 2>, 6> unit_versions{};
 
 void Reset() {
   meter_threshold_updates = 0;
@@ -51,6 +54,9 @@ void Reset() {
   source_pair = {-1, -1};
   bus_output_times.clear();
   cue_source_updates = 0;
+  board_versions = {};
+  trim_overflow = 0;
+  unit_versions = {};
 }
 }  // namespace pending
 
@@ -141,6 +147,11 @@ void Boards_SetVersion(int rack, int slot, int index, int value) {
   pending_show::Record("Boards_SetVersion " + std::to_string(rack) + " " + std::to_string(slot) +
                        " " + std::to_string(index) + " " + std::to_string(value));
 }
+int Boards_GetVersion(int slot, int which, int rack) {
+  if (slot < 0 || slot >= 10 || which < 0 || which >= 3 || rack < 0 || rack >= 6) return 0;
+  return pending::board_versions[static_cast<std::size_t>(rack)][static_cast<std::size_t>(slot)]
+                                [static_cast<std::size_t>(which)];
+}
 void Boards_ClearStateWord() { pending_show::Record("Boards_ClearStateWord"); }
 int Boards_GetMaxDelay(int, int index, int type) {
   pending_show::Record("Boards_GetMaxDelay " + std::to_string(index) + " " + std::to_string(type));
@@ -159,6 +170,12 @@ int Core_GetMacWord(int core, int word) {
   return pending_shell::core_macs[static_cast<std::size_t>(core)][static_cast<std::size_t>(word)];
 }
 
+// ---- Unit versions (deskora/engine/ethersound_link.h) ----
+int EsLink_UnitVersion(int unit, int which) {
+  if (unit < 0 || unit >= 6 || which < 0 || which >= 2) return 0;
+  return pending::unit_versions[static_cast<std::size_t>(unit)][static_cast<std::size_t>(which)];
+}
+
 // ---- Hardware synchronisation (deskora/engine/hw_sync.h) ----
 void HwSync_RequestCheck() { pending_show::Record("HwSync_RequestCheck"); }
 void HwSync_RequestResendAll() {
@@ -171,6 +188,11 @@ void HwSync_SendBusOutputs() {
   pending::bus_output_times.push_back(plat::sys::SteadyNow());
 }
 int HwSync_GetErrorFlag() { return pending_shell::hwsync_error; }
+void HwSync_CheckMixes() { pending_show::Record("HwSync_CheckMixes"); }
+int HwSync_TrimBusAllocation() {
+  pending_show::Record("HwSync_TrimBusAllocation");
+  return pending::trim_overflow;
+}
 
 // ---- Meters (deskora/engine/meters.h) ----
 void Meter_UpdateSignalThreshold() { ++pending::meter_threshold_updates; }

@@ -34,6 +34,13 @@ extern std::vector<plat::sys::SteadyTime> bus_output_times;
 // Strips: the calls of Strip_UpdateCueSource.
 extern int cue_source_updates;
 
+// Board slots: the answers of Boards_GetVersion, [rack][slot][which] (all 0 by default).
+extern std::array<std::array<std::array<int, 3>, 10>, 6> board_versions;
+// Hardware synchronisation: the answer of HwSync_TrimBusAllocation (0, no overflow).
+extern int trim_overflow;
+// Unit versions: the answers of EsLink_UnitVersion, [unit][which] (all 0 by default).
+extern std::array<std::array<int, 2>, 6> unit_versions;
+
 // Restores every default answer and clears the records.
 void Reset();
 

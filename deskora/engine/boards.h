@@ -15,6 +15,8 @@ int Boards_GetMaxDelay(int ignored, int index, int type);
 
 // Stores version `index` (0..2) of the board at (rack, slot) in the board version table.
 void Boards_SetVersion(int rack, int slot, int index, int value);
+// Version byte `which` (0..2) of the board in slot 0..9 of rack 0..5; 0 out of range.
+int Boards_GetVersion(int slot, int which, int rack);
 // Clears the engine's board-state word.
 void Boards_ClearStateWord();
 

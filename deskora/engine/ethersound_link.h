@@ -9,3 +9,7 @@ void EsLink_ClearCoreConnections();
 int Core_GetState(int core);
 // Word 0..2 of the MAC address the operator chose for core 0..3; all zero: no core.
 int Core_GetMacWord(int core, int word);
+
+// The firmware version of unit 0..5 (0 local, 1 distant, 2..5 cores 0..3): which 0 the
+// major, 1 the minor number; 0 out of range.
+int EsLink_UnitVersion(int unit, int which);

@@ -11,6 +11,11 @@ void HwSync_RequestResendAll();
 void HwSync_Pass();
 // Sends the bus outputs (and the monitor pair) now.
 void HwSync_SendBusOutputs();
+// Re-checks the output buses of every mix that holds one.
+void HwSync_CheckMixes();
+// Moves mix resources past the hardware's limits to free ones on every page; 1 when the
+// current page still needs more than the hardware offers.
+int HwSync_TrimBusAllocation();
 // The error byte of the last pass (the status bar shows "  ERROR  " while it is set).
 int HwSync_GetErrorFlag();
 

@@ -4,6 +4,7 @@
 // link check and watchdog.
 
 #include <cstdint>
+#include <string>
 
 #include "kavi/kavi_api.h"
 
@@ -87,6 +88,9 @@ std::int32_t RemoteKX8D_NEX(std::int32_t id, std::int32_t ignored, std::int32_t 
                             std::int32_t ignored2, std::int32_t c, std::int32_t flag,
                             std::int32_t d, const std::uint8_t* settings,
                             const std::uint8_t* band_a, const std::uint8_t* band_b);
+
+// Entry 62: the file-version text of kavi's library; "" when unbound.
+std::string VersionDLL();
 
 // The link check (each returns 0).
 int KaviLink_Probe();

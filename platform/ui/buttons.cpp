@@ -131,9 +131,17 @@ void CheckBox::PaintBackground(gfx::Canvas& c) {
       }
   }
   c.SetFont(font_);
-  c.SetTextColor(ink);
   c.SetBackgroundMode(gfx::BackgroundMode::Transparent);
   Rect t{17, 0, r.right, r.bottom};
+  // Grey text on a grey face would vanish: a disabled caption is then drawn embossed.
+  if (!enabled() && color_ == kGrayText) {
+    Rect lit = t.Offset(1, 1);
+    c.SetTextColor(gfx::kWhite);
+    c.DrawText(lit, caption_, gfx::text_flags::kVCenter | gfx::text_flags::kSingleLine);
+    c.SetTextColor(kDark);
+  } else {
+    c.SetTextColor(ink);
+  }
   c.DrawText(t, caption_, gfx::text_flags::kVCenter | gfx::text_flags::kSingleLine);
   if (Focused()) {
     c.SetPen(gfx::Pen{gfx::PenStyle::Dot, 1, gfx::kBlack});

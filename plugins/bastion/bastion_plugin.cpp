@@ -333,7 +333,7 @@ void Views(FxPlugDefinition& x) {
   x.mini_display = plat::gfx::Rect{kMiniDisplay.x, kMiniDisplay.y, kMiniDisplay.x + kMiniDisplay.w,
                                    kMiniDisplay.y + kMiniDisplay.h};
   x.mini_bypass_callback = FXPLUG_MiniBypassCallback;
-  x.main_bypass_on_one_only = true;
+  x.bypass_sync = FxBypassSync::MainOnOne;
   x.takes_return_factor = true;
   x.about.credits = {"Dynamics for the effects boards", "Views and meters by the console team"};
   x.about.credit_y = {58, 70};

@@ -21,17 +21,9 @@ constexpr float kGainMax = 1.9952623f;
 constexpr float kCellFrequency[3] = {50.0f, 500.0f, 10000.0f};
 const double kLn001 = std::log(0.01);
 
-// The computing copy of the context.
-struct Settings {
-  bool bypassed;
-  int preset;
-  float pre_delay, dry, wet, decay, early;
-  bool eq_bypass;
-  bool cell_on[3];
-  float cell_frequency[3], cell_gain[3], cell_quality[3];
-};
+}  // namespace
 
-Settings Read(const Context& c) {
+Settings ComputingCopy(const Context& c) {
   Settings s;
   s.bypassed = c.U32(ctx::kBypass) & 1u;
   s.preset = std::clamp(c.I32(ctx::kPreset), 0, kPresets - 1);
@@ -49,6 +41,10 @@ Settings Read(const Context& c) {
   }
   return s;
 }
+
+namespace {
+
+Settings Read(const Context& c) { return ComputingCopy(c); }
 
 RoomPreset Merge(const Settings& s) {
   RoomPreset m = Preset(s.preset);
@@ -73,27 +69,9 @@ double LineSeconds(const std::array<float, kSetSize>& m, int j, double d, bool a
 std::int32_t Samples(double seconds, double rate) { return fx::TruncToI32(seconds * rate); }
 
 void StoreCell(Block& out, int k, const Settings& s, double rate) {
-  double V = fx::DbToGain(s.cell_gain[k]);
-  if (s.eq_bypass || !s.cell_on[k]) V = 1.0;
-  const double K = std::tan(double(s.cell_frequency[k]) * 6.28318530718 * (1.0 / rate) * 0.5);
-  const double Qf = double(s.cell_quality[k]) * 0.5;
-  const double KQ = K / Qf, K2 = K * K;
-  double a0, b0, b2, a2;
-  const double b1 = 2.0 * (K2 - 1.0), a1 = b1;
-  if (V >= 1.0) {
-    a0 = 1.0 + KQ + K2;
-    b0 = 1.0 + V * KQ + K2;
-    b2 = 1.0 - V * KQ + K2;
-    a2 = 1.0 - KQ + K2;
-  } else {
-    const double W = 1.0 / V;
-    a0 = 1.0 + W * KQ + K2;
-    b0 = 1.0 + KQ + K2;
-    b2 = 1.0 - KQ + K2;
-    a2 = 1.0 - W * KQ + K2;
-  }
-  const double inv = 1.0 / a0;
-  const double words[5] = {inv * b0, inv * b1, -(inv * a1), -(inv * a2), inv * b2};
+  const CellCoefficients c =
+      DesignCell(CellGainOf(s, k, true), s.cell_frequency[k], s.cell_quality[k], rate);
+  const double words[5] = {c.b0, c.b1, -c.a1, -c.a2, c.b2};
   for (int i = 0; i < 5; ++i)
     out.SetPairF32(blk::Cell(k) + 8 * std::size_t(i), FXPLUG_FlushDenormal(float(words[i])));
 }
@@ -123,6 +101,33 @@ Context DefaultContext() {
 }
 
 RoomPreset MergePreset(const Context& c) { return Merge(Read(c)); }
+
+double CellGainOf(const Settings& s, int k, bool eq_bypass_flattens) {
+  if (!s.cell_on[k] || (eq_bypass_flattens && s.eq_bypass)) return 1.0;
+  return fx::DbToGain(s.cell_gain[k]);
+}
+
+CellCoefficients DesignCell(double V, float frequency, float quality, double rate) {
+  const double K = std::tan(double(frequency) * 6.28318530718 * (1.0 / rate) * 0.5);
+  const double Qf = double(quality) * 0.5;
+  const double KQ = K / Qf, K2 = K * K;
+  double a0, b0, b2, a2;
+  const double b1 = 2.0 * (K2 - 1.0), a1 = b1;
+  if (V >= 1.0) {
+    a0 = 1.0 + KQ + K2;
+    b0 = 1.0 + V * KQ + K2;
+    b2 = 1.0 - V * KQ + K2;
+    a2 = 1.0 - KQ + K2;
+  } else {
+    const double W = 1.0 / V;
+    a0 = 1.0 + W * KQ + K2;
+    b0 = 1.0 + KQ + K2;
+    b2 = 1.0 - KQ + K2;
+    a2 = 1.0 - W * KQ + K2;
+  }
+  const double inv = 1.0 / a0;
+  return {inv * b0, inv * b1, inv * b2, inv * a1, inv * a2};
+}
 
 void ComputeBlock(const Context& c, int sample_rate, Block& out) {
   const Settings s = Read(c);

@@ -104,6 +104,29 @@ extern const fx::PlugInInfo kInfo;
 
 Context DefaultContext();
 
+// The computing copy of a context: the preset index within 0..29, every setting within its
+// range and NaN replaced by the default. The block, the views, texts and remote steps read
+// this, never the stored fields.
+struct Settings {
+  bool bypassed;
+  int preset;
+  float pre_delay, dry, wet, decay, early;
+  bool eq_bypass;
+  bool cell_on[3];
+  float cell_frequency[3], cell_gain[3], cell_quality[3];
+};
+Settings ComputingCopy(const Context& c);
+
+// An equaliser cell's coefficients over a0 (b0, b1, b2, a1, a2), designed at `rate` with
+// the linear gain V (1.0 flat).
+struct CellCoefficients {
+  double b0, b1, b2, a1, a2;
+};
+CellCoefficients DesignCell(double V, float frequency, float quality, double rate);
+// The gain V of cell k: 1.0 when the cell is off, or also when the EQ is bypassed and
+// `eq_bypass_flattens` (the block; the response display ignores the EQ bypass).
+double CellGainOf(const Settings& s, int k, bool eq_bypass_flattens);
+
 // The selected preset (index clamped to 0..29) with the context's dry and wet gains,
 // decay factor and pre-delay merged in. Reads a computing copy of the context.
 RoomPreset MergePreset(const Context& c);

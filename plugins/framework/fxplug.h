@@ -94,6 +94,10 @@ struct FxPlugHooks {
   // Views: controls of the main view, context pushed to the views, bypass buttons.
   void (*create_main_controls)(FxObject& o, ZR2CTL_Window view) = nullptr;
   void (*push_context_to_main)(FxObject& o) = nullptr;
+  // The main view's own drawing: after its background picture was put back (texts drawn
+  // with the background), and on each paint.
+  void (*main_erased)(FxObject& o, plat::gfx::Canvas& dc) = nullptr;
+  void (*paint_main)(FxObject& o, plat::gfx::Canvas& dc) = nullptr;
   // Paints the mini view's display area.
   void (*paint_mini_display)(FxObject& o, plat::gfx::Canvas& dc, ZR2CTL_Window area) = nullptr;
   // Draws the meters from the levels in dB (one per metered value); main and mini.
@@ -126,10 +130,15 @@ struct FxPlugHooks {
 struct FxAboutText {
   std::array<const char*, 2> credits = {"Effect plug-in of the console", nullptr};
   std::array<int, 2> credit_y = {58, 70};
+  std::array<unsigned, 2> credit_font = {5, 5};
   int version_y = 70;
   const char* web = "www.halvicor.example";
   int web_y = 213;  // top of its 22-pixel frame
 };
+
+// When a bypass button shows "on": for a non-zero bypass word (the template's), or only for
+// a word of exactly 1, on the main button alone or on both (a stored 2 then shows off).
+enum class FxBypassSync { NonZero, MainOnOne, OnOne };
 
 struct FxPlugDefinition {
   const char* product_name;
@@ -148,6 +157,8 @@ struct FxPlugDefinition {
   // Real-time data: bytes per pass (4 per value) and how many values are metered.
   int rt_bytes;
   int metered_values;
+  // Bit i: real-time word i carries bytes, not a float (never dropped as not finite).
+  std::uint32_t rt_byte_words = 0;
   // Tables.
   const AutoParameterDesc* auto_rows;
   int auto_count;
@@ -161,8 +172,12 @@ struct FxPlugDefinition {
   FxPlugHooks hooks;
   // The mini view's bypass callback; null: FXPLUG_BypassCallback, the template's.
   ZR2CTL_ControlCallback mini_bypass_callback = nullptr;
-  // The main bypass button shows on only for a bypass word of exactly 1 (else non-zero).
-  bool main_bypass_on_one_only = false;
+  // The bypass buttons' sync rule (FXPLUG_SyncMainBypass, FXPLUG_SyncMiniBypass).
+  FxBypassSync bypass_sync = FxBypassSync::NonZero;
+  // The mini view's over lamp: lit and dark pictures, drawn at mini_lamp.
+  std::array<int, 2> lamp_bitmaps = {530, 531};
+  // The control library's EditOptions word at FXGUI_Init (the delay passes 1).
+  std::uint32_t edit_options = 0;
   // FXGUI_ProvideInformations takes kind 21, the gain-reduction return factor.
   bool takes_return_factor = false;
   FxAboutText about;
@@ -204,6 +219,10 @@ struct FxObject {
   float return_factor = 1.1f;  // kind 21: the gain-reduction hold's return per call
   // An off-screen picture of a main-view display: it goes with the main view.
   std::unique_ptr<plat::gfx::Image> main_offscreen;
+  // Display areas (readouts) by index - 1, and the current one (1..n; 0 none): see
+  // fxplug_displays.h. The areas go with the main view; the index stays.
+  std::vector<ZR2CTL_Window> displays;
+  int current_display = 0;
   // The plug-in's own state.
   void* own = nullptr;
 
@@ -240,6 +259,10 @@ void FXPLUG_EndAboutBox();
 ZR2CTL_Window FXPLUG_AboutBox();
 // Skin pictures of the plug-in's module (null when missing).
 const plat::gfx::Image* FXPLUG_Bitmap(int number);
+
+// True while the object is alive (created and not yet destroyed): a view routine that ran
+// a modal loop checks its object with this before touching it again.
+bool FXPLUG_IsLive(const FxObject* o);
 
 // Sets the last error text (bounded).
 void FXPLUG_SetLastError(const char* text);

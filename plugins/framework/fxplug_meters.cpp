@@ -42,8 +42,9 @@ void FXPLUG_SetOverLamp(FxObject& o, bool over) {
   o.overload = over;
   if (o.mini_view == ui::kNoWindow) return;
   int w = 0, h = 0;
-  ZR2CTL_GetBitmapSize(FXPLUG_Bitmap(530), &w, &h);
-  const plat::gfx::Point at = FXPLUG_Definition().mini_lamp;
+  const FxPlugDefinition& d = FXPLUG_Definition();
+  ZR2CTL_GetBitmapSize(FXPLUG_Bitmap(d.lamp_bitmaps[0]), &w, &h);
+  const plat::gfx::Point at = d.mini_lamp;
   const Rect lamp{at.x, at.y, at.x + w, at.y + h};
   ui::Invalidate(o.mini_view, &lamp, false);
 }
@@ -106,4 +107,34 @@ void FxViewPainter::BarFromTop(const Rect& r, int lit, plat::gfx::Rgb lit_colour
   lit = std::clamp(lit, 0, r.Height());
   Fill(Rect{r.left, r.top, r.right, r.top + lit}, lit_colour);
   Fill(Rect{r.left, r.top + lit, r.right, r.bottom}, dark_colour);
+}
+
+int FXPLUG_PeakBarRows(float hold) {
+  return FXPLUG_PeakPixels(FXPLUG_LevelDb(hold), 74.0, 2.0, -80.0, 2, FXPLUG_kPeakBarHeight);
+}
+
+void PeakMeterBars(FxObject& o, const FxPeakBars& bars, FxPeakHolds& holds, const float* values,
+                   const std::uint8_t* fresh, int count) {
+  for (int c = 0; c < 2 && c < count; ++c)
+    if (fresh[c]) holds.hold[c] = std::max(holds.hold[c], FXPLUG_PeakLevel(o, values[c]));
+  FxViewPainter view(o.main_view);
+  if (view.open()) {
+    const int x[2] = {bars.left_x, bars.right_x};
+    for (int c = 0; c < 2; ++c)
+      view.VerticalMeter(x[c], bars.top_y, FXPLUG_kPeakBarWidth, FXPLUG_kPeakBarHeight, FXPLUG_Bitmap(bars.lit),
+                         FXPLUG_Bitmap(bars.unlit), FXPLUG_PeakBarRows(holds.hold[c]), FxViewPainter::Grow::FromBottom);
+  }
+  if (o.mini_view != ui::kNoWindow) {
+    const bool over = holds.hold[0] > 1.0f || holds.hold[1] > 1.0f;
+    if (over != o.overload) {
+      o.overload = over;
+      const FxPlugDefinition& d = FXPLUG_Definition();
+      const ZR2CTL_Bitmap lamp = FXPLUG_Bitmap(d.lamp_bitmaps[over ? 0 : 1]);
+      int w = 0, h = 0;
+      ZR2CTL_GetBitmapSize(lamp, &w, &h);
+      FxViewPainter(o.mini_view).Blit(d.mini_lamp.x, d.mini_lamp.y, lamp, 0, 0, w, h);
+    }
+  }
+  holds.hold[0] *= o.release;
+  holds.hold[1] *= o.release;
 }

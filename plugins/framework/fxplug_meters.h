@@ -44,6 +44,32 @@ struct FxDynamicsHolds {
   void Decay(const FxObject& o);
 };
 
+// Peak meter bars of the delay family (delay, chorus, phase equaliser): two output bars of
+// 6 x 160 on the main view, 2 pixels per dB from +6 dB at the top to -74 dB at the bottom,
+// and the mini view's over lamp (the definition's lamp_bitmaps at mini_lamp). Positions:
+// delay 686 / 694 / 82, chorus 701 / 709 / 81, phase equaliser 683 / 691 / 91.
+struct FxPeakBars {
+  int left_x, right_x, top_y;
+  int lit, unlit;  // bar pictures, 6 x 160
+};
+inline constexpr int FXPLUG_kPeakBarWidth = 6, FXPLUG_kPeakBarHeight = 160;
+
+// Both channels' holds (levels, full scale 1.0), kept by the plug-in.
+struct FxPeakHolds {
+  float hold[2] = {0.0f, 0.0f};
+};
+
+// The lit rows of a bar for a hold: n = trunc(2 x (dB + 74)) at most 160; a negative n
+// gives 2 while dB is above -80, else 0.
+int FXPLUG_PeakBarRows(float hold);
+
+// For the rt_values hook: each fresh value of the first two raises its hold; with the main
+// view open both bars are drawn; with the mini view open the over state (either hold above
+// 1.0) is stored and the lamp blitted when it changed; then both holds decay by the
+// release factor.
+void PeakMeterBars(FxObject& o, const FxPeakBars& bars, FxPeakHolds& holds, const float* values,
+                   const std::uint8_t* fresh, int count);
+
 // Draws at view coordinates on the view and on each visible child the shape touches, as the
 // view's own drawing context does when it does not clip its children: a meter drawn over a
 // display lands on the display too. Made per drawing pass (children may come and go).

@@ -8,6 +8,7 @@
 #include "platform/gfx/pictures.h"
 #include "platform/ui/window.h"
 #include "plugins/framework/fxplug_module.h"
+#include "plugins/framework/zr2ctl_entry.h"
 
 using namespace fxplug;
 namespace ui = plat::ui;
@@ -140,7 +141,7 @@ FXGUI_EXPORT_DEF int FXGUI_Init(void*) {
   options.s_capture = 1;
   options.s_settopos = 0;
   options.console_mode = 0;
-  options.edit_options = 0;
+  options.edit_options = d.edit_options;
   ZR2CTL_SetRegistryRoot(d.registry_root);
   const std::string app = std::string("CALVORINE-") + d.product_name;
   if (!ZR2CTL_Init(module, app.c_str(), &options)) {
@@ -195,6 +196,8 @@ FXGUI_EXPORT_DEF void* FXGUI_Create(int channels, FXGUI_HostCallback callback, v
   return o;
 }
 
+bool FXPLUG_IsLive(const FxObject* o) { return o && Mod().live.count(o) != 0; }
+
 FXGUI_EXPORT_DEF int FXGUI_Destroy(void* h) {
   FxObject* o = Check(h);  // the created flag is not required
   if (!o) return -1;
@@ -238,19 +241,35 @@ int OpenView(void* h, bool main, void* parent_id, int x, int y, int width, int h
   return 0;
 }
 
+// A value editor of this library open over a closing view ends with it: its modal loop
+// returns to a routine that checks its object before going on.
+void EndEditorOver(ZR2CTL_Window view) {
+  const ZR2CTL_Window editor = ZR2CTL_EditTextWindow();
+  if (editor == ui::kNoWindow) return;
+  for (ZR2CTL_Window w = ZR2CTL_EditTextParent(); w != ui::kNoWindow; w = ui::GetParent(w))
+    if (w == view) {
+      ui::SendMessage(editor, ui::msg::kClose);
+      return;
+    }
+}
+
 int CloseView(void* h, bool main) {
   FxObject* o = CheckCreated(h);
   if (!o) return -1;
   ZR2CTL_Window& view = main ? o->main_view : o->mini_view;
   if (view == ui::kNoWindow) return 1;
   if (main && Mod().about_object == o) FXPLUG_EndAboutBox();
+  EndEditorOver(view);
   if (main && FXPLUG_Definition().hooks.main_closing) FXPLUG_Definition().hooks.main_closing(*o);
   const ZR2CTL_Window w = view;
   view = ui::kNoWindow;
   if (main) o->main_bypass = ui::kNoWindow;
   else o->mini_bypass = o->mini_display = ui::kNoWindow;
   ui::DestroyWindow(w);
-  if (main) o->main_offscreen.reset();
+  if (main) {
+    o->main_offscreen.reset();
+    o->displays.clear();
+  }
   return 0;
 }
 

@@ -325,10 +325,12 @@ FXGUI_EXPORT_DEF int FXGUI_SendRTData(void* h, int n, const float* values) {
   // Exactly the plug-in's own count of bytes, whatever the host says it has. A value that
   // is not finite is dropped (its slot keeps the last one and feeds no peak): one would pin
   // its meter and the overload lamp for good.
+  // Words that carry bytes rather than a float are kept as they come, bit for bit.
   auto& fresh = o->rt_fresh;
   for (std::size_t i = 0; i < o->rt_values.size(); ++i) {
-    fresh[i] = std::isfinite(values[i]) ? 1 : 0;
-    if (fresh[i]) o->rt_values[i] = values[i];
+    const bool bytes = i < 32 && ((d.rt_byte_words >> i) & 1u) != 0;
+    fresh[i] = bytes || std::isfinite(values[i]) ? 1 : 0;
+    if (fresh[i]) std::memcpy(&o->rt_values[i], &values[i], sizeof(float));
   }
   if (d.hooks.rt_values) {
     d.hooks.rt_values(*o, o->rt_values.data(), fresh.data(), static_cast<int>(o->rt_values.size()));

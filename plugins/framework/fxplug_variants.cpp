@@ -67,6 +67,11 @@ void FXPLUG_RemoteText(GenericRemoteValue* out, const char* format, double value
   out->position = static_cast<float>(position);
 }
 
+void FXPLUG_RemoteString(GenericRemoteValue* out, const std::string& text, double position) {
+  std::snprintf(out->text, sizeof out->text, "%s", text.c_str());
+  out->position = static_cast<float>(position);
+}
+
 void FXPLUG_RemoteSwitch(GenericRemoteValue* out, bool on, const char* on_text, const char* off_text) {
   std::snprintf(out->text, sizeof out->text, "%s", on ? on_text : off_text);
   out->position = on ? 1.0f : 0.0f;

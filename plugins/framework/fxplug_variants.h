@@ -42,6 +42,7 @@ ZR2CTL_Window FXPLUG_CreateKnob(FxObject& o, ZR2CTL_Window view, const FxKnobSpe
 // A console-remote text of one value ("%..." with one double) and its position; a switch
 // as its on or off text with position 1.0 or 0.0. Bounded to the record's text.
 void FXPLUG_RemoteText(GenericRemoteValue* out, const char* format, double value, double position);
+void FXPLUG_RemoteString(GenericRemoteValue* out, const std::string& text, double position);
 void FXPLUG_RemoteSwitch(GenericRemoteValue* out, bool on, const char* on_text = "On", const char* off_text = "Off");
 
 // A view's text: one double through a format (bounded), and text in a rectangle with the

@@ -13,7 +13,6 @@ namespace ui = plat::ui;
 
 namespace {
 
-constexpr int kLampLit = 530, kLampDark = 531;
 constexpr int kAboutWidth = 304, kAboutHeight = 370;
 constexpr unsigned kAboutArm = ui::msg::kUser + 0x41;
 
@@ -78,16 +77,24 @@ void SetButton(ZR2CTL_Window button, bool on) {
   if (button != ui::kNoWindow) ZR2CTL_SendCommand(button, ZR2CTL_CMD_SETVALUE, ZR2CTL_FloatBits(on ? 1.0f : 0.0f));
 }
 
+bool BypassShown(const FxObject& o, bool main) {
+  switch (FXPLUG_Definition().bypass_sync) {
+    case FxBypassSync::OnOne: return o.Word(0) == 1;
+    case FxBypassSync::MainOnOne: return main ? o.Word(0) == 1 : o.bypass();
+    default: return o.bypass();
+  }
+}
+
 }  // namespace
 
 void FXPLUG_SyncMainBypass(FxObject& o) {
   const FxPlugDefinition& d = FXPLUG_Definition();
-  SetButton(o.main_bypass, d.main_bypass_on_one_only ? o.Word(0) == 1 : o.bypass());
+  SetButton(o.main_bypass, BypassShown(o, true));
   if (d.hooks.main_bypass_synced) d.hooks.main_bypass_synced(o);
 }
 
 void FXPLUG_SyncMiniBypass(FxObject& o) {
-  SetButton(o.mini_bypass, o.bypass());
+  SetButton(o.mini_bypass, BypassShown(o, false));
   if (const auto synced = FXPLUG_Definition().hooks.mini_bypass_synced) synced(o);
 }
 
@@ -148,11 +155,16 @@ ui::LResult fxplug::MainViewProc(ZR2CTL_Window w, unsigned m, ui::WParam wp, ui:
   }
   FxObject* o = ObjectOf(w);
   switch (m) {
-    case ui::msg::kEraseBackground: EraseWith(w, 500); return 1;
-    case ui::msg::kPaint:
-      ui::BeginPaint(w);
+    case ui::msg::kEraseBackground:
+      EraseWith(w, 500);
+      if (o && d.hooks.main_erased) d.hooks.main_erased(*o, ui::WindowCanvas(w));
+      return 1;
+    case ui::msg::kPaint: {
+      ui::PaintSession ps = ui::BeginPaint(w);
+      if (o && ps.canvas && d.hooks.paint_main) d.hooks.paint_main(*o, *ps.canvas);
       ui::EndPaint(w);
       return 0;
+    }
     case ui::msg::kLButtonDown: {
       const ui::Point p = ui::ParamPoint(lp);
       const ui::Rect& logo = d.logo;
@@ -194,7 +206,7 @@ ui::LResult fxplug::MiniViewProc(ZR2CTL_Window w, unsigned m, ui::WParam wp, ui:
     case ui::msg::kEraseBackground: EraseWith(w, 501); return 1;
     case ui::msg::kPaint: {
       ui::PaintSession ps = ui::BeginPaint(w);
-      if (ps.canvas) ZR2CTL_BlitBitmap(*ps.canvas, d.mini_lamp.x, d.mini_lamp.y, FXPLUG_Bitmap(o->overload ? kLampLit : kLampDark));
+      if (ps.canvas) ZR2CTL_BlitBitmap(*ps.canvas, d.mini_lamp.x, d.mini_lamp.y, FXPLUG_Bitmap(d.lamp_bitmaps[o->overload ? 0 : 1]));
       ui::EndPaint(w);
       return 0;
     }
@@ -280,7 +292,7 @@ void PaintAbout(ZR2CTL_Window w, const FxObject& o) {
   Centred(dc, 5, 15, 14, d.product_name);
   Centred(dc, 42, 11, 13, d.description);
   for (std::size_t i = 0; i < about.credits.size(); ++i)
-    if (about.credits[i]) Centred(dc, about.credit_y[i], 5, 11, about.credits[i]);
+    if (about.credits[i]) Centred(dc, about.credit_y[i], about.credit_font[i], 11, about.credits[i]);
   std::snprintf(line, sizeof line, "Version : %s", d.version_text);
   Text(dc, 10, about.version_y, 4, 12, line);
   dc.SetPen(ZR2CTL_GetPen(9));

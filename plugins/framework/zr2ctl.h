@@ -13,6 +13,7 @@
 #include "plugins/framework/zr2ctl_free.h"
 #include "plugins/framework/zr2ctl_info.h"
 #include "plugins/framework/zr2ctl_knob.h"
+#include "plugins/framework/zr2ctl_lists.h"
 #include "plugins/framework/zr2ctl_menu.h"
 #include "plugins/framework/zr2ctl_slider.h"
 #include "plugins/framework/zr2ctl_value.h"

@@ -23,6 +23,7 @@ struct EditSession {
   std::string text;
   bool done = false;  // the first outcome stands
   ZR2CTL_Window field = ui::kNoWindow;
+  ZR2CTL_Window parent = ui::kNoWindow;
 };
 
 void Finish(ZR2CTL_Window dialog, EditSession& s, bool accepted) {
@@ -103,6 +104,12 @@ ZR2CTL_Window ZR2CTL_EditTextWindow() {
   return ui::IsWindow(w) ? w : ui::kNoWindow;
 }
 
+ZR2CTL_Window ZR2CTL_EditTextParent() {
+  const ZR2CTL_Window w = ZR2CTL_EditTextWindow();
+  const auto* s = w ? reinterpret_cast<const EditSession*>(ui::GetDialogData(w)) : nullptr;
+  return s ? s->parent : ui::kNoWindow;
+}
+
 std::string ZR2CTL_EditText(ZR2CTL_Window parent, std::uint32_t text_style, int x, int y, int width,
                             int height, const char* initial) {
   if (ZR2CTL_Window open = ZR2CTL_EditTextWindow()) ui::SendMessage(open, ui::msg::kClose);
@@ -113,6 +120,7 @@ std::string ZR2CTL_EditText(ZR2CTL_Window parent, std::uint32_t text_style, int 
   s.width = std::max(1, width);
   s.height = std::max(1, height);
   s.initial = initial ? initial : "";
+  s.parent = parent;
   // The popup's border is drawn by the window system; the field sits in the rest.
   s.margin = std::max(0, frame - ui::GetFrameMetrics().border);
   ui::DialogTemplate t;

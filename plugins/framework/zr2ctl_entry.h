@@ -27,6 +27,8 @@ float ZR2CTL_EnterTime(ZR2CTL_Window parent, std::uint32_t text_style, int x, in
 
 // The open dialogs, or none.
 ZR2CTL_Window ZR2CTL_EditTextWindow();
+// The window that opened it (kNoWindow when none is open).
+ZR2CTL_Window ZR2CTL_EditTextParent();
 ZR2CTL_Window ZR2CTL_EnterTimeWindow();
 
 // Field ids of the time-entry dialog.

@@ -20,12 +20,9 @@ constexpr float kDefaultFrequency[kCells] = {50, 200, 800, 3200};
 constexpr float kDefaultBandwidth = 12.0f;
 const double kHalfLn2 = std::log(2.0) / 2.0;
 
-struct Cell {
-  bool on;
-  double f, b, p;
-};
+}  // namespace
 
-Cell ReadCell(const Context& c, int k) {
+Cell CellOf(const Context& c, int k) {
   Cell cell;
   cell.on = c.U32(ctx::On(k)) != 0;
   cell.f = fx::Clamp(c.F32(ctx::Frequency(k)), 20.0f, 5000.0f, kDefaultFrequency[k]);
@@ -34,6 +31,10 @@ Cell ReadCell(const Context& c, int k) {
   if (std::fabs(cell.p) < 0.1) cell.p = 0.0;
   return cell;
 }
+
+float OutputOf(const Context& c) { return fx::Clamp(c.F32(ctx::kOutputGain), -18.0f, 18.0f, 0.0f); }
+
+namespace {
 
 // The two centre angles of a cell: tan(t1/2) tan(t2/2) = tan^2(w0/2), spread by the phase.
 struct Centres {
@@ -95,7 +96,7 @@ void ComputeBlock(const Context& c, int sample_rate, Block& out) {
   const double fs = double(sample_rate);
   const bool bypassed = c.U32(ctx::kBypass) & 1u;
   for (int k = 0; k < kCells; ++k) {
-    const Cell cell = ReadCell(c, k);
+    const Cell cell = CellOf(c, k);
     if (!cell.on || bypassed || cell.p == 0.0) {
       StorePassThrough(out, k);
       continue;
@@ -117,7 +118,7 @@ double AllPassPhaseResponse(const Context& c, double F) {
   const double w = F * 0.00013089969389958332;
   double sum = 0.0;
   for (int k = 0; k < kCells; ++k) {
-    const Cell cell = ReadCell(c, k);
+    const Cell cell = CellOf(c, k);
     if (!cell.on || cell.p == 0.0) continue;
     const double w0 = cell.f * kTwoPi * 0.000020833333333333333;
     // The views design with the phase's sign reversed and swap the roots, which gives the

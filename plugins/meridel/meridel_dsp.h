@@ -46,6 +46,16 @@ extern const fx::PlugInInfo kInfo;
 
 Context DefaultContext();
 
+// Cell k as the block and the views use it: frequency within 20..5000, bandwidth within
+// 1..24, phase within -180..180 (NaN to the default; a phase under 0.1 degrees counts as 0).
+struct Cell {
+  bool on;
+  double f, b, p;
+};
+Cell CellOf(const Context& c, int k);
+// The output gain as the views show it: within -18..18, NaN as 0.
+float OutputOf(const Context& c);
+
 // Computes the block from a computing copy (frequency within 20..5000, bandwidth within
 // 1..24, phase within -180..180, NaN to the default; output gain NaN to 0 dB and above
 // 18 dB to 18 dB). The context is not changed.

@@ -40,15 +40,33 @@ Context DefaultContext() {
   return c;
 }
 
-void ComputeBlock(const Context& c, int sample_rate, Block& block) {
+Context ComputingCopy(const Context& c) {
   static const Context d = DefaultContext();
-  auto get = [&](std::size_t off, float lo, float hi) {
-    return fx::Clamp(c.F32(off), lo, hi, d.F32(off));
-  };
+  Context copy = c;
+  auto clamp = [&](std::size_t off, float lo, float hi) { copy.SetF32(off, fx::Clamp(c.F32(off), lo, hi, d.F32(off))); };
+  clamp(ctx::kBalanceLeft, -100, 100);
+  clamp(ctx::kBalanceRight, -100, 100);
+  clamp(ctx::kDry, kGainMin, kGainMax);
+  clamp(ctx::kWet, kGainMin, kGainMax);
+  clamp(ctx::kPreDelay, 0, 1);
+  clamp(ctx::kTimeRatio, 0.5f, 2.0f);
+  clamp(ctx::kTempo, 0, 1000);
+  for (int k = 0; k < kTaps; ++k) {
+    clamp(ctx::TapDelay(k), 0, kMaxTapDelay);
+    clamp(ctx::TapGain(k), -100, 100);
+    clamp(ctx::TapFilter(k), -100, 100);
+    clamp(ctx::TapPan(k), -100, 100);
+  }
+  clamp(ctx::kFeedback, -100, 100);
+  return copy;
+}
+
+void ComputeBlock(const Context& context, int sample_rate, Block& block) {
+  const Context c = ComputingCopy(context);
   const double sr = double(sample_rate);
 
-  const fx::Balance left = fx::BalancePair(get(ctx::kBalanceLeft, -100, 100));
-  const fx::Balance right = fx::BalancePair(get(ctx::kBalanceRight, -100, 100));
+  const fx::Balance left = fx::BalancePair(c.F32(ctx::kBalanceLeft));
+  const fx::Balance right = fx::BalancePair(c.F32(ctx::kBalanceRight));
   block.SetF32(blk::Word(0), left.first);
   block.SetF32(blk::Word(1), left.second);
   block.SetF32(blk::Word(2), right.first);
@@ -58,15 +76,15 @@ void ComputeBlock(const Context& c, int sample_rate, Block& block) {
   for (int k = 0; k < kTaps; ++k)
     if (c.U32(ctx::TapFlags(k)) & kTapSolo) any_solo = true;
 
-  const std::int64_t P = std::int64_t(double(get(ctx::kPreDelay, 0, 1)) * sr);
-  const double ratio = get(ctx::kTimeRatio, 0.5f, 2.0f);
+  const std::int64_t P = std::int64_t(double(c.F32(ctx::kPreDelay)) * sr);
+  const double ratio = c.F32(ctx::kTimeRatio);
   double S = 0.0;
   for (int k = 0; k < kTaps; ++k) {
     const std::uint32_t flags = c.U32(ctx::TapFlags(k));
-    float g = get(ctx::TapGain(k), -100, 100) * 0.01f;
-    const fx::Balance pan = fx::BalancePair(get(ctx::TapPan(k), -100, 100));
+    float g = c.F32(ctx::TapGain(k)) * 0.01f;
+    const fx::Balance pan = fx::BalancePair(c.F32(ctx::TapPan(k)));
     const std::int64_t n =
-        P + std::int64_t(double(get(ctx::TapDelay(k), 0, 8)) * ratio * sr);
+        P + std::int64_t(double(c.F32(ctx::TapDelay(k))) * ratio * sr);
     bool silenced = false;
     if (n < 64) {
       block.SetI32(blk::TapCode(k), -128);
@@ -77,7 +95,7 @@ void ComputeBlock(const Context& c, int sample_rate, Block& block) {
     }
     if (!(flags & kTapOn) || (any_solo && !(flags & kTapSolo))) silenced = true;
     if (silenced) g = 0.0f;
-    const fx::Damping damping = fx::OnePoleDamping(get(ctx::TapFilter(k), -100, 100));
+    const fx::Damping damping = fx::OnePoleDamping(c.F32(ctx::TapFilter(k)));
     block.SetF32(blk::TapDamping(k), damping.c);
     block.SetF32(blk::TapDamping(k) + 4, damping.a);
     block.SetF32(blk::TapDamping(k) + 8, damping.mode);
@@ -88,10 +106,10 @@ void ComputeBlock(const Context& c, int sample_rate, Block& block) {
 
   // Keeps the feedback loop gain below 0.98 however many taps sound.
   const double N = S > 1.0 ? std::pow(10.0, -(20.0 * std::log10(S)) / 20.0) : 1.0;
-  block.SetRoundedF32(blk::kFeedback, N * double(get(ctx::kFeedback, -100, 100)) * 0.0098);
+  block.SetRoundedF32(blk::kFeedback, N * double(c.F32(ctx::kFeedback)) * 0.0098);
   block.SetI32(blk::kDspFlag, c.I32(ctx::kDspFlag) != 0 ? 1 : 0);
 
-  float wet = get(ctx::kWet, kGainMin, kGainMax), dry = get(ctx::kDry, kGainMin, kGainMax);
+  float wet = c.F32(ctx::kWet), dry = c.F32(ctx::kDry);
   float bypass = 0.0f;
   if (c.U32(ctx::kBypass) & 1u) {
     wet = dry = 0.0f;

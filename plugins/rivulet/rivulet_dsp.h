@@ -75,6 +75,14 @@ extern const fx::PlugInInfo kInfo;
 
 Context DefaultContext();
 
+// The longest delay a tap can hold: tap 8 at dotted whole notes and 40 bpm (the note
+// dialog's reach). Up to 8 s is the knob's range; a longer delay shows "Over".
+inline constexpr float kMaxTapDelay = 72.0f;
+
+// The computing copy that the block and the views read: every float within its range
+// (tap delays within 0..72 s, the tempo within 0..1000), NaN to the default.
+Context ComputingCopy(const Context& c);
+
 // Computes the block into `block`, which holds the previous block on entry: a silenced
 // tap keeps the delay code it had there. Works on a computing copy (every field within
 // its range, NaN to the default); the context is not changed.

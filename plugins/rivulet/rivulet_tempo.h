@@ -33,6 +33,12 @@ class TempoTracker {
   // delays stay. Returns true when the tempo changed.
   bool ScaleFit(Context& c);
 
+  // A click on the tempo display: the detected tempo is no longer shown or applied.
+  void ClearShown() {
+    tap_countdown_ = 0;
+    detected_valid_ = false;
+  }
+
   bool tap_available() const { return frequency_ != 0; }
   bool detected_valid() const { return detected_valid_; }
   float detected_tempo() const { return detected_tempo_; }

@@ -86,40 +86,54 @@ void ApplyPreset(Context& c, int n) {
     c.SetU32(off, p.U32(off));
 }
 
-void ComputeBlock(const Context& c, int sample_rate, Block& out) {
+Context ComputingCopy(const Context& c) {
   const Context& d = Preset(0);
-  auto get = [&](std::size_t off, float lo, float hi) {
-    return fx::Clamp(c.F32(off), lo, hi, d.F32(off));
-  };
+  Context copy = c;
+  auto clamp = [&](std::size_t off, float lo, float hi) { copy.SetF32(off, fx::Clamp(c.F32(off), lo, hi, d.F32(off))); };
+  clamp(ctx::kBalanceLeft, -100, 100);
+  clamp(ctx::kBalanceRight, -100, 100);
+  clamp(ctx::kDry, kGainMin, kGainMax);
+  clamp(ctx::kWet, kGainMin, kGainMax);
+  clamp(ctx::kDelay, 0.0f, 0.05f);
+  clamp(ctx::kFilter, -100, 100);
+  clamp(ctx::kDepth, 0.0f, 0.05f);
+  clamp(ctx::kFrequency, 0.001f, 1000.0f);
+  clamp(ctx::kWidth, 0.0f, 180.0f);
+  clamp(ctx::kFeedback, -100, 100);
+  return copy;
+}
+
+void ComputeBlock(const Context& context, int sample_rate, Block& out) {
+  const Context c = ComputingCopy(context);
   const double sr = double(sample_rate);
   const double F = 4.0 * sr;
 
-  const fx::Balance left = fx::BalancePair(get(ctx::kBalanceLeft, -100, 100));
-  const fx::Balance right = fx::BalancePair(get(ctx::kBalanceRight, -100, 100));
+  const fx::Balance left = fx::BalancePair(c.F32(ctx::kBalanceLeft));
+  const fx::Balance right = fx::BalancePair(c.F32(ctx::kBalanceRight));
   out.SetF32(blk::Word(0), left.first);
   out.SetF32(blk::Word(1), left.second);
   out.SetF32(blk::Word(2), right.first);
   out.SetF32(blk::Word(3), right.second);
 
   // The delay is rounded to single precision before truncation, as the depth word is.
-  const float delay_quarters = float(double(get(ctx::kDelay, 0.0f, 0.05f)) * F);
+  const float delay_quarters = float(double(c.F32(ctx::kDelay)) * F);
   out.SetI32(blk::Word(10), std::max<std::int32_t>(4, fx::TruncToI32(delay_quarters)));
-  out.SetRoundedF32(blk::Word(9), double(get(ctx::kDepth, 0.0f, 0.05f)) * F);
+  out.SetRoundedF32(blk::Word(9), double(c.F32(ctx::kDepth)) * F);
 
-  const fx::Damping damping = fx::OnePoleDamping(get(ctx::kFilter, -100, 100));
+  const fx::Damping damping = fx::OnePoleDamping(c.F32(ctx::kFilter));
   out.SetF32(blk::Word(11), damping.c);
   out.SetF32(blk::Word(12), damping.a);
   out.SetF32(blk::Word(13), damping.mode);
 
   out.SetI32(blk::Word(6), c.I32(ctx::kModulation) == 1 ? 1 : 0);  // 0 sine, 1 triangle
-  out.SetRoundedF32(blk::Word(7), double(get(ctx::kFrequency, 0.001f, 1000.0f)) * (1.0 / sr));
-  out.SetRoundedF32(blk::Word(8), double(get(ctx::kWidth, 0.0f, 180.0f)) * 0.00277777777777777);
-  out.SetRoundedF32(blk::Word(4), double(get(ctx::kFeedback, -100, 100)) * 0.0098);
+  out.SetRoundedF32(blk::Word(7), double(c.F32(ctx::kFrequency)) * (1.0 / sr));
+  out.SetRoundedF32(blk::Word(8), double(c.F32(ctx::kWidth)) * 0.00277777777777777);
+  out.SetRoundedF32(blk::Word(4), double(c.F32(ctx::kFeedback)) * 0.0098);
   out.SetI32(blk::Word(5), c.I32(ctx::kCross) != 0 ? 1 : 0);
 
   const float s = (c.U32(ctx::kOptions) & 1u) ? -1.0f : 1.0f;
-  const float wet = get(ctx::kWet, kGainMin, kGainMax);
-  const float dry = get(ctx::kDry, kGainMin, kGainMax);
+  const float wet = c.F32(ctx::kWet);
+  const float dry = c.F32(ctx::kDry);
   float words[6] = {s * wet, s * wet, dry, dry, 0.0f, 0.0f};
   if (c.U32(ctx::kBypass) & 1u) {
     words[0] = words[1] = words[2] = words[3] = 0.0f;

@@ -63,6 +63,10 @@ const Context& Preset(int n);
 // width, modulation type, feedback and cross feedback; bypass, dry and wet stay.
 void ApplyPreset(Context& c, int n);
 
+// The computing copy: every float field within its range, NaN to the default. The block
+// and the views read the context through it.
+Context ComputingCopy(const Context& c);
+
 // Computes the block from a computing copy (every field within its range, NaN to the
 // default); the context is not changed.
 void ComputeBlock(const Context& c, int sample_rate, Block& out);

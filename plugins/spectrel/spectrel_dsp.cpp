@@ -20,7 +20,9 @@ constexpr float kDefaultFrequency[kCells] = {80, 500, 2000, 12000, 80, 500, 2000
 constexpr float kDefaultQuality = 3.0f;
 constexpr double kTwoPi11 = 6.28318530718;  // 2 pi written with 11 decimals
 
-Cell ReadCell(const Context& c, int ch, int k, double fs) {
+}  // namespace
+
+Cell CellOf(const Context& c, int ch, int k, double fs) {
   const float top = float(std::min(20000.0, 0.49 * fs));
   Cell cell;
   cell.type_word = c.U32(ctx::Type(ch, k));
@@ -29,6 +31,10 @@ Cell ReadCell(const Context& c, int ch, int k, double fs) {
   cell.gain = fx::Clamp(c.F32(ctx::Gain(ch, k)), -18.0f, 18.0f, 0.0f);
   return cell;
 }
+
+float OutputOf(const Context& c, int ch) { return fx::Clamp(c.F32(ctx::Output(ch)), -18.0f, 18.0f, 0.0f); }
+
+namespace {
 
 bool HasDesign(std::uint32_t t) {
   return t == type::kLowPass || t == type::kHighPass || (t >= type::kPeaking && t <= type::kNotch);
@@ -107,7 +113,7 @@ void ComputeBlock(const Context& c, int sample_rate, Block& out) {
   const bool bypassed = c.U32(ctx::kBypass) & 1u;
   for (int ch = 0; ch < 2; ++ch) {
     for (int k = 0; k < kCells; ++k) {
-      const Biquad q = DesignCell(ReadCell(c, ch, k, fs), fs, bypassed);
+      const Biquad q = DesignCell(CellOf(c, ch, k, fs), fs, bypassed);
       const double inv = 1.0 / q.a0;
       const double words[5] = {inv * q.b0, inv * q.b1, -(inv * q.a1), -(inv * q.a2), inv * q.b2};
       for (int i = 0; i < 5; ++i)
@@ -127,7 +133,7 @@ std::array<ChannelTerms, 2> ParametricResponseTerms(const Context& c, int sample
   std::array<ChannelTerms, 2> all{};
   for (int ch = 0; ch < 2; ++ch) {
     for (int k = 0; k < kCells; ++k) {
-      const Cell cell = ReadCell(c, ch, k, fs);
+      const Cell cell = CellOf(c, ch, k, fs);
       if (!(cell.type_word & type::kOn)) {
         all[ch][k] = {1.0, 0.0, 0.0, 1.0, 0.0, 0.0, 1.0};
         continue;

@@ -71,6 +71,12 @@ struct Cell {
   double frequency, quality, gain;
 };
 
+// Cell k of channel ch as the block and the views use it: frequency within
+// 20..min(20000, 0.49 fs), quality within 1..100, gain within -18..18, NaN to the default.
+Cell CellOf(const Context& c, int ch, int k, double fs);
+// A channel's output gain as the views show it: within -18..18, NaN as 0.
+float OutputOf(const Context& c, int ch);
+
 // ParametricBiquadDesigner: the biquad of a cell; `flat` designs the peaking cell with
 // V = 1 (bypass or cell off). Types without a design are flat as well.
 Biquad DesignCell(const Cell& cell, double fs, bool flat);

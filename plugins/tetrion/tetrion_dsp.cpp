@@ -18,10 +18,7 @@ namespace {
 
 constexpr float kDefaultDivisor[3] = {256.0f, 64.0f, 16.0f};
 
-struct Band {
-  std::uint32_t flags;
-  float gain, attack, release, knee, ratio, threshold, limit, distortion;
-};
+using Band = BandSettings;
 
 constexpr Band kDefaultBand = {flag::kLinked | flag::kLimiter | flag::kCompressor,
                                0.0f, 10.0f, 60.0f, 50.0f, 1.5f, -6.0f, 0.0f, 5.0f};
@@ -103,6 +100,19 @@ void StoreBand(Block& out, std::size_t o, const Band& s, bool silenced, double s
 }
 
 }  // namespace
+
+Settings ComputingCopy(const Context& c) {
+  Settings s;
+  s.bypass = c.U32(ctx::kBypass);
+  const std::uint32_t layout = c.U32(ctx::kLayout);
+  s.band_count = int(BandCount(layout));
+  const int mode = int((layout >> 24) & 0xFu);
+  s.link_mode = mode <= 2 ? mode : 0;
+  s.output_gain = fx::Clamp(c.F32(ctx::kOutputGain), -24.0f, 24.0f, 0.0f);
+  for (int i = 0; i < 3; ++i) s.divisor[i] = fx::Clamp(c.F32(ctx::kCrossover[i]), 2.0f, 1024.0f, kDefaultDivisor[i]);
+  for (int b = 0; b < kBands; ++b) s.band[b] = ReadBand(c, b);
+  return s;
+}
 
 Context DefaultContext() {
   Context c;

@@ -95,6 +95,24 @@ extern const fx::PlugInInfo kInfo;
 
 Context DefaultContext();
 
+// The computing copy of a context: every band field within its range, divisors within
+// 2..1024, the output gain within -24..24 (NaN to the default), the band count within 2..4
+// (else 4) and link modes above 2 read as none. The block, the views, texts and remote
+// steps read this, never the stored fields.
+struct BandSettings {
+  std::uint32_t flags;
+  float gain, attack, release, knee, ratio, threshold, limit, distortion;
+};
+struct Settings {
+  std::uint32_t bypass;
+  int band_count;
+  int link_mode;  // 0 none, 1 "ABS", 2 "REL"
+  float output_gain;
+  float divisor[3];  // crossovers 1, 2, 3
+  BandSettings band[kBands];
+};
+Settings ComputingCopy(const Context& c);
+
 // The check hook of a context set whole: a band count below 2 or above 4 becomes 4.
 // Nothing else is rewritten.
 void ValidateContext(Context& c);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -193,6 +194,18 @@ class ViewHost : public ::testing::Test {
     ADD_FAILURE() << "no control " << id;
     return ui::kNoWindow;
   }
+  // A control of the main view by id, kind and place, where ids repeat between groups.
+  ui::WindowId FindAt(unsigned id, Kind kind, int x, int y) const {
+    const char* classes[] = {ZR2CTL_kClassRotatif, ZR2CTL_kClassI2p, ZR2CTL_kClassFree, ZR2CTL_kClassSlide};
+    for (ui::WindowId c : ui::GetChildren(main_)) {
+      const ui::Rect r = ui::GetWindowPlacement(c);
+      if (ui::GetControlId(c) == static_cast<int>(id) && ui::GetClassName(c) == classes[static_cast<int>(kind)] &&
+          r.left == x && r.top == y)
+        return c;
+    }
+    ADD_FAILURE() << "no control " << id << " at " << x << ", " << y;
+    return ui::kNoWindow;
+  }
   ui::WindowId Knob(unsigned id) const { return Find(id, Kind::Knob); }
   ui::WindowId Button(unsigned id) const { return Find(id, Kind::Button); }
   ui::WindowId Free(unsigned id) const { return Find(id, Kind::Free); }
@@ -210,6 +223,22 @@ class ViewHost : public ::testing::Test {
   static void ClickAndRest(ui::WindowId c, int x = 4, int y = 4) {
     Click(c, x, y);
     ui::AdvanceTime(1000);
+  }
+  // A vertical drag from the control's middle, then rest.
+  static void Drag(ui::WindowId c, int dy) {
+    const ui::Rect r = ui::GetClientRect(c);
+    Press(c, r.Width() / 2, r.Height() / 2);
+    MoveTo(c, r.Width() / 2, r.Height() / 2 + dy);
+    Up(c, r.Width() / 2, r.Height() / 2 + dy);
+    ui::AdvanceTime(1000);
+  }
+  // A click on a readout that opens its editor, `text` typed and entered there.
+  static void TypeInto(ui::WindowId readout, const char* text) {
+    ui::PushModalScript([text](ui::ModalContext&) {
+      ui::InjectText(text);
+      ui::InjectKey(ui::key::kReturn);
+    });
+    ClickAndRest(readout, 10, 8);
   }
   static void Key(ui::WindowId c, int key) {
     ui::SetFocus(c);
@@ -259,6 +288,51 @@ class ViewHost : public ::testing::Test {
     GenericRemoteValue v{};
     EXPECT_EQ(x_->remote_get(h_, type, kind, &v), 0) << type << ", " << kind;
     return v;
+  }
+
+  // The context as the effect's typed block, and the block the library hands out compared
+  // with the pure computation of that context at 48 kHz.
+  template <class C>
+  C ContextAs() const {
+    C c;
+    const Bytes b = Context();
+    std::memcpy(c.data(), b.data(), c.size());
+    return c;
+  }
+  template <class C, class B>
+  ::testing::AssertionResult BlockIsPureOf(void (*compute)(const C&, int, B&)) const {
+    B expected{};
+    compute(ContextAs<C>(), 48000, expected);
+    if (AllBlock() == Bytes(expected.data(), expected.data() + expected.size())) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the block is not the pure computation of the context";
+  }
+  // Every remote row of the table reads a finite position and a text without "nan" or "inf".
+  void ExpectRemoteRowsFinite(int rows) const {
+    for (int i = 0; i < rows; ++i) {
+      GenericRemoteDesc d{};
+      ASSERT_EQ(x_->remote_desc(h_, i, &d), 0);
+      const GenericRemoteValue v = RemoteValue(static_cast<int>(d.type), static_cast<int>(d.kind));
+      const std::string text = v.text;
+      EXPECT_TRUE(text.find("nan") == std::string::npos && text.find("inf") == std::string::npos) << text;
+      EXPECT_TRUE(std::isfinite(v.position)) << d.name;
+    }
+  }
+  // One step of value 1 on every remote row of the table, each answered with 0.
+  void StepEveryRow(int rows) const {
+    for (int i = 0; i < rows; ++i) {
+      GenericRemoteDesc d{};
+      ASSERT_EQ(x_->remote_desc(h_, i, &d), 0);
+      EXPECT_EQ(x_->remote_send(h_, static_cast<int>(d.type), static_cast<int>(d.kind), 1.0f), 0) << d.name;
+    }
+  }
+  // The about box opened by a click on the main view at (x, y), saved from inside its loop.
+  void SaveAboutBox(const std::string& name, int x, int y) const {
+    ui::PushModalScript([name](ui::ModalContext& m) {
+      ui::ProcessMessages();
+      SaveWindow(m.window(), name);
+      m.Close();
+    });
+    ClickAndRest(main_, x, y);
   }
 
   // Real-time values as floats, 4 bytes each.

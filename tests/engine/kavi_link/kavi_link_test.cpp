@@ -99,6 +99,7 @@ TEST_F(KaviLinkTest, BindsEveryEntryOfKavi) {
   // The forwarders reach kavi: the status is kavi's own.
   status_kavi_put(kKaviOffLine);
   EXPECT_EQ(status_kavi(), kKaviOffLine);
+  EXPECT_EQ(VersionDLL(), "12.0.0.0");
 }
 
 TEST_F(KaviLinkTest, MissingLibraryLeavesASafeTable) {
@@ -110,6 +111,9 @@ TEST_F(KaviLinkTest, MissingLibraryLeavesASafeTable) {
   EXPECT_EQ(reinterpret_cast<Kavi_QB8plug_Fn>(table.entry[KAVI_POS_QB8_PLUG])(0, 0, 0, 0, "x", 0), -1);
   reinterpret_cast<Kavi_InitRK8_Fn>(table.entry[KAVI_POS_INIT_RK8])(0, 1);
   EXPECT_EQ(LecRap(99), 0);
+  EXPECT_EQ(VersionDLL(), "");
+  Kavi_SystemRecord() = Kavi_System_Record{};  // never bound
+  EXPECT_EQ(VersionDLL(), "");
 }
 
 TEST_F(KaviLinkTest, AnEntryMissingLeavesNoSystem) {

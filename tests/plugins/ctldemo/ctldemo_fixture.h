@@ -46,6 +46,9 @@ struct Demo {
   FXGUI_GetContext_Fn get_context = nullptr;
   CtlDemo_Notes_Fn notes = nullptr;
   CtlDemo_ClearNotes_Fn clear = nullptr;
+  CtlDemo_OpenLists_Fn open_lists = nullptr;
+  CtlDemo_ListNotes_Fn list_notes = nullptr;
+  CtlDemo_ClearNotes_Fn clear_list_notes = nullptr;
 };
 
 // Opened once: a library stays loaded for the process, as the console keeps its plug-ins.
@@ -62,6 +65,9 @@ inline Demo& TheDemo() {
     x.get_context = x.lib.FindFunction<FXGUI_GetContext_Fn>("FXGUI_GetContext");
     x.notes = x.lib.FindFunction<CtlDemo_Notes_Fn>("CtlDemo_Notes");
     x.clear = x.lib.FindFunction<CtlDemo_ClearNotes_Fn>("CtlDemo_ClearNotes");
+    x.open_lists = x.lib.FindFunction<CtlDemo_OpenLists_Fn>("CtlDemo_OpenLists");
+    x.list_notes = x.lib.FindFunction<CtlDemo_ListNotes_Fn>("CtlDemo_ListNotes");
+    x.clear_list_notes = x.lib.FindFunction<CtlDemo_ClearNotes_Fn>("CtlDemo_ClearListNotes");
     return x;
   }();
   return d;
