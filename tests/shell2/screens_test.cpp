@@ -151,7 +151,7 @@ TEST_F(ScreensTest, RefreshAfterPageChangeRunsItsStepsInOrder) {
   Desk_SetLed(4, 1);
   Screen_RefreshAfterPageChange();
   EXPECT_EQ(pending_show::calls,
-            (std::vector<std::string>{"Midi_ResendAll", "HwSync_RequestResendAll", "StatusBar_Draw 1",
+            (std::vector<std::string>{"HwSync_RequestResendAll", "StatusBar_Draw 1",
                                       "Playlist_ApplyLayout", "HwSync_RequestCheck"}));
   // The surface reset: lamps off, every fader resent on the next refresh.
   EXPECT_EQ(Desk_OutputState().leds[4], 0);

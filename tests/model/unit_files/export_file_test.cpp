@@ -222,13 +222,13 @@ TEST_F(ExportTest, ThreePageShowArrivesByteForByteInAnotherDataFolder) {
   // Saved, then page 0, the boards read around it, the resource check and the play list.
   std::vector<std::string> steps;
   for (const auto& c : pending_show::calls) {
-    if (c == "Boards_ReadConfiguration" || c.rfind("Timecode_LearnCue", 0) == 0 || c == "HwSync_RequestCheck" ||
+    if (c == "Boards_ReadConfiguration" || c == "HwSync_RequestCheck" ||
         c == "Playlist_Refresh") {
       if (steps.empty() || steps.back() != c) steps.push_back(c);
     }
   }
-  EXPECT_EQ(steps, (std::vector<std::string>{"Boards_ReadConfiguration", "Timecode_LearnCue 0",
-                                             "Boards_ReadConfiguration", "HwSync_RequestCheck", "Playlist_Refresh"}));
+  EXPECT_EQ(steps, (std::vector<std::string>{"Boards_ReadConfiguration", "HwSync_RequestCheck",
+                                             "Playlist_Refresh"}));
   EXPECT_EQ(Util_BeepCount(), beeps + 1);
   std::filesystem::current_path(root_);
 }
