@@ -24,8 +24,42 @@ struct MidiMuteEntry {
 struct MemberClass {
   PageSection section;
   int count;
+  int members;  // indexes the membership keys address (bus 104 has no cell)
 };
-constexpr std::array<MemberClass, 3> kClasses{{{PageSection::Strips, 84}, {PageSection::Buses, 105}, {PageSection::Mixes, 50}}};
+constexpr std::array<MemberClass, 3> kClasses{
+    {{PageSection::Strips, 84, 84}, {PageSection::Buses, 105, 104}, {PageSection::Mixes, 50, 50}}};
+
+// The membership cells of an entry's class, read straight from the console state: the
+// per-pass senders look at 19,000 cells of each table.
+struct Matrix {
+  int buses, strips, mixes;
+};
+constexpr Matrix kMuteMatrix{cs::kMidiMute, cs::kMidiMuteStrips, cs::kMidiMuteMixes};
+constexpr Matrix kStartMatrix{cs::kFaderStart, cs::kFaderStartStrips, cs::kFaderStartMixes};
+
+const uint8_t* MemberRow(const Matrix& m, int entry, int cls) {
+  uint8_t* state = State_Block().bytes.data();
+  switch (cls) {
+    case 0: return state + m.strips + 84 * entry;
+    case 1: return state + m.buses + 105 * entry;
+    default: return state + m.mixes + 50 * entry;
+  }
+}
+
+// Calls f(cls, index) for every member of an entry; whether there was one.
+template <class F>
+bool ForEachMember(const Matrix& m, int entry, F&& f) {
+  bool any = false;
+  for (int cls = 0; cls < 3; ++cls) {
+    const uint8_t* row = MemberRow(m, entry, cls);
+    for (int i = 0; i < kClasses[static_cast<std::size_t>(cls)].members; ++i) {
+      if (row[i] != 1) continue;
+      any = true;
+      f(cls, i);
+    }
+  }
+  return any;
+}
 
 std::array<MidiMuteEntry, kMidiMuteEntries> g_mutes;
 std::array<FaderStartEntry, kFaderStartEntries> g_starts;
@@ -113,16 +147,10 @@ void MidiMute_SendChanges(int force) {
     MidiMuteEntry& m = g_mutes[static_cast<std::size_t>(e)];
     if (!m.used) continue;
     int muted = 0;
-    bool members = false;
-    for (int cls = 0; cls < 3; ++cls) {
-      const MemberClass& c = kClasses[static_cast<std::size_t>(cls)];
-      for (int i = 0; i < c.count; ++i) {
-        if (State_GetAt(StateKey::MidiMuteMatrix, e, cls, i) != 1) continue;
-        members = true;
-        const int v = Page_Get(page, c.section, i, PageField::Mute);
-        if (v != 255) muted |= v;
-      }
-    }
+    const bool members = ForEachMember(kMuteMatrix, e, [&](int cls, int i) {
+      const int v = Page_Get(page, kClasses[static_cast<std::size_t>(cls)].section, i, PageField::Mute);
+      if (v != 255) muted |= v;
+    });
     if (!members) {
       m.state = kNoMemberState;
       continue;
@@ -228,14 +256,7 @@ void FaderStart_SendChanges(int force) {
     if (!e.valid) continue;
     const int n = static_cast<int>(&e - g_starts.data());
     int acc = 0;
-    bool members = false;
-    for (int cls = 0; cls < 3; ++cls) {
-      for (int i = 0; i < kClasses[static_cast<std::size_t>(cls)].count; ++i) {
-        if (State_GetAt(StateKey::FaderStartMatrix, n, cls, i) != 1) continue;
-        members = true;
-        acc = FaderStart_IsOpen(cls, i, acc);
-      }
-    }
+    const bool members = ForEachMember(kStartMatrix, n, [&](int cls, int i) { acc = FaderStart_IsOpen(cls, i, acc); });
     if (!members) {
       e.state = kNoMemberState;
       continue;
