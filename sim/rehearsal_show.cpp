@@ -1,8 +1,8 @@
 // Lays out deskora's data for a rehearsal through the model's own writers:
 //   rehearsal_show DESKORA_FOLDER
 // a system configuration naming the surface on COM1 (setting 10 = 0) and the parallel port
-// (setting 40 = 0), everything else at its defaults, and a show "REHEARSE" whose first page
-// has eight named INPUT strips and a MASTER.
+// (setting 40 = 0), everything else at its defaults, and a show "REHEARSE" of two pages
+// with eight named INPUT strips and a MASTER.
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,6 +11,7 @@
 #include "deskora/model/files.h"
 #include "deskora/model/model_startup.h"
 #include "deskora/model/page_access.h"
+#include "deskora/model/page_buffers.h"
 #include "deskora/model/show_build.h"
 #include "deskora/model/show_config.h"
 #include "deskora/model/system_config.h"
@@ -44,6 +45,11 @@ int main(int argc, char** argv) {
   ShowCfg_Set(ShowCfgKey::PageGroups, 100, pgitem::kStripKind, 83, stripkind::kMaster);
   Page_SetText(page, PageSection::Strips, 83, PageField::ShortName, 0, 0, "MAIN");
   State_Set(StateKey::CurrentStrip, 0);
+  // A second page, the same strips 6 dB lower.
+  State_Set(StateKey::PageCount, 2);
+  PageBuf_Copy(page, 1);
+  Page_SetText(1, PageSection::Header, 0, PageField::PageName, 0, 0, "PAGE2");
+  for (int s = 0; s < 8; ++s) Page_Set(1, PageSection::Strips, s, PageField::Level, 0, 0, kLevels[s] - 60);
   if (Show_SaveAllPages(kRootProgram, 0) != 1) {
     std::fprintf(stderr, "rehearsal_show: the show could not be saved\n");
     return 1;

@@ -92,7 +92,7 @@ class Surface {
   void SetModules(const std::array<int, 20>& modules);
   void SetIdentity(const std::string& identity);
   void SetAnswerConnect(bool on);
-  // The LED layout used by the dump (system setting 12).
+  // The LED layout used by the dump (system setting 12; 1 by default, as the setup).
   void SetLayout(int layout);
 
   // A text command of the control tool: "fader 3 200", "dump" ...; answers a text ending
@@ -144,7 +144,7 @@ class Surface {
   std::string identity_ = "SIMSURF1";
   bool answer_connect_ = true;
   bool in_process_ = true;
-  int layout_ = 0;
+  int layout_ = 1;  // the system setup's default
   std::array<int, 8> led_bytes_{};
   SurfaceBlock block_;
   std::vector<int> reset_frames_;

@@ -96,6 +96,7 @@ BENCHMARK(BM_RefreshAfterPageChange);
 void BM_FullRefreshBytes(benchmark::State& state) {
   Model();
   sim::Surface& surface = Connected();
+  Desk_SetConnected(true);
   double bytes = 0;
   for (auto _ : state) {
     state.PauseTiming();

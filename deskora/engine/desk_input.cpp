@@ -147,6 +147,8 @@ void TakeFunctionKey(int state, int key) {
 }
 
 void TakeFrame(int length) {
+  // A lone end byte has no type byte before it.
+  if (length < deskframe::kShortLength) return;
   const auto& b = g_in.buffer;
   const int type = b[static_cast<std::size_t>(length - 2)];
   if (length == deskframe::kConfigLength && type == deskframe::kConfigType) TakeConfiguration();

@@ -67,7 +67,25 @@ void Send(int byte) { Desk_WriteByte(byte); }
 
 bool FaderOk(int fader) { return fader >= 0 && fader < kDeskFaders; }
 
-int Kind(int page, int strip) { return PageObj_Get(page, objgroup::kStrips, strip, objfield::kStripKind); }
+// Strip kinds, read once per refresh pass: every fader asks for several of them.
+struct KindCache {
+  bool valid = false;
+  int page = -1;
+  std::array<int, 84> kinds{};
+};
+KindCache g_kinds;
+
+int Kind(int page, int strip) {
+  if (g_kinds.valid && page == g_kinds.page && strip >= 0 && strip < 84) return g_kinds.kinds[static_cast<std::size_t>(strip)];
+  return PageObj_Get(page, objgroup::kStrips, strip, objfield::kStripKind);
+}
+
+void CacheKinds(int page) {
+  g_kinds.valid = false;
+  for (int s = 0; s < 84; ++s) g_kinds.kinds[static_cast<std::size_t>(s)] = Kind(page, s);
+  g_kinds.page = page;
+  g_kinds.valid = true;
+}
 
 int LastSelected(int n) {
   static constexpr StateKey kKeys[4] = {StateKey::LastInputStrip, StateKey::LastAuxGroupStrip,
@@ -191,7 +209,7 @@ void SendConfigBlock() {
   for (int f = 0; f < kDeskFaders; ++f) Send(g_out.faders[static_cast<std::size_t>(f)].link);
   for (int f = 0; f < kDeskFaders; ++f) Send(FaderCal_PositionToRaw(f, 2 * g_out.faders[static_cast<std::size_t>(f)].motor));
   Send(deskhost::kSeparator);
-  const int page = Sel_GetPage();
+  const int page = Desk_Page();
   for (int f = 0; f < kDeskFaders; ++f) Send(Kind(page, f));
   Send(deskhost::kEndOfPass);
 }
@@ -371,16 +389,27 @@ void Desk_SetMotorCache(int fader, int step) {
 
 // ---- Fader-EQ mode ----
 
+namespace {
+// The output whose bands the faders drive (before the fader's own number is looked at);
+// -1 none. A refresh pass asks for every fader: it is worked out once per pass.
+int EqChannel() {
+  const int channel = Sel_GetProcChannel();
+  if (g_out.eq_allowed == 0 || channel >= kNoChannel || IoName_OutputKindOfOutput(channel) != kOutputKindGraphicEq)
+    return -1;
+  int target = -1;
+  if (Equ_IsDeskNowDown() || ShowCfg_Get(ShowCfgKey::GeqOnFaders, channel) == 1) target = channel;
+  if (g_out.held_eq_target != -1) target = g_out.held_eq_target;
+  return target;
+}
+bool g_refreshing = false;
+int g_refresh_eq_channel = -1;
+}  // namespace
+
 int Desk_GetEqTarget(int page, int fader) {
+  (void)page;
   int target = -1;
   const int number = Desk_GetFaderNumber(fader);
-  const int channel = Sel_GetProcChannel();
-  if (number >= 0 && number <= kDeskRangeFader && g_out.eq_allowed != 0 && channel < kNoChannel &&
-      IoName_OutputKindOfOutput(channel) == kOutputKindGraphicEq) {
-    if (Equ_IsDeskNowDown() || ShowCfg_Get(ShowCfgKey::GeqOnFaders, channel) == 1) target = channel;
-    if (g_out.held_eq_target != -1) target = g_out.held_eq_target;
-  }
-  (void)page;
+  if (number >= 0 && number <= kDeskRangeFader) target = g_refreshing ? g_refresh_eq_channel : EqChannel();
   if (target != g_out.last_eq_target) {
     g_out.band_display.fill(0);
     g_out.last_eq_target = target;
@@ -573,6 +602,9 @@ void Desk_Refresh() {
   }
   bool block_due = false;
   const int page = Desk_Page();
+  g_refresh_eq_channel = EqChannel();
+  g_refreshing = true;
+  CacheKinds(page);
   if (page != g_out.last_page) {
     g_out.last_page = page;
     g_out.label_refresh = 1;
@@ -656,6 +688,8 @@ void Desk_Refresh() {
     Desk_SetFaderSkipCount(2);
     Send(deskhost::kEndOfMotors);
   }
+  g_refreshing = false;
+  g_kinds.valid = false;
   Desk_ClearFaderInputHold();
   if (g_out.led_freeze == 0) {
     StatusLeds();

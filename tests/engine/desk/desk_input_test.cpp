@@ -55,6 +55,9 @@ class DeskInput : public DeskTest {
 
 TEST_F(DeskInput, FramesAreKnownByTheirLengthAndType) {
   const auto& in = Desk_InputState();
+  Frame({0xFF});
+  Frame({2, 0xFF});
+  EXPECT_EQ(in.receive_count, 0) << "end bytes without a frame are dropped";
   Frame({0, 0, 2, 0xFF});
   EXPECT_EQ(Desk_GetInputState(), "SIMSURF1") << "a 4-byte frame of type 2 is no configuration";
   // Split over two reads.
