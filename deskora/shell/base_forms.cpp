@@ -77,7 +77,7 @@ TFModeleMESSAGE::TFModeleMESSAGE() {
   Label1->word_wrap = true;
   plat::gfx::Font font;
   font.face = "Arial";
-  font.height = 13;
+  font.height = -13;
   font.weight = 700;
   Label1->SetFont(font);
 

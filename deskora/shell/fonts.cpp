@@ -34,7 +34,7 @@ bool Font_Apply(int index, FontChoice& current) {
   const Entry& e = kFonts[static_cast<std::size_t>(base + 1)];
   plat::gfx::Font f = current.font;
   f.face = e.face;
-  f.height = plat::gfx::PointsToPixels(e.points);
+  f.height = plat::gfx::PointsToHeight(e.points);
   f.width = 0;
   f.escapement = 0;
   f.underline = false;

@@ -218,7 +218,7 @@ TFMessageReset::TFMessageReset() {
   position = plat::ui::Position::Designed;
   Label1->SetAlign(plat::ui::Align::Client);
   plat::gfx::Font font = Label1->font();
-  font.height = 27;
+  font.height = -27;
   Label1->SetFont(font);
   Label1->text_color = kWhite;
   Label1->SetCaption("RESET");

@@ -100,7 +100,7 @@ TFPopupEditGroup::TFPopupEditGroup() {
   SetClientSize(plat::ui::Size{307, 392});
   plat::gfx::Font bold;
   bold.face = "MS Sans Serif";
-  bold.height = 11;
+  bold.height = -11;
   bold.weight = 700;
   auto label = [&](const char* caption, int left) {
     auto* l = new plat::ui::Label(this);

@@ -31,7 +31,7 @@ Forms& TheForms() {
 plat::gfx::Font BoldLabelFont(const char* face) {
   plat::gfx::Font f;
   f.face = face;
-  f.height = 13;
+  f.height = -13;
   f.weight = 700;
   return f;
 }
@@ -173,7 +173,7 @@ TFPopupString1::TFPopupString1() {
   MaskEdit1 = MakeEdit(this, "MaskEdit1", plat::ui::Rect{112, 8, 112 + 105, 8 + 32}, kShortMax);
   plat::gfx::Font big;
   big.face = "Arial";
-  big.height = 24;
+  big.height = -24;
   MaskEdit1->SetFont(big);
   MaskEdit2 = MakeEdit(this, "MaskEdit2", plat::ui::Rect{48, 44, 48 + 169, 44 + 21}, kLongMax);
   Label2 = MakeLabel(this, "MS Sans Serif", "PROCESSING :", plat::ui::Rect{18, 80, 18 + 200, 80 + 16});

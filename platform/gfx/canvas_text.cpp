@@ -43,7 +43,8 @@ FontInstance& Canvas::Face() const {
   if (!face_) {
     Font f = font_;
     if (mapped_) {
-      f.height = std::max(1, DeviceHeight(f.height));
+      const int h = std::max(1, DeviceHeight(f.height));
+      if (f.height != 0) f.height = f.height < 0 ? -h : h;  // the sign says em or cell
       if (f.width) f.width = std::max(1, DeviceWidth(f.width));
     }
     face_ = AcquireFont(f);

@@ -40,6 +40,7 @@ constexpr FaceMapping kFaceMap[] = {
     {"small fonts", "DejaVu Sans Condensed"},
 };
 constexpr const char* kDefaultFamily = "Liberation Sans";
+constexpr int kDefaultEm = 16;  // a height of 0
 
 std::mutex& FreeTypeMutex() {
   static std::mutex* m = new std::mutex();
@@ -82,8 +83,8 @@ class Fonts {
     Font key = font;
     key.escapement = 0;
     key.face = Lower(font.face);
-    if (key.height < 0) key.height = -key.height;
-    if (key.height == 0) key.height = 16;
+    // The sign stays in the key: -14 and 14 are two sizes.
+    if (key.height == 0) key.height = -kDefaultEm;
     if (key.width < 0) key.width = -key.width;
     std::string k = key.face + '\x01' + std::to_string(key.height) + '\x01' +
                     std::to_string(key.width) + '\x01' + (key.weight >= 600 ? "b" : "r") +
@@ -228,30 +229,40 @@ class Fonts {
     inst->face = face;
     const double upem = face->units_per_EM ? face->units_per_EM : 2048;
     auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
-    double xppem = key.height;
+    const bool win_metrics = os2 && os2->version != 0xFFFF && os2->usWinAscent + os2->usWinDescent > 0;
+    // The cell of an em, from the font's own ascent and descent.
+    auto cell_part = [upem](double units, int em) { return static_cast<int>(std::ceil(units * em / upem - 0.01)); };
+    const double cell_ascent = win_metrics ? os2->usWinAscent : face->ascender;
+    const double cell_descent = win_metrics ? os2->usWinDescent : -face->descender;
+    auto cell_of = [&](int em) { return cell_part(cell_ascent, em) + cell_part(cell_descent, em); };
+    // A cell height takes the largest em whose cell fits in it.
+    int em = -key.height;
+    if (key.height > 0) {
+      em = std::max(1, static_cast<int>(key.height * upem / std::max(1.0, cell_ascent + cell_descent)) + 1);
+      while (em > 1 && cell_of(em) > key.height) --em;
+    }
+    double xppem = em;
     if (key.width > 0) {
       double natural = os2 && os2->xAvgCharWidth > 0 ? os2->xAvgCharWidth / upem : 0.5;
       xppem = key.width / natural;
     }
-    FT_Set_Char_Size(face, static_cast<FT_F26Dot6>(std::lround(xppem * 64)),
-                     static_cast<FT_F26Dot6>(key.height) * 64, 72, 72);
+    FT_Set_Char_Size(face, static_cast<FT_F26Dot6>(std::lround(xppem * 64)), static_cast<FT_F26Dot6>(em) * 64, 72,
+                     72);
     FontMetrics& m = inst->metrics;
-    if (os2 && os2->version != 0xFFFF && os2->usWinAscent + os2->usWinDescent > 0) {
-      m.ascent = static_cast<int>(std::ceil(os2->usWinAscent * key.height / upem - 0.01));
-      m.descent = static_cast<int>(std::ceil(os2->usWinDescent * key.height / upem - 0.01));
+    if (win_metrics) {
+      m.ascent = cell_part(os2->usWinAscent, em);
+      m.descent = cell_part(os2->usWinDescent, em);
     } else {
       m.ascent = static_cast<int>((face->size->metrics.ascender + 63) >> 6);
       m.descent = static_cast<int>((-face->size->metrics.descender + 63) >> 6);
     }
     m.height = m.ascent + m.descent;
-    m.internal_leading = std::max(0, m.height - key.height);
+    m.internal_leading = std::max(0, m.height - em);
     m.max_width = static_cast<int>((face->size->metrics.max_advance + 32) >> 6);
     if (os2 && os2->xAvgCharWidth > 0)
       m.average_width = static_cast<int>(std::lround(os2->xAvgCharWidth * xppem / upem));
-    inst->underline_offset =
-        std::max(1, static_cast<int>(std::lround(-face->underline_position * key.height / upem)));
-    inst->underline_thickness =
-        std::max(1, static_cast<int>(std::lround(face->underline_thickness * key.height / upem)));
+    inst->underline_offset = std::max(1, static_cast<int>(std::lround(-face->underline_position * em / upem)));
+    inst->underline_thickness = std::max(1, static_cast<int>(std::lround(face->underline_thickness * em / upem)));
     if (inst->underline_offset + inst->underline_thickness > m.descent)
       inst->underline_offset = std::max(1, m.descent - inst->underline_thickness);
     ft.unlock();

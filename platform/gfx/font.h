@@ -16,7 +16,9 @@ namespace plat::gfx {
 // is used as it is. Glyphs are always drawn hinted and 1-bit, never anti-aliased.
 struct Font {
   std::string face = "Arial";
-  int height = 11;     // character height in pixels (the em square)
+  // Pixels, as the classic platform takes them: a negative height is the character (em)
+  // height; a positive one is the cell height (ascent + descent), the em scaled to fit in it.
+  int height = -11;
   int width = 0;       // average character width in pixels; 0 keeps the natural width
   int weight = 400;    // 600 and above select the bold face
   bool italic = false;
@@ -31,10 +33,13 @@ constexpr int PointsToPixels(int points) {
   return points >= 0 ? (points * 96 + 36) / 72 : -((-points * 96 + 36) / 72);
 }
 
+// The font height of a point size: its character height, so negative.
+constexpr int PointsToHeight(int points) { return -PointsToPixels(points); }
+
 inline Font MakeFont(std::string face, int points, int weight = 400) {
   Font f;
   f.face = std::move(face);
-  f.height = PointsToPixels(points);
+  f.height = PointsToHeight(points);
   f.weight = weight;
   return f;
 }

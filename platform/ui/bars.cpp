@@ -92,6 +92,12 @@ void ToolBar::ShowHint(const std::string& hint) {
   if (on_hint) on_hint(hint_);
 }
 
+// Moves over a disabled button come here: it takes no input, yet its hint shows.
+void ToolBar::MouseMove(unsigned s, Point p) {
+  if (auto* b = dynamic_cast<ToolButton*>(WindowlessAt(p, true))) ShowHint(b->hint);
+  CustomControl::MouseMove(s, p);
+}
+
 void ToolBar::Layout() {
   int x = 2;
   for (ToolButton* b : buttons_) {

@@ -52,6 +52,7 @@ class PLAT_API ToolBar : public CustomControl {
   std::function<void(const std::string& hint)> on_hint;
   bool CanFocus() const override { return false; }
   void ShowHint(const std::string& hint);
+  void MouseMove(unsigned s, Point p) override;
 
  private:
   void Layout();

@@ -15,4 +15,8 @@ void AddMenuClasses(std::vector<WindowClass>& out);     // menu.cpp
 void AddFormClasses(std::vector<WindowClass>& out);     // form.cpp
 void AddHintClasses(std::vector<WindowClass>& out);     // hints.cpp
 
+// Whether a built-in control draws itself enabled: by its own state only, so that the controls
+// of a window held disabled behind a modal loop keep their look. Input needs the whole chain.
+bool DrawnEnabled(WindowId w);  // window.cpp
+
 }  // namespace plat::ui::detail

@@ -127,7 +127,7 @@ void PaintEdit(WindowId w) {
   EditState& e = Edits()[w];
   gfx::Canvas& c = *ps.canvas;
   const unsigned st = GetWindowStyle(w);
-  const bool enabled = IsWindowEnabled(w);
+  const bool enabled = detail::DrawnEnabled(w);
   ControlColors colors{enabled ? gfx::kBlack : kGrayText, (st & control_style::kEditReadOnly) ? kDialogBack : kWindowBack};
   colors = AskColors(w, msg::kCtlColorEdit, colors);
   const Rect client = GetClientRect(w);
@@ -384,7 +384,7 @@ void PaintList(WindowId w) {
   if (!ps.canvas) return;
   ListState& l = Lists()[w];
   gfx::Canvas& c = *ps.canvas;
-  ControlColors colors{IsWindowEnabled(w) ? gfx::kBlack : kGrayText, kWindowBack};
+  ControlColors colors{detail::DrawnEnabled(w) ? gfx::kBlack : kGrayText, kWindowBack};
   colors = AskColors(w, msg::kCtlColorListBox, colors);
   const Rect client = GetClientRect(w);
   c.FillRect(client, colors.background);
@@ -607,7 +607,7 @@ LResult StaticProc(WindowId w, unsigned m, WParam wp, LParam lp) {
       PaintSession ps = BeginPaint(w);
       if (!ps.canvas) return 0;
       gfx::Canvas& c = *ps.canvas;
-      ControlColors colors{IsWindowEnabled(w) ? gfx::kBlack : kGrayText, kDialogBack};
+      ControlColors colors{detail::DrawnEnabled(w) ? gfx::kBlack : kGrayText, kDialogBack};
       colors = AskColors(w, msg::kCtlColorStatic, colors);
       Rect r = GetClientRect(w);
       c.FillRect(r, colors.background);
@@ -647,7 +647,7 @@ void PaintButton(WindowId w) {
   ButtonState& b = Buttons()[w];
   gfx::Canvas& c = *ps.canvas;
   const bool def = (GetWindowStyle(w) & control_style::kDefPushButton) != 0;
-  const bool enabled = IsWindowEnabled(w);
+  const bool enabled = detail::DrawnEnabled(w);
   ControlColors colors{enabled ? gfx::kBlack : kGrayText, kFace};
   colors = AskColors(w, msg::kCtlColorButton, colors);
   Rect r = GetClientRect(w);

@@ -84,7 +84,7 @@ Control* ControlAt(Point screen) {
   auto it = Objects().find(w);
   if (it == Objects().end()) return nullptr;
   WinControl* c = it->second;
-  if (Control* k = c->WindowlessAt(ScreenToClient(w, screen))) return k;
+  if (Control* k = c->WindowlessAt(ScreenToClient(w, screen), true)) return k;
   return c;
 }
 
@@ -351,10 +351,10 @@ void WinControl::SetFocus() {
 
 bool WinControl::WantsKey(int) const { return false; }
 
-Control* WinControl::WindowlessAt(Point p) const {
+Control* WinControl::WindowlessAt(Point p, bool allow_disabled) const {
   for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
     Control* c = *it;
-    if (!c->Windowed() && c->visible() && c->enabled() && c->bounds().Contains(p)) return c;
+    if (!c->Windowed() && c->visible() && (allow_disabled || c->enabled()) && c->bounds().Contains(p)) return c;
   }
   return nullptr;
 }
@@ -481,16 +481,21 @@ LResult WinControl::WndProc(unsigned m, WParam wp, LParam lp) {
         return 0;
       }
       if (CanFocus() && !Focused()) SetFocus();
+      // The press takes the mouse before the handlers run: a modal loop opened by one of them
+      // then cancels the capture instead of finding it set after it has closed.
+      LResult r = 0;
+      if (!class_name_.empty()) r = Inherited(m, wp, lp);
+      else if (b == Button::Left) SetCapture(window_);
       MouseDown(b, ShiftOf(wp), p);
       if (m == msg::kLButtonDblClk) DoubleClick();
-      if (!class_name_.empty()) return Inherited(m, wp, lp);
-      if (b == Button::Left) SetCapture(window_);
-      return 0;
+      return r;
     }
     case msg::kMouseMove: {
       const Point p = ParamPoint(lp);
       Control* c = mouse_target_ ? mouse_target_ : WindowlessAt(p);
-      detail::HintMouseOver(c ? c : this);
+      // A disabled child takes no input, yet shows its hint.
+      Control* shown = c ? c : WindowlessAt(p, true);
+      detail::HintMouseOver(shown ? shown : this);
       if (c) {
         c->MouseMove(ShiftOf(wp), Point{p.x - c->Left(), p.y - c->Top()});
         return 0;

@@ -195,8 +195,9 @@ class PLAT_API WinControl : public Control {
 
   // Lays the children out again for a client area that changed from `before`.
   void Realign(Size before);
-  // The visible, enabled windowless child at a client point (the frontmost); null for none.
-  Control* WindowlessAt(Point client) const;
+  // The visible windowless child at a client point (the frontmost), enabled unless
+  // `allow_disabled`; null for none.
+  Control* WindowlessAt(Point client, bool allow_disabled = false) const;
   // The background colour this control's own class paints with, when the program set one.
   virtual bool OwnBackground(gfx::Rgb& background) const {
     (void)background;

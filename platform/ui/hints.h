@@ -13,7 +13,8 @@ void HintMouseOver(Control* c);
 void HintCancel();
 // A control that goes.
 void HintForget(const Control* c);
-// The form control under a screen point (form.cpp); null for none.
+// The form control under a screen point, disabled windowless ones included (form.cpp); null
+// for none.
 Control* ControlAt(Point screen);
 
 }  // namespace plat::ui::detail

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "platform/ui/builtin.h"
 #include "platform/ui/desktop_state.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/screen.h"
@@ -627,6 +628,11 @@ void EnableWindow(WindowId id, bool enabled) {
 bool IsWindowEnabled(WindowId id) {
   WindowRec* w = Find(id);
   return w && EnabledChain(*w);
+}
+
+bool detail::DrawnEnabled(WindowId id) {
+  WindowRec* w = Find(id);
+  return w && w->enabled;
 }
 
 void BringToFront(WindowId id) {

@@ -10,7 +10,6 @@
 namespace {
 
 constexpr plat::gfx::Rgb kBlue{0, 0, 255};
-constexpr unsigned kOpenFileDialogMessage = plat::ui::msg::kUser + 2;
 constexpr plat::gfx::Rgb kInfoBackground{255, 255, 225};
 
 std::string Version(int major, int minor) {
@@ -51,7 +50,7 @@ TForm1::TForm1()
 
   plat::gfx::Font title;
   title.face = "Arial Black";
-  title.height = 27;
+  title.height = -27;
   title.weight = 900;
   Label1.name = "Label1";
   Label1.SetFont(title);
@@ -78,15 +77,7 @@ TForm1::TForm1()
   StringGrid_Reco.SetBounds(plat::ui::Rect{8, 62, 8 + 10 * 77 + 4, 62 + 2 * 25 + 4});
   StringGrid_Reco.SetCell(0, 1);
   StringGrid_Reco.on_select_cell = [this](int column, int, bool&) { StringGrid_RecoSelectCell(column); };
-  // The dialog opens once the double click is handled: the grid takes the mouse capture
-  // after its handler, and would keep it past a dialog opened inside it.
-  StringGrid_Reco.on_dbl_click = [this] { plat::ui::PostMessage(Handle(), kOpenFileDialogMessage); };
-  on_message = [this](unsigned m, plat::ui::WParam, plat::ui::LParam, plat::ui::LResult& result) {
-    if (m != kOpenFileDialogMessage) return false;
-    StringGrid_RecoDblClick();
-    result = 0;
-    return true;
-  };
+  StringGrid_Reco.on_dbl_click = [this] { StringGrid_RecoDblClick(); };
   StringGrid_Reco.on_key_press = [this](char& key) { StringGrid_RecoKeyPress(key); };
 
   SystemGrid.name = "SystemGrid";
@@ -101,7 +92,7 @@ TForm1::TForm1()
 
   plat::gfx::Font steps;
   steps.face = "MS Sans Serif";
-  steps.height = 9;
+  steps.height = -9;
   Memo1.name = "Memo1";
   Memo1.SetFont(steps);
   Memo1.SetColor(kInfoBackground);

@@ -8,10 +8,10 @@ namespace {
 constexpr plat::gfx::Rgb kRed{255, 0, 0};
 constexpr int kButtonsTop = 80;
 
-plat::gfx::Font Tahoma(int height) {
+plat::gfx::Font Tahoma(int em) {
   plat::gfx::Font f;
   f.face = "Tahoma";
-  f.height = height;
+  f.height = -em;
   return f;
 }
 

@@ -12,7 +12,7 @@ constexpr plat::gfx::Rgb kRed{255, 0, 0};
 plat::gfx::Font NoticeFont() {
   plat::gfx::Font f;
   f.face = "Tahoma";
-  f.height = 19;
+  f.height = -19;
   return f;
 }
 

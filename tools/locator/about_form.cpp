@@ -31,7 +31,7 @@ TAboutForm::TAboutForm() {
   ProductName->SetCaption(title);
   plat::gfx::Font bold = ProductName->font();
   bold.weight = 700;
-  bold.height = 14;
+  bold.height = -14;
   ProductName->SetFont(bold);
   Version = locator::MakeLabel(this, "", Rect{92, 38, 320, 54});
   Version->SetCaption(About_VersionText(plat::sys::ThisProgramVersion()));

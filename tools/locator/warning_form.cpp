@@ -20,7 +20,7 @@ TForm3::TForm3() {
   Image1->SetPicture(locator::WarningPicture());
   plat::gfx::Font red;
   red.face = "Tahoma";
-  red.height = 19;
+  red.height = -19;
   Label1 = locator::MakeLabel(this, "                                 WARNING ", Rect{16, 18, 548, 42});
   Label2 = locator::MakeLabel(this, "Are you sure to want upgrading NEX firmware ?", Rect{96, 56, 548, 80});
   for (plat::ui::Label* l : {Label1, Label2}) {

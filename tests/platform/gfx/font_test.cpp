@@ -84,6 +84,45 @@ TEST(Fonts, GoldenMetricsOfTheMappedFaces) {
   }
 }
 
+// A negative height is the character (em) height, a positive one the cell height: the em
+// shrinks until its cell fits. Both sizes of a number live side by side in the cache.
+TEST(Fonts, APositiveHeightIsTheCellANegativeOneTheCharacterHeight) {
+  struct Case {
+    const char* face;
+    int height;
+    int ascent, descent;  // of the cell
+  } cases[] = {
+      {"Arial", 14, 11, 3},  {"Arial", -14, 13, 3}, {"Arial", 38, 30, 7},  {"Arial", -38, 35, 9},
+      {"Arial", 10, 8, 2},   {"Arial", -10, 10, 3}, {"Tahoma", 19, 15, 4}, {"Tahoma", -19, 18, 5},
+  };
+  for (const auto& c : cases) {
+    Font f;
+    f.face = c.face;
+    f.height = c.height;
+    const FontMetrics m = GetFontMetrics(f);
+    const std::string what = std::string(c.face) + " " + std::to_string(c.height);
+    EXPECT_EQ(m.ascent, c.ascent) << what;
+    EXPECT_EQ(m.descent, c.descent) << what;
+    EXPECT_EQ(m.height, m.ascent + m.descent) << what;
+    if (c.height < 0) EXPECT_EQ(m.height - m.internal_leading, -c.height) << what;
+  }
+  for (const char* face : {"Arial", "Lucida Console", "Small Fonts", "Arial Black"})
+    for (int h = 6; h <= 40; ++h) {
+      Font cell;
+      cell.face = face;
+      cell.height = h;
+      Font em = cell;
+      em.height = -h;
+      EXPECT_LE(GetFontMetrics(cell).height, h) << face << " " << h;
+      EXPECT_GE(GetFontMetrics(cell).height, h - 3) << face << " " << h;
+      EXPECT_GT(GetFontMetrics(em).height, h) << face << " " << h;
+      EXPECT_LT(TextWidth(cell, "Compressor"), TextWidth(em, "Compressor")) << face << " " << h;
+    }
+  // Point sizes give character heights; the default is 8 points.
+  EXPECT_EQ(MakeFont("Arial", 9).height, -12);
+  EXPECT_EQ(Font{}.height, MakeFont("Arial", 8).height);
+}
+
 TEST(Fonts, FaceNamesIgnoreCaseAndStylesPickTheirFiles) {
   Font f = MakeFont("ARIAL", 9);
   EXPECT_EQ(std::filesystem::path(FontFile(f)).filename(), "LiberationSans-Regular.ttf");
@@ -98,7 +137,7 @@ TEST(Fonts, FaceNamesIgnoreCaseAndStylesPickTheirFiles) {
 
 TEST(Fonts, WidthScalesTheCharactersHorizontally) {
   Font natural = MakeFont("Lucida Sans", 9);
-  natural.height = 12;
+  natural.height = -12;
   Font narrow = natural;
   narrow.width = 4;
   EXPECT_EQ(GetFontMetrics(narrow).average_width, 4);
@@ -234,6 +273,21 @@ TEST(Text, NarrowedUpwardTextIsTheNarrowedTextTurned) {
     }
   EXPECT_GT(ink, 20);
   EXPECT_EQ(differences, 0);
+}
+
+// A scaled canvas scales the height and keeps what its sign says.
+TEST(Text, AScaledCanvasKeepsEmAndCellHeightsApart) {
+  for (int h : {-8, 8}) {
+    Image img(200, 100, kPaper);
+    Canvas c(img);
+    c.SetMapping(Point{0, 0}, Size{1, 1}, Point{0, 0}, Size{2, 2});
+    Font logical = MakeFont("Arial", 9);
+    logical.height = h;
+    c.SetFont(logical);
+    Font device = logical;
+    device.height = 2 * h;
+    EXPECT_EQ(c.Metrics().height, GetFontMetrics(device).height) << h;
+  }
 }
 
 TEST(Text, HotKeyPrefixUnderlinesTheNextCharacter) {

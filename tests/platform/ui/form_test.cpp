@@ -925,6 +925,72 @@ TEST_F(Forms, ADoubleClickIsOneClickThenADoubleClick) {
   EXPECT_FALSE(check.checked()) << "toggled by the two clicks, not by the double click";
 }
 
+// A box opened by a press or double click handler takes the mouse: its release lands in the
+// box, and the next click on another control is that control's.
+TEST_F(Forms, ABoxOpenedByAPressOrADoubleClickLeavesTheMouseFree) {
+  for (const bool on_double : {false, true}) {
+    Form form;
+    form.SetBorderStyle(BorderStyle::None);
+    form.SetBounds(Rect{0, 0, 400, 300});
+    Panel opener(&form), other(&form);
+    opener.SetBounds(Rect{10, 10, 110, 40});
+    other.SetBounds(Rect{120, 10, 220, 40});
+    int other_clicks = 0;
+    other.on_click = [&] { ++other_clicks; };
+    const Point at = opener.ClientToScreenPoint(Point{5, 5});
+    auto open_box = [at] {
+      PushModalScript([at](ModalContext& box) {
+        InjectMouseUp(at);
+        EXPECT_TRUE(box.Click("OK"));
+      });
+      MessageBox("Opened", "Test", MsgButtons::Ok);
+    };
+    if (on_double) opener.on_dbl_click = open_box;
+    else opener.on_mouse_down = [&](Button, unsigned, Point) { open_box(); };
+    form.Show();
+    if (on_double) InjectClick(at);
+    InjectMouseMove(at);
+    InjectMouseDown(at);
+    ProcessMessages();
+    EXPECT_EQ(TakeShownMessageBoxes().size(), 1u) << on_double;
+    EXPECT_EQ(GetCapture(), kNoWindow) << on_double;
+    AdvanceTime(1000);
+    InjectClick(other.ClientToScreenPoint(Point{5, 5}));
+    ProcessMessages();
+    EXPECT_EQ(other_clicks, 1) << on_double;
+  }
+}
+
+// A control looks as its own state says, not its form's: one enabled while a box holds its
+// form disabled is drawn enabled, during the box and after it.
+TEST_F(Forms, AControlEnabledBehindABoxIsDrawnEnabled) {
+  Form form;
+  form.SetBorderStyle(BorderStyle::None);
+  form.SetBounds(Rect{0, 0, 400, 300});
+  PushButton button(&form), button_seen(&form);
+  Edit edit(&form), edit_seen(&form);
+  const std::vector<std::pair<WinControl*, WinControl*>> pairs{{&button, &button_seen}, {&edit, &edit_seen}};
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    pairs[i].first->SetBounds(Rect{10, 10 + 40 * static_cast<int>(i), 110, 35 + 40 * static_cast<int>(i)});
+    pairs[i].second->SetBounds(Rect{200, 10 + 40 * static_cast<int>(i), 300, 35 + 40 * static_cast<int>(i)});
+    pairs[i].first->SetCaption("Upgrade");
+    pairs[i].second->SetCaption("Upgrade");
+    pairs[i].first->SetEnabled(false);
+  }
+  form.Show();
+  ProcessMessages();
+  PushModalScript([&](ModalContext& box) {
+    for (const auto& p : pairs) p.first->SetEnabled(true);
+    ProcessMessages();  // the loop's passes paint them while the form is disabled
+    for (const auto& p : pairs) EXPECT_TRUE(*WindowSurface(p.first->Handle()) == *WindowSurface(p.second->Handle()));
+    EXPECT_TRUE(box.Click("OK"));
+  });
+  MessageBox("Warning", "Test", MsgButtons::Ok);
+  ProcessMessages();
+  for (const auto& p : pairs) EXPECT_TRUE(*WindowSurface(p.first->Handle()) == *WindowSurface(p.second->Handle()));
+  TakeShownMessageBoxes();
+}
+
 // A label shows its parent's colour until it gets one of its own.
 TEST_F(Forms, ALabelPaintsItsOwnColourOnceSet) {
   Form form;

@@ -131,5 +131,28 @@ TEST_F(Hints, WithoutShowHintOnlyTheStatusBarShowsIt) {
   EXPECT_EQ(Tip(), "");
 }
 
+// A disabled toolbar button takes no click, yet its hint shows as an enabled one's does.
+TEST_F(Hints, ADisabledToolButtonStillShowsItsHint) {
+  ToolBar bar(form_.get());
+  bar.SetBounds(Rect{10, 200, 300, 226});
+  ToolButton& scan = bar.AddButton("Scan", "Scans the network");
+  scan.SetEnabled(false);
+  int clicks = 0;
+  scan.on_click = [&] { ++clicks; };
+  std::string bar_hint;
+  bar.on_hint = [&](const std::string& h) { bar_hint = h; };
+  ProcessMessages();
+  MoveTo(scan);
+  EXPECT_EQ(status_->simple_text, "Scans the network");
+  EXPECT_EQ(bar_hint, "Scans the network");
+  AdvanceTime(kHintPauseMs + 10);
+  EXPECT_EQ(Tip(), "Scans the network");
+  AdvanceTime(300);
+  EXPECT_EQ(Tip(), "Scans the network") << "still under the mouse";
+  InjectClick(scan.ClientToScreenPoint(Point{5, 5}));
+  ProcessMessages();
+  EXPECT_EQ(clicks, 0);
+}
+
 }  // namespace
 }  // namespace plat::ui
