@@ -147,13 +147,6 @@ int PageProgram(int channel) {
 
 std::string SysexPath(int root) { return Files_BuildPath(root, kDataFolderArg, "MIDI", "CFG"); }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 enum class SysexLine { Skip, Bytes, Bad };
 
 // A line without spaces and comment: its bytes, or Skip (no pair at all) or Bad (anything
@@ -162,7 +155,7 @@ SysexLine ParseSysexLine(std::string_view line, std::vector<std::uint8_t>& bytes
   bytes.clear();
   std::size_t i = 0;
   for (; i + 1 < line.size(); i += 2) {
-    const int hi = HexDigit(line[i]), lo = HexDigit(line[i + 1]);
+    const int hi = TextFile_HexDigit(line[i]), lo = TextFile_HexDigit(line[i + 1]);
     if (hi < 0 || lo < 0) break;
     bytes.push_back(static_cast<std::uint8_t>(hi * 16 + lo));
   }
@@ -170,7 +163,7 @@ SysexLine ParseSysexLine(std::string_view line, std::vector<std::uint8_t>& bytes
   // Nothing hexadecimal at all ("Line format :") reads as a note.
   if (bytes.empty()) {
     for (char c : line)
-      if (HexDigit(c) >= 0) return SysexLine::Bad;
+      if (TextFile_HexDigit(c) >= 0) return SysexLine::Bad;
     return SysexLine::Skip;
   }
   return SysexLine::Bad;

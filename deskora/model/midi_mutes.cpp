@@ -72,13 +72,6 @@ bool InTable(int n, int size) { return n >= 0 && n < size; }
 
 std::string FirstChars(const std::string& text, std::size_t n) { return text.substr(0, std::min(n, text.size())); }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 FaderStartEntry InvalidEntry() {
   FaderStartEntry e;
   e.note_on.fill(-1);
@@ -231,7 +224,7 @@ void FaderStart_ParseHex(std::string_view text, std::array<int, kFaderStartBytes
   out.fill(-1);
   std::size_t i = 0;
   for (std::size_t n = 0; n < out.size() && i + 1 < text.size(); ++n, i += 2) {
-    const int hi = HexDigit(text[i]), lo = HexDigit(text[i + 1]);
+    const int hi = TextFile_HexDigit(text[i]), lo = TextFile_HexDigit(text[i + 1]);
     out[n] = hi < 0 || lo < 0 ? -1 : hi * 16 + lo;
   }
 }

@@ -28,3 +28,10 @@ std::vector<std::string> TextFile_Lines(const std::string& text) {
   }
   return lines;
 }
+
+int TextFile_HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}

@@ -12,3 +12,5 @@ std::optional<std::string> TextFile_Read(const std::string& path, std::size_t li
 bool TextFile_Write(const std::string& path, const std::string& text);
 // The lines of a text, without their LF or CR LF ends.
 std::vector<std::string> TextFile_Lines(const std::string& text);
+// The value of a hexadecimal digit, -1 for any other character.
+int TextFile_HexDigit(char c);
