@@ -37,8 +37,8 @@ int FaderCal_GetZeroDb(int fader);
 // reads it from a thread of its own, which touches nothing but the wizard's receive buffer
 // and the raw positions below (atomics).
 
-// Opens the port, purged, and starts the reader; 1 when open, 0 otherwise.
-int FaderLink_Open();
+// Opens COM port_setting + 1, purged, and starts the reader; 1 when open, 0 otherwise.
+int FaderLink_Open(int port_setting);
 // Stops the reader (waiting up to 10 s) and closes the port.
 void FaderLink_Close();
 bool FaderLink_IsOpen();

@@ -8,7 +8,6 @@
 
 #include "deskora/engine/desk_input.h"
 #include "deskora/engine/fader_link.h"
-#include "deskora/model/system_config.h"
 #include "platform/sys/serial.h"
 
 namespace {
@@ -53,9 +52,9 @@ void ReadThread(plat::sys::SerialPort* port, plat::sys::StopSignal* stop) {
 }
 }  // namespace
 
-int FaderLink_Open() {
+int FaderLink_Open(int port_setting) {
   FaderLink_Close();
-  auto port = plat::sys::SerialPort::OpenCom(SysCfg_Get(10) + 1, kBaud);
+  auto port = plat::sys::SerialPort::OpenCom(port_setting + 1, kBaud);
   if (!port) return 0;
   g_port = std::move(*port);
   g_port->Purge();

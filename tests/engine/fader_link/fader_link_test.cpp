@@ -83,9 +83,8 @@ TEST(FaderLinkPort, ReaderTakesTheSurfacesFramesAndMotorsMove) {
   auto surface = sim::Surface::Create(&error);
   ASSERT_TRUE(surface) << error;
   ASSERT_TRUE(plat::sys::WriteStringSetting(plat::sys::kPlatformKey, "COM1", surface->device()).ok());
-  SysCfg_Set(10, 0);
   FaderLink_ClearPositions();
-  ASSERT_EQ(FaderLink_Open(), 1);
+  ASSERT_EQ(FaderLink_Open(0), 1);
   surface->SetFader(7, 77);
   surface->StartPumping();
   const auto deadline = std::chrono::steady_clock::now() + 3s;
