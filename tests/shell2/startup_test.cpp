@@ -44,6 +44,7 @@
 #include "platform/ui/message_box_script.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/test_hooks.h"
+#include "sim/surface.h"
 #include "tests/kavi/run_tree.h"
 
 namespace {
@@ -587,14 +588,12 @@ TEST_F(MainLoopTest, AHundredThousandPassesKeepMemoryFlat) {
   EXPECT_LT(ResidentKb() - after_first, 1024);
 }
 
-// The quit through Startup_Shutdown itself, the surface on a pseudo-terminal: the whole
-// closing stream reaches the peer, and the state and configuration are saved.
+// The quit through Startup_Shutdown itself, against the simulated surface: the whole
+// closing stream reaches it, and the state and configuration are saved.
 TEST_F(MainLoopTest, ShutdownSendsTheSurfaceItsClosingStream) {
-  const int peer = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-  ASSERT_GE(peer, 0);
-  ASSERT_EQ(::grantpt(peer), 0);
-  ASSERT_EQ(::unlockpt(peer), 0);
-  ASSERT_TRUE(plat::sys::WriteStringSetting(plat::sys::kPlatformKey, "COM1", ::ptsname(peer)).ok());
+  auto surface = sim::Surface::Create();
+  ASSERT_TRUE(surface);
+  ASSERT_TRUE(plat::sys::WriteStringSetting(plat::sys::kPlatformKey, "COM1", surface->device()).ok());
   ASSERT_EQ(Startup_Run(), 1);
   SysCfg_Set(10, 0);
   Desk_OpenPort();
@@ -602,6 +601,8 @@ TEST_F(MainLoopTest, ShutdownSendsTheSurfaceItsClosingStream) {
   Desk_SetConnected(true);
   const auto system_cfg = root_ / "FILES12J" / "SYSTEM.CFG";
   std::filesystem::remove(system_cfg);
+  surface->Pump();
+  surface->ClearReceived();
   Startup_Shutdown();
   EXPECT_FALSE(Desk_IsPortOpen());
   EXPECT_FALSE(Timer_IsStarted());
@@ -613,19 +614,15 @@ TEST_F(MainLoopTest, ShutdownSendsTheSurfaceItsClosingStream) {
   }
   want.push_back(0xF4);
   ASSERT_EQ(want.size(), 816u);
-  std::vector<unsigned char> got;
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (got.size() < want.size() && std::chrono::steady_clock::now() < give_up) {
-    struct pollfd p{peer, POLLIN, 0};
-    ::poll(&p, 1, 50);
-    unsigned char buf[1024];
-    const ssize_t r = ::read(peer, buf, sizeof buf);
-    if (r > 0) got.insert(got.end(), buf, buf + r);
+  surface->Pump();
+  const auto got = surface->Received();
+  EXPECT_EQ(std::vector<unsigned char>(got.begin(), got.end()), want);
+  EXPECT_EQ(surface->ResetFrames(), std::vector<int>{0});
+  for (int fader : {0, 79}) {
+    EXPECT_EQ(surface->Fader(fader).motor, 0);
+    EXPECT_EQ(surface->Fader(fader).label, "    ");
   }
-  // Anything the start-up's link check wrote comes first.
-  ASSERT_GE(got.size(), want.size());
-  EXPECT_EQ(std::vector<unsigned char>(got.end() - static_cast<long>(want.size()), got.end()), want);
-  ::close(peer);
+  EXPECT_EQ(surface->ProtocolErrors(), 0);
 }
 
 // The top bar through the window system, from a first start: "X" on a screen other than

@@ -61,6 +61,8 @@ class Crossfade : public ConsoleTest {
 };
 
 TEST_F(Crossfade, RunsToTheTargetAndChains) {
+  Desk_ResetOutputState();
+  Desk_ResetInputState();
   Xfade_Start(1);
   auto calls = Calls();
   EXPECT_EQ(Desk_OutputState().flashing_led, 6);

@@ -19,6 +19,7 @@ class PageNav : public ConsoleTest {
     State_Set(StateKey::CurrentPage, 0);
     SysCfg_Set(6, 1);  // page changes are confirmed
     Calls();
+    Desk_ResetOutputState();
   }
   // The surface LED flashed since the last call; the flash is ended so the next one shows.
   static std::vector<std::string> Leds() {

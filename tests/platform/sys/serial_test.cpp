@@ -117,6 +117,7 @@ TEST_F(SerialTest, PortWithoutModemLinesReadsCtsWhileItsPeerIsOpen) {
   ::close(peer_);
   peer_ = -1;
   EXPECT_FALSE(port->Cts());
+  plat::sys::ClearTestModemLines();  // the device's number is free for the next test
 }
 
 TEST_F(SerialTest, TestsCanSetCtsAndSeeRts) {
