@@ -125,7 +125,10 @@ TEST_F(CalWizardTest, WithoutFramesTheOldPointsAreKeptAndTheOperatorTold) {
   CalWizard_Begin();
   CalWizard_Next();
   surface().StopPumping();  // the surface sends nothing more
-  std::this_thread::sleep_for(50ms);
+  for (int seen = -1; seen != FaderLink_FramesTaken();) {  // the last frames in flight arrive
+    seen = FaderLink_FramesTaken();
+    std::this_thread::sleep_for(250ms);
+  }
   CalWizard_Next();
   CalWizard_Next();
   EXPECT_EQ(FaderCal_GetMinus15(3), 100);
