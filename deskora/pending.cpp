@@ -9,9 +9,6 @@
 #include "deskora/engine/hw_sync.h"
 #include "deskora/engine/kavi_link.h"
 #include "deskora/engine/meters.h"
-#include "deskora/engine/midi.h"
-#include "deskora/model/midi_mutes.h"
-#include "deskora/model/timecode.h"
 #include "deskora/pending_nav_hooks.h"
 #include "deskora/pending_shell_hooks.h"
 #include "deskora/pending_show_hooks.h"
@@ -97,10 +94,7 @@ void Reset() { preview_form_open = false; }
 // ---- Record of the pending routines the shell toolkit calls (deskora/pending_shell_hooks.h) ----
 namespace pending_shell {
 std::vector<std::array<int, 4>> autohide_reports;
-int midi_reads = 0;
-int timecode_follows = 0;
 int popup_on_top = 0;
-std::uint32_t incoming_timecode = 0;
 std::array<int, 4> core_states{};
 std::array<std::array<int, 3>, 4> core_macs{};
 std::vector<int> autohide_suspends;
@@ -111,10 +105,7 @@ bool recording = false;
 void Reset() {
   recording = true;
   autohide_reports.clear();
-  midi_reads = 0;
-  timecode_follows = 0;
   popup_on_top = 0;
-  incoming_timecode = 0;
   core_states = {};
   core_macs = {};
   autohide_suspends.clear();
@@ -142,23 +133,6 @@ int Core_GetMacWord(int core, int word) {
 // ---- Meters (deskora/engine/meters.h) ----
 void Meter_UpdateSignalThreshold() { ++pending::meter_threshold_updates; }
 void Meter_Acquire() {}
-
-// ---- MIDI port (deskora/engine/midi.h) ----
-void Midi_SendProgramChanges() { pending_show::Record("Midi_SendProgramChanges"); }
-void Midi_ReadPort() { ++pending_shell::midi_reads; }
-void Midi_ResendAll() { pending_show::Record("Midi_ResendAll"); }
-void Midi_OpenPort() { pending_show::Record("Midi_OpenPort"); }
-void Midi_ClosePort() { pending_show::Record("Midi_ClosePort"); }
-void Midi_Service() { pending_show::Record("Midi_Service"); }
-std::uint32_t Midi_GetTimecode() { return pending_shell::incoming_timecode; }
-
-// ---- MIDI mutes (deskora/model/midi_mutes.h) ----
-void MidiMute_Init() { pending_show::Record("MidiMute_Init"); }
-
-// ---- Timecode (deskora/model/timecode.h) ----
-void Timecode_LearnCue(int page) { pending_show::Record("Timecode_LearnCue " + std::to_string(page)); }
-void Timecode_Follow() { ++pending_shell::timecode_follows; }
-void FaderStart_Load(int root) { pending_show::Record("FaderStart_Load " + std::to_string(root)); }
 
 // ---- Console builder (deskora/shell/console_builder.h) ----
 void Builder_InitFaderMap(int console_type) {
@@ -264,6 +238,7 @@ void Patch_UpdateLineLinks() { pending_show::Record("Patch_UpdateLineLinks"); }
 // ---- Play list (deskora/windows/playlist.h) ----
 void Playlist_ResetLayout() { pending_show::Record("Playlist_ResetLayout"); }
 void Playlist_Refresh() { pending_show::Record("Playlist_Refresh"); }
+void Playlist_FillRow(int row) { pending_show::Record("Playlist_FillRow " + std::to_string(row)); }
 namespace {
 // Stands for the open preview form; never dereferenced.
 alignas(16) unsigned char g_preview_form_token[16];

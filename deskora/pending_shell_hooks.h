@@ -16,15 +16,8 @@ namespace pending_shell {
 // Playlist_CheckAutoHide: every rectangle reported, in order.
 extern std::vector<std::array<int, 4>> autohide_reports;
 
-// Calls of Midi_ReadPort and Timecode_Follow.
-extern int midi_reads;
-extern int timecode_follows;
-
 // Popup_RunTop / Popup_IsOnTop: the type of the popup on top, 0 none.
 extern int popup_on_top;
-
-// Midi_GetTimecode: 0 by default.
-extern std::uint32_t incoming_timecode;
 
 // Core_GetState and Core_GetMacWord of cores 0..3: 0 by default (no core).
 extern std::array<int, 4> core_states;

@@ -31,3 +31,25 @@ int FaderCal_PositionToRaw(int fader, int position);
 void FaderCal_SetPoints(int fader, int minus15, int zero_db);
 int FaderCal_GetMinus15(int fader);
 int FaderCal_GetZeroDb(int fader);
+
+// ---- The calibration wizard's own surface port ----
+// While the wizard is open it owns the surface port (COM setting 10 + 1 at 115200 baud) and
+// reads it from a thread of its own, which touches nothing but the wizard's receive buffer
+// and the raw positions below (atomics).
+
+// Opens COM port_setting + 1, purged, and starts the reader; 1 when open, 0 otherwise.
+int FaderLink_Open(int port_setting);
+// Stops the reader (waiting up to 10 s) and closes the port.
+void FaderLink_Close();
+bool FaderLink_IsOpen();
+// Writes one byte, waiting up to 1000 ms: 1 written, 0 timed out or closed.
+int FaderLink_WriteByte(int value);
+// The surface framing: only a 114-byte fader frame (type 1) is taken, without the
+// configuration frame the main program needs first.
+void FaderLink_ParseByte(int value);
+// Raw position of fader n from the last fader frame (0 after a clear).
+int FaderLink_RawPosition(int fader);
+// Clears the raw positions and the count of fader frames.
+void FaderLink_ClearPositions();
+// Fader frames taken since the last clear.
+int FaderLink_FramesTaken();

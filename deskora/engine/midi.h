@@ -1,23 +1,56 @@
 #pragma once
-// The MIDI port.
+// The MIDI port: COM3 at 28800 baud, 8N1, no flow control. Input is read by the input
+// poll and parsed byte by byte; what it asks for (page recalls, mute changes) is done by
+// the per-pass service. GUI thread only.
+#include <cstdint>
+#include <string>
 
-// Sends the current page's program changes (every page change).
-void Midi_SendProgramChanges();
+#include "deskora/model/timecode.h"
 
-// Reads the MIDI input that is waiting; its messages act at once and never make an event.
-void Midi_ReadPort();
-// MIDI port.
+inline constexpr int kMidiCom = 3;
+inline constexpr int kMidiBaud = 28800;
+inline constexpr int kMidiChannels = 16;
+// Wait after each system-exclusive line sent.
+inline constexpr int kMidiSysexLineWaitMs = 1500;
 
-// Sends the current page's program changes (every page change).
-void Midi_SendProgramChanges();
-// Reads the MIDI input that is waiting; its messages act at once and never make an event.
-void Midi_ReadPort();
-// Resends everything the MIDI port shows (after a page or show change).
-void Midi_ResendAll();
-void Midi_OpenPort();
+// Opens the port: 1 when open, 0 otherwise (MIDI stays off: writes do nothing, reads find
+// nothing).
+int Midi_OpenPort();
+// Closes the port when it is open.
 void Midi_ClosePort();
+bool Midi_IsPortOpen();
+// Writes one byte when the port is open: 1 written, else 0.
+int Midi_WriteByte(int value);
+// Reads every byte waiting and parses each.
+void Midi_ReadPort();
+// One input byte: running status, MTC quarter frames, program and control changes.
+// Real-time bytes (0xF8..0xFF) may come anywhere and leave the message they interrupt alone.
+void Midi_ParseByte(int value);
+// Whether a new timecode arrived since the last call; clears the flag.
+bool Midi_TakeTimecodeFlag();
+// The incoming MIDI timecode with the offset of key 13 applied: added when key 37 is set,
+// else subtracted.
+PackedTimecode Midi_GetTimecode();
+// Whether a byte 128 written to the port comes back within 100 ms.
+bool Midi_TestCable();
+
+// The current page's program of a channel 0..15 (not in preview; only when key 40 is set).
+void Midi_SendProgramChange(int channel);
+// Sends the current page's program changes (every page change).
+void Midi_SendProgramChanges();
+// Resends every program change, fader-start and mute-group message.
+void Midi_ResendAll();
+// Sends MIDI.CFG of the data folder, one line of hexadecimal pairs a message, 1.5 s a line;
+// creates the file from its template when it is missing.
+void Midi_SendSysexFile(int root);
 // The MIDI pass of the main loop.
 void Midi_Service();
-#include <cstdint>
-// The incoming MIDI timecode with the offset applied (a packed timecode).
-std::uint32_t Midi_GetTimecode();
+
+// The content MIDI.CFG is created with (CR LF line ends).
+std::string Midi_SysexTemplate();
+
+// ---- Tests ----
+// Forgets the input state, the programs sent and the timecode.
+void Midi_ResetForTests();
+// The received timecode, as if a cycle had just brought it (the flag is set).
+void Midi_SetTimecodeForTests(PackedTimecode tc);

@@ -35,6 +35,7 @@
 #include "deskora/model/show_quit.h"
 #include "deskora/model/system_config.h"
 #include "deskora/model/system_config_file.h"
+#include "deskora/model/midi_mutes.h"
 #include "deskora/model/timecode.h"
 #include "deskora/model/topology.h"
 #include "deskora/shell/effect_bay.h"

@@ -7,6 +7,8 @@ void Playlist_ResetLayout();
 
 // Redraws the play list's rows from the pages.
 void Playlist_Refresh();
+// Redraws one row from its page.
+void Playlist_FillRow(int row);
 
 namespace plat::ui {
 class Form;

@@ -5,6 +5,8 @@
 # first run (or --fresh) writes a system configuration and a demonstration show through
 # deskora's own model. Other arguments go to deskora. The surface is played with
 #   build/rehearsal/simctl surface fader 3 200      (dump, run FILE, ...)
+# and the simulated MIDI device, on COM3 through sim/midi.tty, with
+#   build/rehearsal/simctl midi mtc run 01.00.00.00 (pc, cc, dump, ...)
 # Everything started here is stopped, by process id, when deskora ends.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -20,6 +22,7 @@ mkdir -p "$root/sim"
 cp -a build/dist/. "$root/"
 cp build/sim/simctl "$root/"
 cp build/sim/sim_surface_peer "$root/sim/"
+cp build/sim/sim_midi_peer "$root/sim/"
 
 printf 'backend sim\nsim console.sim\n' > "$root/kavi/io32.cfg"
 cat > "$root/kavi/console.sim" <<'SIM'
@@ -47,7 +50,7 @@ write_setting_key() {  # KEY-FOLDER LINE...
   { echo "[deskora settings 1]"; printf '%s\n' "$@"; } > "$dir/.values.tmp"
   mv "$dir/.values.tmp" "$dir/.values"
 }
-write_setting_key platform "string COM1 = $root/sim/surface.tty"
+write_setting_key platform "string COM1 = $root/sim/surface.tty" "string COM3 = $root/sim/midi.tty"
 
 if [ "$fresh" = 1 ]; then rm -rf "$root/DESKORA/FILES12J"; fi
 if [ ! -f "$root/DESKORA/FILES12J/SYSTEM.CFG" ]; then
@@ -72,9 +75,17 @@ if [ ! -S "$root/sim/surface.sock" ]; then
   echo "rehearse: the simulated surface did not start" >&2
   exit 1
 fi
+rm -f "$root/sim/midi.tty" "$root/sim/midi.sock"
+"$root/sim/sim_midi_peer" "$root/sim/midi.tty" "$root/sim/midi.sock" &
+pids+=($!)
+for _ in $(seq 50); do
+  [ -S "$root/sim/midi.sock" ] && break
+  sleep 0.1
+done
 cd "$root/DESKORA"
 XDG_CONFIG_HOME="$root/config" ./deskora "${args[@]}" &
-pids+=($!)
+deskora_pid=$!
+pids+=("$deskora_pid")
 status=0
-wait "${pids[1]}" || status=$?
+wait "$deskora_pid" || status=$?
 exit "$status"

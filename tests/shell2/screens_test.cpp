@@ -156,7 +156,7 @@ TEST_F(ScreensTest, RefreshAfterPageChangeRunsItsStepsInOrder) {
   Desk_ResetOutputState();
   Desk_SetLed(4, 1);
   Screen_RefreshAfterPageChange();
-  EXPECT_EQ(pending_show::calls, (std::vector<std::string>{"Midi_ResendAll", "StatusBar_Draw 1", "Playlist_ApplyLayout"}));
+  EXPECT_EQ(pending_show::calls, (std::vector<std::string>{"StatusBar_Draw 1", "Playlist_ApplyLayout"}));
   EXPECT_TRUE(HwSync_ResendPending());
   EXPECT_EQ(HwSync_GetEffectsResync(), 1);
   EXPECT_TRUE(HwSync_IsCheckRequested());

@@ -11,6 +11,7 @@
 #include "deskora/engine/hw_sync.h"
 #include "deskora/engine/input_event.h"
 #include "deskora/engine/input_poll.h"
+#include "deskora/engine/midi.h"
 #include "deskora/engine/kavi_link.h"
 #include "deskora/engine/tick_timers.h"
 #include "deskora/model/console_state.h"
@@ -56,6 +57,7 @@ class StatusBarTest : public ::testing::Test {
     Draw_SelectTarget(0);
     pending_show::Reset();
     pending_shell::Reset();
+    Midi_ResetForTests();
     recording_kavi::Install(kKaviLocal);
     Widgets_ResetState();
     Input_ResetState();
@@ -81,6 +83,9 @@ class StatusBarTest : public ::testing::Test {
     InputEvent_Clear();
     pending_show::Reset();
     pending_shell::Reset();
+    Midi_ResetForTests();
+    // Learn mode would make later tests' page changes store cues.
+    State_Block() = ConsoleState{};
   }
 
   static plat::gfx::Image& Back() { return Draw_Image(kImageBackBuffer); }
@@ -149,7 +154,7 @@ TEST_F(StatusBarTest, FieldRowsFillTheirHalves) {
 // ---- The whole bar ----
 
 TEST_F(StatusBarTest, ForcedBarDrawsEveryFieldInOrder) {
-  pending_shell::incoming_timecode = 0x01020304;
+  Midi_SetTimecodeForTests(0x01020304);
   State_Set(StateKey::TimecodeMode, 1);
   State_Set(StateKey::MidiIn, 1);
   State_Set(StateKey::FaderStartOn, 1);
@@ -353,7 +358,7 @@ TEST_F(StatusBarTest, HoldingTheButtonAccelerates) {
 }
 
 TEST_F(StatusBarTest, TimecodeFieldShowsTheNextCuedPage) {
-  pending_shell::incoming_timecode = 0x00000500;
+  Midi_SetTimecodeForTests(0x00000500);
   Page_SetHeaderLong(2, PageSection::Header, 0, PageField::TimecodeTrigger, 0, 0, 0x00010000);
   StatusBar_DrawTimecode(1);
   EXPECT_EQ(texts_, (std::vector<std::string>{"OFFSET -00.00.00.00", "    00.00.05.00 ", "-> 00.01.00.00 / CHARLIE "}));
@@ -447,7 +452,7 @@ std::uint64_t Checksum(const plat::gfx::Image& image, int rows) {
 // The layout of a full bar with every field on. A change of the art, the fonts or the
 // layout changes the sum: look at status_bar.png, then update it.
 TEST_F(StatusBarTest, GoldenForcedBar) {
-  pending_shell::incoming_timecode = 0x0A0B0C0D;
+  Midi_SetTimecodeForTests(0x0A0A0A0A);  // shown as 0A.0B.0C.0D with the offset below
   pending_shell::core_states = {3, 2, 1, 0};
   pending_shell::core_macs[3] = {1, 2, 3};
   recording_kavi::status = kKaviMaster;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "deskora/engine/midi.h"
 #include "deskora/model/console_state.h"
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_buffers.h"
@@ -48,11 +49,12 @@ TEST(Timecode, NextCuedPageSkipsPagesWithoutACue) {
     PageBuf_Get(p)->bytes.fill(0);
     Page_InitHeaderLong(p, PageSection::Header, 0, PageField::TimecodeTrigger, 0, 0, static_cast<int32_t>(cues[p]));
   }
-  pending_shell::incoming_timecode = Tc(0, 0, 6, 0);
+  Midi_SetTimecodeForTests(Tc(0, 0, 6, 0));
   EXPECT_EQ(Timecode_NextCuedPage(), 3);
-  pending_shell::incoming_timecode = Tc(0, 0, 20, 0);
+  Midi_SetTimecodeForTests(Tc(0, 0, 20, 0));
   EXPECT_EQ(Timecode_NextCuedPage(), -1);
   pending_shell::Reset();
+  Midi_ResetForTests();
 }
 
 }  // namespace

@@ -8,10 +8,13 @@
 
 #include "deskora/engine/desk_input.h"
 #include "deskora/engine/input_event.h"
+#include "deskora/engine/midi.h"
 #include "deskora/model/console_state.h"
 #include "deskora/model/crossfade.h"
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_buffers.h"
+#include "deskora/model/timecode.h"
+#include "deskora/shell/startup.h"
 #include "deskora/pending_shell_hooks.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/application.h"
@@ -163,8 +166,17 @@ TEST_F(InputPoll, KeyboardWinsAndTheSurfaceWaitsForTheNextPass) {
   EXPECT_EQ(Desk_IsStripKeyUp(7), 0);
   e = Poll();
   EXPECT_EQ(e.code, 145) << "the mouse last";
-  EXPECT_EQ(pending_shell::midi_reads, 3);
-  EXPECT_EQ(pending_shell::timecode_follows, 3);
+}
+
+TEST_F(InputPoll, TimecodeFollowTakesTheArrivalFlagEveryPass) {
+  Startup_SetDoneForTests(true);
+  State_Set(StateKey::TimecodeMode, 1);
+  Midi_SetTimecodeForTests(0x01000000);
+  Poll();
+  EXPECT_FALSE(Midi_TakeTimecodeFlag());
+  State_Set(StateKey::TimecodeMode, 0);
+  Midi_ResetForTests();
+  Timecode_ResetFollowForTests();
 }
 
 TEST_F(InputPoll, MouseMovePressHoldRelease) {

@@ -1,3 +1,4 @@
+#include "deskora/model/midi_mutes.h"
 #include "deskora/model/model_startup.h"
 
 #include <gtest/gtest.h>
@@ -53,7 +54,7 @@ TEST_F(ModelStartupTest, StartupReadsTheLastShowAndExitWritesIt) {
           PageBuf_Free();
           Model_Startup();
           if (State_GetName(StateKey::ShowName, 0) != "SHOW2" || PageBuf_Get(0) == nullptr ||
-              pending_show::CallsNamed("MidiMute_Init").size() != 1) {
+              MidiMute_GetName(7) != "07" || MidiMute_IsUsed(79) != 1 || MidiMute_GetState(0) != 255) {
             std::exit(2);
           }
           State_SetName(StateKey::ShowName, 0, c.show);

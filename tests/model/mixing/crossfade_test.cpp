@@ -25,6 +25,7 @@ class Crossfade : public ConsoleTest {
     State_Set(StateKey::CrossfadeTime, 64);  // speed 1.0
     State_SetAt(StateKey::BoardTable, 0, 0, 0, boardkind::kPw8d);  // input gains exist
     State_Set(StateKey::CurrentPage, 0);
+    State_Set(StateKey::TimecodeMode, 2);  // learn: a page change stores its cue and fills its row
     for (int p = 0; p < 3; ++p) {
       const bool one = p == 1;
       Level(p, PageSection::Strips, 5, Gain_StepToDb(one ? 100 : 50));
@@ -84,7 +85,7 @@ TEST_F(Crossfade, RunsToTheTargetAndChains) {
   Xfade_Step();
   calls = Calls();
   EXPECT_EQ(State_Get(StateKey::CurrentPage), 1);
-  EXPECT_TRUE(Called(calls, "Timecode_LearnCue 2"));
+  EXPECT_TRUE(Called(calls, "Playlist_FillRow 2"));
   EXPECT_EQ(Now(0), (Values{50, 0, 10, 10, 0})) << "the page left keeps its own values";
   EXPECT_EQ(Xfade_IsRunning(), 1);
   EXPECT_EQ(Xfade_GetTargetPage(), 2);
@@ -110,7 +111,7 @@ TEST_F(Crossfade, ChainFlagStopsOnTheTarget) {
   Xfade_Step();
   EXPECT_EQ(Xfade_IsRunning(), 0);
   EXPECT_EQ(State_Get(StateKey::CurrentPage), 1);
-  EXPECT_FALSE(Called(Calls(), "Timecode_LearnCue 2"));
+  EXPECT_FALSE(Called(Calls(), "Playlist_FillRow 2"));
 }
 
 TEST_F(Crossfade, EndingEvents) {

@@ -72,7 +72,7 @@ TEST_F(SelectionTest, GotoPageKeepsIsolatedPartsAndSwapsEffectSettings) {
   EXPECT_EQ(fx.context[0], 0x77);        // the new page's settings applied
   EXPECT_EQ(calls_, (std::vector<std::string>{"2/1 get", "2/1 get", "2/1 set"}));
   EXPECT_EQ(pending_show::calls,
-            (std::vector<std::string>{"Timecode_LearnCue 7", "Midi_SendProgramChanges", "StatusBar_DrawPageNames 1"}));
+            (std::vector<std::string>{"StatusBar_DrawPageNames 1"}));
   EXPECT_EQ(Desk_InputState().input_hold, 1) << "the surface's full refresh asked";
 }
 

@@ -1,0 +1,94 @@
+#pragma once
+// A simulated MIDI device: the peer of deskora's MIDI port on a pseudo-terminal.
+//
+// To the host: MIDI Time Code quarter frames of a running timecode (120 a second at 30
+// frames), program and control changes (running status used for a repeat on the same
+// status), raw bytes; optionally an active-sensing byte between a status and its data, and
+// every byte received sent back (a loopback cable).
+// From the host: program changes per channel, control changes, note on and off and
+// system-exclusive messages, running status understood, real-time bytes skipped.
+//
+// Pumped by the owner (Pump) or by a timer on the current time source; a virtual clock
+// makes runs instant. All members may be called from any thread.
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/sys/clock.h"
+#include "platform/sys/timer.h"
+
+namespace sim {
+
+struct MidiMessage {
+  std::vector<std::uint8_t> bytes;  // status first; a system-exclusive message F0 .. F7
+};
+
+class MidiDevice {
+ public:
+  static std::unique_ptr<MidiDevice> Create(std::string* error = nullptr);
+  ~MidiDevice();
+  MidiDevice(const MidiDevice&) = delete;
+  MidiDevice& operator=(const MidiDevice&) = delete;
+
+  std::string device() const;
+
+  // Reads what the host sent; sends the quarter frames that are due.
+  void Pump();
+  void StartPumping();
+  void StopPumping();
+
+  // ---- Timecode (packed hh mm ss ff) ----
+  void RunTimecode(std::uint32_t from);
+  void StopTimecode();
+  void JumpTimecode(std::uint32_t to);
+  std::uint32_t Timecode() const;
+
+  // ---- Sending ----
+  void ProgramChange(int channel, int program);         // channel 1..16
+  void ControlChange(int channel, int controller, int value);
+  void SendRaw(const std::vector<std::uint8_t>& bytes);
+  void SetSensing(bool on);
+  void SetLoopback(bool on);
+
+  // "mtc run 01.00.00.00", "pc 1 5", "dump" ...; an answer ending with a newline.
+  std::string Command(const std::string& line);
+  std::string Dump() const;
+
+  // ---- Received (decoded) ----
+  std::vector<MidiMessage> Messages() const;
+  std::vector<std::uint8_t> Received() const;
+  void ClearReceived();
+
+ private:
+  MidiDevice(int master, int slave, std::string device);
+  void WriteLocked(const std::vector<std::uint8_t>& bytes);
+  void TakeLocked(std::uint8_t b);
+  void SendQuarterFramesLocked(plat::sys::SteadyTime now);
+  void SendMessageLocked(std::vector<std::uint8_t> message);
+
+  mutable std::mutex mutex_;
+  int master_ = -1;
+  int slave_ = -1;
+  std::string device_;
+  bool sensing_ = false;
+  bool loopback_ = false;
+  int out_status_ = 0;
+  // Timecode: the frame count since midnight at `frames_at_`, quarter frames sent so far.
+  bool running_ = false;
+  std::int64_t start_frames_ = 0;
+  plat::sys::SteadyTime started_{};
+  std::int64_t quarters_sent_ = 0;
+  // Decoding.
+  int in_status_ = 0;
+  std::vector<std::uint8_t> current_;
+  std::vector<MidiMessage> messages_;
+  std::vector<std::uint8_t> received_;
+  plat::sys::PeriodicTimer timer_;
+};
+
+// hh.mm.ss.ff to packed; 0xFF000000 when it is not one.
+std::uint32_t ParseTimecodeText(const std::string& text);
+
+}  // namespace sim
