@@ -6,18 +6,7 @@
 //   SendRTDataBothViewsOpen within 3x of PeakBarsBlitAlone.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <string>
-#include <unistd.h>
-
-#include "platform/sys/dynlib.h"
-#include "platform/sys/settings.h"
-#include "platform/ui/application.h"
-#include "platform/ui/screen.h"
-#include "platform/ui/test_hooks.h"
-#include "platform/ui/window.h"
-#include "plugins/framework/fxgui_api.h"
-#include "plugins/framework/zr2ctl_core.h"
+#include "bench/effects_views/effect_host.h"
 #include "plugins/rivulet/rivulet_dsp.h"
 #include "plugins/rivulet/rivulet_layout.h"
 
@@ -26,65 +15,12 @@ namespace layout = rivulet::layout;
 
 namespace {
 
-ui::LResult Proc(ui::WindowId w, unsigned m, ui::WParam wp, ui::LParam lp) { return ui::DefaultWindowProc(w, m, wp, lp); }
-void* Parent(ui::WindowId w) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(w)); }
-
 // rivulet opened by its system name, one object with both views open, headless.
-struct Delay {
-  std::filesystem::path root;
-  plat::sys::Library lib;
-  FXGUI_Handle_Fn destroy = nullptr;
-  FXGUI_End_Fn end = nullptr;
-  FXGUI_SendRTData_Fn send_rt = nullptr;
-  FXGUI_AskForDSPParam_Fn ask_new = nullptr;
-  FXGUI_SetContext_Fn set_context = nullptr;
-  void* h = nullptr;
-  ui::WindowId main = ui::kNoWindow, mini = ui::kNoWindow;
+struct Delay : fxbench::OpenEffect {
+  FXGUI_SetContext_Fn set_context = lib.FindFunction<FXGUI_SetContext_Fn>("FXGUI_SetContext");
 
-  Delay() {
-    ui::ResetWindowSystem();
-    ui::UseVirtualClock(true);
-    ui::SetStallHandler([](const std::string&) {});
-    root = std::filesystem::temp_directory_path() / ("delay_views_bench_" + std::to_string(::getpid()));
-    plat::sys::SetSettingsRoot(root);
-    const auto saved = std::filesystem::current_path();
-    std::filesystem::current_path(std::filesystem::path(DK_DIST) / "plugs");
-    lib = plat::sys::Library::Open("../plugs/rivulet.dll").value();
-    std::filesystem::current_path(saved);
-    auto init = lib.FindFunction<FXGUI_Init_Fn>("FXGUI_Init");
-    auto create = lib.FindFunction<FXGUI_Create_Fn>("FXGUI_Create");
-    auto provide = lib.FindFunction<FXGUI_ProvideInformations_Fn>("FXGUI_ProvideInformations");
-    auto open_main = lib.FindFunction<FXGUI_OpenView_Fn>("FXGUI_OpenMainView");
-    auto open_mini = lib.FindFunction<FXGUI_OpenView_Fn>("FXGUI_OpenMiniView");
-    destroy = lib.FindFunction<FXGUI_Handle_Fn>("FXGUI_Destroy");
-    end = lib.FindFunction<FXGUI_End_Fn>("FXGUI_End");
-    send_rt = lib.FindFunction<FXGUI_SendRTData_Fn>("FXGUI_SendRTData");
-    ask_new = lib.FindFunction<FXGUI_AskForDSPParam_Fn>("FXGUI_AskForNewDSPParam");
-    set_context = lib.FindFunction<FXGUI_SetContext_Fn>("FXGUI_SetContext");
-    init(nullptr);
-    h = create(2, nullptr, nullptr);
-    for (int kind : {FXGUI_PROVIDE_POLLED, FXGUI_PROVIDE_DELTA}) provide(h, kind, 1, nullptr);
-    ui::SetScreenSize(plat::gfx::Size{1100, 720});
-    ui::RegisterWindowClass(ui::WindowClass{"BenchHost", Proc});
-    const ui::WindowId host = ui::CreateWindow(ui::CreateParams{
-        "BenchHost", "effect", ui::style::kVisible, ui::Rect{0, 0, layout::kMainWidth, layout::kMainHeight + 50}, 0, 0});
-    const ui::WindowId mini_host = ui::CreateWindow(
-        ui::CreateParams{"BenchHost", "mini", ui::style::kVisible, ui::Rect{760, 20, 1057, 79}, 0, 0});
-    open_main(h, Parent(host), 0, 50, layout::kMainWidth, layout::kMainHeight);
-    open_mini(h, Parent(mini_host), 0, 0, 297, 59);
-    main = ui::GetChildren(host).front();
-    mini = ui::GetChildren(mini_host).front();
-    ui::ProcessMessages();
-    FXGUI_DSPParamMessage m{};
-    ask_new(h, &m);
-  }
-  ~Delay() {
-    destroy(h);
-    end();
-    ui::ResetWindowSystem();
-    plat::sys::SetSettingsRoot({});
-    std::filesystem::remove_all(root);
-  }
+  Delay() : OpenEffect("rivulet", layout::kMainWidth, layout::kMainHeight) {}
+
   ui::WindowId Area(int x, int y) const {
     for (ui::WindowId c : ui::GetChildren(main))
       if (ui::GetClassName(c) == ZR2CTL_kClassFree && ui::GetWindowPlacement(c).Contains(ui::Point{x, y})) return c;

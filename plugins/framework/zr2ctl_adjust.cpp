@@ -21,10 +21,10 @@ constexpr int kWidth = 231, kHeight = 320;
 constexpr int kStrip = 20;  // the title strip and the bottom strip drag the popup
 constexpr float kSilentDb = -500.0f;
 
-struct ScaleSpec {
+struct ScaleMarks {
   int label_every, tick_every;
 };
-constexpr ScaleSpec kScales[3] = {{50, 10}, {25, 5}, {20, 4}};
+constexpr ScaleMarks kScales[3] = {{50, 10}, {25, 5}, {20, 4}};
 
 ZR2CTL_AdjustPopup*& Popup() { return zr2ctl::Lib().adjust; }
 
@@ -83,7 +83,7 @@ float StepOf(const ZR2CTL_AdjustPopup& a, int scale) {
 void DrawScale(plat::gfx::Canvas& dc, const ZR2CTL_AdjustPopup& a, int xo, int scale) {
   const int w = a.scale_width, h = a.scale_height;
   const float q = StepOf(a, scale);
-  const ScaleSpec spec = kScales[scale - 1];
+  const ScaleMarks marks = kScales[scale - 1];
   ZR2CTL_DrawFrame(dc, 0xEE, xo + 1, 1, xo + w, h);
   const double rows = std::clamp(static_cast<double>((a.value - a.minimum) / q), -1e9, 1e9);
   const long long base = a.centre + static_cast<long long>(std::trunc(rows));
@@ -91,12 +91,12 @@ void DrawScale(plat::gfx::Canvas& dc, const ZR2CTL_AdjustPopup& a, int xo, int s
     const long long n = base - (i - 1);
     const float v = a.minimum + static_cast<float>(static_cast<double>(n) * q);
     if (zr2ctl::InRange(v, a.minimum, a.maximum)) {
-      if (n % spec.label_every == 0) {
+      if (n % marks.label_every == 0) {
         ZR2CTL_DrawLine(dc, 10, xo + 2, i, xo + 6, i);
         const std::string label = ZR2CTL_FormatValue(v, a.decimals, 0, 0);
         ZR2CTL_DrawText(dc, v > 0.0f ? 0x400 : 0x40C, xo + 9, i - 8, label.c_str());
       }
-      if (n % spec.tick_every == 0) ZR2CTL_DrawLine(dc, 11, xo + w - 4, i, xo + w, i);
+      if (n % marks.tick_every == 0) ZR2CTL_DrawLine(dc, 11, xo + w - 4, i, xo + w, i);
     } else if (n % 2 == 0) {
       ZR2CTL_DrawLine(dc, 13, xo + 2, i, xo + w, i);
     }

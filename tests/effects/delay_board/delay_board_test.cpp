@@ -28,16 +28,12 @@
 #include "sim/effects_board.h"
 #include "tests/kavi/recording_port.h"
 #include "tests/kavi/sim_port.h"
+#include "tests/effects/board/board_host.h"
 #include "tests/plugins/test_env.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-namespace ui = plat::ui;
-using Bytes = std::vector<std::uint8_t>;
-
-constexpr int kSlot = 3;
-constexpr float kFull = 2147483647.0f;
+using namespace fxboard;
 
 const char* kBoard = R"(
 wt64 3 2 0x41
@@ -47,83 +43,20 @@ effects_kind 3 1 Rivulet 0x01000006 8 09742A834F8A3998281522AD07968C2C
 effects_kind 3 2 Chorus 0x01000007 8 3F1E1FD948E594580D8B299E55EEE42E
 )";
 
-ui::LResult HostProc(ui::WindowId w, unsigned m, ui::WParam wp, ui::LParam lp) {
-  return ui::DefaultWindowProc(w, m, wp, lp);
-}
-
-class DelayBoard : public ::testing::Test {
+class DelayBoard : public BoardHost {
  protected:
-  void SetUp() override {
-    root_ = plugtest::StartHeadless("fxdelayboard_");
-    ui::SetScreenSize(plat::gfx::Size{1100, 720});
-    ASSERT_TRUE(ui::RegisterWindowClass(ui::WindowClass{"BoardHost", HostProc, 0}));
-    old_cwd_ = fs::current_path();
-    fs::current_path(fs::path(DK_DIST) / "DESKORA");  // kavi reads ../plugs from here
-    kavi::SetPauseHook([](int) {});
-    sim_ = std::make_unique<kavi::test::SimPort>(kBoard);
-    scope_ = std::make_unique<kavi::test::PortScope>(sim_.get());
-    record_ = std::make_unique<Kavi_System_Record>();
-    kavi::StatusPut(1);
-    kavi::Init(record_.get());
-    ASSERT_GE(kavi::Reco(), 0);
-  }
-  void TearDown() override {
-    for (Plug_Instance_Record* rec : placed_) kavi::Plug_Instance_Close(*rec);
-    for (int i = 0; i < kavi::LibraryCount(); ++i)
-      if (kavi::Libraries()[i].handle) kavi::Libraries()[i].End();
-    scope_.reset();
-    kavi::SetPauseHook(nullptr);
-    kavi::ResetRecoForTest();
-    kavi::ResetCatalogueForTest();
-    fs::current_path(old_cwd_);
-    plugtest::StopHeadless(root_);
-  }
+  DelayBoard() : BoardHost(kBoard) {}
 
-  sim::EffectsBoard& Board() { return sim_->board.config().effects[kSlot]; }
-
-  Plug_Instance_Record& Place(const char* name, int position) {
-    EXPECT_EQ(kavi::Plug_Place(0, kSlot, position, 0, name, false), 0) << name;
-    Plug_Instance_Record& rec = *record_->racks[0].slots[kSlot].instances[position][0];
-    EXPECT_NE(rec.handle, nullptr) << name;
-    EXPECT_EQ(kavi::Plug_Instance_Poll(0, kSlot, rec), 1);  // the first block, whole
-    placed_.push_back(&rec);
-    return rec;
-  }
-  static const Plug_Library_Record& Library(const Plug_Instance_Record& rec) { return *rec.kind->library; }
   template <class C>
   static C ContextOf(const Plug_Instance_Record& rec) {
     C c;
     EXPECT_EQ(Library(rec).GetContext(rec.handle, c.data()), 0);
     return c;
   }
-  Bytes OnBoard(const Plug_Instance_Record& rec, std::size_t size) {
-    const Bytes section = Board().Section(rec.kind->id, rec.instance, 1);
-    return section.size() < size ? Bytes{} : Bytes(section.begin(), section.begin() + static_cast<long>(size));
-  }
   // The delay's block as the board should hold it: computed over the previous one.
   template <class B>
   static Bytes Expected(const B& b) {
     return Bytes(b.data(), b.data() + b.size());
-  }
-  void OpenViews(const Plug_Instance_Record& rec, int main_width, int main_height) {
-    main_host_ = ui::CreateWindow(ui::CreateParams{"BoardHost", "effect", ui::style::kVisible,
-                                                   ui::Rect{0, 0, main_width, main_height + 50}, ui::kNoWindow, 0});
-    mini_host_ = ui::CreateWindow(
-        ui::CreateParams{"BoardHost", "mini", ui::style::kVisible, ui::Rect{760, 20, 1057, 79}, ui::kNoWindow, 0});
-    auto parent = [](ui::WindowId w) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(w)); };
-    ASSERT_EQ(Library(rec).OpenMainView(rec.handle, parent(main_host_), 0, 50, main_width, main_height), 0);
-    ASSERT_EQ(Library(rec).OpenMiniView(rec.handle, parent(mini_host_), 0, 0, 297, 59), 0);
-    main_ = ui::GetChildren(main_host_).front();
-    mini_ = ui::GetChildren(mini_host_).front();
-    ui::ProcessMessages();
-  }
-  void Levels(Plug_Instance_Record& rec, const std::vector<float>& values) {
-    Board().SetLevels(rec.kind->id, rec.instance, values);
-    EXPECT_EQ(kavi::Plug_Instance_Poll(0, kSlot, rec), 0);  // nothing pending: a meter read
-  }
-  static plat::gfx::Rgb PixelOf(ui::WindowId w, int x, int y) {
-    const ui::Point p = ui::ClientToScreen(w, ui::Point{x, y});
-    return plat::gfx::Rgb::FromPixel(ui::ComposeScreen().At(p.x, p.y));
   }
   // The peak bars and the lamp at the given places, for a full-scale left channel, then
   // over full scale, then decaying by 0.9 a read.
@@ -145,13 +78,6 @@ class DelayBoard : public ::testing::Test {
     Levels(rec, {0, 0, 0, 0, 0, 0, 0, 0});
     EXPECT_FALSE(lamp()) << "0.972 held";
   }
-
-  fs::path root_, old_cwd_;
-  std::unique_ptr<kavi::test::SimPort> sim_;
-  std::unique_ptr<kavi::test::PortScope> scope_;
-  std::unique_ptr<Kavi_System_Record> record_;
-  std::vector<Plug_Instance_Record*> placed_;
-  ui::WindowId main_host_ = ui::kNoWindow, mini_host_ = ui::kNoWindow, main_ = ui::kNoWindow, mini_ = ui::kNoWindow;
 };
 
 TEST_F(DelayBoard, ARemoteStepReachesTheBoardAsDeltaRecords) {
