@@ -118,6 +118,7 @@ void Reset() {
 // ---- EtherSound link (deskora/engine/ethersound_link.h) ----
 void EsLink_ClearCoreConnections() { pending_show::Record("EsLink_ClearCoreConnections"); }
 void EsRemote_Exchange() {}
+int EsRemote_GetPreampState(int, int) { return 0x7F00; }
 void EsRemote_SendOutputPatch(int output, int value) {
   pending_show::Record("EsRemote_SendOutputPatch " + std::to_string(output) + " " + std::to_string(value));
 }

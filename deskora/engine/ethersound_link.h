@@ -7,6 +7,10 @@ void EsRemote_Exchange();
 // Writes the remote state of distant output `output` (0..63; value 127 none).
 void EsRemote_SendOutputPatch(int output, int value);
 
+// The remote-device state word of line `channel` (0..63) for group 2, 6 or 56..63;
+// 0x7F00 (unknown) for anything else.
+int EsRemote_GetPreampState(int channel, int group);
+
 // Puts the four core connection states to none.
 void EsLink_ClearCoreConnections();
 
