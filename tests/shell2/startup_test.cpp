@@ -412,6 +412,7 @@ class MainLoopTest : public StartupTest {
     Screen_Register(kScreenSystemSetup, {});
     StatusBar_SetTextCaptureForTests(nullptr);
     StatusBar_SetLocalTimeForTests(nullptr);
+    FaderCal_DestroyForm();
     MsgBox_DestroyForms();
     MainWindow_Destroy();
     StartupTest::TearDown();
@@ -542,7 +543,6 @@ TEST_F(MainLoopTest, AQuitSignalDuringTheCalibrationWizardSavesTheSurfacePort) {
   SysCfg_Set(10, 0);
   ASSERT_EQ(SysCfg_Load(2), 1);
   EXPECT_EQ(SysCfg_Get(10), 2);
-  FaderCal_DestroyForm();
 }
 
 // An idle console waits for the next tick between passes (on virtual time); with the

@@ -523,6 +523,13 @@ TEST_F(TextFileTest, LoadingAndNoFileBoxesAsPng) {
   Draw_Image(kImageBackBuffer).Fill(plat::gfx::Rgb{40, 60, 90}.ToPixel());
   MainWindow_Create();
   MsgBox_CreateForms();
+  struct Windows {
+    ~Windows() {
+      MsgBox_DestroyForms();
+      MainWindow_Destroy();
+      plat::ui::ResetWindowSystem();
+    }
+  } windows;
   const auto out = [](const char* name) { return std::string(DK_DIST) + "/../" + name; };
   {
     plat::sys::VirtualClock clock;
@@ -555,9 +562,6 @@ TEST_F(TextFileTest, LoadingAndNoFileBoxesAsPng) {
   });
   Midi_SendSysexFile(2);
   EXPECT_TRUE(shown);
-  MsgBox_DestroyForms();
-  MainWindow_Destroy();
-  plat::ui::ResetWindowSystem();
 }
 
 TEST_F(TextFileTest, NoMidiFileWhenItCannotBeCreated) {
