@@ -90,6 +90,8 @@ inline constexpr ArtModule kArtModules[] = {
     {"shell_loop_bench", MakeDeskoraArt},
     {"model_monitoring_tests", MakeDeskoraArt},
     {"engine_desk_tests", MakeDeskoraArt},
+    {"engine_meters_tests", MakeDeskoraArt},
+    {"engine_meters_bench", MakeDeskoraArt},
     {"model_library_tests", MakeDeskoraArt},
     {"model_unit_files_tests", MakeDeskoraArt},
     {"windows_tests", MakeDeskoraArt},
