@@ -49,7 +49,7 @@ void BM_AcquireComputation(benchmark::State& state) {
   table.entry[KAVI_POS_LEC_RAP] = reinterpret_cast<Kavi_Entry>(&Lec);
   table.entry[KAVI_POS_REQUETE_INFO_DSP] = reinterpret_cast<Kavi_Entry>(&Info);
   for (auto _ : state) Meter_Acquire();
-  state.counters["strip0"] = Meter_Tables().meters[kMeterFirstStrip].level;
+  state.counters["strip70"] = Meter_Tables().meters[kMeterFirstStrip + 70].level;
 }
 BENCHMARK(BM_AcquireComputation)->Unit(benchmark::kMicrosecond);
 
@@ -79,13 +79,17 @@ void BM_AcquirePortOperations(benchmark::State& state) {
   table.entry[KAVI_POS_LEC_RAP] = reinterpret_cast<Kavi_Entry>(&KaviLec);
   table.entry[KAVI_POS_REQUETE_INFO_DSP] = reinterpret_cast<Kavi_Entry>(&KaviInfo);
   long operations = 0;
+  std::size_t commands = 0;
   for (auto _ : state) {
+    port.board.ClearInspection();
     const long before = port.board.port_operations();
     Meter_Acquire();
     operations = port.board.port_operations() - before;
+    commands = 0;
+    for (const auto& c : port.board.commands()) commands += c.kind == sim::Command::DspInfo ? 1 : 0;
   }
   state.counters["port_ops"] = static_cast<double>(operations);
-  state.counters["dsp_requests"] = static_cast<double>(port.board.commands().size()) / static_cast<double>(state.iterations());
+  state.counters["dsp_requests"] = static_cast<double>(commands);
   kavi::SetPortBackend(nullptr);
   g_port = nullptr;
 }

@@ -112,6 +112,51 @@ int MixLevel(int mix) {
 
 int Selector(int n) { return g.selector[static_cast<std::size_t>(n)]; }
 
+// The owners of the buses and mixes, read once for all the strips of a pass.
+struct Owners {
+  std::array<int, kObjects> bus{};
+  std::array<int, kMixes> mix{};
+};
+
+Owners ReadOwners(int page) {
+  Owners o;
+  for (int i = 0; i < kObjects; ++i) o.bus[static_cast<std::size_t>(i)] = Page_Get(page, PageSection::Buses, i, PageField::Owner);
+  for (int m = 0; m < kMixes; ++m) o.mix[static_cast<std::size_t>(m)] = Page_Get(page, PageSection::Mixes, m, PageField::Owner);
+  return o;
+}
+
+void ComputeStrip(int s, const Owners& owners) {
+  const int page = Page();
+  const int obj = Topology_StripObject(page, s);
+  if (obj == kNoObject || s < 0 || s >= kMeterStrips) return;
+  int h = 0, r = 0;
+  if (Topology_Query(page, s, stripq::kInputType) != 0) {
+    if (obj >= 0 && obj < kObjects) {
+      h = g.object_levels[static_cast<std::size_t>(obj)];
+      r = g.object_reduction[static_cast<std::size_t>(obj)];
+    }
+    for (int i = 0; i < kObjects; ++i)
+      if (owners.bus[static_cast<std::size_t>(i)] == s) h = std::max<int>(h, g.object_levels[static_cast<std::size_t>(i)]);
+  } else if (Topology_Query(page, s, stripq::kActsOnMix) != 0) {
+    h = MixLevel(obj);
+    for (int m = 0; m < kMixes; ++m)
+      if (owners.mix[static_cast<std::size_t>(m)] == s) h = std::max(h, MixLevel(m));
+    if (Topology_Query(page, s, stripq::kClass) == 5) {
+      const StateKey key = State_Get(StateKey::MonitorSelection) == 3 ? StateKey::MonitorLevelNone : StateKey::MonitorLevel;
+      const double gain = Gain_StepToDb(State_Get(key));
+      const double db = h < 1 ? -96.0 : Meter_CodeToDb(h);
+      h = Meter_DbToCode(20 * std::log10(std::pow(10.0, db / 20) * std::pow(10.0, gain / 200)));
+    }
+    if (PageObj_Get(-2, objgroup::kStrips, s, objfield::kStripKind) == 7) {
+      const int member = PageObj_Get(-2, objgroup::kStrips, s, objfield::kStereoMember);
+      if (member == 0) Panel(kPanelLeft).level = static_cast<float>(h);
+      if (member == 1) Panel(kPanelRight).level = static_cast<float>(h);
+    }
+  }
+  StripMeter(s).level = static_cast<float>(h);
+  StripMeter(s).reduction = static_cast<float>(r);
+}
+
 }  // namespace
 
 const MeterTables& Meter_Tables() { return g; }
@@ -200,8 +245,9 @@ void Meter_Acquire() {
     Panel(n).level = 0;
     Panel(n).reduction = 0;
   }
+  const Owners owners = ReadOwners(Page());
   for (int s = 0; s < kMeterStrips; ++s) {
-    Meter_ComputeStrip(s);
+    ComputeStrip(s, owners);
     Meter_PeakHold(StripMeter(s));
   }
   if (Screen_IsCurrent(kScreenMix)) {
@@ -243,37 +289,7 @@ void Meter_UpdateSignalThreshold() {
 
 void Meter_RequestRedraw() { g.redraw = 1; }
 
-void Meter_ComputeStrip(int s) {
-  const int page = Page();
-  const int obj = Topology_StripObject(page, s);
-  if (obj == kNoObject || s < 0 || s >= kMeterStrips) return;
-  int h = 0, r = 0;
-  if (Topology_Query(page, s, stripq::kInputType) != 0) {
-    if (obj >= 0 && obj < kObjects) {
-      h = g.object_levels[static_cast<std::size_t>(obj)];
-      r = g.object_reduction[static_cast<std::size_t>(obj)];
-    }
-    for (int i = 0; i < kObjects; ++i)
-      if (Page_Get(page, PageSection::Buses, i, PageField::Owner) == s) h = std::max<int>(h, g.object_levels[static_cast<std::size_t>(i)]);
-  } else if (Topology_Query(page, s, stripq::kActsOnMix) != 0) {
-    h = MixLevel(obj);
-    for (int m = 0; m < kMixes; ++m)
-      if (Page_Get(page, PageSection::Mixes, m, PageField::Owner) == s) h = std::max(h, MixLevel(m));
-    if (Topology_Query(page, s, stripq::kClass) == 5) {
-      const StateKey key = State_Get(StateKey::MonitorSelection) == 3 ? StateKey::MonitorLevelNone : StateKey::MonitorLevel;
-      const double gain = Gain_StepToDb(State_Get(key));
-      const double db = h < 1 ? -96.0 : Meter_CodeToDb(h);
-      h = Meter_DbToCode(20 * std::log10(std::pow(10.0, db / 20) * std::pow(10.0, gain / 200)));
-    }
-    if (PageObj_Get(-2, objgroup::kStrips, s, objfield::kStripKind) == 7) {
-      const int member = PageObj_Get(-2, objgroup::kStrips, s, objfield::kStereoMember);
-      if (member == 0) Panel(kPanelLeft).level = static_cast<float>(h);
-      if (member == 1) Panel(kPanelRight).level = static_cast<float>(h);
-    }
-  }
-  StripMeter(s).level = static_cast<float>(h);
-  StripMeter(s).reduction = static_cast<float>(r);
-}
+void Meter_ComputeStrip(int s) { ComputeStrip(s, ReadOwners(Page())); }
 
 void Meter_SelectedDynamics(int channel) {
   const int page = Page();

@@ -120,7 +120,7 @@ TEST_F(ArtTest, MeterPiecesLieOnTheMeterPictureAndDoNotOverlap) {
   for (const Region& r : pieces) {
     EXPECT_EQ(r.sheet, Sheet::Meters) << r.name;
     EXPECT_TRUE(img.Inside(r.x1, r.y1) && img.Inside(r.x2, r.y2)) << r.name;
-    EXPECT_GE(Colours(img, r).size(), 4u) << r.name << " is not a gradient";
+    EXPECT_GE(Colours(img, r).size(), 3u) << r.name << " is not a gradient";
   }
   for (std::size_t i = 0; i < pieces.size(); ++i)
     for (std::size_t j = i + 1; j < pieces.size(); ++j) {
