@@ -288,6 +288,7 @@ void Meter_UpdateSignalThreshold() {
 }
 
 void Meter_RequestRedraw() { g.redraw = 1; }
+void Meter_RedrawDone() { g.redraw = 0; }
 
 void Meter_ComputeStrip(int s) { ComputeStrip(s, ReadOwners(Page())); }
 

@@ -76,8 +76,10 @@ void Meter_Reset(int index);
 int Meter_GetLevel(int type, int index);
 // Recomputes the signal-present threshold from console-state key 68.
 void Meter_UpdateSignalThreshold();
-// The panel drawing redraws its static parts on its next pass.
+// The panel drawing redraws its static parts on its next pass, and clears the request when
+// it has.
 void Meter_RequestRedraw();
+void Meter_RedrawDone();
 void Meter_PeakHold(MeterRecord& record);
 void Meter_ComputeStrip(int strip);
 void Meter_SelectedDynamics(int channel);

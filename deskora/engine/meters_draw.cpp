@@ -144,7 +144,7 @@ void Meter_DrawSelected() {
     Draw_Text(kSelectedX + 4, kSelectedY + 2, kAlignLeft, 0, kLabelColour, kTransparent, "DYN");
     Meter_DrawScale(kSelectedScaleX, kMasterBarsY, kLabelColour, kLabelHeight);
     // The panel drawing is done with the static parts until the next request.
-    Meter_TablesForTest().redraw = 0;
+    Meter_RedrawDone();
   }
   const auto& t = Meter_Tables().meters;
   const MeterRecord& level = t[static_cast<std::size_t>(kMeterFirstPanel + kPanelDynamicsB)];

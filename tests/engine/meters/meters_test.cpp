@@ -13,6 +13,7 @@
 #include "deskora/model/fader_law.h"
 #include "deskora/model/selection.h"
 #include "deskora/model/topology.h"
+#include "deskora/shell/mix_screen.h"
 #include "deskora/shell/screens.h"
 #include "deskora/windows/timing.h"
 #include "platform/sys/clock.h"
@@ -433,6 +434,34 @@ TEST_F(MetersTest, MixScreenSourcesOfABusStrip) {
   EXPECT_EQ(Panel(kPanelDynamicsB).level, Lv(94));
   EXPECT_EQ(Panel(kPanelDynamicsA).reduction, Meter_DspReductionToCode(130));
   EXPECT_EQ(Meter_Tables().last_shown_object, 21);
+}
+
+TEST_F(MetersTest, MixScreenSourcesOfAMixStripBySide) {
+  const int s = Sel_GetStrip();
+  OwnMix(s, 6, stripkind::kAux);
+  HwSync_Pass();
+  Screen_SetStateForTests({kScreenMix, 0, kScreenMix});
+  const int position = HwSync_GetMixPosition(6);
+  ASSERT_LT(position, 50);
+  ASSERT_EQ(Topology_StripObject(0, s), 6) << s;
+  ASSERT_EQ(Topology_Query(0, s, stripq::kActsOnMix), 1);
+  // Side 1's insert on processing line 2, whose reduction lies at 8 + 2.
+  PageObj_Set(-2, objgroup::kMixProcA, 6, objfield::kInternalProcess, 2);
+  PageObj_Set(-2, objgroup::kMixProcA, 6, objfield::kInsertOn, 1);
+  fake::tables[3][128 + 2] = 110;
+  MixScreen_SetPanelMode(1);
+  Pass(10);
+  EXPECT_EQ(HwSync_MeterSource(0), position + 394);
+  EXPECT_EQ(HwSync_MeterSource(1), position + 344);
+  EXPECT_EQ(HwSync_MeterSource(2), 202);
+  EXPECT_EQ(Panel(kPanelDynamicsA).reduction, Meter_DspReductionToCode(110));
+
+  MixScreen_SetPanelMode(2);
+  Meter_SetSource(2, 0);
+  Pass(10);
+  EXPECT_EQ(HwSync_MeterSource(1), position + 394);
+  EXPECT_EQ(HwSync_MeterSource(2), 0) << "side 2 has no line";
+  EXPECT_EQ(Panel(kPanelDynamicsA).reduction, 0);
 }
 
 // ---- Automatic gain reduction ----
