@@ -49,7 +49,7 @@ void BM_AcquireComputation(benchmark::State& state) {
   table.entry[KAVI_POS_LEC_RAP] = reinterpret_cast<Kavi_Entry>(&Lec);
   table.entry[KAVI_POS_REQUETE_INFO_DSP] = reinterpret_cast<Kavi_Entry>(&Info);
   for (auto _ : state) Meter_Acquire();
-  state.counters["strip70"] = Meter_Tables().meters[kMeterFirstStrip + 70].level;
+  state.counters["strip5"] = Meter_Tables().meters[kMeterFirstStrip + 5].level;
 }
 BENCHMARK(BM_AcquireComputation)->Unit(benchmark::kMicrosecond);
 
