@@ -308,6 +308,16 @@ void DrawCalibration(Raster& r) {
   Fill(r, kSlot - 25, y_m15 + 11, kSlot - 23, knob, kAmber);
 }
 
+// The meter picture: each level piece a gradient from green at the bottom to red at the top,
+// each peak piece the same in light tones, on the dark body.
+void DrawMeters(Raster& r) {
+  Fill(r, 0, 0, skin::kMeterSheetW - 1, skin::kMeterSheetH - 1, kInk);
+  for (const auto& g : {skin::kMeterStripLevel, skin::kMeterColumnLevel, skin::kMeterPanelLevel})
+    Bands(r, g.x1, g.y1, g.x2, g.y2, {kRed, 53, kAmber, 62, 60, 60, 45, 45});
+  for (const auto& g : {skin::kMeterStripPeak, skin::kMeterColumnPeak, skin::kMeterPanelPeak})
+    Bands(r, g.x1, g.y1, g.x2, g.y2, {kWhite, kPale, kPale, kLight, kLight, kLight});
+}
+
 }  // namespace
 
 void MakeDeskoraArt(PictureSet& out) {
@@ -335,6 +345,11 @@ void MakeDeskoraArt(PictureSet& out) {
         DrawKnob(r, skin::kKnobColumns[static_cast<std::size_t>(col)], skin::kKnobRows[static_cast<std::size_t>(row)],
                  rings[row], col == 1);
     out.push_back({Kind::Bitmap, -1, "ROTATIFS", std::move(r)});
+  }
+  {
+    Raster r(skin::kMeterSheetW, skin::kMeterSheetH);
+    DrawMeters(r);
+    out.push_back({Kind::Bitmap, -1, "METERS", std::move(r)});
   }
   {
     Raster r(200, 50, P(kKey));

@@ -92,6 +92,8 @@ inline constexpr ArtModule kArtModules[] = {
     {"engine_desk_tests", MakeDeskoraArt},
     {"engine_fader_link_tests", MakeDeskoraArt},
     {"engine_midi_tests", MakeDeskoraArt},
+    {"engine_meters_tests", MakeDeskoraArt},
+    {"engine_meters_bench", MakeDeskoraArt},
     {"model_library_tests", MakeDeskoraArt},
     {"model_unit_files_tests", MakeDeskoraArt},
     {"windows_tests", MakeDeskoraArt},

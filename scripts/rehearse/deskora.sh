@@ -40,6 +40,9 @@ board 0.5 GN8D
 board 0.6 GN8D
 board 0.7 GN8D
 dsp id 22 version 4.2.25
+# Meters that move: the link meters and the DSP's meter tables swing slowly, each its own
+# way, between the DSP's -46 dB and 0 dB.
+meter_ramp 2 88 180
 SIM
 
 # The settings root: COM1 is the surface's pseudo-terminal, through a link that stays put.
