@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 
+#include "deskora/engine/boards.h"
+#include "deskora/model/fader_law.h"
 #include "deskora/model/system_config.h"
 #include "deskora/model/topology.h"
 #include "deskora/shell/screens.h"
@@ -231,4 +234,83 @@ TEST_F(HwSyncTest, MonitorInputsByModeAndTheStoredPair) {
   EXPECT_TRUE(Quiet());
 }
 
+// Output 5 (on a KX8D) belongs to mix 3, whose output strip 20 is stereo member 0; the mix
+// is cued and its own channel 9 (on a KX8D too) has gate and compressor thresholds 40 and 20.
+class MonitorProcessingTest : public HwSyncTest {
+ protected:
+  void SetUp() override {
+    HwSyncTest::SetUp();
+    State_SetAt(StateKey::BoardTable, 0, 0, 0, BOARD_KX8D);
+    State_SetAt(StateKey::BoardTable, 1, 0, 0, BOARD_KX8D);
+    State_Set(StateKey::MonitorMode, 2);
+    State_Set(StateKey::MixCued, 1);
+    State_Set(StateKey::LastMonitorStrip, 40);
+    Page_Set(0, PageSection::Mixes, 3, PageField::Owner, 0, 0, 10);
+    Page_Set(0, PageSection::Mixes, 3, PageField::MixChannel, 0, 0, 9);
+    Page_Set(0, PageSection::Mixes, 3, PageField::SubIndex, 0, 0, 20);
+    SetMember(20, 0);
+    State_SetAt(StateKey::CueFlags, 0, 2, 3, 1);
+    Page_Set(0, PageSection::ProcChannels, 5, PageField::Engine, 0, 0, 0);
+    Page_Set(0, PageSection::ProcChannels, 5, PageField::PatchKind, 0, 0, 14);
+    Page_Set(0, PageSection::ProcChannels, 5, PageField::Patch, 0, 0, 3);
+    for (int ch : {5, 9}) {
+      Page_Set(0, PageSection::ProcChannels, ch, PageField::Gate, 0, 9, 1);
+      Page_Set(0, PageSection::ProcChannels, ch, PageField::Compressor, 0, 9, 1);
+    }
+    Page_Set(0, PageSection::ProcChannels, 9, PageField::Gate, 0, 4, 40);
+    Page_Set(0, PageSection::ProcChannels, 9, PageField::Compressor, 0, 4, 20);
+    Page_Set(0, PageSection::ProcChannels, 5, PageField::Gate, 0, 4, 60);
+    Page_Set(0, PageSection::ProcChannels, 5, PageField::Compressor, 0, 4, 60);
+    // Cue level and monitor level near -12 dB and -6 dB: a trim of about -6 steps.
+    State_Set(StateKey::CueLevelByMode, Gain_DbToStep(-120));
+    State_Set(StateKey::MonitorLevel, Gain_DbToStep(-60));
+  }
+  static int Trim() {
+    return (Gain_StepToDb(State_Get(StateKey::CueLevelByMode)) + Gain_StepToDb(State_Get(StateKey::MonitorLevel))) / 30;
+  }
+  // Gate and compressor threshold bytes of output 5's channel block.
+  static V Thresholds() {
+    const DspBlock b = Dsp_BuildChannelBlock(5);
+    return {b[2], b[7]};
+  }
+};
+
+TEST_F(MonitorProcessingTest, AMonitorOutputTakesTheCuedMixProcessingWithTheLevelTrim) {
+  HwSync_Pass();
+  EXPECT_EQ(HwSync_OutputProc(5), 9);
+  EXPECT_EQ(HwSync_OutputProc(6), 6);
+  const int trim = Trim();
+  ASSERT_LE(trim, -5);
+  ASSERT_GE(trim, -7);
+  EXPECT_EQ(Thresholds(), (V{40 / 3 + trim, 20 / 3 + trim + 3}));
+  State_Set(StateKey::CueLevelByMode, 0);
+  EXPECT_EQ(Thresholds(), (V{0, 0})) << "levels off: clamped at 0";
+}
+
+TEST_F(MonitorProcessingTest, TheTrimIsDroppedWhereTheRulesSay) {
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    int proc;
+    V thresholds;
+  };
+  const Case cases[] = {
+      {"monitoring mode 1", [] { State_Set(StateKey::MonitorMode, 1); }, 5, {20, 20 + 3}},
+      {"no mix cued (key 45)", [] { State_Set(StateKey::MixCued, 0); }, 5, {20, 20 + 3}},
+      {"mix not cued", [] { State_SetAt(StateKey::CueFlags, 0, 2, 3, 0); }, 5, {20, 20 + 3}},
+      {"the cued channel is not a DSP output",
+       [] { State_SetAt(StateKey::BoardTable, 1, 0, 0, BOARD_GN8D); }, 9, {20, 20 + 3}},
+      {"the monitor strip owns the mix", [] { State_Set(StateKey::LastMonitorStrip, 10); }, 9, {13, 6 + 3}},
+      {"the output has no engine", [] { Pc(5, PageField::Engine, 0, 0, 255); }, 5, {20, 20 + 3}},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    c.change();
+    HwSync_Pass();
+    EXPECT_EQ(HwSync_OutputProc(5), c.proc) << c.name;
+    EXPECT_EQ(Thresholds(), c.thresholds) << c.name;
+  }
+}
+
 }  // namespace
+
