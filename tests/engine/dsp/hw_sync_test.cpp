@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <tuple>
 
 #include "deskora/engine/boards.h"
 #include "deskora/model/fader_law.h"
@@ -232,6 +233,89 @@ TEST_F(HwSyncTest, MonitorInputsByModeAndTheStoredPair) {
   recording_kavi::Clear();
   HwSync_Pass();
   EXPECT_TRUE(Quiet());
+}
+
+TEST_F(HwSyncTest, MonitorInputsOfTheMonitorMixesAndOfTheCurrentStrip) {
+  plat::sys::VirtualClock clock;  // the class counts settle on it
+  plat::sys::ScopedTime time(clock);
+  State_Set(StateKey::MonitorLevelNone, 102);  // 0 dB: gain code 180
+  // Mode 0: the MONITOR strip's two mixes, left on bus 5, right without a bus.
+  SetKind(82, stripkind::kMonitor);
+  for (int m : {48, 49}) {
+    Page_Set(0, PageSection::Mixes, m, PageField::Owner, 0, 0, 82);
+    Page_Set(0, PageSection::Mixes, m, PageField::SubIndex, 0, 0, m == 48 ? 70 : 71);
+  }
+  SetMember(70, 0);
+  SetMember(71, 1);
+  Page_Set(0, PageSection::Mixes, 48, PageField::Resource, 0, 0, 5);
+  State_Set(StateKey::HeadphoneSource, 0);
+  HwSync_Pass();
+  const int a = HwSync_GetMixPosition(48) + 394;
+  const int b = HwSync_GetMixPosition(49) + 394;
+  EXPECT_TRUE(Holds({0xF7, 150, a & 0x7F, a >> 7, 180, 0xF7, 151, b & 0x7F, b >> 7, 180}));
+  const auto& writes = recording_kavi::port_writes;
+  const auto pair = std::find(writes.begin(), writes.end(), recording_kavi::PortWrite{5 + 64 + 128, 6});
+  ASSERT_NE(pair, writes.end());
+  ASSERT_NE(pair + 1, writes.end());
+  EXPECT_EQ(*(pair + 1), (recording_kavi::PortWrite{148, 6})) << "no bus on the right";
+
+  // Mode 1: the current INPUT strip's object from input 10; option 17 takes the alternative.
+  SetKind(0, stripkind::kInput);
+  State_Set(StateKey::CurrentStrip, 0);
+  Page_Set(0, PageSection::Buses, 0, PageField::Owner, 0, 0, 0);
+  Page_Set(0, PageSection::Strips, 0, PageField::BackLink, 0, 0, 0);
+  const int o = Topology_StripObject(0, 0);
+  ASSERT_NE(o, 255);
+  Page_Set(0, PageSection::ProcObjects, o, PageField::Patch, 0, 0, 10);
+  State_Set(StateKey::HeadphoneSource, 1);
+  recording_kavi::Clear();
+  HwSync_Pass();
+  EXPECT_TRUE(Holds({0xF7, 150, 10, 0, 180, 0xF7, 151, 10, 0, 180}));
+  // The pair's own register writes, then the register pair C and D.
+  EXPECT_EQ(recording_kavi::port_writes,
+            (std::vector<recording_kavi::PortWrite>{{10 + 128, 6}, {10, 6}, {10 + 128, 6}, {10, 6}}));
+  Page_Set(0, PageSection::ProcObjects, o, static_cast<PageField>(17), 0, 0, 1);
+  recording_kavi::Clear();
+  HwSync_Pass();
+  EXPECT_TRUE(Holds({0xF7, 150, 149 & 0x7F, 1, 180, 0xF7, 151, 149 & 0x7F, 1, 180}));
+  EXPECT_EQ(recording_kavi::port_writes,
+            (std::vector<recording_kavi::PortWrite>{{149 + 128, 6}, {149, 6}, {100 + 128, 6}, {100, 6}}))
+      << "setting 22 in the register pair";
+}
+
+TEST_F(HwSyncTest, ProcessingLinesFollowTheirMixes) {
+  // Mix 2 is the only mix with an owner: position 0. Its A record runs on line 3, its B
+  // record on line 4 through delay line 7.
+  SetKind(60, stripkind::kAux);
+  Page_Set(0, PageSection::Mixes, 2, PageField::Owner, 0, 0, 60);
+  PageObj_Set(-2, objgroup::kMixProcA, 2, objfield::kInternalProcess, 3);
+  PageObj_Set(-2, objgroup::kMixProcB, 2, objfield::kInternalProcess, 4);
+  PageObj_Set(-2, objgroup::kDelayLines, 7, objfield::kPatch, 2);
+  PageObj_Set(-2, objgroup::kDelayLines, 7, objfield::kPatchKind, objgroup::kMixProcB);
+  PageObj_Set(0, objgroup::kMixProcB, 2, objfield::kDelayOn, 1);
+  HwSync_Pass();
+  ASSERT_EQ(HwSync_GetMixPosition(2), 0);
+  EXPECT_TRUE(Holds({0xF5, 128 + 3, 344 & 0x7F, 344 >> 7}));
+  EXPECT_TRUE(Holds({0xF5, 128 + 4, (152 + 7) & 0x7F, (152 + 7) >> 7})) << "the delay line's output";
+
+  recording_kavi::Clear();
+  HwSync_Pass();
+  EXPECT_TRUE(Quiet());
+  // A change of the A record resends line 3 only.
+  PageObj_Set(0, objgroup::kMixProcA, 2, objfield::kLowCutOn, 1);
+  HwSync_Pass();
+  EXPECT_TRUE(Holds({0xF5, 128 + 3}));
+  EXPECT_FALSE(Holds({0xF5, 128 + 4}));
+}
+
+TEST_F(HwSyncTest, LineProcessingOnlyForLines0To15) {
+  for (const auto& [line, source, sent] : {std::tuple{0, 10, true}, {15, 10, true}, {16, 10, false},
+                                          {-1, 10, false}, {3, 255, false}}) {
+    recording_kavi::Clear();
+    EXPECT_EQ(Dsp_SendLineProcessing(line, objgroup::kMixProcA, 2, source), sent ? 1 : 0) << line;
+    EXPECT_EQ(Bytes().size(), sent ? 27u : 0u) << line;
+    if (sent) EXPECT_EQ(Bytes()[1], 128 + line);
+  }
 }
 
 // Output 5 (on a KX8D) belongs to mix 3, whose output strip 20 is stereo member 0; the mix
