@@ -61,19 +61,15 @@ void DspRecorder::StreamByte(std::uint8_t value) {
   ++state_.stream_bytes;
   if (!pending_.empty()) {
     const std::uint8_t header = pending_[0];
-    const int length = DataLength(header, pending_);
-    if (length >= 0) {
+    // Fixed lengths count bytes whatever their value; the others stop at a header.
+    if (DataLength(header, pending_) >= 0) {
       pending_.push_back(value);
       if (static_cast<int>(pending_.size()) == DataLength(header, pending_) + 1) Finish();
       return;
     }
-    if (header == 0xF6 && value < kFirstHeader) {
+    if (value < kFirstHeader) {
       pending_.push_back(value);
-      if (value == kMapEnd) Finish();
-      return;
-    }
-    if (header != 0xF6 && value < kFirstHeader) {
-      pending_.push_back(value);
+      if (header == 0xF6 && value == kMapEnd) Finish();
       return;
     }
     // A header: gain blocks end here, a strip map without its end is cut.
