@@ -31,6 +31,8 @@
 //   effects_levels S KIND INSTANCE F...   the same as floats, 4 little-endian bytes each
 //   effects_tap S T0 T1 T2 T3 T4          tap timing words
 //   log PATH                    inspection log file (appended)
+//   control_socket PATH         socket file on which the running board takes "dump" and
+//                               configuration lines (simctl board); read at start only
 //   es_... and nex_...          the EtherSound network and its remote boards
 //                               (sim/ethersound_network.h)
 
@@ -313,6 +315,9 @@ void ApplyLine(Config& c, const std::string& raw) {
   } else if (key == "log") {
     need(1);
     c.log_path = w[1];
+  } else if (key == "control_socket") {
+    need(1);
+    c.control_socket = w[1];
   } else {
     Fail(raw, "unknown setting");
   }
