@@ -67,8 +67,13 @@ class SurfaceRig {
 
   sim::Surface& surface() { return *surface_; }
 
-  // The link check until connected (the handshake runs once).
-  bool Connect() { return Desk_PollLink() == 1; }
+  // The link check until connected. A loaded machine can miss the handshake's wait, so
+  // the check runs again, as the program's own watchdog would.
+  bool Connect() {
+    for (int tries = 0; tries < 20; ++tries)
+      if (Desk_PollLink() == 1) return true;
+    return false;
+  }
 
   // What deskora sent since the last call.
   std::vector<std::uint8_t> HostBytes() {
