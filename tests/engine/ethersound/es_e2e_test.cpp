@@ -36,7 +36,7 @@ class EsRunTreeTest : public ModelTest {
     old_cwd = fs::current_path();
     fs::current_path(root / "DESKORA");
     plat::sys::SetSettingsRoot(root / "config");
-    WriteUnlockSettings();
+    ASSERT_TRUE(WriteUnlockSettings());
     pending_show::Reset();
     pending_shell::Reset();
     EsLink_ResetForTest();

@@ -486,7 +486,7 @@ TEST_F(EsLinkTest, WithoutItsSettingsTheCodeIsNeverGuessed) {
   EsRemote_WriteProtect(1);
   EXPECT_TRUE(Device("local").protect_writes.empty());
   // A permutation that is not one is refused too.
-  WriteUnlockSettings();
+  ASSERT_TRUE(WriteUnlockSettings());
   const std::uint8_t twice[8] = {0, 0, 1, 2, 3, 4, 5, 6};
   ASSERT_TRUE(plat::sys::WriteBinarySetting("EtherSound", "Unlock order", twice, sizeof twice).ok());
   EsRemote_ReloadUnlockSettings();
