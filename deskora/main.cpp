@@ -11,6 +11,7 @@
 #include "deskora/shell/message_boxes.h"
 #include "deskora/shell/startup.h"
 #include "deskora/windows/debug.h"
+#include "deskora/windows/fader_calibration.h"
 #include "deskora/windows/page_groups.h"
 #include "deskora/windows/text_entry.h"
 #include "platform/sys/process.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
   PopupDefault_Create();
   TextEntry_CreateForms();
   PageGroups_CreateForms();
+  FaderCal_CreateForm();
   Embedded_CheckVersion();
   Draw_LoadScreenImages();
   Startup_Run();

@@ -11,10 +11,6 @@
 
 namespace pending {
 
-// Meters.
-extern int meter_threshold_updates;
-
-
 // Popup pages: the answers of Popup_ButtonRow, one per call; 0 (nothing clicked) when
 // none is queued.
 extern std::deque<int> button_rows;
@@ -25,8 +21,11 @@ extern std::deque<int> button_rows;
 extern int confirm_replace_input;
 extern int confirm_delete_insert;
 
-// Strips: the calls of Strip_UpdateCueSource.
+// Strips: the calls of Strip_UpdateCueSource, and the meter mode flag.
 extern int cue_source_updates;
+extern int meter_mode_flag;
+// Mix screen: the pre-meter (automatic gain) state.
+extern int pre_meter_state;
 
 
 // Restores every default answer and clears the records.

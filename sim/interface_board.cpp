@@ -188,7 +188,7 @@ std::uint8_t InterfaceBoard::ShortRead(std::uint8_t code) {
       case 53: return partner ? mask(1, 1) : 0xFF;
     }
   }
-  if (code < 96) return config_.link_meters[code];
+  if (code < 96) return static_cast<std::uint8_t>(MeterValue(config_.link_meters[code], code));
   switch (code) {
     case 99:
       if (short_delay_ > 0) {
@@ -481,14 +481,26 @@ void InterfaceBoard::RunDspInfo(const std::vector<std::uint8_t>& bytes) {
     SetErrorReply(0xFD);
     return;
   }
+  if (kind == 6) meter_phase_ += config_.meter_ramp.step;
   std::vector<int> values;
   for (int i = 0; i < count; ++i) {
     const int at = start + i;
     int v = at < 256 ? config_.dsp.tables[kind][at] : 0;
     if (kind == 8 && at / 4 < config_.dsp.selftest_bad_groups) v = 0;
+    if (kind <= 6) v = MeterValue(v, kind * 256 + at);
     values.push_back(v);
   }
   SetFullReply({values});
+}
+
+int InterfaceBoard::MeterValue(int configured, int spread) const {
+  const MeterRamp& r = config_.meter_ramp;
+  const int span = r.high - r.low;
+  if (r.step == 0 || span <= 0) return configured;
+  // A triangle wave: up from the configured value to high, down to low, and again.
+  const long t = ((configured - r.low) + meter_phase_ + spread * 7L) % (2L * span);
+  const long u = t < 0 ? t + 2L * span : t;
+  return static_cast<int>(r.low + (u <= span ? u : 2L * span - u));
 }
 
 void InterfaceBoard::RunEtherSound(const std::vector<std::uint8_t>& bytes) {

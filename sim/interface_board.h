@@ -65,12 +65,22 @@ struct Faults {
   bool no_write_enable = false;  // the serial flash never latches a write enable
 };
 
+// Meter generator: with a step, the link meters and the DSP meter tables (kinds 0 to 6) move
+// by step every acquisition (each kind 6 request), each from its configured value and folded
+// back and forth between low and high; without one they stay as configured.
+struct MeterRamp {
+  int step = 0;
+  int low = 0;
+  int high = 255;
+};
+
 struct Config {
   int base = 0x378;
   bool present = true;
   Partner partner = Partner::None;
   std::array<std::uint8_t, 256> registers{};  // nibble per interface register
   std::array<std::uint8_t, 96> link_meters{};
+  MeterRamp meter_ramp;
   IoBoard racks[2][8];
   DspBoard dsp;
   FlashConfig flash;
@@ -136,6 +146,8 @@ class InterfaceBoard {
  private:
   std::uint8_t Execute(std::uint8_t value, int address);
   std::uint8_t ShortRead(std::uint8_t code);
+  // A meter value as the generator answers it this pass; `spread` tells the meters apart.
+  int MeterValue(int configured, int spread) const;
   void BoardWrite(int rack, std::uint8_t target);
   void CommandByte(std::uint8_t value);
   // The closing pair 0xFE 0xFF: replies dropped, the parser back to commands.
@@ -218,6 +230,7 @@ class InterfaceBoard {
   std::vector<std::string> log_;
   std::vector<Command> commands_;
   long port_operations_ = 0;
+  long meter_phase_ = 0;
 };
 
 }  // namespace sim

@@ -58,6 +58,9 @@ nex_module core3 0 0x81 0 0 0 0x8100 0 0 0
 nex_module core3 1 1 0 0 0x0304 0x0100 0 0x0002 5
 nex_module core4 0 0x81 0 0 0 0x8100 0 0 0
 nex_module core4 1 1 0 0 0x0304 0x0100 0 0x0002 5
+# Meters that move: the link meters and the DSP's meter tables swing slowly, each its own
+# way, between the DSP's -46 dB and 0 dB.
+meter_ramp 2 88 180
 SIM
 
 # The settings root: COM1 is the surface's pseudo-terminal, through a link that stays put.

@@ -109,6 +109,25 @@ TEST(Interface, NibbleOrderRestartsOnAnotherAddress) {
   EXPECT_EQ(Transfer(board, 5, 4), 0xA);
 }
 
+TEST(Interface, MeterGeneratorSwingsBetweenItsBoundsOncePerAcquisition) {
+  InterfaceBoard board(InterfaceBoard::Parse("link_meters 100\nmeter_ramp 10 90 110\ndsp_table 6 0 95"));
+  const auto acquisition = [&] {  // a kind 6 request, count 0, starts each acquisition
+    Send(board, {0xF8, 0x40, 0x60, Sum7({0xF8, 0x40, 0x60})});
+    Send(board, {0xFE, 0xFF});
+  };
+  std::vector<int> seen;
+  for (int pass = 0; pass < 5; ++pass) {
+    seen.push_back(ShortRead(board, 0));
+    acquisition();
+  }
+  EXPECT_EQ(seen, (std::vector<int>{100, 110, 100, 90, 100})) << "up to high, down to low, and again";
+  EXPECT_NE(ShortRead(board, 1), ShortRead(board, 0)) << "each meter its own way";
+
+  InterfaceBoard still(InterfaceBoard::Parse("link_meters 100\nmeter_ramp 0"));
+  Send(still, {0xF8, 0x40, 0x60, Sum7({0xF8, 0x40, 0x60})});
+  EXPECT_EQ(ShortRead(still, 0), 100) << "step 0 holds";
+}
+
 TEST(Partner, ProbeEchoAndMasks) {
   InterfaceBoard board(InterfaceBoard::Parse(
       "partner master\nboard 1.1 PW8D\nboard 1.2 GN8D\nfault probe_miss 1"));
@@ -327,7 +346,8 @@ TEST(Config, EffectsLevelsAreLittleEndianFloats) {
 
 TEST(Config, MistakesNameTheLine) {
   for (const char* text : {"boards 0.1 PW8D", "board 2.1 PW8D", "board 0.1 XX", "partner maybe",
-                           "register 300 1", "fault sometimes", "dsp id", "effects_levels 3 1 0 loud"}) {
+                           "register 300 1", "fault sometimes", "dsp id", "effects_levels 3 1 0 loud",
+                           "meter_ramp 1 200 100", "meter_ramp 1 90"}) {
     try {
       InterfaceBoard::Parse(text);
       ADD_FAILURE() << text;
