@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "deskora/engine/boards.h"
-#include "deskora/engine/ethersound_link.h"
 #include "deskora/engine/hw_sync.h"
 #include "deskora/engine/kavi_link.h"
 #include "deskora/engine/meters.h"
@@ -97,8 +96,6 @@ void Reset() { preview_form_open = false; }
 namespace pending_shell {
 std::vector<std::array<int, 4>> autohide_reports;
 int popup_on_top = 0;
-std::array<int, 4> core_states{};
-std::array<std::array<int, 3>, 4> core_macs{};
 std::vector<int> autohide_suspends;
 std::vector<std::pair<DebugGraph, std::int32_t>> debug_samples;
 std::vector<std::array<int, 2>> panel_v_moves;
@@ -108,30 +105,11 @@ void Reset() {
   recording = true;
   autohide_reports.clear();
   popup_on_top = 0;
-  core_states = {};
-  core_macs = {};
   autohide_suspends.clear();
   debug_samples.clear();
   panel_v_moves.clear();
 }
 }  // namespace pending_shell
-
-
-// ---- EtherSound link (deskora/engine/ethersound_link.h) ----
-void EsLink_ClearCoreConnections() { pending_show::Record("EsLink_ClearCoreConnections"); }
-void EsRemote_Exchange() {}
-int EsRemote_GetPreampState(int, int) { return 0x7F00; }
-void EsRemote_SendOutputPatch(int output, int value) {
-  pending_show::Record("EsRemote_SendOutputPatch " + std::to_string(output) + " " + std::to_string(value));
-}
-int Core_GetState(int core) {
-  return core >= 0 && core < 4 ? pending_shell::core_states[static_cast<std::size_t>(core)] : 0;
-}
-int Core_GetMacWord(int core, int word) {
-  if (core < 0 || core >= 4 || word < 0 || word >= 3) return 0;
-  return pending_shell::core_macs[static_cast<std::size_t>(core)][static_cast<std::size_t>(word)];
-}
-
 
 // ---- Console builder (deskora/shell/console_builder.h) ----
 void Builder_InitFaderMap(int console_type) {
@@ -246,6 +224,7 @@ void Patch_ReleaseStripProcessing(int strip) {
 
 // ---- Line links and core lists (deskora/windows/patch_window.h) ----
 void Patch_UpdateLineLinks() { pending_show::Record("Patch_UpdateLineLinks"); }
+void Patch_ShowCoreMacs() { pending_show::Record("Patch_ShowCoreMacs"); }
 
 // ---- Play list (deskora/windows/playlist.h) ----
 void Playlist_ResetLayout() { pending_show::Record("Playlist_ResetLayout"); }

@@ -19,9 +19,6 @@ extern std::vector<std::array<int, 4>> autohide_reports;
 // Popup_RunTop / Popup_IsOnTop: the type of the popup on top, 0 none.
 extern int popup_on_top;
 
-// Core_GetState and Core_GetMacWord of cores 0..3: 0 by default (no core).
-extern std::array<int, 4> core_states;
-extern std::array<std::array<int, 3>, 4> core_macs;
 // Playlist_SuspendAutoHide: every argument, in order.
 extern std::vector<int> autohide_suspends;
 // Debug_AddSample: every sample, in order.

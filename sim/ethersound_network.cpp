@@ -29,13 +29,6 @@ int ToInt(const std::string& word) {
   return v;
 }
 
-void WriteRegisters(EsDevice& d, int reg, const std::vector<std::uint16_t>& values) {
-  if (d.nex && (reg == 128 || reg == 130)) {
-    d.nex->Write(reg, values);
-    return;
-  }
-  for (std::size_t k = 0; k < values.size(); ++k) d.registers[(reg + k) & 0xFF] = values[k];
-}
 
 void ReadRegisters(EsDevice& d, int reg, int count, std::vector<std::uint16_t>& out) {
   const std::size_t start = out.size();
@@ -46,7 +39,17 @@ void ReadRegisters(EsDevice& d, int reg, int count, std::vector<std::uint16_t>& 
     }
     return;
   }
-  for (int k = 0; k < count; ++k) out.push_back(d.registers[(reg + k) & 0xFF]);
+  for (int k = 0; k < count; ++k) {
+    const int r = (reg + k) & 0xFF;
+    const auto fault = d.read_faults.find(r);
+    if (fault == d.read_faults.end() || fault->second.empty()) {
+      out.push_back(d.registers[static_cast<std::size_t>(r)]);
+      continue;
+    }
+    std::size_t& at = d.read_fault_at[r];
+    out.push_back(fault->second[at % fault->second.size()]);
+    ++at;
+  }
 }
 
 std::string Describe(int kind, int operation, int count, int reg, int id) {
@@ -74,9 +77,32 @@ const EsDevice* EtherSoundNetwork::Find(const std::string& name) const {
 
 EsDevice* EtherSoundNetwork::ById(int id) {
   for (auto& d : devices) {
-    if (d.name != "aviom" && d.id() == id) return &d;
+    if (d.name != "aviom" && d.present && d.id() == id) return &d;
   }
   return nullptr;
+}
+
+void EtherSoundNetwork::WriteRegisters(EsDevice& d, int reg, const std::vector<std::uint16_t>& values) {
+  if (d.nex && (reg == 128 || reg == 130)) {
+    d.nex->Write(reg, values);
+    return;
+  }
+  for (std::size_t k = 0; k < values.size(); ++k) {
+    const int r = static_cast<int>((reg + k) & 0xFF);
+    const std::uint16_t v = values[k];
+    if (r == 191 || r == 181) {
+      d.protect_writes.emplace_back(r, v);
+      if (r == 191) d.closed = (v & 0x000F) == 0x000F;
+      else if (close_guard && v == *close_guard) d.closed = true;
+      else if (open_guard && v == *open_guard) d.closed = false;
+    }
+    if (r < 128 && d.closed) {
+      ++d.refused_state_writes;
+      Note(d.name + ": state word " + std::to_string(r) + " refused, the device is closed");
+      continue;
+    }
+    d.registers[static_cast<std::size_t>(r)] = v;
+  }
 }
 
 bool EtherSoundNetwork::Configure(const std::vector<std::string>& w, std::string& error) {
@@ -103,6 +129,12 @@ bool EtherSoundNetwork::Configure(const std::vector<std::string>& w, std::string
         error = "es_semaphore grant, contended or stuck";
         return false;
       }
+      return true;
+    }
+    if (key == "es_guard") {
+      if (w.size() < 3) throw std::invalid_argument("missing");
+      open_guard = static_cast<std::uint16_t>(ToInt(w[1]));
+      close_guard = static_cast<std::uint16_t>(ToInt(w[2]));
       return true;
     }
     if (w.size() < 2) {
@@ -132,6 +164,10 @@ bool EtherSoundNetwork::Configure(const std::vector<std::string>& w, std::string
         if (k == "nex") {
           if (!d->nex) d->nex.emplace();
           r[133] = 4335;
+          continue;
+        }
+        if (k == "absent" || k == "present") {
+          d->present = k == "present";
           continue;
         }
         if (i + 1 >= w.size()) throw std::invalid_argument("missing value");
@@ -173,6 +209,21 @@ bool EtherSoundNetwork::Configure(const std::vector<std::string>& w, std::string
       }
       for (std::size_t i = 3; i < w.size(); ++i) {
         d->registers[(reg + i - 3) & 0xFF] = static_cast<std::uint16_t>(ToInt(w[i]));
+      }
+      return true;
+    }
+    if (key == "es_read_fault") {
+      if (w.size() < 4) throw std::invalid_argument("missing");
+      const int reg = ToInt(w[2]);
+      if (reg < 0 || reg > 255) {
+        error = "register 0..255";
+        return false;
+      }
+      auto& values = d->read_faults[reg];
+      values.clear();
+      d->read_fault_at[reg] = 0;
+      if (w[3] != "none") {
+        for (std::size_t i = 3; i < w.size(); ++i) values.push_back(static_cast<std::uint16_t>(ToInt(w[i])));
       }
       return true;
     }
@@ -280,7 +331,7 @@ std::optional<std::vector<std::uint16_t>> EtherSoundNetwork::Run(int header,
       out.push_back(0);
     } else if ((kind == 16 || kind == 24) && operation == 64) {
       for (auto& d : devices) {
-        if (d.name == "aviom") continue;
+        if (d.name == "aviom" || !d.present) continue;
         if (reg == kRegMacTarget && count == 3) {
           d.mac_target = {values[0], values[1], values[2]};
         } else {
@@ -294,7 +345,7 @@ std::optional<std::vector<std::uint16_t>> EtherSoundNetwork::Run(int header,
         const bool same = d.registers[kRegMac] == d.mac_target[0] &&
                           d.registers[kRegMac + 1] == d.mac_target[1] &&
                           d.registers[kRegMac + 2] == d.mac_target[2];
-        if (d.name == "aviom" || !same) continue;
+        if (d.name == "aviom" || !d.present || !same) continue;
         WriteRegisters(d, reg, values);
         any = true;
       }
@@ -307,7 +358,7 @@ std::optional<std::vector<std::uint16_t>> EtherSoundNetwork::Run(int header,
     } else if ((kind == 32 || kind == 40) && operation == 248) {
       EsDevice* found = nullptr;
       for (auto& d : devices) {
-        if (d.name != "aviom" && d.registers[kRegSearch] != 0 && d.registers[reg] == id) {
+        if (d.name != "aviom" && d.present && d.registers[kRegSearch] != 0 && d.registers[reg] == id) {
           found = &d;
           break;
         }

@@ -16,11 +16,25 @@
 // values, all others one; a count of 0 means 256. A request that cannot be carried out in
 // full gets an error reply.
 //
+// Write protection: a write to 191 with its low four bits set closes the device, any other
+// opens it (any code is accepted); a write to 181 of the CLOSE guard closes it, of the OPEN
+// guard opens it. Both are recorded; a write to the channel state words (0..127) of a
+// closed device is refused and counted. Devices start open.
+//
+// Every line also applies to a running board (InterfaceBoard::Apply): removing a core is
+// "es_device NAME absent", restoring it "es_device NAME present", and its status word
+// "es_register NAME 130 V".
+//
 // Configuration lines (sim/config.cpp hands every "es_..." and "nex_..." line here):
 //   es_device NAME [id N] [mac A.B.C] [type N] [version N] [product N] [firmware N] [nex]
 //                             the device named "local" is the interface board's own and
 //                             "aviom" the AVIOM interface; the others are searched in order
+//                             [absent | present]: a device taken off the network (or put
+//                             back) answers nothing and is found by no search
 //   es_register NAME REG V... consecutive registers from REG
+//   es_read_fault NAME REG V... | none
+//                             reads of REG give V... in turn (for ever), or the register again
+//   es_guard OPEN CLOSE       the guard words of register 181 (version other than 4)
 //   es_semaphore grant | contended [N] | stuck
 //                             contended: another controller holds it (for N polls, or for
 //                             ever); stuck: bit b never clears but no other controller shows
@@ -29,6 +43,7 @@
 //   nex_fault NAME none | busy N | fail N | bad_crc | wrong_sequence | short
 
 #include <array>
+#include <map>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -44,6 +59,14 @@ struct EsDevice {
   std::array<std::uint16_t, 256> registers{};
   std::array<std::uint16_t, 3> mac_target{};
   std::optional<NexBoard> nex;  // a core's remote-control board
+  bool present = true;
+  std::map<int, std::vector<std::uint16_t>> read_faults;  // register -> values in turn
+  std::map<int, std::size_t> read_fault_at;
+
+  // Inspection of the write protection.
+  bool closed = false;
+  std::vector<std::pair<int, std::uint16_t>> protect_writes;  // (181 or 191, value)
+  int refused_state_writes = 0;
 
   int id() const { return registers[247]; }
 };
@@ -56,6 +79,7 @@ class EtherSoundNetwork {
   EsSemaphoreMode semaphore = EsSemaphoreMode::Grant;
   int contended_polls = -1;  // polls until the other controller lets go (-1 never)
   int contended_bits = 0x500;  // the semaphore bits the other controller holds
+  std::optional<std::uint16_t> open_guard, close_guard;
 
   // Inspection.
   int held_bits = 0;   // semaphore bits granted to the PC
@@ -76,6 +100,7 @@ class EtherSoundNetwork {
 
  private:
   EsDevice* ById(int id);
+  void WriteRegisters(EsDevice& d, int reg, const std::vector<std::uint16_t>& values);
   std::optional<std::uint16_t> Semaphore(EsDevice& local, int operation, std::uint16_t value);
   void Note(const std::string& line) { log.push_back(line); }
 };

@@ -1,15 +1,17 @@
 // Lays out deskora's data for a rehearsal through the model's own writers:
 //   rehearsal_show DESKORA_FOLDER
 // a system configuration naming the surface on COM1 (setting 10 = 0) and the parallel port
-// (setting 40 = 0), everything else at its defaults, and a show "REHEARSE" of two pages
-// with eight named INPUT strips on buses 0..7 from inputs 0..7, routed to the MASTER's mix,
-// which feeds outputs 0 and 1.
+// (setting 40 = 0), everything else at its defaults, the MAC addresses of the four EtherSound
+// cores of the simulated network, and a show "REHEARSE" of two pages with eight named INPUT
+// strips on buses 0..7 from inputs 0..7, routed to the MASTER's mix, which feeds outputs 0
+// and 1.
 #include <unistd.h>
 
 #include <cstdio>
 
 #include "deskora/model/console_state.h"
 #include "deskora/model/files.h"
+#include "deskora/model/le_bytes.h"
 #include "deskora/model/model_startup.h"
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_buffers.h"
@@ -33,6 +35,12 @@ int main(int argc, char** argv) {
   SysCfg_Set(10, 0);
   SysCfg_Set(40, 0);
   Show_NewFromName("REHEARSE", "PAGE1");
+  // Core c: 0050.C21A.0101 + c, word w at 8w + 2c.
+  for (int core = 0; core < 4; ++core) {
+    const int mac[3] = {0x0050, 0xC21A, 0x0101 + core};
+    for (int w = 0; w < 3; ++w)
+      dk::StoreU16(State_Block().bytes.data() + cs::kCoreMacs + 8 * w + 2 * core, static_cast<std::uint16_t>(mac[w]));
+  }
 
   static const char* kNames[] = {"KICK", "SNAR", "HATS", "TOM1", "TOM2", "BASS", "GTR", "VOX"};
   static const int kLevels[] = {0, -50, -100, -150, -150, 0, -30, 30};

@@ -207,6 +207,10 @@ std::int32_t RemoteKX8D_NEX(std::int32_t id, std::int32_t ignored, std::int32_t 
   if (auto f = Entry<Kavi_RemoteKX8D_NEX_Fn>(45)) return f(id, ignored, address, ignored2, c, flag, d, settings, band_a, band_b);
   return -1;
 }
+const Nex_Rack_Description* reco_RackES(std::int32_t id, std::int32_t ignored) {
+  if (auto f = Entry<Kavi_reco_RackES_Fn>(KAVI_POS_RECO_RACK_ES)) return f(id, ignored);
+  return nullptr;
+}
 std::string VersionDLL() {
   auto f = Entry<Kavi_VersionDLL_Fn>(KAVI_POS_VERSION_DLL);
   const char* text = f != nullptr ? f() : nullptr;

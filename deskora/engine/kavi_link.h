@@ -89,6 +89,9 @@ std::int32_t RemoteKX8D_NEX(std::int32_t id, std::int32_t ignored, std::int32_t 
                             std::int32_t d, const std::uint8_t* settings,
                             const std::uint8_t* band_a, const std::uint8_t* band_b);
 
+// The rack description of a core's remote board; null when it gives none.
+const Nex_Rack_Description* reco_RackES(std::int32_t id, std::int32_t ignored);
+
 // Entry 62: the file-version text of kavi's library; "" when unbound.
 std::string VersionDLL();
 

@@ -14,6 +14,8 @@ int Patch_ConfirmReplaceInput(int group, int index, const std::string& name);
 int Patch_ConfirmDeleteInsert(int group, int index, const std::string& name);
 // Rebuilds the line links of the board configuration.
 void Patch_UpdateLineLinks();
+// Refreshes the core MAC lists from the EtherSound device list.
+void Patch_ShowCoreMacs();
 // Frees the mix's output-bus resources that no output uses any more.
 void Patch_RecheckMixBuses(int mix);
 // Resets on every page the objects of strip s with a side strip of its group kind.

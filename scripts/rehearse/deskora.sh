@@ -44,6 +44,24 @@ board 0.5 GN8D
 board 0.6 GN8D
 board 0.7 GN8D
 dsp id 22 version 4.2.25
+# The EtherSound network: the interface's own device and four cores, each with a remote
+# board whose rack holds input modules (slots 0 and 1), an equalised and a crossover output
+# (slots 2 and 3) and analogue outputs. A core is taken off the network and put back with
+#   build/rehearsal/simctl board es_device core2 absent      (... present)
+es_device local id 1 mac 0x0050.0xC21A.0x0100 version 4 firmware 0x4200
+es_guard 0x5A17 0xA5E8
+es_device core1 id 0x21 mac 0x0050.0xC21A.0x0101 version 4 firmware 0x4200 nex
+es_device core2 id 0x22 mac 0x0050.0xC21A.0x0102 version 4 firmware 0x4200 nex
+es_device core3 id 0x23 mac 0x0050.0xC21A.0x0103 version 2 firmware 0x0031 nex
+es_device core4 id 0x24 mac 0x0050.0xC21A.0x0104 version 4 firmware 0x4100 nex
+nex_module core1 0 0x81 0 0 0 0x8100 0 0 0
+nex_module core1 1 1 0 0 0x0304 0x0100 0 0x0002 5
+nex_module core2 0 0x81 0 0 0 0x8100 0 0 0
+nex_module core2 1 1 0 0 0x0304 0x0100 0 0x0002 5
+nex_module core3 0 0x81 0 0 0 0x8100 0 0 0
+nex_module core3 1 1 0 0 0x0304 0x0100 0 0x0002 5
+nex_module core4 0 0x81 0 0 0 0x8100 0 0 0
+nex_module core4 1 1 0 0 0x0304 0x0100 0 0x0002 5
 # Meters that move: the link meters and the DSP's meter tables swing slowly, each its own
 # way, between the DSP's -46 dB and 0 dB.
 meter_ramp 2 88 180
@@ -58,6 +76,10 @@ write_setting_key() {  # KEY-FOLDER LINE...
   mv "$dir/.values.tmp" "$dir/.values"
 }
 write_setting_key platform "string COM1 = $root/sim/surface.tty" "string COM3 = $root/sim/midi.tty"
+# The EtherSound write protection's codec: the rehearsal's own values (the simulated
+# devices accept any code; the guards match es_guard above).
+write_setting_key ethersound "dword Unlock word = 23117" "dword Open guard = 23063" "dword Close guard = 42472" \
+  "binary Unlock order = 05 02 07 00 03 06 01 04"
 
 if [ "$fresh" = 1 ]; then rm -rf "$root/DESKORA/FILES12J"; fi
 if [ ! -f "$root/DESKORA/FILES12J/SYSTEM.CFG" ]; then

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "deskora/engine/desk_port.h"
+#include "deskora/engine/ethersound_link.h"
 #include "deskora/engine/hw_sync.h"
 #include "deskora/engine/input_event.h"
 #include "deskora/engine/input_poll.h"
@@ -16,6 +17,7 @@
 #include "deskora/engine/tick_timers.h"
 #include "deskora/model/console_state.h"
 #include "deskora/model/crossfade.h"
+#include "deskora/model/le_bytes.h"
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_buffers.h"
 #include "deskora/model/page_defaults.h"
@@ -59,6 +61,7 @@ class StatusBarTest : public ::testing::Test {
     pending_shell::Reset();
     Midi_ResetForTests();
     recording_kavi::Install(kKaviLocal);
+    EsLink_ResetForTest();
     Widgets_ResetState();
     Input_ResetState();
     InputEvent_Clear();
@@ -80,6 +83,7 @@ class StatusBarTest : public ::testing::Test {
     StatusBar_SetLocalTimeForTests(nullptr);
     StatusBar_ResetForTests();
     Kavi_SystemRecord() = Kavi_System_Record{};
+    EsLink_ResetForTest();
     InputEvent_Clear();
     pending_show::Reset();
     pending_shell::Reset();
@@ -227,15 +231,23 @@ TEST_F(StatusBarTest, LinkStatusTextsAndTheErrorFlag) {
   HwSync_ResetForTest();
 }
 
+// The cores' MAC words in the console state and their link states, with a DSP board.
+void SetCores(const std::array<int, 4>& states, const std::array<std::array<int, 3>, 4>& macs) {
+  Kavi_SystemRecord().racks[0].slots[KAVI_SLOT_DSP].board_type = BOARD_DSP;
+  for (int core = 0; core < 4; ++core) {
+    for (int w = 0; w < 3; ++w)
+      dk::StoreU16(State_Block().bytes.data() + cs::kCoreMacs + 8 * w + 2 * core,
+                   static_cast<std::uint16_t>(macs[static_cast<std::size_t>(core)][static_cast<std::size_t>(w)]));
+    EsLink_SetCoreStateForTest(core, states[static_cast<std::size_t>(core)]);
+  }
+}
+
 TEST_F(StatusBarTest, CoreLampsShowTheLinkStateAndFeedTheDiagnostics) {
-  pending_shell::core_states = {3, 0, 1, 2};
-  pending_shell::core_macs[0] = {0, 0, 7};
-  pending_shell::core_macs[1] = {1, 0, 0};
-  pending_shell::core_macs[3] = {0, 2, 0};
+  SetCores({3, 0, 1, 2}, {{{0, 0, 7}, {1, 0, 0}, {0, 0, 0}, {0, 2, 0}}});
   StatusBar_DrawLinkLamps(1);
   EXPECT_EQ(At(260, 22), Colour(180));  // core 0 connected: state 3
   EXPECT_EQ(At(260, 41), Colour(66));   // core 1 with an address, not found: state 2
-  EXPECT_EQ(At(281, 22), Colour(53));   // core 2 found: state 5, even without an address
+  EXPECT_EQ(At(281, 22), Colour(2));    // core 2 without an address: none, whatever it found before
   EXPECT_EQ(At(281, 41), Colour(138));  // core 3 identified: state 4
   const std::vector<std::pair<DebugGraph, std::int32_t>> samples = {
       {DebugGraph::Nex1Status, 3}, {DebugGraph::Nex2Status, 0}, {DebugGraph::Nex2Status, 2}};
@@ -245,10 +257,19 @@ TEST_F(StatusBarTest, CoreLampsShowTheLinkStateAndFeedTheDiagnostics) {
   StatusBar_DrawLinkLamps(0);
   EXPECT_TRUE(texts_.empty());
   EXPECT_EQ(pending_shell::debug_samples.size(), 6u);
-  pending_shell::core_macs[1] = {0, 0, 0};
+  // Core 2 found with an address: state 5.
+  SetCores({3, 0, 1, 2}, {{{0, 0, 7}, {1, 0, 0}, {0, 0, 1}, {0, 2, 0}}});
+  StatusBar_DrawLinkLamps(0);
+  EXPECT_EQ(At(281, 22), Colour(53));
+  SetCores({3, 0, 1, 2}, {{{0, 0, 7}, {0, 0, 0}, {0, 0, 1}, {0, 2, 0}}});
+  texts_.clear();
   StatusBar_DrawLinkLamps(0);
   EXPECT_EQ(texts_, std::vector<std::string>{"Co2"});
   EXPECT_EQ(At(260, 41), Colour(2));
+  // Without the link every core with an address reads none.
+  recording_kavi::status = kKaviOffLine;
+  StatusBar_DrawLinkLamps(0);
+  EXPECT_EQ(At(260, 22), Colour(66));
 }
 
 // ---- Switches ----
@@ -453,8 +474,7 @@ std::uint64_t Checksum(const plat::gfx::Image& image, int rows) {
 // layout changes the sum: look at status_bar.png, then update it.
 TEST_F(StatusBarTest, GoldenForcedBar) {
   Midi_SetTimecodeForTests(0x0A0A0A0A);  // shown as 0A.0B.0C.0D with the offset below
-  pending_shell::core_states = {3, 2, 1, 0};
-  pending_shell::core_macs[3] = {1, 2, 3};
+  SetCores({3, 2, 1, 0}, {{{0, 0, 1}, {0, 0, 2}, {0, 0, 3}, {1, 2, 3}}});
   recording_kavi::status = kKaviMaster;
   State_Set(StateKey::TimecodeSign, 1);
   State_SetLong(StateKey::TimecodeOffset, 0, 0x00010203);

@@ -136,6 +136,7 @@ TEST_F(DspCommands, ProcessingBlockOfAnObject) {
 
 TEST_F(DspCommands, RoutingDestinationsAndGains) {
   GoodBoards();
+  SysCfg_Set(41, 1);  // the remote patches are written
   struct Case {
     int output, source, gain, off;
     V bytes;
@@ -152,12 +153,11 @@ TEST_F(DspCommands, RoutingDestinationsAndGains) {
     pending_show::calls.clear();
     EXPECT_EQ(Dsp_SendOutputRouting(c.output, c.source, c.gain, c.off), 1);
     EXPECT_EQ(Bytes(), c.bytes) << c.output;
-    const auto remote = pending_show::CallsNamed("EsRemote_SendOutputPatch");
+    // The remote patch word of the distant output: its value, no unit flag.
     if (c.remote.empty()) {
-      EXPECT_TRUE(remote.empty()) << c.output;
+      EXPECT_TRUE(recording_kavi::es_words.empty()) << c.output;
     } else {
-      EXPECT_EQ(remote, std::vector<std::string>{"EsRemote_SendOutputPatch " + std::to_string(c.remote[0]) + " " +
-                                                 std::to_string(c.remote[1])});
+      EXPECT_EQ(recording_kavi::es_words, (std::vector<std::array<int, 2>>{{c.remote[0], c.remote[1] << 8}}));
     }
   }
   // Buses: half 0 at 64 + bus, half 1 after the I/O channels (none left with 64 of them).
@@ -289,6 +289,7 @@ TEST_F(DspCommands, ObjectSourceNumbering) {
 
 TEST_F(DspCommands, ResendAllResetsExactlyTheEightyOutputs) {
   GoodBoards();
+  SysCfg_Set(41, 1);  // the remote patches are written
   Dsp_ResendAll();
   std::vector<int> destinations;
   const V b = Bytes();
@@ -304,7 +305,7 @@ TEST_F(DspCommands, ResendAllResetsExactlyTheEightyOutputs) {
   }
   for (int o = 0; o < 80; ++o) expected.push_back(o < 16 ? 132 + o : 144 + o);
   EXPECT_EQ(destinations, expected);
-  EXPECT_EQ(pending_show::CallsNamed("EsRemote_SendOutputPatch").size(), 64u);
+  EXPECT_EQ(recording_kavi::es_words.size(), 64u);
   EXPECT_FALSE(Page_Get(0, PageSection::Header, 0, PageField::Modified) == 1) << "the page is not written";
 }
 

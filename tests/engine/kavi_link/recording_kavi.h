@@ -29,6 +29,8 @@ inline std::vector<std::vector<std::uint8_t>> frames;
 inline std::vector<std::array<int, 4>> qb8_patches;
 inline int recos = 0;
 inline std::vector<std::array<int, 2>> rk8_inits;
+// CommandES2 writes of one word: register, word.
+inline std::vector<std::array<int, 2>> es_words;
 // Run inside Reco (the racks' answers).
 inline std::function<void()> on_reco;
 
@@ -56,6 +58,11 @@ inline std::int32_t Reco() {
   return 0;
 }
 inline void InitRk8(std::int32_t rack, std::int32_t slot) { rk8_inits.push_back({rack, slot}); }
+inline std::int32_t CommandEs2(std::int32_t direction, std::int32_t reg, std::int32_t b, std::uint16_t* values) {
+  if (direction != 2 || b != 0) return 0;
+  es_words.push_back({reg, values[0]});
+  return 1;
+}
 
 // Forgets what was recorded, keeping the status and the table.
 inline void Clear() {
@@ -67,6 +74,7 @@ inline void Clear() {
   qb8_patches.clear();
   recos = 0;
   rk8_inits.clear();
+  es_words.clear();
 }
 
 // Clears the record and installs the table (again after every reset of the system record).
@@ -83,6 +91,7 @@ inline void Install(int initial_status = kKaviNoSystem) {
   table.entry[KAVI_POS_QB8_PATCH_IN_KAVI] = reinterpret_cast<Kavi_Entry>(&Qb8PatchIn);
   table.entry[KAVI_POS_RECO] = reinterpret_cast<Kavi_Entry>(&Reco);
   table.entry[KAVI_POS_INIT_RK8] = reinterpret_cast<Kavi_Entry>(&InitRk8);
+  table.entry[KAVI_POS_COMMAND_ES2] = reinterpret_cast<Kavi_Entry>(&CommandEs2);
 }
 
 }  // namespace recording_kavi

@@ -259,13 +259,17 @@ std::string NoBoards(const char* rack, int from, int to) {
 
 TEST_F(ExportTest, ReportReadsTheConsoleAndTheMachine) {
   SysCfg_Set(29, 1);
-  recording_kavi::status = kKaviOffLine;
-  pending_shell::core_macs[1] = {1, 2, 3};
-  pending_shell::core_states[1] = 3;
-  pending_shell::core_macs[2] = {0, 0, 5};
-  pending_shell::core_states[2] = 1;
-  pending_shell::core_macs[3] = {9, 0, 0};
-  pending_shell::core_states[3] = 7;  // no line
+  // The cores answer by their link state while the link is up with a DSP board.
+  recording_kavi::status = kKaviLocal;
+  Kavi_SystemRecord().racks[0].slots[KAVI_SLOT_DSP].board_type = BOARD_DSP;
+  EsLink_ResetForTest();
+  const int macs[4][3] = {{0, 0, 0}, {1, 2, 3}, {0, 0, 5}, {9, 0, 0}};
+  for (int core = 0; core < 4; ++core)
+    for (int w = 0; w < 3; ++w)
+      dk::StoreU16(State_Block().bytes.data() + cs::kCoreMacs + 8 * w + 2 * core, static_cast<uint16_t>(macs[core][w]));
+  EsLink_SetCoreStateForTest(1, 3);
+  EsLink_SetCoreStateForTest(2, 1);
+  EsLink_SetCoreStateForTest(3, 7);  // no line
   for (int slot = 0; slot < 10; ++slot) State_SetAt(StateKey::BoardTable, slot, 0, 0, 0);
   struct Board {
     int slot, kind, b1, b2, b3;
@@ -291,7 +295,7 @@ TEST_F(ExportTest, ReportReadsTheConsoleAndTheMachine) {
       "VERSION SOFT : DESKORA 12.0.28 \r\n"
       "VERSION DLL : 12.0.1.4 \r\n"
       "NOT EMBEDDED \r\n"
-      "KAVI STATUS : OFFLINE \r\n"
+      "KAVI STATUS : LOCAL \r\n"
       "CORE 1 STATUS : NO CORE \r\n"
       "CORE 2 STATUS : CONNECTED \r\n"
       "CORE 3 STATUS : NOT AN CALVORINE MODULE \r\n"
@@ -318,6 +322,8 @@ TEST_F(ExportTest, ReportReadsTheConsoleAndTheMachine) {
       "SYNCHRO LOCKED : WORK CLOCK \r\n"
       "FIN INFO \r\n";
   EXPECT_EQ(DeskFile_Report(), expected);
+  EsLink_ResetForTest();
+  Kavi_SystemRecord().racks[0].slots[KAVI_SLOT_DSP].board_type = BOARD_EMPTY;
 }
 
 TEST_F(ExportTest, ReportStatusLineAndTheLinesThatDependOnIt) {

@@ -126,6 +126,46 @@ TEST(EsRequests, SemaphoreReleaseByPairs) {
   EXPECT_EQ(n.held_bits, 0);
 }
 
+TEST(EsRequests, ReadFaultsProtectionAndRemovalAtRunTime) {
+  InterfaceBoard board(InterfaceBoard::Parse(std::string(kTwo) + "es_guard 0x11 0x22\n"));
+  auto& n = board.config().ethersound;
+  // Reads of a faulty register take its values in turn.
+  board.Apply("es_read_fault local 5 1 2");
+  std::vector<std::uint16_t> reads;
+  for (int i = 0; i < 3; ++i) reads.push_back((*n.Run(0x41, {1, 1, 1, 5}))[0]);
+  EXPECT_EQ(reads, (std::vector<std::uint16_t>{1, 2, 1}));
+  board.Apply("es_read_fault local 5 none");
+  n.Find("local")->registers[5] = 9;
+  EXPECT_EQ((*n.Run(0x41, {1, 1, 1, 5}))[0], 9);
+  // Closed by 191 with the low four bits set, or by the closing guard at 181: state words
+  // are refused and counted, other registers are written.
+  const struct {
+    std::vector<int> close, open;
+  } codes[] = {{{0, 2, 1, 191, 0x12, 0x3F}, {0, 2, 1, 191, 0x12, 0x30}}, {{0, 2, 1, 181, 0, 0x22}, {0, 2, 1, 181, 0, 0x11}}};
+  for (const auto& c : codes) {
+    ASSERT_TRUE(n.Run(0x41, c.close));
+    ASSERT_TRUE(n.Run(0x41, {0, 2, 1, 3, 0x12, 0x34, 0, 2, 1, 200, 0, 7}));
+    EXPECT_EQ(n.Find("local")->registers[3], 0);
+    EXPECT_EQ(n.Find("local")->registers[200], 7);
+    ASSERT_TRUE(n.Run(0x41, c.open));
+    ASSERT_TRUE(n.Run(0x41, {0, 2, 1, 3, 0x12, 0x34}));
+    EXPECT_EQ(n.Find("local")->registers[3], 0x1234);
+    n.Find("local")->registers[3] = 0;
+  }
+  EXPECT_EQ(n.Find("local")->refused_state_writes, 2);
+  EXPECT_EQ(n.Find("local")->protect_writes.size(), 4u);
+  // A device taken off the network answers nothing until it is put back.
+  Take(n);
+  board.Apply("es_device b absent");
+  EXPECT_FALSE(n.Run(0x41, {32, 254, 1, 247, 0, 8}));
+  EXPECT_FALSE(n.Run(0x41, {32, 248, 1, 247, 0, 8})) << "no search finds it";
+  board.Apply("es_device b present");
+  EXPECT_TRUE(n.Run(0x41, {32, 254, 1, 247, 0, 8}));
+  for (const char* wrong : {"es_read_fault local 256 1", "es_read_fault local 5", "es_guard 1"}) {
+    EXPECT_THROW(board.Apply(wrong), std::runtime_error) << wrong;
+  }
+}
+
 TEST(EsWire, RequestAndReplyFrames) {
   InterfaceBoard board(InterfaceBoard::Parse("es_device local id 0x1FF"));
   // Es_Read(247): kind 1, operation 1, count 1, register 247 escaped as 0xEE, 15
