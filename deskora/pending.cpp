@@ -24,6 +24,7 @@
 #include "deskora/shell/strips.h"
 #include "deskora/windows/graphic_eq.h"
 #include "deskora/windows/hotkeys.h"
+#include "deskora/windows/objects.h"
 #include "deskora/windows/patch_window.h"
 #include "deskora/windows/playlist.h"
 #include "deskora/windows/synchro.h"
@@ -31,14 +32,12 @@
 
 namespace pending {
 int meter_threshold_updates = 0;
-std::deque<int> button_rows;
 int confirm_replace_input = 1;
 int confirm_delete_insert = 1;
 int cue_source_updates = 0;
 
 void Reset() {
   meter_threshold_updates = 0;
-  button_rows.clear();
   confirm_replace_input = 1;
   confirm_delete_insert = 1;
   cue_source_updates = 0;
@@ -94,7 +93,9 @@ void Reset() { preview_form_open = false; }
 // ---- Record of the pending routines the shell toolkit calls (deskora/pending_shell_hooks.h) ----
 namespace pending_shell {
 std::vector<std::array<int, 4>> autohide_reports;
-int popup_on_top = 0;
+int blink_phase = 0;
+std::vector<std::array<int, 3>> rack_panels;
+std::function<int(int, int)> preamp_answer;
 std::array<int, 4> core_states{};
 std::array<std::array<int, 3>, 4> core_macs{};
 std::vector<int> autohide_suspends;
@@ -105,7 +106,9 @@ bool recording = false;
 void Reset() {
   recording = true;
   autohide_reports.clear();
-  popup_on_top = 0;
+  blink_phase = 0;
+  rack_panels.clear();
+  preamp_answer = nullptr;
   core_states = {};
   core_macs = {};
   autohide_suspends.clear();
@@ -118,7 +121,9 @@ void Reset() {
 // ---- EtherSound link (deskora/engine/ethersound_link.h) ----
 void EsLink_ClearCoreConnections() { pending_show::Record("EsLink_ClearCoreConnections"); }
 void EsRemote_Exchange() {}
-int EsRemote_GetPreampState(int, int) { return 0x7F00; }
+int EsRemote_GetPreampState(int channel, int group) {
+  return pending_shell::preamp_answer ? pending_shell::preamp_answer(channel, group) : 0x7F00;
+}
 void EsRemote_SendOutputPatch(int output, int value) {
   pending_show::Record("EsRemote_SendOutputPatch " + std::to_string(output) + " " + std::to_string(value));
 }
@@ -160,36 +165,15 @@ void MainMenu_Click(MenuItem item) {
 int MixScreen_GetPanelMode() { return pending_show::panel_mode; }
 void MixScreen_SetPanelMode(int mode) { pending_show::panel_mode = mode; }
 
-// ---- Popup pages (deskora/shell/popups.h) ----
-int Popup_RunTop() { return pending_shell::popup_on_top != 0 ? 1 : 0; }
-// With no popup open, type 0 is on top.
-bool Popup_IsOnTop(int type) { return pending_shell::popup_on_top == type; }
-void Popup_Open(int type) { pending_show::Record("Popup_Open " + std::to_string(type)); }
-void PopupDraw_Update() {}
-void Popup_Close() { pending_show::Record("Popup_Close"); }
-void Popup_ClearStack() { pending_show::Record("Popup_ClearStack"); }
-// Only the frame in the popup's size; the text lines come with the stack.
-void Popup_DrawMessage(int type, const std::string&) {
-  static constexpr int kSizes[16][2] = {{0, 0},     {250, 400}, {250, 400}, {300, 160}, {430, 200}, {630, 555},
-                                        {410, 400}, {250, 400}, {285, 230}, {250, 400}, {250, 400}, {440, 280},
-                                        {350, 500}, {732, 175}, {300, 160}, {250, 120}};
-  pending_show::Record("Popup_DrawMessage " + std::to_string(type));
-  if (type < 1 || type > 15) return;
-  Popup_DrawFrame(0, 0, kSizes[type][0], kSizes[type][1], "");
-}
-int Popup_ButtonRow(int) {
-  if (pending::button_rows.empty()) return 0;
-  const int answer = pending::button_rows.front();
-  pending::button_rows.pop_front();
-  return answer;
-}
-
-// ---- Routing grid (deskora/shell/routing_grid.h) ----
-void Grid_RequestFullRedraw() { pending_show::Record("Grid_RequestFullRedraw"); }
-
 // ---- Strips (deskora/shell/strips.h) ----
 void Strip_ToggleMeterMode() { pending_show::Record("Strip_ToggleMeterMode"); }
 void Strip_UpdateCueSource() { ++pending::cue_source_updates; }
+void Strip_SelectChannel(int n, int code) {
+  pending_show::Record("Strip_SelectChannel " + std::to_string(n) + " " + std::to_string(code));
+}
+
+// ---- Input object panel (deskora/windows/objects.h) ----
+int Objects_GetBlink() { return pending_shell::blink_phase; }
 
 // ---- Diagnostics window (deskora/windows/debug.h) ----
 void Debug_AddSample(DebugGraph graph, std::int32_t value) {
@@ -216,6 +200,9 @@ void Hotkey_ToggleMtcPlay() { pending_show::Record("Hotkey_ToggleMtcPlay"); }
 // ---- Patch window (deskora/windows/patch_window.h) ----
 void PatchWindow_MovePanelV(int left, int top) {
   if (pending_shell::recording) pending_shell::panel_v_moves.push_back({left, top});
+}
+void PatchWindow_ShowRackPanel(int group, int left, int top) {
+  if (pending_shell::recording) pending_shell::rack_panels.push_back({group, left, top});
 }
 int Patch_ConfirmReplaceInput(int group, int index, const std::string&) {
   pending_show::Record("Patch_ConfirmReplaceInput " + std::to_string(group) + " " + std::to_string(index));

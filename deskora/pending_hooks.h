@@ -15,10 +15,6 @@ namespace pending {
 extern int meter_threshold_updates;
 
 
-// Popup pages: the answers of Popup_ButtonRow, one per call; 0 (nothing clicked) when
-// none is queued.
-extern std::deque<int> button_rows;
-
 
 // Patch window: the answers of Patch_ConfirmReplaceInput and Patch_ConfirmDeleteInsert
 // (1, go on, by default).

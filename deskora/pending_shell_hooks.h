@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -16,8 +17,12 @@ namespace pending_shell {
 // Playlist_CheckAutoHide: every rectangle reported, in order.
 extern std::vector<std::array<int, 4>> autohide_reports;
 
-// Popup_RunTop / Popup_IsOnTop: the type of the popup on top, 0 none.
-extern int popup_on_top;
+// Objects_GetBlink: the blink phase (0 by default).
+extern int blink_phase;
+// PatchWindow_ShowRackPanel: every (group, left, top).
+extern std::vector<std::array<int, 3>> rack_panels;
+// EsRemote_GetPreampState: the answer for (channel, group); none set: 0x7F00 (unknown).
+extern std::function<int(int, int)> preamp_answer;
 
 // Core_GetState and Core_GetMacWord of cores 0..3: 0 by default (no core).
 extern std::array<int, 4> core_states;
