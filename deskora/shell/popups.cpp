@@ -249,13 +249,12 @@ void Popup_ClearStack() {
 
 std::vector<std::string>& Popup_Trace() { return g_trace; }
 
-void Popup_DrawMessage(int type, const std::string& text) {
+std::array<std::string, 2> Popup_SplitMessage(int type, const std::string& text) {
   const PopupGeometry g = Popup_GetTitleAndSize(type);
-  g_layout_type = type;
   std::string upper = text;
   for (char& c : upper)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  std::string lines[2];
+  std::array<std::string, 2> lines;
   int line = 0;
   std::istringstream words(upper);
   std::string word;
@@ -269,6 +268,13 @@ void Popup_DrawMessage(int type, const std::string& text) {
     line = 1;
     if (Draw_TextWidth(kFontMessage, lines[1]) + w < limit) lines[1] += word + " ";
   }
+  return lines;
+}
+
+void Popup_DrawMessage(int type, const std::string& text) {
+  const PopupGeometry g = Popup_GetTitleAndSize(type);
+  g_layout_type = type;
+  const std::array<std::string, 2> lines = Popup_SplitMessage(type, text);
   if (g_form) LayOut(type);
   Popup_DrawFrame(0, 0, g.width, g.height, g.title);
   Draw_Text(g.width / 2, g.height / 2 - 25, kAlignCentreX, kFontMessage, kTextColour, kTransparent, lines[0]);

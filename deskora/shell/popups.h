@@ -64,6 +64,9 @@ struct PopupGeometry {
 };
 // Title and client size of a type; other types: empty title, size 0.
 PopupGeometry Popup_GetTitleAndSize(int type);
+// The two lines of a popup text: capitals, split at spaces, a word going to the first line
+// that has room for it below the popup's width - 30 (font 131); others are dropped.
+std::array<std::string, 2> Popup_SplitMessage(int type, const std::string& text);
 // Lays out popup `type` and draws its frame with the text in two centred lines; every
 // open routine calls it first.
 void Popup_DrawMessage(int type, const std::string& text);
