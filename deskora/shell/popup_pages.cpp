@@ -88,7 +88,7 @@ RequestState g_request;
 int Page() { return Sel_GetPage(); }
 
 int Flag(int page, PageSection section, int index, int field) {
-  return Page_Get(page, section, index, static_cast<PageField>(field), 9) == 1 ? 1 : 0;
+  return Page_Get(page, section, index, static_cast<PageField>(field), 0, 9) == 1 ? 1 : 0;
 }
 
 // The input channel patched to processing record `proc`, remote preamp inputs mapped to
@@ -373,9 +373,9 @@ void RequestPopup_ToggleStrip(int strip) {
     return;
   }
   if (index >= 400) return;
-  const int value = Page_Get(page, section, index, static_cast<PageField>(parameter), 9);
+  const int value = Page_Get(page, section, index, static_cast<PageField>(parameter), 0, 9);
   if (value == 255) return;
-  Page_Set(page, section, index, static_cast<PageField>(parameter), 9, 0, value == 0 ? 1 : 0);
+  Page_Set(page, section, index, static_cast<PageField>(parameter), 0, 9, value == 0 ? 1 : 0);
 }
 
 void RequestPopup_Open() {
@@ -400,7 +400,7 @@ void RequestPopup_Run() {
     case 192: {
       const int strip = InputEvent_GetValue1();
       const bool fixed_without_object =
-          Topology_Query(page, strip, stripq::kOwnLevel) != 0 && Topology_FindObject(page, strip, strip) == 255;
+          Topology_Query(page, strip, stripq::kOwnLevel) != 0 && Topology_FindObject(page, strip, 255) == 255;
       if (p == 18 || fixed_without_object) {
         Strip_SelectChannel(strip, 0);
         Button_Invalidate(0);

@@ -18,6 +18,7 @@
 #include "deskora/engine/input_poll.h"
 #include "deskora/model/files.h"
 #include "deskora/pending_shell_hooks.h"
+#include "deskora/pending_show_hooks.h"
 #include "deskora/shell/draw.h"
 #include "deskora/shell/main_window.h"
 #include "deskora/shell/message_box_seam.h"
@@ -87,6 +88,7 @@ class Shell3Test : public ConsoleTest {
     InputEvent_Clear();
     msgbox_seam::Reset();
     pending_shell::Reset();
+    pending_show::Reset();
     Startup_ResetForTests();
     Desk_ResetOutputState();
     steps_.clear();
