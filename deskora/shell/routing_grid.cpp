@@ -14,6 +14,7 @@
 #include "deskora/model/page_objects.h"
 #include "deskora/model/selection.h"
 #include "deskora/shell/draw.h"
+#include "deskora/shell/palette.h"
 #include "deskora/shell/screens.h"
 #include "deskora/shell/strips.h"
 #include "deskora/windows/objects.h"
@@ -66,7 +67,25 @@ int KindColour(int kind, int code) { return kind == kKeepColours ? code : Strip_
 
 int CurrentKind(int strip) { return PageObj_Get(-2, objgroup::kStrips, strip, objfield::kStripKind); }
 
-int Grey() { return Draw_NearestPaletteIndex(Rgb::FromHex(0xAAAAAA)); }
+// The palette's grey nearest to AAAAAA (the palette has no exact one on every skin).
+int Grey() {
+  static const int grey = [] {
+    int best = 0, best_distance = 1 << 30;
+    for (int i = 0; i < kPaletteSize; ++i) {
+      const auto c = Palette_Colour(i);
+      if (!c) continue;
+      const int dr = c->r - 0xAA, dg = c->g - 0xAA, db = c->b - 0xAA;
+      const int d = dr * dr + dg * dg + db * db;
+      if (d < best_distance) {
+        best = i;
+        best_distance = d;
+      }
+    }
+    return best;
+  }();
+  const int exact = Draw_NearestPaletteIndex(Rgb::FromHex(0xAAAAAA));
+  return exact != 255 ? exact : grey;
+}
 
 // The number colour for a line's remote-device state (0x7F in the high byte: unknown).
 int RemoteColour(int state, int grey) {
