@@ -176,12 +176,13 @@ void Pass() {
   Trace("Topology_RebuildPatchMaps");
   Topology_RebuildPatchMaps();
   Trace("Popup_RunTop");
-  Once(kScreen, [] {
-    if (Popup_RunTop() == 0) {
+  // The passes behind a popup run it: each level guards itself against running inside itself.
+  if (!g_quitting && Popup_RunTop() == 0) {
+    Once(kScreen, [] {
       Trace("Screen_Run");
       Screen_Run();
-    }
-  });
+    });
+  }
   if (g_quitting) return;
   if (Equ_Exists()) Equ_UpdateFromPage();
   Trace("MainWindow_Blit");

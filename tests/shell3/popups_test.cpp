@@ -8,6 +8,7 @@
 #include "deskora/model/page_buffers.h"
 #include "deskora/model/selection.h"
 #include "deskora/model/show_quit.h"
+#include "deskora/engine/tick_timers.h"
 #include "deskora/windows/text_entry_seam.h"
 #include "platform/gfx/image_file.h"
 #include "tests/shell3/shell3_fixture.h"
@@ -258,5 +259,53 @@ TEST_F(PopupTest, LockSetWithAConfirmedPasswordAndLiftedWithIt) {
   EXPECT_EQ(msgbox_seam::TakeAskedTexts(), std::vector<std::string>{"WRONG PASSWORD"});
   EXPECT_EQ(Lock_AnyActive(), 0);
   EXPECT_EQ(Lock_CheckPassword(""), 1);
+}
+}  // namespace
+
+namespace {
+
+// The about box opened by a screen inside a main-loop pass of the program's own loop.
+int g_screen_runs = 0;
+void OpenAboutOnce() {
+  if (g_screen_runs++ == 0) Popup_Open(kPopupAbout);
+}
+
+TEST_F(PopupTest, TheHandOverFromInsideAPassEndsEveryLoopWithoutASecondShutDown) {
+  Files_SetRemovableRoot(root_.string());
+  { std::ofstream(root_ / "DESKORA.ZIP") << "x"; }
+  { std::ofstream(root_ / "VOZez.sh") << "exit 0\n"; }
+  plat::sys::SetProcessRecording(true);
+  plat::ui::PushModalScript([](plat::ui::ModalContext& m) {
+    m.SetText("FileName", "DESKORA.ZIP");
+    m.Click("Open");
+  });
+  Embedded_SetConsolePcForTests(true);
+  Startup_SetDoneForTests(true);
+  Startup_SetSystemUpdating(0);
+  g_screen_runs = 0;
+  const ScreenRoutines saved = Screen_Routines(kScreenMix);
+  Screen_Register(kScreenMix, ScreenRoutines{nullptr, OpenAboutOnce, nullptr});
+  Screen_SetStateForTests({kScreenMix, 0, kScreenMix});
+  // One letter each time the loop goes idle, once the box is up.
+  std::deque<char> letters = {'B', 'R', 'O', 'M', 'E', 'X'};
+  plat::ui::AddIdleUpdate([&letters] {
+    if (!Popup_IsOnTop(kPopupAbout) || letters.empty()) return;
+    plat::ui::InjectChar(static_cast<unsigned char>(letters.front()));
+    letters.pop_front();
+  });
+  plat::ui::ClearIdleHandler();
+  MainWindow_InstallHandlers();
+  Startup_RecordTrace(true);
+  EXPECT_EQ(plat::ui::Run(), 0);
+  Screen_Register(kScreenMix, saved);
+  EXPECT_EQ(Startup_EndCode(), 0);
+  const auto trace = Startup_Trace();
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), "Show_SaveState"), 1) << "one shut-down";
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), "PowerOff"), 0);
+  EXPECT_EQ(plat::sys::TakeRecordedStarts().size(), 1u);
+  EXPECT_EQ(g_screen_runs, 1) << "no pass ran the screen after the hand-over";
+  Startup_RecordTrace(false);
+  Show_ResetQuitForTests();
+  Timer_Stop();
 }
 }  // namespace
