@@ -138,8 +138,10 @@ void DrawCell(int c, int r) {
     return;
   }
   Draw_FillRect(left, top, right, bottom, code == kDotted ? 2 : 0, fill);
-  Draw_Line(left - 1, bottom + 1, right + 1, bottom + 1, 0);
-  Draw_Line(left - 1, top, left - 1, bottom + 1, 0);
+  // The shadow: the pixels of the lines (left - 1, bottom + 1)-(right + 1, bottom + 1) and
+  // (left - 1, top)-(left - 1, bottom + 1), end points excluded, filled as rectangles.
+  Draw_FillRect(left - 1, bottom + 1, right, bottom + 1, 0, 0);
+  Draw_FillRect(left - 1, top, left - 1, bottom, 0, 0);
   switch (d) {
     case 251:
     case 60:
@@ -208,28 +210,46 @@ void DrawGroupLines() {
     for (int i = 8; i < g.columns - 7; i += 8) VerticalGroupLines(i);
 }
 
+// The overlay's pixels are kept as the target's own 32-bit values.
 void SaveColumns(std::uint32_t (&buffer)[3][800], int x) {
+  const plat::gfx::Image& img = Draw_Canvas().image();
   for (int k = 0; k < 3; ++k)
     for (int y = g_place.top; y <= g_place.bottom && y - g_place.top < 800; ++y)
-      buffer[k][y - g_place.top] = Draw_GetPixel(x - 1 + k, y).ToColorRef();
+      buffer[k][y - g_place.top] = img.At(x - 1 + k, y);
 }
 void RestoreColumns(const std::uint32_t (&buffer)[3][800], int x) {
+  plat::gfx::Image& img = Draw_Canvas().image();
   for (int k = 0; k < 3; ++k)
     for (int y = g_place.top; y <= g_place.bottom && y - g_place.top < 800; ++y)
-      Draw_PixelRgb(x - 1 + k, y, FromRef(buffer[k][y - g_place.top]));
+      img.Set(x - 1 + k, y, buffer[k][y - g_place.top]);
 }
 
 void EraseOverlay() {
   if (g.overlay_drawn == 0) return;
   if (g_place.marker) RestoreColumns(g.saved[2], g_place.xm);
   RestoreColumns(g.saved[1], g_place.xc);
+  plat::gfx::Image& img = Draw_Canvas().image();
   for (int k = 0; k < 3; ++k)
     for (int x = g_place.left; x <= g_place.right && x - g_place.left < 800; ++x)
-      Draw_PixelRgb(x, g_place.yc - 2 + k, FromRef(g.saved[0][k][x - g_place.left]));
+      img.Set(x, g_place.yc - 2 + k, g.saved[0][k][x - g_place.left]);
   if (g.grouping != 0 && (g.shown_row + 1) % 8 == 0 && g.shown_row + 1 < g.rows - 7) HorizontalGroupLines(g.shown_row + 1);
   if (g.grouping == 2 && (g.shown_column + 1) % 8 == 0 && g.shown_column + 1 < g.columns - 7)
     VerticalGroupLines(g.shown_column + 1);
   g.overlay_drawn = 0;
+}
+
+// Whether cell (c, r), with its shadow, touches the pixels saved under the cross-hair.
+bool UnderOverlay(int c, int r) {
+  if (g.overlay_drawn == 0) return false;
+  // The fill, its shadow, and the row-flag glyph that may reach past a small cell.
+  const int left = CellLeft(c) - 2, top = CellTop(r) - 1;
+  const int right = CellLeft(c) + std::max(Pc() - 1, 8), bottom = CellTop(r) + std::max(Pr() - 1, 6);
+  const auto crosses_columns = [&](int x) { return left <= x + 1 && right >= x - 1; };
+  if (top <= g_place.yc && bottom >= g_place.yc - 2) return true;
+  if (crosses_columns(g_place.xc)) return true;
+  if (g_place.marker && crosses_columns(g_place.xm)) return true;
+  // The selection marks are not saved: a dragged line repaints under them.
+  return g.selecting != 0;
 }
 
 void DrawOverlay() {
@@ -244,9 +264,10 @@ void DrawOverlay() {
   g_place.right = RightEdge();
   g_place.top = g.y0;
   g_place.bottom = BottomEdge();
+  const plat::gfx::Image& img = Draw_Canvas().image();
   for (int k = 0; k < 3; ++k)
     for (int x = g_place.left; x <= g_place.right && x - g_place.left < 800; ++x)
-      g.saved[0][k][x - g_place.left] = Draw_GetPixel(x, g_place.yc - 2 + k).ToColorRef();
+      g.saved[0][k][x - g_place.left] = img.At(x, g_place.yc - 2 + k);
   SaveColumns(g.saved[1], g_place.xc);
   if (g_place.marker) SaveColumns(g.saved[2], g_place.xm);
   const int kind = g.column_kinds[i];
@@ -523,7 +544,8 @@ void Paint() {
     const bool flag_changed = g.row_flags[r] != g.shown_row_flags[r];
     for (int c = 0; c < g.columns; ++c) {
       if (g.cells[c][r] == g.shown_cells[c][r] && !flag_changed) continue;
-      if (!erased) {
+      // A cell clear of the cross-hair leaves its saved pixels valid: no need to lift it.
+      if (!erased && UnderOverlay(c, r)) {
         EraseOverlay();
         erased = true;
       }

@@ -309,3 +309,21 @@ TEST_F(PopupTest, TheHandOverFromInsideAPassEndsEveryLoopWithoutASecondShutDown)
   Timer_Stop();
 }
 }  // namespace
+
+namespace {
+TEST_F(PopupTest, TheAboutBoxOnTheConsolePcShowsTheKernelLine) {
+  Embedded_SetConsolePcForTests(true);
+  plat::gfx::Image shown;
+  Then([&] { shown = FPopupDraw().Image1->picture(); });
+  Then([] { Shot("about_console_pc.png"); });
+  ThenEscape();
+  Popup_Open(kPopupAbout);
+  EXPECT_EQ(shown.height(), 210);
+  // The kernel line sits below "KaviDLL:", 15 pixels further down: something is written there.
+  const plat::gfx::Rgb back = plat::gfx::Rgb::FromPixel(shown.At(300, 160 - 8));
+  bool written = false;
+  for (int x = 190; x < 300 && !written; ++x)
+    for (int y = 140; y < 152 && !written; ++y) written = plat::gfx::Rgb::FromPixel(shown.At(x, y)) != back;
+  EXPECT_TRUE(written);
+}
+}  // namespace
