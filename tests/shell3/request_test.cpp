@@ -138,3 +138,27 @@ TEST_F(RequestTest, NumbersAndLinkGroupSteps) {
   EXPECT_EQ(RequestPopup_State().link_group, 77);
 }
 }  // namespace
+
+namespace {
+TEST_F(RequestTest, GateLedsFollowThePanelModesTarget) {
+  PageObj_Init(kPage, 23, 0, 37, 0);
+  PageObj_Init(kPage, 23, 0, 36, 1);
+  PageObj_Init(kPage, 24, 1, 37, 0);
+  PageObj_Init(kPage, 24, 1, 36, 1);
+  Page_Set(kPage, PageSection::MixProcA, 0, PageField::Gate, 0, 9, 1);  // mix 0: AUX 64
+  Page_Set(kPage, PageSection::MixProcB, 1, PageField::Gate, 0, 9, 1);  // mix 1: AUX 65
+  Page_Set(kPage, PageSection::ProcObjects, 3, PageField::Gate, 0, 9, 1);  // input 3
+  struct Case {
+    int mode;
+    std::vector<int> lit;
+  };
+  const Case cases[] = {{0, {3}}, {1, {3, 64}}, {2, {3, 65}}};
+  Event(168);
+  for (const Case& c : cases) {
+    pending_show::panel_mode = c.mode;
+    Event(0);
+    EXPECT_EQ(Lit(), c.lit) << "mode " << c.mode;
+  }
+  pending_show::panel_mode = 0;
+}
+}  // namespace

@@ -427,3 +427,42 @@ TEST_F(GridTest, RandomSetUpsPointersAndEventsKeepTheCursorInside) {
   }
 }
 }  // namespace
+
+namespace {
+TEST_F(GridTest, TheMarkerFollowsTheSelectedChannelAndHitTestsMoveTheCursor) {
+  Grid_Setup(84, 10, 60, 60, 0, 0, 8, 10, 1, 0, nullptr);
+  for (int s = 0; s < 84; ++s) Grid_SetStripColumn(static_cast<std::uint8_t>(s), static_cast<std::uint8_t>(s));
+  struct Case {
+    int current;  // the current strip, by its kind
+    int marker_on, marker_column;
+  };
+  // 71 input follower: the last input (0); 70 aux/group follower: the last aux/group (64);
+  // 77 master follower: none while no strip 0..81 is a master (the fixture's is 83); an
+  // input: none.
+  const Case cases[] = {{71, 1, 0}, {70, 1, 64}, {77, 0, 0}, {5, 0, 0}};
+  for (const Case& c : cases) {
+    State_Set(StateKey::CurrentStrip, c.current);
+    Grid_MarkSelectedChannel();
+    EXPECT_EQ(Grid_State().marker_on, c.marker_on) << c.current;
+    if (c.marker_on != 0) EXPECT_EQ(Grid_State().marker_column, c.marker_column) << c.current;
+  }
+  PageObj_Set(kPage, objgroup::kStrips, 40, objfield::kStripKind, 2);
+  State_Set(StateKey::CurrentStrip, 77);
+  Grid_MarkSelectedChannel();
+  EXPECT_EQ(Grid_State().marker_on, 1) << "a master among strips 0..81";
+  EXPECT_EQ(Grid_State().marker_column, 83) << "the last selected master";
+
+  // The left labels and the staircase above the grid.
+  Grid_Setup(10, 10, 200, 200, 0, 0, 10, 10, 0, 0, nullptr);
+  Run(0);
+  EXPECT_EQ(Grid_HitLeftLabels(150, 235), 154);
+  EXPECT_EQ(Grid_GetPointedRow(), 3);
+  EXPECT_EQ(Grid_HitLeftLabels(195, 235), 255) << "too close to the grid";
+  Grid_DisableRow(6);
+  EXPECT_EQ(Grid_HitLeftLabels(150, 265), 255) << "a disabled row";
+  Run(0);
+  EXPECT_EQ(Grid_HitTopLabels(225, 200 - 81 + 25), 154) << "line 2 of the staircase";
+  EXPECT_EQ(Grid_GetPointedColumn(), 2);
+  EXPECT_EQ(Grid_HitTopLabels(225, 150), 255) << "outside the staircase's lines";
+}
+}  // namespace
