@@ -162,3 +162,43 @@ TEST_F(RequestTest, GateLedsFollowThePanelModesTarget) {
   pending_show::panel_mode = 0;
 }
 }  // namespace
+
+#include "platform/sys/clock.h"
+#include "tests/engine/desk/surface_rig.h"
+
+namespace {
+TEST_F(RequestTest, ThePhaseKeyThenAStripKeyOnTheSimulatedSurface) {
+  plat::sys::VirtualClock clock;
+  plat::sys::ScopedTime time{clock};
+  pending_show::panel_mode = 1;
+  PageObj_Init(kPage, 23, 0, 37, 0);
+  PageObj_Init(kPage, 23, 0, 36, 1);
+  desk_test::SurfaceRig rig;
+  ASSERT_TRUE(rig.Connect());
+  RequestPopup_Open();  // the rig's start cleared the surface's state
+  const auto pass = [&] {
+    clock.Advance(std::chrono::milliseconds(200));
+    rig.surface().Pump();
+    const InputEvent e = rig.Events();
+    InputEvent_Set(e.code, e.value1, e.value2);
+    RequestPopup_Run();
+    InputEvent_Clear();
+    return e.code;
+  };
+  rig.surface().FunctionKey(8, true);  // PHASE
+  EXPECT_EQ(pass(), 171);
+  rig.surface().FunctionKey(8, false);
+  pass();
+  rig.surface().Key(64, true);  // the strip key of AUX 64
+  EXPECT_EQ(pass(), 192);
+  rig.surface().Key(64, false);
+  pass();
+  EXPECT_EQ(Page_Get(kPage, PageSection::MixProcA, 0, PageField::Phase, 0, 9), 1);
+  Desk_Refresh();
+  rig.HostBytes();
+  EXPECT_EQ(rig.surface().Fader(64).leds[0], 1) << "the strip's LED";
+  EXPECT_EQ(rig.surface().Fader(65).leds[0], 0);
+  EXPECT_EQ(rig.surface().Leds()[18], 1) << "PHASE's lamp";
+  pending_show::panel_mode = 0;
+}
+}  // namespace
