@@ -175,7 +175,8 @@ PopupGeometry Popup_GetTitleAndSize(int type) {
 
 void Popup_Open(int type) {
   Trace("Popup_Open " + std::to_string(type));
-  if (type < 0 || type >= kTypes) return;
+  // Type 0 stands for "no popup": it has no level of its own.
+  if (type < 1 || type >= kTypes) return;
   TFPopupDraw& form = FPopupDraw();
   if (g_stack.depth > 0 && type == TopType()) {
     Popup_Close();
