@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "art/picture_set.h"
+#include "art/tiny_font.h"
 #include "deskora/shell/palette.h"
 #include "deskora/shell/skin_regions.h"
 
@@ -336,6 +337,43 @@ void DrawMsgIcons(Raster& r) {
   }
 }
 
+// The calibration wizard's picture, 120 x 200: a motorised fader in its slot beside a
+// scale whose two marks, -15 dB and 0 dB, are the points the operator sets it to.
+void DrawCalibration(Raster& r) {
+  Fill(r, 0, 0, 119, 199, kSlate);
+  Bevel(r, 0, 0, 119, 199, kSlate3, kNight);
+  constexpr int kTop = 18, kBottom = 186, kSlot = 44;
+  // The slot.
+  Fill(r, kSlot - 2, kTop, kSlot + 2, kBottom, kInk);
+  Fill(r, kSlot - 1, kTop + 1, kSlot + 1, kBottom - 1, kDark);
+  // The scale: a tick every twelfth of the travel, the two marks long and lit.
+  const int y_zero = kTop + (kBottom - kTop) * 51 / 255;
+  const int y_m15 = kTop + (kBottom - kTop) * 127 / 255;
+  for (int y = kTop; y <= kBottom; y += (kBottom - kTop) / 12) Fill(r, kSlot + 12, y, kSlot + 18, y, kSteel);
+  Fill(r, kSlot + 10, y_zero, kSlot + 26, y_zero + 1, kGreenHi);
+  Fill(r, kSlot + 10, y_m15, kSlot + 26, y_m15 + 1, kAmber);
+  TinyText(r, kSlot + 30, y_zero - 3, "0", kGreenHi);
+  TinyText(r, kSlot + 30, y_m15 - 3, "-15", kAmber);
+  TinyTextCentred(r, 60, 5, "DB", kLight);
+  // The knob, on its way to the -15 dB mark, with an arrow pointing there.
+  const int knob = y_m15 + 34;
+  Fill(r, kSlot - 12, knob - 8, kSlot + 12, knob + 8, kSteelLo);
+  Bevel(r, kSlot - 12, knob - 8, kSlot + 12, knob + 8, kPale, kDark);
+  Fill(r, kSlot - 10, knob, kSlot + 10, knob, kWhite);
+  r.Triangle(kSlot - 24, y_m15 + 1, kSlot - 31, y_m15 + 11, kSlot - 17, y_m15 + 11, P(kAmber));
+  Fill(r, kSlot - 25, y_m15 + 11, kSlot - 23, knob, kAmber);
+}
+
+// The meter picture: each level piece a gradient from green at the bottom to red at the top,
+// each peak piece the same in light tones, on the dark body.
+void DrawMeters(Raster& r) {
+  Fill(r, 0, 0, skin::kMeterSheetW - 1, skin::kMeterSheetH - 1, kInk);
+  for (const auto& g : {skin::kMeterStripLevel, skin::kMeterColumnLevel, skin::kMeterPanelLevel})
+    Bands(r, g.x1, g.y1, g.x2, g.y2, {kRed, 53, kAmber, 62, 60, 60, 45, 45});
+  for (const auto& g : {skin::kMeterStripPeak, skin::kMeterColumnPeak, skin::kMeterPanelPeak})
+    Bands(r, g.x1, g.y1, g.x2, g.y2, {kWhite, kPale, kPale, kLight, kLight, kLight});
+}
+
 }  // namespace
 
 void MakeDeskoraArt(PictureSet& out) {
@@ -365,9 +403,19 @@ void MakeDeskoraArt(PictureSet& out) {
     out.push_back({Kind::Bitmap, -1, "ROTATIFS", std::move(r)});
   }
   {
+    Raster r(skin::kMeterSheetW, skin::kMeterSheetH);
+    DrawMeters(r);
+    out.push_back({Kind::Bitmap, -1, "METERS", std::move(r)});
+  }
+  {
     Raster r(200, 50, P(kKey));
     DrawMsgIcons(r);
     out.push_back({Kind::Bitmap, -1, "MSGICONS", std::move(r)});
+  }
+  {
+    Raster r(120, 200);
+    DrawCalibration(r);
+    out.push_back({Kind::Bitmap, -1, "CALWIZ", std::move(r)});
   }
   MakeDeskoraControlArt(out);
 }

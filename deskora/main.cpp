@@ -12,6 +12,7 @@
 #include "deskora/shell/popups.h"
 #include "deskora/shell/startup.h"
 #include "deskora/windows/debug.h"
+#include "deskora/windows/fader_calibration.h"
 #include "deskora/windows/page_groups.h"
 #include "deskora/windows/text_entry.h"
 #include "platform/sys/process.h"
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
   TextEntry_CreateForms();
   PopupDraw_Create();
   PageGroups_CreateForms();
+  FaderCal_CreateForm();
   Embedded_CheckVersion();
   Draw_LoadScreenImages();
   Startup_Run();

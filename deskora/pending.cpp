@@ -31,16 +31,18 @@
 #include "deskora/windows/timing.h"
 
 namespace pending {
-int meter_threshold_updates = 0;
 int confirm_replace_input = 1;
 int confirm_delete_insert = 1;
 int cue_source_updates = 0;
+int meter_mode_flag = 0;
+int pre_meter_state = 0;
 
 void Reset() {
-  meter_threshold_updates = 0;
   confirm_replace_input = 1;
   confirm_delete_insert = 1;
   cue_source_updates = 0;
+  meter_mode_flag = 0;
+  pre_meter_state = 0;
 }
 }  // namespace pending
 
@@ -136,10 +138,6 @@ int Core_GetMacWord(int core, int word) {
 }
 
 
-// ---- Meters (deskora/engine/meters.h) ----
-void Meter_UpdateSignalThreshold() { ++pending::meter_threshold_updates; }
-void Meter_Acquire() {}
-
 // ---- Console builder (deskora/shell/console_builder.h) ----
 void Builder_InitFaderMap(int console_type) {
   pending_show::Record("Builder_InitFaderMap " + std::to_string(console_type));
@@ -164,10 +162,23 @@ void MainMenu_Click(MenuItem item) {
 // ---- Mix screen (deskora/shell/mix_screen.h) ----
 int MixScreen_GetPanelMode() { return pending_show::panel_mode; }
 void MixScreen_SetPanelMode(int mode) { pending_show::panel_mode = mode; }
+int MixScreen_GetPreMeterState() { return pending::pre_meter_state; }
 
 // ---- Strips (deskora/shell/strips.h) ----
 void Strip_ToggleMeterMode() { pending_show::Record("Strip_ToggleMeterMode"); }
 void Strip_UpdateCueSource() { ++pending::cue_source_updates; }
+int Strip_GetMeterModeFlag() { return pending::meter_mode_flag; }
+double Dynamics_ThresholdTableValue(int index) {
+  static constexpr int kThreshold[32] = {-95, -95, -90, -75, -72, -69, -66, -63, -60, -57, -54, -51, -48, -45, -42, -39,
+                                         -36, -33, -30, -27, -24, -21, -18, -15, -12, -9,  -6,  -3,  0,   3,   6,   10};
+  return index >= 0 && index < 32 ? kThreshold[index] : 0;
+}
+double Dynamics_RatioTableValue(int index) {
+  static constexpr double kRatio[32] = {1.0, 1.1, 1.2, 1.3, 1.4, 1.5, 1.6, 1.7, 1.8, 1.9, 2.0,
+                                        2.2, 2.4, 2.6, 3.0, 3.4, 3.8, 4.2, 4.6, 5.0, 5.5, 6.0,
+                                        6.5, 7.0, 7.5, 8.0, 8.5, 9.0, 9.5, 10,  20,  1000};
+  return index >= 0 && index < 32 ? kRatio[index] : 0;
+}
 void Strip_SelectChannel(int n, int code) {
   pending_show::Record("Strip_SelectChannel " + std::to_string(n) + " " + std::to_string(code));
 }
@@ -269,5 +280,4 @@ SynchroControls& Synchro_Controls() {
 
 // ---- Profiler (deskora/windows/timing.h) ----
 void Timing_Task(int, int) {}
-double Timing_SlotElapsedMs(int) { return 0.0; }
 void Timing_Trigger() {}

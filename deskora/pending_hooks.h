@@ -11,9 +11,6 @@
 
 namespace pending {
 
-// Meters.
-extern int meter_threshold_updates;
-
 
 
 // Patch window: the answers of Patch_ConfirmReplaceInput and Patch_ConfirmDeleteInsert
@@ -21,8 +18,11 @@ extern int meter_threshold_updates;
 extern int confirm_replace_input;
 extern int confirm_delete_insert;
 
-// Strips: the calls of Strip_UpdateCueSource.
+// Strips: the calls of Strip_UpdateCueSource, and the meter mode flag.
 extern int cue_source_updates;
+extern int meter_mode_flag;
+// Mix screen: the pre-meter (automatic gain) state.
+extern int pre_meter_state;
 
 
 // Restores every default answer and clears the records.

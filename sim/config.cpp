@@ -10,6 +10,9 @@
 //   sync_status LOW HIGH        registers 25 and 26
 //   clock_answers A B C D E     registers 240..244
 //   link_meter CODE V           meter read by code 0..95
+//   link_meters V               every link meter at V
+//   meter_ramp STEP [LOW HIGH]  meters move by STEP a pass between LOW and HIGH
+//                               (0 255); STEP 0 holds them (MeterRamp)
 //   board R.S TYPE [memory M] [version A.B]
 //                               TYPE: PW8D GN8D QY8 JQ8 KX8D QB8 or empty
 //   dsp absent | [id N] [version A.B.C] [sync_reply N] [selftest_bad_groups N] [audio_level DB]
@@ -28,6 +31,8 @@
 //   effects_levels S KIND INSTANCE F...   the same as floats, 4 little-endian bytes each
 //   effects_tap S T0 T1 T2 T3 T4          tap timing words
 //   log PATH                    inspection log file (appended)
+//   control_socket PATH         socket file on which the running board takes "dump" and
+//                               configuration lines (simctl board); read at start only
 //   es_... and nex_...          the EtherSound network and its remote boards
 //                               (sim/ethersound_network.h)
 
@@ -204,6 +209,21 @@ void ApplyLine(Config& c, const std::string& raw) {
     const int code = Number(w[1], raw);
     if (code < 0 || code > 95) Fail(raw, "meter code 0..95");
     c.link_meters[code] = static_cast<std::uint8_t>(Number(w[2], raw));
+  } else if (key == "link_meters") {
+    need(1);
+    c.link_meters.fill(static_cast<std::uint8_t>(Number(w[1], raw)));
+  } else if (key == "meter_ramp") {
+    need(1);
+    MeterRamp ramp;
+    ramp.step = Number(w[1], raw);
+    if (w.size() >= 4) {
+      ramp.low = Number(w[2], raw);
+      ramp.high = Number(w[3], raw);
+    } else if (w.size() != 2) {
+      Fail(raw, "meter_ramp STEP [LOW HIGH]");
+    }
+    if (ramp.step < 0 || ramp.low < 0 || ramp.high > 255 || ramp.low > ramp.high) Fail(raw, "0 <= LOW <= HIGH <= 255, STEP >= 0");
+    c.meter_ramp = ramp;
   } else if (key == "board") {
     need(2);
     const auto at = Dotted(w[1], raw);
@@ -295,6 +315,9 @@ void ApplyLine(Config& c, const std::string& raw) {
   } else if (key == "log") {
     need(1);
     c.log_path = w[1];
+  } else if (key == "control_socket") {
+    need(1);
+    c.control_socket = w[1];
   } else {
     Fail(raw, "unknown setting");
   }

@@ -50,9 +50,8 @@ void InterfaceBoard::SwitchOff() {
   fresh.spi_ = std::move(spi_);
   fresh.log_ = std::move(log_);
   fresh.commands_ = std::move(commands_);
-  fresh.dsp_stream_ = std::move(dsp_stream_);
-  fresh.dsp_commands_ = std::move(dsp_commands_);
-  fresh.dsp_mode_word_ = dsp_mode_word_;
+  fresh.dsp_ = std::move(dsp_);
+  fresh.logged_dsp_commands_ = logged_dsp_commands_;
   fresh.boundary_ = boundary_;
   fresh.sync_values_ = std::move(sync_values_);
   fresh.port_operations_ = port_operations_;
@@ -63,8 +62,8 @@ void InterfaceBoard::SwitchOff() {
 void InterfaceBoard::ClearInspection() {
   log_.clear();
   commands_.clear();
-  dsp_stream_.clear();
-  dsp_commands_.clear();
+  dsp_.ClearHistory();
+  logged_dsp_commands_ = 0;
   sync_values_.clear();
   port_operations_ = 0;
 }
@@ -115,9 +114,11 @@ std::uint8_t InterfaceBoard::Execute(std::uint8_t v, int address) {
   switch (address) {
     case 0:
       if (dsp_mode_) {
-        DspStreamByte(v);
+        dsp_.StreamByte(v);
+        DrainDspLog();
       } else {
         latch0_ = v;
+        dsp_.LatchWrite();
       }
       return 0;
     case 1:
@@ -133,7 +134,8 @@ std::uint8_t InterfaceBoard::Execute(std::uint8_t v, int address) {
         case 28: dsp_mode_ = true; return 0;
         case 29:
           dsp_mode_ = false;
-          FinishDspCommand();
+          dsp_.EndOfStream();
+          DrainDspLog();
           return 0;
         case 20: return config_.partner != Partner::None ? 1 : 0;
         case 24: Log("dsp target preamble"); return 0;
@@ -164,6 +166,7 @@ std::uint8_t InterfaceBoard::Execute(std::uint8_t v, int address) {
       return reply_byte_ >> 4;
     case 6:
       Log("monitor " + std::to_string(v));
+      dsp_.MonitorWrite(v);
       return 0;
     case 7:
       CommandByte(v);
@@ -188,7 +191,7 @@ std::uint8_t InterfaceBoard::ShortRead(std::uint8_t code) {
       case 53: return partner ? mask(1, 1) : 0xFF;
     }
   }
-  if (code < 96) return config_.link_meters[code];
+  if (code < 96) return static_cast<std::uint8_t>(MeterValue(config_.link_meters[code], code));
   switch (code) {
     case 99:
       if (short_delay_ > 0) {
@@ -221,23 +224,34 @@ void InterfaceBoard::BoardWrite(int rack, std::uint8_t target) {
   const int channel = target % 8;
   if (rack == 1) {
     if (config_.partner == Partner::None) return;
+    dsp_.BoardWrite(1, target, latch0_);
     Log("partner board write " + std::to_string(slot) + "." + std::to_string(channel) + " = " +
         std::to_string(latch0_));
     return;
   }
+  if (slot >= 8) {
+    dsp_.BoardWrite(0, target, latch0_);
+    Log("board write to no slot: " + std::to_string(target) + " = " + std::to_string(latch0_));
+    return;
+  }
   const IoBoard& board = config_.racks[0][slot];
   const bool digital = board.type == 3 || board.type == 4;
+  bool query = true;
   switch (latch0_) {
     case 250:  // identity query of the digital boards
       SetShortReply(digital ? board.memory : 0);
-      return;
+      break;
     case 252:  // version query
       SetShortReply(digital ? ((board.version[0] << 4) | board.version[1]) << 1 : 0);
-      return;
+      break;
     case 251:  // end of a query
     case 240:  // effects-board query preamble
-      return;
+      break;
+    default: query = false;
   }
+  // An analogue board takes any value as its setting, the query codes too.
+  if (query && board.type != 1 && board.type != 2) return;
+  dsp_.BoardWrite(0, target, latch0_);
   Log("board write " + std::to_string(slot) + "." + std::to_string(channel) + " = " +
       std::to_string(latch0_));
 }
@@ -456,6 +470,7 @@ void InterfaceBoard::RunConfirmed(const std::vector<std::uint8_t>& bytes) {
     sync_values_.push_back(bytes[2]);
     SetShortReply(config_.dsp.sync_reply);
   } else if (command == 0xFC && (n == 4 || n == 43)) {
+    if (n == 43) dsp_.Block(bytes);
     SetShortReply(253);
   } else if (command == 0xF9 && n == 4) {
     // Measured level: (r - 123) x 1.505 + 3 dB.
@@ -481,14 +496,26 @@ void InterfaceBoard::RunDspInfo(const std::vector<std::uint8_t>& bytes) {
     SetErrorReply(0xFD);
     return;
   }
+  if (kind == 6) meter_phase_ += config_.meter_ramp.step;
   std::vector<int> values;
   for (int i = 0; i < count; ++i) {
     const int at = start + i;
     int v = at < 256 ? config_.dsp.tables[kind][at] : 0;
     if (kind == 8 && at / 4 < config_.dsp.selftest_bad_groups) v = 0;
+    if (kind <= 6) v = MeterValue(v, kind * 256 + at);
     values.push_back(v);
   }
   SetFullReply({values});
+}
+
+int InterfaceBoard::MeterValue(int configured, int spread) const {
+  const MeterRamp& r = config_.meter_ramp;
+  const int span = r.high - r.low;
+  if (r.step == 0 || span <= 0) return configured;
+  // A triangle wave: up from the configured value to high, down to low, and again.
+  const long t = ((configured - r.low) + meter_phase_ + spread * 7L) % (2L * span);
+  const long u = t < 0 ? t + 2L * span : t;
+  return static_cast<int>(r.low + (u <= span ? u : 2L * span - u));
 }
 
 void InterfaceBoard::RunEtherSound(const std::vector<std::uint8_t>& bytes) {
@@ -533,53 +560,26 @@ void InterfaceBoard::RunEtherSound(const std::vector<std::uint8_t>& bytes) {
 
 // ---- DSP stream ----
 
-namespace {
-
-// Data bytes of the DSP commands; -1: a gain block that runs to the next header.
-int DspDataLength(std::uint8_t header) {
-  switch (header) {
-    case 244: return 3;   // meter ballistics
-    case 245: return 26;  // processing block, level measurement
-    case 247: return 4;   // output patch
-    case 252: return 1;   // test sine / mode word
-    case 253: return 5;   // delay
-    default: return -1;   // 248, 249 gain blocks; others until the next header
-  }
-}
-
-}  // namespace
-
-void InterfaceBoard::DspStreamByte(std::uint8_t value) {
-  dsp_stream_.push_back(value);
-  if (!dsp_command_.empty()) {
-    const int length = DspDataLength(dsp_command_[0]);
-    const bool open_ended = length < 0;
-    if (!open_ended || value < 0xF4) {
-      dsp_command_.push_back(value);
-      if (!open_ended && static_cast<int>(dsp_command_.size()) == length + 1) FinishDspCommand();
-      return;
+void InterfaceBoard::DrainDspLog() {
+  for (const std::string& line : dsp_.TakeLog()) Log(line);
+  const auto& commands = dsp_.commands();
+  if (commands.size() == logged_dsp_commands_) return;
+  if (commands.size() < logged_dsp_commands_) logged_dsp_commands_ = 0;
+  for (; logged_dsp_commands_ < commands.size(); ++logged_dsp_commands_) {
+    const DspCommand& command = commands[logged_dsp_commands_];
+    if (command.header == 252 && command.data.size() == 1) {
+      Log("dsp mode " + std::to_string(command.data[0]));
+    } else {
+      Log("dsp command " + std::to_string(command.header) + ": " + Hex(command.data));
     }
-    FinishDspCommand();
   }
-  // Gain codes stay below 0xF4, so every command starts with a byte of 0xF4 or more.
-  if (value >= 0xF4) {
-    dsp_command_.assign(1, value);
-    return;
-  }
-  Log("dsp stream byte " + std::to_string(value) + " outside a command");
 }
 
-void InterfaceBoard::FinishDspCommand() {
-  if (dsp_command_.empty()) return;
-  DspCommand command{dsp_command_[0], {dsp_command_.begin() + 1, dsp_command_.end()}};
-  dsp_command_.clear();
-  if (command.header == 252 && command.data.size() == 1) {
-    dsp_mode_word_ = command.data[0];
-    Log("dsp mode " + std::to_string(dsp_mode_word_));
-  } else {
-    Log("dsp command " + std::to_string(command.header) + ": " + Hex(command.data));
-  }
-  dsp_commands_.push_back(std::move(command));
+std::string InterfaceBoard::DspDump() const {
+  std::array<std::array<int, 8>, 2> types{};
+  for (int r = 0; r < 2; ++r)
+    for (int s = 0; s < 8; ++s) types[r][s] = config_.racks[r][s].type;
+  return dsp_.Dump(types);
 }
 
 // ---- Flash memories ----

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/dsp_recorder.h"
 #include "sim/effects_board.h"
 #include "sim/ethersound_network.h"
 
@@ -65,12 +66,22 @@ struct Faults {
   bool no_write_enable = false;  // the serial flash never latches a write enable
 };
 
+// Meter generator: with a step, the link meters and the DSP meter tables (kinds 0 to 6) move
+// by step every acquisition (each kind 6 request), each from its configured value and folded
+// back and forth between low and high; without one they stay as configured.
+struct MeterRamp {
+  int step = 0;
+  int low = 0;
+  int high = 255;
+};
+
 struct Config {
   int base = 0x378;
   bool present = true;
   Partner partner = Partner::None;
   std::array<std::uint8_t, 256> registers{};  // nibble per interface register
   std::array<std::uint8_t, 96> link_meters{};
+  MeterRamp meter_ramp;
   IoBoard racks[2][8];
   DspBoard dsp;
   FlashConfig flash;
@@ -78,15 +89,9 @@ struct Config {
   std::array<EffectsBoard, 8> effects;  // effects boards of the local rack, by slot
   EtherSoundNetwork ethersound;  // no local device: EtherSound requests get an error reply
   std::string log_path;     // inspection log file, appended; empty = in memory only
+  std::string control_socket;  // socket file of the control tool (io32sim.so); empty: none
 
   Config();
-};
-
-// A command of the DSP stream: its header and data bytes.
-struct DspCommand {
-  std::uint8_t header;
-  std::vector<std::uint8_t> data;
-  friend bool operator==(const DspCommand&, const DspCommand&) = default;
 };
 
 // A command received on address 7, decoded.
@@ -120,14 +125,17 @@ class InterfaceBoard {
   Config& config() { return config_; }
   const std::vector<std::string>& log() const { return log_; }
   const std::vector<Command>& commands() const { return commands_; }
-  const std::vector<std::uint8_t>& dsp_stream() const { return dsp_stream_; }
-  const std::vector<DspCommand>& dsp_commands() const { return dsp_commands_; }
+  const std::vector<std::uint8_t>& dsp_stream() const { return dsp_.stream(); }
+  const std::vector<DspCommand>& dsp_commands() const { return dsp_.commands(); }
+  // What the DSP board holds after the traffic so far, and the same as text.
+  const DspState& dsp_state() const { return dsp_.state(); }
+  std::string DspDump() const;
   // The boot loader's flash of the DSP board, and the serial flash of the board at a slot
   // address (empty when that board has none: only QB8 and effects boards carry one).
   std::vector<std::uint8_t>& dsp_flash() { return dsp_flash_; }
   std::vector<std::uint8_t>& spi_flash(int board_address);
   std::uint8_t spi_status(int board_address) const;
-  int dsp_mode_word() const { return dsp_mode_word_; }
+  int dsp_mode_word() const { return dsp_.state().clock; }
   int boundary() const { return boundary_; }
   const std::vector<int>& sync_values() const { return sync_values_; }
   long port_operations() const { return port_operations_; }
@@ -136,6 +144,8 @@ class InterfaceBoard {
  private:
   std::uint8_t Execute(std::uint8_t value, int address);
   std::uint8_t ShortRead(std::uint8_t code);
+  // A meter value as the generator answers it this pass; `spread` tells the meters apart.
+  int MeterValue(int configured, int spread) const;
   void BoardWrite(int rack, std::uint8_t target);
   void CommandByte(std::uint8_t value);
   // The closing pair 0xFE 0xFF: replies dropped, the parser back to commands.
@@ -144,8 +154,7 @@ class InterfaceBoard {
   void RunConfirmed(const std::vector<std::uint8_t>& bytes);
   void RunDspInfo(const std::vector<std::uint8_t>& bytes);
   void RunEtherSound(const std::vector<std::uint8_t>& bytes);
-  void DspStreamByte(std::uint8_t value);
-  void FinishDspCommand();
+  void DrainDspLog();
   void BootByte(std::uint8_t value);
   void EntryByte(std::uint8_t value);
   void TunnelByte(std::uint8_t value);
@@ -207,17 +216,16 @@ class InterfaceBoard {
   bool boot_close_ = false;
   std::deque<std::uint8_t> full_reply_;
   int resends_left_ = 0;
-  // DSP stream
-  std::vector<std::uint8_t> dsp_stream_;
-  std::vector<std::uint8_t> dsp_command_;
-  std::vector<DspCommand> dsp_commands_;
-  int dsp_mode_word_ = -1;
+  // DSP stream and board registers
+  DspRecorder dsp_;
+  std::size_t logged_dsp_commands_ = 0;
   int boundary_ = -1;
   std::vector<int> sync_values_;
   // Inspection
   std::vector<std::string> log_;
   std::vector<Command> commands_;
   long port_operations_ = 0;
+  long meter_phase_ = 0;
 };
 
 }  // namespace sim

@@ -1,26 +1,56 @@
 // io32sim.so: the simulated interface board behind io32's sim backend.
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <exception>
 #include <string>
 
 #include "platform/io32/io32_sim.h"
 #include "sim/interface_board.h"
+#include "sim/sim_socket.h"
 
 #define IO32SIM_EXPORT extern "C" __attribute__((visibility("default")))
 
 struct Io32Sim_Board {
   sim::InterfaceBoard board;
+  int listener = -1;  // the control tool's socket, when the configuration names one
+  std::chrono::steady_clock::time_point next_poll{};
 };
 
 namespace {
+
+// The control tool is looked at during port calls, no more often than this: the board
+// stays passive (no thread of its own).
+constexpr auto kPollInterval = std::chrono::milliseconds(10);
 
 void Tell(const std::string& text, char* error, std::int32_t error_size) {
   if (!error || error_size <= 0) return;
   const std::size_t n = std::min(text.size(), static_cast<std::size_t>(error_size) - 1);
   std::memcpy(error, text.data(), n);
   error[n] = '\0';
+}
+
+// "dump" answers the DSP board's state; any other line is configuration for the board.
+std::string Answer(sim::InterfaceBoard& board, const std::string& line) {
+  if (line == "dump") return board.DspDump();
+  try {
+    board.Apply(line);
+    return "ok\n";
+  } catch (const std::exception& e) {
+    return std::string("error: ") + e.what() + "\n";
+  }
+}
+
+void Poll(Io32Sim_Board* b) {
+  if (b->listener < 0) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (now < b->next_poll) return;
+  b->next_poll = now + kPollInterval;
+  while (sim::ServeOne(b->listener, [&](const std::string& line) { return Answer(b->board, line); })) {
+  }
 }
 
 }  // namespace
@@ -33,7 +63,17 @@ IO32SIM_EXPORT Io32Sim_Board* Io32Sim_Open(const char* config, char* error,
     return nullptr;
   }
   try {
-    return new Io32Sim_Board{sim::InterfaceBoard(sim::InterfaceBoard::ParseFile(config))};
+    auto* b = new Io32Sim_Board{sim::InterfaceBoard(sim::InterfaceBoard::ParseFile(config))};
+    if (const std::string& path = b->board.config().control_socket; !path.empty()) {
+      std::string why;
+      b->listener = sim::ListenLocal(path, &why);
+      if (b->listener < 0) {
+        delete b;
+        Tell("control socket: " + why, error, error_size);
+        return nullptr;
+      }
+    }
+    return b;
   } catch (const std::exception& e) {
     Tell(e.what(), error, error_size);
     return nullptr;
@@ -41,11 +81,15 @@ IO32SIM_EXPORT Io32Sim_Board* Io32Sim_Open(const char* config, char* error,
 }
 
 IO32SIM_EXPORT void Io32Sim_Out(Io32Sim_Board* board, std::uint16_t port, std::uint8_t value) {
-  if (board) board->board.Out(port, value);
+  if (!board) return;
+  Poll(board);
+  board->board.Out(port, value);
 }
 
 IO32SIM_EXPORT std::uint8_t Io32Sim_In(Io32Sim_Board* board, std::uint16_t port) {
-  return board ? board->board.In(port) : 0;
+  if (!board) return 0;
+  Poll(board);
+  return board->board.In(port);
 }
 
 IO32SIM_EXPORT std::int32_t Io32Sim_Control(Io32Sim_Board* board, const char* lines, char* error,
@@ -61,4 +105,17 @@ IO32SIM_EXPORT std::int32_t Io32Sim_Control(Io32Sim_Board* board, const char* li
   }
 }
 
-IO32SIM_EXPORT void Io32Sim_Close(Io32Sim_Board* board) { delete board; }
+IO32SIM_EXPORT std::int32_t Io32Sim_Dump(Io32Sim_Board* board, char* out, std::int32_t size) {
+  const std::string text = board ? board->board.DspDump() : std::string();
+  Tell(text, out, size);
+  return static_cast<std::int32_t>(text.size());
+}
+
+IO32SIM_EXPORT void Io32Sim_Close(Io32Sim_Board* board) {
+  if (!board) return;
+  if (board->listener >= 0) {
+    ::close(board->listener);
+    ::unlink(board->board.config().control_socket.c_str());
+  }
+  delete board;
+}

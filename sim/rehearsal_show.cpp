@@ -2,7 +2,8 @@
 //   rehearsal_show DESKORA_FOLDER
 // a system configuration naming the surface on COM1 (setting 10 = 0) and the parallel port
 // (setting 40 = 0), everything else at its defaults, and a show "REHEARSE" of two pages
-// with eight named INPUT strips and a MASTER.
+// with eight named INPUT strips on buses 0..7 from inputs 0..7, routed to the MASTER's mix,
+// which feeds outputs 0 and 1.
 #include <unistd.h>
 
 #include <cstdio>
@@ -44,6 +45,27 @@ int main(int argc, char** argv) {
   }
   ShowCfg_Set(ShowCfgKey::PageGroups, 100, pgitem::kStripKind, 83, stripkind::kMaster);
   Page_SetText(page, PageSection::Strips, 83, PageField::ShortName, 0, 0, "MAIN");
+  // Each input strip owns its bus, fed from the input of the same number, and is routed
+  // to mix 0, the MASTER's, on the first mix resource; outputs 0 and 1 take that mix.
+  for (int s = 0; s < 8; ++s) {
+    Page_Set(page, PageSection::Buses, s, PageField::Owner, 0, 0, s);
+    Page_Set(page, PageSection::Buses, s, PageField::SubIndex, 0, 0, 255);
+    Page_Set(page, PageSection::Strips, s, PageField::BackLink, 0, 0, s);
+    Page_Set(page, PageSection::ProcObjects, s, PageField::Patch, 0, 0, s);
+    Page_Set(page, PageSection::Strips, s, PageField::Route, 83, route::kOn, 1);
+    Page_Set(page, PageSection::Strips, s, PageField::Mute, 0, 0, 0);
+  }
+  Page_Set(page, PageSection::Strips, 83, PageField::Level, 0, 0, 0);
+  Page_Set(page, PageSection::Strips, 83, PageField::Mute, 0, 0, 0);
+  Page_Set(page, PageSection::Mixes, 0, PageField::Owner, 0, 0, 83);
+  Page_Set(page, PageSection::Mixes, 0, PageField::SubIndex, 0, 0, 255);
+  Page_Set(page, PageSection::Mixes, 0, PageField::Resource, 0, 0, 0);
+  Page_Set(page, PageSection::Strips, 83, PageField::BackLink, 0, 0, 0);
+  for (int n : {0, 1}) {
+    Page_Set(page, PageSection::ProcChannels, 64 + n, PageField::PatchKind, 0, 0, 14);
+    Page_Set(page, PageSection::ProcChannels, 64 + n, PageField::Patch, 0, 0, 0);
+    Page_Set(page, PageSection::ProcChannels, 64 + n, PageField::Gain, 0, 0, 127);
+  }
   State_Set(StateKey::CurrentStrip, 0);
   // A second page, the same strips 6 dB lower.
   State_Set(StateKey::PageCount, 2);

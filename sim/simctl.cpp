@@ -27,10 +27,13 @@ constexpr Device kDevices[] = {
     {"surface", "surface.sock",
      "fader N RAW | touch N on|off | key N down|up | faderkey N | fkey K down|up | fkey-tap K MS |\n"
      "    enc E STEPS | wheel A B | modules B0 .. B19 | identity TEXT | answer-connect on|off |\n"
-     "    layout 0|1 | motor N follow|stuck RAW|off K|delay MS | dump"},
+     "    layout 0|1 | motor N follow|stuck RAW|off K|delay MS | skew N R15 R0 | mark N -15|0 | dump"},
     {"midi", "midi.sock",
      "mtc run TC | mtc stop | mtc jump TC | pc CH P | cc CH C V | sense on|off | loopback on|off |\n"
      "    send HEX... | dump   (TC hh.mm.ss.ff, CH 1..16)"},
+    {"board", "board.sock",
+     "dump | LINE   (a configuration line of the interface board: present yes|no,\n"
+     "    wt64 A B C, dsp version A.B.C, fault ..., es_... ; see sim/config.cpp)"},
 };
 
 std::string SocketFolder(const char* argv0) {

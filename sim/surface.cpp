@@ -448,6 +448,20 @@ void Surface::SetMotor(int fader, MotorBehaviour behaviour) {
   if (behaviour.kind == MotorKind::Stuck) SetRaw(f, behaviour.value);
 }
 
+void Surface::SetSkew(int fader, int raw_minus15, int raw_zero_db) {
+  std::lock_guard lock(mutex_);
+  if (fader < 0 || fader >= 80) return;
+  // 0xFF ends the surface's frames: a mark never reads as it.
+  skew_[static_cast<std::size_t>(fader)] = {std::clamp(raw_minus15, 0, 254), std::clamp(raw_zero_db, 0, 254)};
+}
+
+void Surface::SetFaderAtMark(int fader, int mark_db) {
+  std::lock_guard lock(mutex_);
+  if (fader < 0 || fader >= 80 || (mark_db != -15 && mark_db != 0)) return;
+  const auto f = static_cast<std::size_t>(fader);
+  SetRaw(f, mark_db == 0 ? skew_[f].zero_db : skew_[f].minus15);
+}
+
 void Surface::SetLayout(int layout) {
   std::lock_guard lock(mutex_);
   layout_ = layout != 0 ? 1 : 0;
@@ -546,7 +560,9 @@ std::string Surface::DumpLocked() const {
     const auto& x = faders_[f];
     o << "fader " << f << " raw " << x.raw << " label \"" << x.label << "\" colour " << x.colour << " motor " << x.motor
       << " assign " << x.leds[0] << '/' << x.changes[0] << " cue " << x.leds[1] << '/' << x.changes[1] << " on "
-      << x.leds[2] << '/' << x.changes[2] << '\n';
+      << x.leds[2] << '/' << x.changes[2];
+    if (skew_[f].minus15 != 128 || skew_[f].zero_db != 204) o << " skew " << skew_[f].minus15 << '/' << skew_[f].zero_db;
+    o << '\n';
   }
   if (block_.seen) {
     o << "block links";
@@ -587,7 +603,7 @@ std::string Surface::Command(const std::string& line) {
     else return false;
     return true;
   };
-  int a = 0, b = 0;
+  int a = 0, b = 0, c = 0;
   bool flag = false;
   std::string reply = "ok\n";
   if (verb == "fader" && num(0, a) && num(1, b)) {
@@ -631,6 +647,18 @@ std::string Surface::Command(const std::string& line) {
       SetMotor(a, {MotorKind::Delay, b});
     } else {
       reply = "error: motor N follow | stuck RAW | off K | delay MS\n";
+    }
+  } else if (verb == "skew" && num(0, a) && num(1, b) && num(2, c) && args.size() == 3) {
+    if (a >= 0 && a < 80 && b >= 0 && b < c && c <= 254) {
+      SetSkew(a, b, c);
+    } else {
+      reply = "error: skew N R15 R0 (fader 0..79, 0 <= R15 < R0 <= 254)\n";
+    }
+  } else if (verb == "mark" && num(0, a) && num(1, b) && args.size() == 2) {
+    if (a >= 0 && a < 80 && (b == -15 || b == 0)) {
+      SetFaderAtMark(a, b);
+    } else {
+      reply = "error: mark N -15|0\n";
     }
   } else if (verb == "layout" && num(0, a)) {
     SetLayout(a);

@@ -104,6 +104,12 @@ class Surface {
   void SetMotor(int fader, MotorBehaviour behaviour);
   // The LED layout used by the dump (system setting 12; 1 by default, as the setup).
   void SetLayout(int layout);
+  // The raw values fader n reports at its printed -15 dB and 0 dB marks (128 and 204 by
+  // default, a fader that needs no calibration); the printed scale is what an operator
+  // calibrating by eye goes by.
+  void SetSkew(int fader, int raw_minus15, int raw_zero_db);
+  // Puts fader n on its printed mark (-15 or 0 dB): it reports that mark's raw value.
+  void SetFaderAtMark(int fader, int mark_db);
 
   // A text command of the control tool: "fader 3 200", "dump" ...; answers a text ending
   // with a newline ("error: ..." on a bad command).
@@ -176,6 +182,11 @@ class Surface {
   };
   std::vector<Release> releases_;
   std::array<MotorBehaviour, 80> motor_behaviour_{};
+  struct Skew {
+    int minus15 = 128;
+    int zero_db = 204;
+  };
+  std::array<Skew, 80> skew_{};
   struct Arrival {
     int raw;
     plat::sys::SteadyTime at;

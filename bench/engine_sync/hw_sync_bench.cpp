@@ -1,7 +1,9 @@
 // The synchronisation pass over a full show (64 INPUT strips with their buses, AUX, GROUP,
 // MATRIX, MONITOR and MASTER strips owning all 50 mixes, every output patched), status
 // LOCAL, with a kavi table that only counts. Goals: a quiet pass under 200 us, a
-// resend-all pass under 20 ms; the stream bytes and register writes are reported.
+// resend-all pass under 20 ms; the stream bytes and register writes are reported. The
+// resend-all pass once more through kavi's own link to the simulated interface board
+// reports what the parallel link must carry: the port operations the board counts.
 #include <benchmark/benchmark.h>
 
 #include "deskora/engine/boards.h"
@@ -11,6 +13,9 @@
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_buffers.h"
 #include "deskora/model/show_config.h"
+#include "kavi/frame.h"
+#include "kavi/link.h"
+#include "sim/interface_board.h"
 
 namespace {
 
@@ -85,6 +90,49 @@ void BM_ResendAllPass(benchmark::State& state) {
   state.counters["frames_43"] = static_cast<double>(frames);
 }
 BENCHMARK(BM_ResendAllPass)->Unit(benchmark::kMillisecond);
+
+// kavi's link over the simulated board, in place of io32.
+class SimPort : public kavi::PortBackend {
+ public:
+  explicit SimPort(const std::string& config) : board(sim::InterfaceBoard::Parse(config)) {}
+  void Out(std::uint16_t port, std::uint8_t value) override { board.Out(port, value); }
+  std::uint8_t In(std::uint16_t port) override { return board.In(port); }
+  sim::InterfaceBoard board;
+};
+
+void LinkDsp(std::int32_t v) { kavi::OutDsp(static_cast<std::uint8_t>(v)); }
+void LinkPort(std::int32_t v, std::int32_t address) { kavi::OutPort(static_cast<std::uint8_t>(v), address); }
+std::int32_t LinkCrc(std::int32_t length, const std::uint8_t* bytes) { return kavi::Kavi_Send_CRC(length, bytes); }
+
+void BM_ResendAllPassOverTheLink(benchmark::State& state) {
+  Setup();
+  SimPort port(
+      "board 0.0 PW8D\nboard 0.1 PW8D\nboard 0.2 PW8D\nboard 0.3 PW8D\n"
+      "board 0.4 KX8D\nboard 0.5 KX8D\nboard 0.6 KX8D\nboard 0.7 KX8D\n");
+  kavi::ResetLinkForTest();
+  kavi::SetPortBackend(&port);
+  auto& table = Kavi_SystemRecord().table;
+  table.entry[KAVI_POS_OUT_DSP] = reinterpret_cast<Kavi_Entry>(&LinkDsp);
+  table.entry[KAVI_POS_OUT_PORT] = reinterpret_cast<Kavi_Entry>(&LinkPort);
+  table.entry[KAVI_POS_KAVI_SEND_CRC] = reinterpret_cast<Kavi_Entry>(&LinkCrc);
+  long bytes = 0, writes = 0, operations = 0;
+  for (auto _ : state) {
+    const long bytes0 = port.board.dsp_state().stream_bytes;
+    const long writes0 = port.board.dsp_state().register_writes;
+    port.board.ClearInspection();
+    HwSync_RequestResendAll();
+    HwSync_Pass();
+    bytes = port.board.dsp_state().stream_bytes - bytes0;
+    writes = port.board.dsp_state().register_writes - writes0;
+    operations = port.board.port_operations();
+  }
+  kavi::SetPortBackend(nullptr);
+  kavi::ResetLinkForTest();
+  state.counters["stream_bytes"] = static_cast<double>(bytes);
+  state.counters["register_writes"] = static_cast<double>(writes);
+  state.counters["port_operations"] = static_cast<double>(operations);
+}
+BENCHMARK(BM_ResendAllPassOverTheLink)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

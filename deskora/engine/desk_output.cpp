@@ -67,11 +67,13 @@ void Send(int byte) { Desk_WriteByte(byte); }
 
 bool FaderOk(int fader) { return fader >= 0 && fader < kDeskFaders; }
 
-// Strip kinds, read once per refresh pass: every fader asks for several of them.
+// Strip kinds and the VCA strips among them, read once per refresh pass: every fader asks
+// for several kinds, and each mute LED for the VCA strips.
 struct KindCache {
   bool valid = false;
   int page = -1;
   std::array<int, 84> kinds{};
+  VcaStrips vcas;
 };
 KindCache g_kinds;
 
@@ -82,7 +84,12 @@ int Kind(int page, int strip) {
 
 void CacheKinds(int page) {
   g_kinds.valid = false;
-  for (int s = 0; s < 84; ++s) g_kinds.kinds[static_cast<std::size_t>(s)] = Kind(page, s);
+  g_kinds.vcas = VcaStrips{};
+  for (int s = 0; s < 84; ++s) {
+    const int kind = Kind(page, s);
+    g_kinds.kinds[static_cast<std::size_t>(s)] = kind;
+    if (kind == stripkind::kVca) g_kinds.vcas.strips[static_cast<std::size_t>(g_kinds.vcas.count++)] = static_cast<std::uint8_t>(s);
+  }
   g_kinds.page = page;
   g_kinds.valid = true;
 }
@@ -511,14 +518,19 @@ int Desk_FaderLevel(AccessMode mode, int f, int step) {
 
 int Desk_GetMuteLedState(int page, int level_section, int object, int strip) {
   if (Kind(page, strip) == stripkind::kSpeed) return 0;
+  const bool cached = g_kinds.valid && page == g_kinds.page;
+  const auto vca_factor = [&](int index, int section) {
+    return cached ? Gain_VcaFactor(page, index, section, strip, 0, g_kinds.vcas)
+                  : Gain_VcaFactor(page, index, section, strip, 0);
+  };
   if (level_section < 0 || level_section > 2) return 0;
   const int on = Zero255(Page_Get(page, static_cast<PageSection>(level_section), object, PageField::Mute));
   if (on != 0) return 1;
   if (level_section != 0) {
     if (Zero255(Page_Get(page, PageSection::Strips, strip, PageField::Mute)) != 0 ||
-        Gain_VcaFactor(page, object, level_section, strip, 0) == 0.0)
+        vca_factor(object, level_section) == 0.0)
       return g_out.slow_phase;
-  } else if (Gain_VcaFactor(page, strip, 0, strip, 0) == 0.0) {
+  } else if (vca_factor(strip, 0) == 0.0) {
     return g_out.slow_phase;
   }
   return 0;

@@ -641,6 +641,9 @@ const std::vector<std::string>& HwSync_LimitLines() { return g.limit_lines; }
 void Meter_SetSource(int selector, int value) {
   if (selector >= 0 && selector < 8) g.meter_sources[static_cast<std::size_t>(selector)] = value;
 }
+int HwSync_MeterSource(int selector) {
+  return selector >= 0 && selector < 8 ? g.meter_sources[static_cast<std::size_t>(selector)] : 0;
+}
 void HwSync_ResetForTest() { g = Engine{}; }
 
 // ---- source rules ----

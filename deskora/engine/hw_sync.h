@@ -56,3 +56,5 @@ void HwSync_ResetForTest();
 
 // Meter selector 0..7 that the meters choose; ignored for others.
 void Meter_SetSource(int selector, int value);
+// The source meter selector 0..7 measures; 0 for others.
+int HwSync_MeterSource(int selector);

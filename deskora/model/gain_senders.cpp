@@ -122,15 +122,26 @@ double BusCue(int bus, const ObjectGains& b, int mix) {
 
 }  // namespace
 
+VcaStrips Gain_VcaStrips(int page) {
+  VcaStrips vcas;
+  for (int v = 0; v < kStrips; ++v)
+    if (Kind(page, v) == stripkind::kVca) vcas.strips[static_cast<std::size_t>(vcas.count++)] = static_cast<uint8_t>(v);
+  return vcas;
+}
+
 double Gain_VcaFactor(int page, int index, int section, int owner, int mode) {
+  return Gain_VcaFactor(page, index, section, owner, mode, Gain_VcaStrips(page));
+}
+
+double Gain_VcaFactor(int page, int index, int section, int owner, int mode, const VcaStrips& vcas) {
   const PageSection s = static_cast<PageSection>(section);
   double product = 1.0;
   double maximum = 0.0;
   int all_on = 1;
   int any_on = 0;
   bool found = false;
-  for (int v = 0; v < kStrips; ++v) {
-    if (Kind(page, v) != stripkind::kVca) continue;
+  for (int k = 0; k < vcas.count; ++k) {
+    const int v = vcas.strips[static_cast<std::size_t>(k)];
     if (!Routed(page, s, index, v) || !Routed(page, PageSection::Strips, owner, v)) continue;
     found = true;
     const bool muted = Muted(page, PageSection::Strips, v);

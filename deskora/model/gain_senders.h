@@ -20,6 +20,16 @@ using MixColumns = std::array<uint8_t, 50>;
 // strip controls the object.
 double Gain_VcaFactor(int page, int index, int section, int owner, int mode);
 
+// The VCA strips of a page in strip order, for callers that want many factors of one page
+// without scanning every strip's kind each time.
+struct VcaStrips {
+  std::array<uint8_t, 84> strips{};
+  int count = 0;
+};
+VcaStrips Gain_VcaStrips(int page);
+// As above, over VCA strips read before (their kinds must not have changed since).
+double Gain_VcaFactor(int page, int index, int section, int owner, int mode, const VcaStrips& vcas);
+
 // The linear output gain of a mix, dimmed by the talkback dim level when its owner strip
 // talks back; 0.0 for a mix without an owner strip.
 double Gain_MixSendGain(int page, int mix);

@@ -5,3 +5,5 @@
 // channel, 1 its mix-process record A (section 8), 2 record B (section 9).
 int MixScreen_GetPanelMode();
 void MixScreen_SetPanelMode(int mode);
+// The pre-meter (automatic gain) function: on, unless system setting 5 is not 0.
+int MixScreen_GetPreMeterState();

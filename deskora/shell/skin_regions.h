@@ -8,7 +8,7 @@
 
 namespace skin {
 
-enum class Sheet { Skin, Background, Objects, Knobs };
+enum class Sheet { Skin, Background, Objects, Knobs, Meters };
 
 // Corners inclusive.
 struct Region {
@@ -81,6 +81,19 @@ inline constexpr std::array<Swatch, 6> kKindSwatches = {{
     {440, 110, 21},  // codes 4, 60, 62
     {520, 110, 71},  // codes 5, 61, 63
 }};
+
+// The meter picture "METERS": level gradients and peak columns of the strip meters, the
+// Kavi columns and the panel meters.
+inline constexpr int kMeterSheetW = 800;
+inline constexpr int kMeterSheetH = 620;
+inline constexpr Region kMeterStripLevel{"strip meter level", Sheet::Meters, 766, 545, 771, 617};
+inline constexpr Region kMeterStripPeak{"strip meter peak", Sheet::Meters, 755, 545, 760, 617};
+inline constexpr Region kMeterColumnLevel{"column meter level", Sheet::Meters, 761, 452, 769, 530};
+inline constexpr Region kMeterColumnPeak{"column meter peak", Sheet::Meters, 781, 452, 789, 530};
+inline constexpr Region kMeterPanelLevel{"panel meter level", Sheet::Meters, 10, 10, 18, 261};
+inline constexpr Region kMeterPanelPeak{"panel meter peak", Sheet::Meters, 30, 10, 38, 261};
+inline constexpr std::array<Region, 6> kMeterPieces = {
+    {kMeterStripLevel, kMeterStripPeak, kMeterColumnLevel, kMeterColumnPeak, kMeterPanelLevel, kMeterPanelPeak}};
 
 // ---- Popups and the routing grid ----
 // The about box's logo.

@@ -372,6 +372,8 @@ void Startup_InstallQuitSignals() {
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &action, nullptr);
 }
 
+bool Startup_QuitSignalPending() { return g_quit_signal.load() == 1; }
+
 void Startup_RaiseQuitSignalForTests() { OnQuitSignal(SIGTERM); }
 
 std::vector<unsigned char> Startup_SurfaceResetStream() { return Desk_ClosingSequence(); }

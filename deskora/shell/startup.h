@@ -38,6 +38,9 @@ int Startup_IdleWaitMs();
 // next pass saves and ends the program. A second signal while quitting ends it at once.
 // The handler only sets a flag.
 void Startup_InstallQuitSignals();
+// A quit signal has arrived and waits for the next pass (a modal window that detaches the
+// main loop closes on it, so that the quit can save).
+bool Startup_QuitSignalPending();
 
 // Saves, stops the timer and ports, resets the control surface and the parallel port.
 void Startup_Shutdown();

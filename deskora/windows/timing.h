@@ -4,7 +4,12 @@
 
 // Task `task` starts (on 1) or ends (on 0).
 void Timing_Task(int task, int on);
-// Milliseconds since slot `slot` was last read; reading restarts it.
-double Timing_SlotElapsedMs(int slot);
+#include <cstdint>
+
+// Whole milliseconds of the steady clock since stopwatch slot 0..63 was last read (from the
+// clock's start on the first read); reading restarts it. 0 for any other slot.
+std::int32_t Timing_SlotElapsedMs(int slot);
+// Forgets every slot's last reading (tests).
+void Timing_ResetSlotsForTest();
 // Marks an input or port event for the activity display.
 void Timing_Trigger();

@@ -16,6 +16,8 @@ class Backend {
   virtual std::uint8_t In(std::uint16_t port) = 0;
   // Run-time configuration lines; false when the backend has none or the line is wrong.
   virtual bool Control(const std::string&) { return false; }
+  // The simulated DSP board's state as text; false when the backend has none.
+  virtual bool Dump(std::string&) { return false; }
 };
 
 // No interface board.

@@ -1,5 +1,6 @@
 // io32's exported port entry points.
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -37,4 +38,15 @@ IO32_EXPORT std::uint8_t PortIn(std::uint16_t port) { return TheBackend().In(por
 IO32_EXPORT std::int32_t Io32_SimControl(const char* lines) {
   if (!lines) return -1;
   return TheBackend().Control(lines) ? 0 : -1;
+}
+
+IO32_EXPORT std::int32_t Io32_SimDump(char* out, std::int32_t size) {
+  std::string text;
+  if (!TheBackend().Dump(text)) return -1;
+  if (out && size > 0) {
+    const std::size_t n = std::min(text.size(), static_cast<std::size_t>(size) - 1);
+    text.copy(out, n);
+    out[n] = '\0';
+  }
+  return static_cast<std::int32_t>(text.size());
 }

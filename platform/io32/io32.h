@@ -30,6 +30,11 @@ typedef uint8_t (*Io32_PortIn_Fn)(uint16_t port);
  * 0 done, -1 not the sim backend or a bad line. */
 typedef int32_t (*Io32_SimControl_Fn)(const char* lines);
 
+/* Simulator only: the text of what the simulated DSP board holds, into `out` (zero
+ * terminated, at most `size` bytes). The length of the whole text, or -1 when not the sim
+ * backend. */
+typedef int32_t (*Io32_SimDump_Fn)(char* out, int32_t size);
+
 #ifdef __cplusplus
 }
 #endif

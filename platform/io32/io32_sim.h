@@ -14,6 +14,10 @@
  *       One port write or read, as io32's PortOut and PortIn.
  *   Io32Sim_Control(board, lines, error, error_size)
  *       Applies configuration lines at run time: 0 done, -1 a bad line (said in `error`).
+ *   Io32Sim_Dump(board, out, size)
+ *       The text of what the simulated DSP board holds, into `out` (zero terminated, at
+ *       most `size` bytes; `out` may be null when size is 0). Returns the whole text's
+ *       length.
  *   Io32Sim_Close(board)
  *       Frees the board; null is allowed.
  * `config`, `lines` and `error` belong to the caller and are not kept after the call.
@@ -34,6 +38,7 @@ typedef void (*Io32Sim_Out_Fn)(Io32Sim_Board* board, uint16_t port, uint8_t valu
 typedef uint8_t (*Io32Sim_In_Fn)(Io32Sim_Board* board, uint16_t port);
 typedef int32_t (*Io32Sim_Control_Fn)(Io32Sim_Board* board, const char* lines, char* error,
                                       int32_t error_size);
+typedef int32_t (*Io32Sim_Dump_Fn)(Io32Sim_Board* board, char* out, int32_t size);
 typedef void (*Io32Sim_Close_Fn)(Io32Sim_Board* board);
 
 #ifdef __cplusplus

@@ -28,7 +28,8 @@ class SimBackend : public Backend {
     sim->in_ = sim->library_.FindFunction<Io32Sim_In_Fn>("Io32Sim_In");
     sim->control_ = sim->library_.FindFunction<Io32Sim_Control_Fn>("Io32Sim_Control");
     sim->close_ = sim->library_.FindFunction<Io32Sim_Close_Fn>("Io32Sim_Close");
-    if (!open || !sim->out_ || !sim->in_ || !sim->control_ || !sim->close_) {
+    sim->dump_ = sim->library_.FindFunction<Io32Sim_Dump_Fn>("Io32Sim_Dump");
+    if (!open || !sim->out_ || !sim->in_ || !sim->control_ || !sim->close_ || !sim->dump_) {
       error = "\"" + sim->library_.path() + "\" is not a simulator library";
       return nullptr;
     }
@@ -51,6 +52,13 @@ class SimBackend : public Backend {
     std::fprintf(stderr, "io32: %s\n", why);
     return false;
   }
+  bool Dump(std::string& text) override {
+    const int n = dump_(board_, nullptr, 0);
+    text.assign(static_cast<std::size_t>(n) + 1, '\0');
+    dump_(board_, text.data(), n + 1);
+    text.resize(static_cast<std::size_t>(n));
+    return true;
+  }
 
  private:
   explicit SimBackend(plat::sys::Library library) : library_(std::move(library)) {}
@@ -60,6 +68,7 @@ class SimBackend : public Backend {
   Io32Sim_In_Fn in_ = nullptr;
   Io32Sim_Control_Fn control_ = nullptr;
   Io32Sim_Close_Fn close_ = nullptr;
+  Io32Sim_Dump_Fn dump_ = nullptr;
   Io32Sim_Board* board_ = nullptr;
 };
 

@@ -5,8 +5,10 @@
 # first run (or --fresh) writes a system configuration and a demonstration show through
 # deskora's own model. Other arguments go to deskora. The surface is played with
 #   build/rehearsal/simctl surface fader 3 200      (dump, run FILE, ...)
-# and the simulated MIDI device, on COM3 through sim/midi.tty, with
+# the simulated MIDI device, on COM3 through sim/midi.tty, with
 #   build/rehearsal/simctl midi mtc run 01.00.00.00 (pc, cc, dump, ...)
+# and the interface board, whose DSP shows what reached it, with
+#   build/rehearsal/simctl board dump               (or a configuration line: present no, ...)
 # Everything started here is stopped, by process id, when deskora ends.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -25,7 +27,9 @@ cp build/sim/sim_surface_peer "$root/sim/"
 cp build/sim/sim_midi_peer "$root/sim/"
 
 printf 'backend sim\nsim console.sim\n' > "$root/kavi/io32.cfg"
-cat > "$root/kavi/console.sim" <<'SIM'
+rm -f "$root/sim/board.sock"
+printf 'control_socket %s\n' "$root/sim/board.sock" > "$root/kavi/console.sim"
+cat >> "$root/kavi/console.sim" <<'SIM'
 # The rehearsal's console: a full local rack. Control board version 7, DSP board version 4,
 # input boards in slots 0 to 3 and output boards in slots 4 to 7.
 wt64 7 2 0x41
@@ -40,6 +44,9 @@ board 0.5 GN8D
 board 0.6 GN8D
 board 0.7 GN8D
 dsp id 22 version 4.2.25
+# Meters that move: the link meters and the DSP's meter tables swing slowly, each its own
+# way, between the DSP's -46 dB and 0 dB.
+meter_ramp 2 88 180
 SIM
 
 # The settings root: COM1 is the surface's pseudo-terminal, through a link that stays put.

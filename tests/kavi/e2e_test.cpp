@@ -3,17 +3,21 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "kavi/kavi_api.h"
 #include "platform/io32/io32.h"
 #include "platform/sys/dynlib.h"
 #include "platform/ui/message_box_script.h"
+#include "sim/sim_socket.h"
 #include "tests/kavi/run_tree.h"
 
 namespace fs = std::filesystem;
@@ -180,6 +184,39 @@ TEST_F(RunTree, InterfaceSwitchedOffAtRunTime) {
   EXPECT_EQ(Slot(0, 9).board_type, BOARD_DSP);
 }
 
+TEST_F(RunTree, TheBoardAnswersTheControlToolDuringPortCalls) {
+  const std::string socket = (root_ / "board.sock").string();
+  Install("backend sim\nsim rack.sim\n", std::string(kFullRack) + "control_socket " + socket + "\n");
+  Bind();
+  Fn<Kavi_status_kavi_put_Fn>("status_kavi_put")(1);
+  auto io32 = kavi_test::Load(root_ / "kavi" / "io32.so");
+  auto port_in = kavi_test::Need<Io32_PortIn_Fn>(io32, "PortIn");
+  // The board has no thread: it answers while the host keeps calling io32.
+  const auto ask = [&](const std::string& line) {
+    std::string reply;
+    std::atomic<bool> done{false};
+    std::thread client([&] {
+      sim::AskLocal(socket, line, reply, nullptr);
+      done = true;
+    });
+    while (!done) {
+      port_in(0x379);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    client.join();
+    return reply;
+  };
+  for (int b : {0xFA, 1, 2, 3, 4}) Fn<Kavi_OutDsp_Fn>("OutDsp")(b);
+  const std::string dump = ask("dump");
+  EXPECT_NE(dump.find("counts 1 2 3 4\n"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("stream_bytes 5\n"), std::string::npos) << dump;
+  EXPECT_EQ(ask("no such setting").rfind("error: ", 0), 0u);
+  EXPECT_EQ(ask("present no"), "ok\n");
+  Fn<Kavi_Reco_Fn>("Reco")();
+  EXPECT_EQ(Status(), 5);
+  EXPECT_EQ(ask("dump"), dump) << "the DSP keeps what it holds";
+}
+
 TEST_F(RunTree, Synchronisation) {
   Install("backend sim\nsim rack.sim\n", kFullRack);
   Bind();
@@ -306,10 +343,10 @@ std::set<std::string> Exported(const std::string& file) {
 }
 
 TEST(Exports, Io32AndItsSimulatorOnlyTheirCInterfaces) {
-  EXPECT_EQ(Exported("io32.so"), (std::set<std::string>{"PortOut", "PortIn", "Io32_SimControl"}));
+  EXPECT_EQ(Exported("io32.so"), (std::set<std::string>{"PortOut", "PortIn", "Io32_SimControl", "Io32_SimDump"}));
   EXPECT_EQ(Exported("io32sim.so"),
             (std::set<std::string>{"Io32Sim_Open", "Io32Sim_Out", "Io32Sim_In",
-                                   "Io32Sim_Control", "Io32Sim_Close"}));
+                                   "Io32Sim_Control", "Io32Sim_Dump", "Io32Sim_Close"}));
 }
 
 TEST(KaviExports, ExactlyTheFamiliesBuilt) {

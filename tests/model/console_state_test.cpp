@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "deskora/engine/meters.h"
 #include "deskora/model/assign.h"
 #include "deskora/model/le_bytes.h"
 #include "deskora/model/system_config.h"
@@ -133,7 +134,7 @@ TEST_F(State, CueAndSoloHooksRunOnlyOnASetAfterTheStore) {
   EXPECT_EQ(StateByte(cs::kCueFlags + 155 + 7), 1) << "strips lie behind buses and mixes";
 
   State_Set(StateKey::SignalThreshold, -6);
-  EXPECT_EQ(pending::meter_threshold_updates, 1);
+  EXPECT_EQ(Meter_Tables().signal_threshold, 168) << "the meters' threshold follows a set";
 }
 
 TEST_F(State, RelaxMasksUseTheIsolationBits) {

@@ -8,6 +8,7 @@
 
 #include "deskora/shell/skin_regions.h"
 #include "platform/gfx/image_file.h"
+#include "platform/gfx/pictures.h"
 #include "tests/shell/shell_fixture.h"
 
 namespace {
@@ -21,6 +22,7 @@ const plat::gfx::Image& SheetImage(Sheet s) {
     case Sheet::Background: return Draw_Image(kImageBackground);
     case Sheet::Objects: return Draw_ObjectsSheet();
     case Sheet::Knobs: return Draw_KnobSheet();
+    case Sheet::Meters: break;
   }
   return Draw_Image(kImageSkin);
 }
@@ -138,6 +140,24 @@ TEST_F(ArtTest, PopupAndGridPiecesAreDrawnAndTheBandIsPlain) {
   EXPECT_NE(Draw_GetImagePixelIndex(skin::kLegendBackX, skin::kLegendBackY, kImageSkin), kNoPaletteIndex);
   // The swatches under the legends are kept.
   for (const auto& sw : skin::kKindSwatches) EXPECT_EQ(Draw_GetImagePixelIndex(sw.x, sw.y, kImageSkin), sw.palette_index);
+}
+
+TEST_F(ArtTest, MeterPiecesLieOnTheMeterPictureAndDoNotOverlap) {
+  const auto loaded = plat::gfx::LoadPicture(plat::sys::ThisModule(), "METERS");
+  ASSERT_TRUE(loaded.ok());
+  const auto& img = loaded.value();
+  EXPECT_EQ(img.size(), (plat::gfx::Size{skin::kMeterSheetW, skin::kMeterSheetH}));
+  const auto& pieces = skin::kMeterPieces;
+  for (const Region& r : pieces) {
+    EXPECT_EQ(r.sheet, Sheet::Meters) << r.name;
+    EXPECT_TRUE(img.Inside(r.x1, r.y1) && img.Inside(r.x2, r.y2)) << r.name;
+    EXPECT_GE(Colours(img, r).size(), 3u) << r.name << " is not a gradient";
+  }
+  for (std::size_t i = 0; i < pieces.size(); ++i)
+    for (std::size_t j = i + 1; j < pieces.size(); ++j) {
+      const Region &a = pieces[i], &b = pieces[j];
+      EXPECT_FALSE(a.x1 <= b.x2 && b.x1 <= a.x2 && a.y1 <= b.y2 && b.y1 <= a.y2) << a.name << " / " << b.name;
+    }
 }
 
 TEST_F(ArtTest, WritesThePicturesForLooking) {

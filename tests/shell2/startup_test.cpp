@@ -40,6 +40,7 @@
 #include "deskora/shell/message_boxes.h"
 #include "deskora/shell/screens.h"
 #include "deskora/shell/status_bar.h"
+#include "deskora/windows/fader_calibration.h"
 #include "deskora/shell/startup.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/module.h"
@@ -413,6 +414,7 @@ class MainLoopTest : public StartupTest {
     Screen_Register(kScreenSystemSetup, {});
     StatusBar_SetTextCaptureForTests(nullptr);
     StatusBar_SetLocalTimeForTests(nullptr);
+    FaderCal_DestroyForm();
     MsgBox_DestroyForms();
     MainWindow_Destroy();
     StartupTest::TearDown();
@@ -506,6 +508,43 @@ TEST_F(MainLoopTest, AQuitSignalBehindABoxShutsDownOnceAndEndsTheOuterPass) {
   EXPECT_EQ(g_asked, 1);
   EXPECT_TRUE(std::filesystem::exists(system_cfg));  // saved as on a confirmed quit
   EXPECT_FALSE(AppIdle());
+}
+
+// A quit signal while the fader calibration wizard holds the surface port (the main loop
+// detached, setting 10 at 255): the wizard closes, the main loop takes the signal, and the
+// saved configuration holds the surface port the operator set.
+int g_wizard_runs = 0;
+void RunWizardOnce() {
+  // No surface here: the window itself, as the setup screen shows it with one.
+  if (g_wizard_runs++ == 0) FCalibration().ShowModal();
+}
+
+TEST_F(MainLoopTest, AQuitSignalDuringTheCalibrationWizardSavesTheSurfacePort) {
+  plat::ui::UseVirtualClock(true);
+  ASSERT_EQ(Startup_Run(), 1);
+  NothingModified();
+  FaderCal_CreateForm();
+  // The wizard's port is COM3 here: a device that is not there.
+  ASSERT_TRUE(plat::sys::WriteStringSetting(plat::sys::kPlatformKey, "COM3", (root_ / "no_tty").string()).ok());
+  SysCfg_Set(10, 2);
+  g_wizard_runs = 0;
+  Screen_Register(kScreenSystemSetup, {nullptr, RunWizardOnce, nullptr});  // the first start's screen
+  bool held = false;
+  plat::ui::PushModalScript([&](plat::ui::ModalContext&) {
+    held = SysCfg_Get(10) == 255;
+    Startup_RaiseQuitSignalForTests();
+    plat::ui::AdvanceTime(200);  // the wizard looks for a quit signal on a timer
+  });
+  plat::ui::AddIdleUpdate([] {
+    if (Startup_Trace().size() > 100000) plat::ui::Terminate(1);
+  });
+  EXPECT_EQ(plat::ui::Run(), 0);
+  EXPECT_TRUE(held);
+  EXPECT_GE(g_wizard_runs, 1);
+  EXPECT_EQ(Count("Startup_Shutdown"), 1u);
+  SysCfg_Set(10, 0);
+  ASSERT_EQ(SysCfg_Load(2), 1);
+  EXPECT_EQ(SysCfg_Get(10), 2);
 }
 
 // An idle console waits for the next tick between passes (on virtual time); with the

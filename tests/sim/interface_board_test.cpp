@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -107,6 +108,25 @@ TEST(Interface, NibbleOrderRestartsOnAnotherAddress) {
   Transfer(board, 17, 3);
   EXPECT_EQ(Transfer(board, 5, 4), 3);  // low nibble again
   EXPECT_EQ(Transfer(board, 5, 4), 0xA);
+}
+
+TEST(Interface, MeterGeneratorSwingsBetweenItsBoundsOncePerAcquisition) {
+  InterfaceBoard board(InterfaceBoard::Parse("link_meters 100\nmeter_ramp 10 90 110\ndsp_table 6 0 95"));
+  const auto acquisition = [&] {  // a kind 6 request, count 0, starts each acquisition
+    Send(board, {0xF8, 0x40, 0x60, Sum7({0xF8, 0x40, 0x60})});
+    Send(board, {0xFE, 0xFF});
+  };
+  std::vector<int> seen;
+  for (int pass = 0; pass < 5; ++pass) {
+    seen.push_back(ShortRead(board, 0));
+    acquisition();
+  }
+  EXPECT_EQ(seen, (std::vector<int>{100, 110, 100, 90, 100})) << "up to high, down to low, and again";
+  EXPECT_NE(ShortRead(board, 1), ShortRead(board, 0)) << "each meter its own way";
+
+  InterfaceBoard still(InterfaceBoard::Parse("link_meters 100\nmeter_ramp 0"));
+  Send(still, {0xF8, 0x40, 0x60, Sum7({0xF8, 0x40, 0x60})});
+  EXPECT_EQ(ShortRead(still, 0), 100) << "step 0 holds";
 }
 
 TEST(Partner, ProbeEchoAndMasks) {
@@ -219,6 +239,154 @@ TEST(DspStream, RecordsModeBytes) {
   EXPECT_EQ(board.dsp_mode_word(), 0xFE);
 }
 
+// Feeds a stream to a recorder and ends it as the interface does when it leaves DSP mode.
+DspRecorder Record(const std::vector<int>& stream, bool end = true) {
+  DspRecorder r;
+  for (int b : stream) r.StreamByte(static_cast<std::uint8_t>(b));
+  if (end) r.EndOfStream();
+  return r;
+}
+
+std::vector<int> Codes(int first, int count) {
+  std::vector<int> v;
+  for (int i = 0; i < count; ++i) v.push_back((first + i) % 0xF4);
+  return v;
+}
+
+std::vector<int> Cat(std::vector<int> a, const std::vector<int>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+TEST(DspRecorder, EveryHeaderAtItsLength) {
+  std::vector<int> proc = {0xF5, 7, 5, 1};
+  for (int i = 0; i < 23; ++i) proc.push_back(i + 200);  // data may reach past 0xF4
+  struct Case {
+    const char* name;
+    std::vector<int> stream;
+    std::function<void(const DspState&)> check;
+  };
+  const Case cases[] = {
+      {"0xF4 key 79", {0xF4, 1, 2, 3}, [](const DspState& s) { EXPECT_EQ(s.key79, (std::array<int, 3>{1, 2, 3})); }},
+      {"0xF5 processing", proc,
+       [](const DspState& s) {
+         ASSERT_EQ(s.processing.count(7), 1u);
+         EXPECT_EQ(s.processing.at(7).size(), 25u);
+         EXPECT_EQ(s.processing.at(7)[24], 222);
+       }},
+      {"0xF7 routing", {0xF7, 140, 20, 1, 170},
+       [](const DspState& s) { EXPECT_EQ(s.routing.at(140), (DspState::Route{148, 170})); }},
+      {"0xF7 meter selector", {0xF7, 155, 0x7F, 1, 0xF4, 1, 2, 3},
+       [](const DspState& s) {
+         EXPECT_EQ(s.meter_selectors[3], 255);
+         EXPECT_TRUE(s.routing.empty());
+         EXPECT_EQ(s.key79[2], 3) << "the next header after three data bytes";
+       }},
+      {"0xFA counts", {0xFA, 9, 8, 7, 6}, [](const DspState& s) { EXPECT_EQ(s.four_bytes, (std::array<int, 4>{9, 8, 7, 6})); }},
+      {"0xFB column source", {0xFB, 4, 3, 2, 180},
+       [](const DspState& s) { EXPECT_EQ(s.column_sources.at(4), (DspState::Route{259, 180})); }},
+      {"0xFC clock", {0xFC, 0xFE}, [](const DspState& s) { EXPECT_EQ(s.clock, 0xFE); }},
+      {"0xFD delay", {0xFD, 47, 10, 0, 0x7F, 83},
+       [](const DspState& s) { EXPECT_EQ(s.delay_lines.at(47), (DspState::Delay{10, 83 * 128 + 127})); }},
+      {"0xF6 strip map", {0xF6, 0, 5, 1, 2, 0xEF, 0xEF, 0x91, 0xEF, 0xED},
+       [](const DspState& s) {
+         EXPECT_EQ(s.strip_map_setting, 5);
+         EXPECT_EQ(s.strip_map, (std::vector<std::vector<std::uint8_t>>{{1, 2}, {}, {0x91}}));
+       }},
+      {"0xF8 row below 128", Cat({0xF8, 104}, Codes(0, 50)),
+       [](const DspState& s) { EXPECT_TRUE(s.rows.at(104).count_ok); }},
+      {"0xF8 row from 128", Cat({0xF8, 130}, Codes(100, 105)),
+       [](const DspState& s) {
+         EXPECT_TRUE(s.rows.at(130).count_ok);
+         EXPECT_EQ(s.rows.at(130).codes.size(), 105u);
+       }},
+      {"0xF8 other count", Cat({0xF8, 130}, Codes(0, 50)),
+       [](const DspState& s) { EXPECT_FALSE(s.rows.at(130).count_ok); }},
+      {"0xF9 column", Cat(Cat({0xF9, 3}, Codes(0, 50)), {0xF9, 4, 1}),
+       [](const DspState& s) {
+         EXPECT_TRUE(s.columns.at(3).count_ok);
+         EXPECT_FALSE(s.columns.at(4).count_ok);
+       }},
+  };
+  for (const Case& c : cases) {
+    const DspRecorder r = Record(c.stream);
+    EXPECT_TRUE(r.state().protocol_errors.empty()) << c.name;
+    EXPECT_EQ(r.state().stream_bytes, static_cast<long>(c.stream.size())) << c.name;
+    c.check(r.state());
+  }
+}
+
+TEST(DspRecorder, ProtocolErrorsResyncOnTheNextHeader) {
+  struct Case {
+    const char* name;
+    std::vector<int> stream;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"fixed length cut by the end of DSP mode", {0xFD, 1, 2, 3}, "command 253 cut after 3 data bytes"},
+      {"strip map cut by a header", {0xF6, 0, 5, 1, 0xEF, 0xFA, 1, 2, 3, 4}, "strip map cut after 4 bytes"},
+      {"unknown header", {0xFE, 1, 2, 0xFA, 1, 2, 3, 4}, "unknown header 254"},
+      {"data outside a command", {7, 8, 0xFA, 1, 2, 3, 4}, "byte 7 outside a command"},
+  };
+  for (const Case& c : cases) {
+    const DspRecorder r = Record(c.stream);
+    EXPECT_EQ(r.state().protocol_errors, std::vector<std::string>{c.error}) << c.name;
+  }
+  // After each error the next header is read again.
+  EXPECT_EQ(Record(cases[1].stream).state().four_bytes, (std::array<int, 4>{1, 2, 3, 4}));
+  EXPECT_EQ(Record(cases[2].stream).state().four_bytes, (std::array<int, 4>{1, 2, 3, 4}));
+  EXPECT_EQ(Record(cases[3].stream).state().four_bytes, (std::array<int, 4>{1, 2, 3, 4}));
+  // A gain block ends with DSP mode; the strip map of a cut stream never applies.
+  EXPECT_TRUE(Record({0xF6, 0, 5, 1, 0xEF}).state().strip_map.empty());
+  EXPECT_EQ(Record(Cat({0xF9, 3}, Codes(0, 50))).state().columns.size(), 1u);
+}
+
+TEST(DspRecorder, RegistersFramesAndTheDump) {
+  InterfaceBoard board(InterfaceBoard::Parse("board 0.0 PW8D\nboard 0.1 GN8D\nboard 0.2 QY8"));
+  Transfer(board, 122 + 128, 0);  // a preamp code equal to a query code, with phantom
+  Transfer(board, 3, 2);
+  for (int v : {40, 230, 0, 64, 128}) {  // a digital input
+    Transfer(board, static_cast<std::uint8_t>(v), 0);
+    Transfer(board, 17, 2);
+  }
+  Transfer(board, 128 + 20, 0);  // output 9 off, source 20
+  Transfer(board, 9, 2);
+  Transfer(board, 5, 0);
+  Transfer(board, 79, 2);  // no slot: kept, no crash
+  Transfer(board, 20 + 128, 6);
+  Transfer(board, 149, 6);
+  std::vector<int> block = {0xFC, 12};
+  for (int i = 2; i < 43; ++i) block.push_back(i);
+  std::vector<int> geq = {0xFC, 12, 0xE8};
+  for (int i = 3; i < 43; ++i) geq.push_back(i < 34 ? 25 : 0);
+  for (const auto* b : {&block, &geq}) {
+    int sum = 0;
+    for (int v : *b) {
+      Transfer(board, static_cast<std::uint8_t>(v), 7);
+      sum += v;
+    }
+    Send(board, {sum & 0x7F, 0xFF});
+    EXPECT_EQ(ShortRead(board, 99), 253);
+  }
+  Transfer(board, 28, 3);
+  for (int b : {0xF7, 140, 20, 1, 0}) Transfer(board, static_cast<std::uint8_t>(b), 0);
+  Transfer(board, 29, 3);
+
+  const DspState& s = board.dsp_state();
+  EXPECT_EQ(s.register_writes, 2 + 10 + 2 + 2 + 2);
+  EXPECT_EQ(s.stream_bytes, 5);
+  EXPECT_EQ(s.monitor_pair, (std::array<int, 2>{20, 149}));
+  EXPECT_EQ(s.channel_blocks.at(12).size(), 43u);
+  EXPECT_EQ(s.geq_blocks.at(12)[3], 25);
+  const std::string dump = board.DspDump();
+  for (const char* line : {"preamp 0.3 122 1\n", "digital 0.17: 40 230 0 64 128\n", "output 0.9 20 1\n",
+                           "board 0.79: 5\n", "monitor 20 149\n", "route 140 148 0\n", "stream_bytes 5\n",
+                           "protocol_errors 0\n"})
+    EXPECT_NE(dump.find(line), std::string::npos) << line << dump;
+  EXPECT_NE(dump.find("channel 12: 2 3 4"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("geq 12: 25 25"), std::string::npos) << dump;
+}
+
 TEST(FlashTunnel, GroupsProtectionAndVerify) {
   InterfaceBoard board(InterfaceBoard::Parse("board 0.1 QB8"));
   Send(board, {0xFE, 0xFF, 0xFE, 8, 0xAA, 0x55});
@@ -327,7 +495,8 @@ TEST(Config, EffectsLevelsAreLittleEndianFloats) {
 
 TEST(Config, MistakesNameTheLine) {
   for (const char* text : {"boards 0.1 PW8D", "board 2.1 PW8D", "board 0.1 XX", "partner maybe",
-                           "register 300 1", "fault sometimes", "dsp id", "effects_levels 3 1 0 loud"}) {
+                           "register 300 1", "fault sometimes", "dsp id", "effects_levels 3 1 0 loud",
+                           "meter_ramp 1 200 100", "meter_ramp 1 90"}) {
     try {
       InterfaceBoard::Parse(text);
       ADD_FAILURE() << text;

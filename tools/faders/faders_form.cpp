@@ -54,43 +54,42 @@ void Plain(plat::ui::DrawGrid* g) {
   plat::ui::SetWindowStyle(g->Handle(), plat::ui::GetWindowStyle(g->Handle()) & ~bars);
 }
 
-// DGrid: 10,240 cells of 8 x 3 pixels, composed into one picture and copied in one go (a
-// redraw per tick costs about one fill of the area, not 10,240 small ones).
+// DGrid: 10,240 cells of 8 x 3 pixels. Each row of cells is composed once into one line
+// and copied to its three pixel lines, so a redraw writes the area about once, like one fill
+// of it, rather than 10,240 small fills or a whole picture composed and then copied.
 class PositionGrid : public plat::ui::DrawGrid {
  public:
   PositionGrid(plat::ui::WinControl* parent, const int& fader_count) : DrawGrid(parent), fader_count_(fader_count) {}
 
  protected:
   void PaintWindow(plat::gfx::Canvas& c, const Rect& area) override {
-    const int width = kFaders * kCellWidth, height = kRows * kCellHeight;
-    if (picture_.width() != width || picture_.height() != height) picture_ = plat::gfx::Image(width, height);
+    constexpr int kWidth = kFaders * kCellWidth;
+    if (line_.width() != kWidth || line_.height() != 1) line_ = plat::gfx::Image(kWidth, 1);
     const auto& records = FaderRecords();
     constexpr std::uint32_t kFace = kButtonFace.ToPixel(), kBlack = kUntestedColour.ToPixel(),
                             kRed = kFailedColour.ToPixel(), kGreen = kPassedColour.ToPixel();
-    for (int f = 0; f < kFaders; ++f) {
-      const auto& results = records[static_cast<std::size_t>(f)].v;
-      for (int row = 0; row < kRows; ++row) {
+    std::uint32_t* line = line_.Row(0);
+    for (int row = 0; row < kRows; ++row) {
+      const int top = row * kCellHeight;
+      if (top + kCellHeight <= area.top || top >= area.bottom) continue;
+      for (int f = 0; f < kFaders; ++f) {
         std::uint32_t colour = kFace;
         if (f < fader_count_) {
           // As RangeColour over the pair, read once each.
+          const auto& results = records[static_cast<std::size_t>(f)].v;
           const int a = results[static_cast<std::size_t>(2 * row)].load(std::memory_order_relaxed);
           const int b = results[static_cast<std::size_t>(2 * row + 1)].load(std::memory_order_relaxed);
           colour = a == kFailed || b == kFailed ? kRed : a == kPassed || b == kPassed ? kGreen : kBlack;
         }
-        std::fill_n(picture_.Row(row * kCellHeight) + f * kCellWidth, kCellWidth, colour);
+        std::fill_n(line + f * kCellWidth, kCellWidth, colour);
       }
+      for (int k = 0; k < kCellHeight; ++k) c.Copy(plat::ui::Point{0, top + k}, line_, line_.bounds());
     }
-    for (int row = 0; row < kRows; ++row) {
-      const std::uint32_t* line = picture_.Row(row * kCellHeight);
-      for (int k = 1; k < kCellHeight; ++k) std::copy_n(line, width, picture_.Row(row * kCellHeight + k));
-    }
-    (void)area;  // the picture covers the whole grid
-    c.Copy(plat::ui::Point{0, 0}, picture_, picture_.bounds());
   }
 
  private:
   const int& fader_count_;
-  plat::gfx::Image picture_;
+  plat::gfx::Image line_;
 };
 
 template <class T>

@@ -248,6 +248,31 @@ TEST_F(DeskOutput, MuteOfAStripByItsKind) {
   EXPECT_EQ(Page_Get(0, PageSection::ProcChannels, 3, PageField::Mute), 1);
 }
 
+// A strip silenced through a muted VCA flashes its on LED; the refresh reads the VCA strips
+// once per pass, so a strip that stops being a VCA between passes no longer counts.
+TEST_F(DeskOutput, TheOnLedFlashesUnderAMutedVca) {
+  ConnectAndRefresh();
+  Kind(20, stripkind::kVca);
+  Route(PageSection::Strips, 1, 20, route::kOn, 1);
+  Route(PageSection::Strips, 20, 20, route::kOn, 1);
+  const auto on_led = [](int f) { return Desk_OutputState().faders[static_cast<std::size_t>(f)].on_led; };
+  struct Step {
+    bool vca_muted;
+    int vca_kind;
+    int led1;
+  };
+  // No ticks run, so the slow phase stays on and a flashing LED reads 1.
+  for (const Step s : {Step{false, stripkind::kVca, 0}, Step{true, stripkind::kVca, 1}, Step{true, stripkind::kInput, 0},
+                       Step{true, stripkind::kVca, 1}}) {
+    Put(0, PageSection::Strips, 20, PageField::Mute, 0, 0, s.vca_muted ? 1 : 0);
+    Kind(20, s.vca_kind);
+    Refresh();
+    EXPECT_EQ(on_led(1), s.led1) << s.vca_muted << " kind " << s.vca_kind;
+    EXPECT_EQ(on_led(1), Desk_GetMuteLedState(0, 0, 1, 1)) << "the same outside the pass";
+    EXPECT_EQ(on_led(0), 0);
+  }
+}
+
 TEST_F(DeskOutput, BandGainTexts) {
   struct Case {
     int range, raw;

@@ -394,4 +394,50 @@ TEST_F(DspCommands, ReadConfigurationOnline) {
   EXPECT_EQ(State_GetAt(StateKey::BoardTable, 0, 0, 0), 0);
 }
 
+TEST_F(DspCommands, ReadConfigurationRestoresTheBoardTableWhenTheLinkChangesDuringTheRead) {
+  for (const bool link_lost : {false, true}) {
+    recording_kavi::status = kKaviLocal;
+    State_SetAt(StateKey::BoardTable, 3, 0, 0, BOARD_PW8D);
+    recording_kavi::on_reco = [&] {
+      Kavi_SystemRecord().racks[0].slots[3].board_type = BOARD_GN8D;
+      if (link_lost) recording_kavi::status = kKaviNoSystem;
+    };
+    Boards_ReadConfiguration();
+    EXPECT_EQ(State_GetAt(StateKey::BoardTable, 3, 0, 0), link_lost ? BOARD_PW8D : BOARD_GN8D) << link_lost;
+  }
+}
+
+TEST_F(DspCommands, DelayLineSourcesAndDelays) {
+  State_SetAt(StateKey::BoardTable, 1, 0, 0, BOARD_PW8D);
+  Page_Set(0, PageSection::ProcObjects, 3, PageField::Patch, 0, 0, 10);
+  std::array<std::uint8_t, 50> position{};
+  position[2] = 5;
+  for (int group : {22, 23, 24}) {
+    PageObj_Set(0, group, group == 22 ? 3 : 2, objfield::kDelay, 1000);
+    PageObj_Set(0, group, group == 22 ? 3 : 2, objfield::kDelayOn, 1);
+  }
+  struct Case {
+    int line, group, index;
+    V bytes;
+  };
+  // 1000 samples: 1000 & 0x7F = 104, 1000 / 128 = 7.
+  const Case cases[] = {
+      {0, 22, 3, {0xFD, 0, 10, 0, 104, 7}},
+      {1, 23, 2, {0xFD, 1, (5 + 344) & 0x7F, (5 + 344) >> 7, 104, 7}},
+      {47, 24, 2, {0xFD, 47, (5 + 394) & 0x7F, (5 + 394) >> 7, 104, 7}},
+      {2, 40, 2, {0xFD, 2, 148 & 0x7F, 1, 0, 0}},  // any other group: setting 25, no delay field
+      {3, 22, 4, {0xFD, 3, 148 & 0x7F, 1, 0, 0}},  // delay off; no patch
+      {48, 22, 3, {}},
+      {-1, 22, 3, {}},
+      {4, 22, -1, {}},
+      {5, 22, 255, {}},
+  };
+  for (const Case& c : cases) {
+    recording_kavi::Clear();
+    Dsp_SendDelayLine(c.line, c.group, c.index, position);
+    EXPECT_EQ(Bytes(), c.bytes) << c.line << " " << c.group << " " << c.index;
+  }
+}
+
 }  // namespace
+

@@ -3,7 +3,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <tuple>
 
+#include "deskora/engine/boards.h"
+#include "deskora/model/fader_law.h"
 #include "deskora/model/system_config.h"
 #include "deskora/model/topology.h"
 #include "deskora/shell/screens.h"
@@ -231,4 +235,166 @@ TEST_F(HwSyncTest, MonitorInputsByModeAndTheStoredPair) {
   EXPECT_TRUE(Quiet());
 }
 
+TEST_F(HwSyncTest, MonitorInputsOfTheMonitorMixesAndOfTheCurrentStrip) {
+  plat::sys::VirtualClock clock;  // the class counts settle on it
+  plat::sys::ScopedTime time(clock);
+  State_Set(StateKey::MonitorLevelNone, 102);  // 0 dB: gain code 180
+  // Mode 0: the MONITOR strip's two mixes, left on bus 5, right without a bus.
+  SetKind(82, stripkind::kMonitor);
+  for (int m : {48, 49}) {
+    Page_Set(0, PageSection::Mixes, m, PageField::Owner, 0, 0, 82);
+    Page_Set(0, PageSection::Mixes, m, PageField::SubIndex, 0, 0, m == 48 ? 70 : 71);
+  }
+  SetMember(70, 0);
+  SetMember(71, 1);
+  Page_Set(0, PageSection::Mixes, 48, PageField::Resource, 0, 0, 5);
+  State_Set(StateKey::HeadphoneSource, 0);
+  HwSync_Pass();
+  const int a = HwSync_GetMixPosition(48) + 394;
+  const int b = HwSync_GetMixPosition(49) + 394;
+  EXPECT_TRUE(Holds({0xF7, 150, a & 0x7F, a >> 7, 180, 0xF7, 151, b & 0x7F, b >> 7, 180}));
+  const auto& writes = recording_kavi::port_writes;
+  const auto pair = std::find(writes.begin(), writes.end(), recording_kavi::PortWrite{5 + 64 + 128, 6});
+  ASSERT_NE(pair, writes.end());
+  ASSERT_NE(pair + 1, writes.end());
+  EXPECT_EQ(*(pair + 1), (recording_kavi::PortWrite{148, 6})) << "no bus on the right";
+
+  // Mode 1: the current INPUT strip's object from input 10; option 17 takes the alternative.
+  SetKind(0, stripkind::kInput);
+  State_Set(StateKey::CurrentStrip, 0);
+  Page_Set(0, PageSection::Buses, 0, PageField::Owner, 0, 0, 0);
+  Page_Set(0, PageSection::Strips, 0, PageField::BackLink, 0, 0, 0);
+  const int o = Topology_StripObject(0, 0);
+  ASSERT_NE(o, 255);
+  Page_Set(0, PageSection::ProcObjects, o, PageField::Patch, 0, 0, 10);
+  State_Set(StateKey::HeadphoneSource, 1);
+  recording_kavi::Clear();
+  HwSync_Pass();
+  EXPECT_TRUE(Holds({0xF7, 150, 10, 0, 180, 0xF7, 151, 10, 0, 180}));
+  // The pair's own register writes, then the register pair C and D.
+  EXPECT_EQ(recording_kavi::port_writes,
+            (std::vector<recording_kavi::PortWrite>{{10 + 128, 6}, {10, 6}, {10 + 128, 6}, {10, 6}}));
+  Page_Set(0, PageSection::ProcObjects, o, static_cast<PageField>(17), 0, 0, 1);
+  recording_kavi::Clear();
+  HwSync_Pass();
+  EXPECT_TRUE(Holds({0xF7, 150, 149 & 0x7F, 1, 180, 0xF7, 151, 149 & 0x7F, 1, 180}));
+  EXPECT_EQ(recording_kavi::port_writes,
+            (std::vector<recording_kavi::PortWrite>{{149 + 128, 6}, {149, 6}, {100 + 128, 6}, {100, 6}}))
+      << "setting 22 in the register pair";
+}
+
+TEST_F(HwSyncTest, ProcessingLinesFollowTheirMixes) {
+  // Mix 2 is the only mix with an owner: position 0. Its A record runs on line 3, its B
+  // record on line 4 through delay line 7.
+  SetKind(60, stripkind::kAux);
+  Page_Set(0, PageSection::Mixes, 2, PageField::Owner, 0, 0, 60);
+  PageObj_Set(-2, objgroup::kMixProcA, 2, objfield::kInternalProcess, 3);
+  PageObj_Set(-2, objgroup::kMixProcB, 2, objfield::kInternalProcess, 4);
+  PageObj_Set(-2, objgroup::kDelayLines, 7, objfield::kPatch, 2);
+  PageObj_Set(-2, objgroup::kDelayLines, 7, objfield::kPatchKind, objgroup::kMixProcB);
+  PageObj_Set(0, objgroup::kMixProcB, 2, objfield::kDelayOn, 1);
+  HwSync_Pass();
+  ASSERT_EQ(HwSync_GetMixPosition(2), 0);
+  EXPECT_TRUE(Holds({0xF5, 128 + 3, 344 & 0x7F, 344 >> 7}));
+  EXPECT_TRUE(Holds({0xF5, 128 + 4, (152 + 7) & 0x7F, (152 + 7) >> 7})) << "the delay line's output";
+
+  recording_kavi::Clear();
+  HwSync_Pass();
+  EXPECT_TRUE(Quiet());
+  // A change of the A record resends line 3 only.
+  PageObj_Set(0, objgroup::kMixProcA, 2, objfield::kLowCutOn, 1);
+  HwSync_Pass();
+  EXPECT_TRUE(Holds({0xF5, 128 + 3}));
+  EXPECT_FALSE(Holds({0xF5, 128 + 4}));
+}
+
+TEST_F(HwSyncTest, LineProcessingOnlyForLines0To15) {
+  for (const auto& [line, source, sent] : {std::tuple{0, 10, true}, {15, 10, true}, {16, 10, false},
+                                          {-1, 10, false}, {3, 255, false}}) {
+    recording_kavi::Clear();
+    EXPECT_EQ(Dsp_SendLineProcessing(line, objgroup::kMixProcA, 2, source), sent ? 1 : 0) << line;
+    EXPECT_EQ(Bytes().size(), sent ? 27u : 0u) << line;
+    if (sent) EXPECT_EQ(Bytes()[1], 128 + line);
+  }
+}
+
+// Output 5 (on a KX8D) belongs to mix 3, whose output strip 20 is stereo member 0; the mix
+// is cued and its own channel 9 (on a KX8D too) has gate and compressor thresholds 40 and 20.
+class MonitorProcessingTest : public HwSyncTest {
+ protected:
+  void SetUp() override {
+    HwSyncTest::SetUp();
+    State_SetAt(StateKey::BoardTable, 0, 0, 0, BOARD_KX8D);
+    State_SetAt(StateKey::BoardTable, 1, 0, 0, BOARD_KX8D);
+    State_Set(StateKey::MonitorMode, 2);
+    State_Set(StateKey::MixCued, 1);
+    State_Set(StateKey::LastMonitorStrip, 40);
+    Page_Set(0, PageSection::Mixes, 3, PageField::Owner, 0, 0, 10);
+    Page_Set(0, PageSection::Mixes, 3, PageField::MixChannel, 0, 0, 9);
+    Page_Set(0, PageSection::Mixes, 3, PageField::SubIndex, 0, 0, 20);
+    SetMember(20, 0);
+    State_SetAt(StateKey::CueFlags, 0, 2, 3, 1);
+    Page_Set(0, PageSection::ProcChannels, 5, PageField::Engine, 0, 0, 0);
+    Page_Set(0, PageSection::ProcChannels, 5, PageField::PatchKind, 0, 0, 14);
+    Page_Set(0, PageSection::ProcChannels, 5, PageField::Patch, 0, 0, 3);
+    for (int ch : {5, 9}) {
+      Page_Set(0, PageSection::ProcChannels, ch, PageField::Gate, 0, 9, 1);
+      Page_Set(0, PageSection::ProcChannels, ch, PageField::Compressor, 0, 9, 1);
+    }
+    Page_Set(0, PageSection::ProcChannels, 9, PageField::Gate, 0, 4, 40);
+    Page_Set(0, PageSection::ProcChannels, 9, PageField::Compressor, 0, 4, 20);
+    Page_Set(0, PageSection::ProcChannels, 5, PageField::Gate, 0, 4, 60);
+    Page_Set(0, PageSection::ProcChannels, 5, PageField::Compressor, 0, 4, 60);
+    // Cue level and monitor level near -12 dB and -6 dB: a trim of about -6 steps.
+    State_Set(StateKey::CueLevelByMode, Gain_DbToStep(-120));
+    State_Set(StateKey::MonitorLevel, Gain_DbToStep(-60));
+  }
+  static int Trim() {
+    return (Gain_StepToDb(State_Get(StateKey::CueLevelByMode)) + Gain_StepToDb(State_Get(StateKey::MonitorLevel))) / 30;
+  }
+  // Gate and compressor threshold bytes of output 5's channel block.
+  static V Thresholds() {
+    const DspBlock b = Dsp_BuildChannelBlock(5);
+    return {b[2], b[7]};
+  }
+};
+
+TEST_F(MonitorProcessingTest, AMonitorOutputTakesTheCuedMixProcessingWithTheLevelTrim) {
+  HwSync_Pass();
+  EXPECT_EQ(HwSync_OutputProc(5), 9);
+  EXPECT_EQ(HwSync_OutputProc(6), 6);
+  const int trim = Trim();
+  ASSERT_LE(trim, -5);
+  ASSERT_GE(trim, -7);
+  EXPECT_EQ(Thresholds(), (V{40 / 3 + trim, 20 / 3 + trim + 3}));
+  State_Set(StateKey::CueLevelByMode, 0);
+  EXPECT_EQ(Thresholds(), (V{0, 0})) << "levels off: clamped at 0";
+}
+
+TEST_F(MonitorProcessingTest, TheTrimIsDroppedWhereTheRulesSay) {
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    int proc;
+    V thresholds;
+  };
+  const Case cases[] = {
+      {"monitoring mode 1", [] { State_Set(StateKey::MonitorMode, 1); }, 5, {20, 20 + 3}},
+      {"no mix cued (key 45)", [] { State_Set(StateKey::MixCued, 0); }, 5, {20, 20 + 3}},
+      {"mix not cued", [] { State_SetAt(StateKey::CueFlags, 0, 2, 3, 0); }, 5, {20, 20 + 3}},
+      {"the cued channel is not a DSP output",
+       [] { State_SetAt(StateKey::BoardTable, 1, 0, 0, BOARD_GN8D); }, 9, {20, 20 + 3}},
+      {"the monitor strip owns the mix", [] { State_Set(StateKey::LastMonitorStrip, 10); }, 9, {13, 6 + 3}},
+      {"the output has no engine", [] { Pc(5, PageField::Engine, 0, 0, 255); }, 5, {20, 20 + 3}},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    c.change();
+    HwSync_Pass();
+    EXPECT_EQ(HwSync_OutputProc(5), c.proc) << c.name;
+    EXPECT_EQ(Thresholds(), c.thresholds) << c.name;
+  }
+}
+
 }  // namespace
+

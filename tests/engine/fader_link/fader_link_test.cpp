@@ -102,4 +102,22 @@ TEST(FaderLinkPort, ReaderTakesTheSurfacesFramesAndMotorsMove) {
   std::filesystem::remove_all(dir);
 }
 
+// The simulated surface's faders may read off their printed marks: the control tool sets
+// where, and puts a fader on a mark.
+TEST(SimulatedSurfaceSkew, ControlToolSetsTheMarksOfAFader) {
+  auto surface = sim::Surface::Create();
+  ASSERT_TRUE(surface);
+  EXPECT_EQ(surface->Command("mark 3 0"), "ok\n");
+  EXPECT_EQ(surface->Fader(3).raw, 204) << "without skew a fader reads its marks as calibrated";
+  EXPECT_EQ(surface->Command("skew 3 110 200"), "ok\n");
+  EXPECT_EQ(surface->Command("mark 3 -15"), "ok\n");
+  EXPECT_EQ(surface->Fader(3).raw, 110);
+  EXPECT_EQ(surface->Command("mark 3 0"), "ok\n");
+  EXPECT_EQ(surface->Fader(3).raw, 200);
+  EXPECT_NE(surface->Dump().find("fader 3 raw 200 "), std::string::npos);
+  EXPECT_NE(surface->Dump().find(" skew 110/200\n"), std::string::npos);
+  for (const char* bad : {"skew 3 200 110", "skew 80 1 2", "skew 3 1", "skew 3 1 255", "mark 3 -10", "mark 80 0"})
+    EXPECT_EQ(surface->Command(bad).rfind("error:", 0), 0u) << bad;
+}
+
 }  // namespace

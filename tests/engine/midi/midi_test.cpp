@@ -21,10 +21,16 @@
 #include "deskora/model/timecode.h"
 #include "deskora/pending_hooks.h"
 #include "deskora/pending_show_hooks.h"
+#include "deskora/shell/draw.h"
+#include "deskora/shell/main_window.h"
 #include "deskora/shell/message_box_seam.h"
+#include "deskora/shell/message_boxes.h"
 #include "deskora/shell/startup.h"
 #include "platform/sys/clock.h"
+#include "platform/sys/module.h"
 #include "platform/sys/settings.h"
+#include "platform/sys/timer.h"
+#include "platform/ui/application.h"
 #include "platform/ui/test_hooks.h"
 #include "sim/midi_device.h"
 
@@ -143,6 +149,21 @@ TEST_F(MidiTest, ProgramChangesFindTheLastMatchingPageWhenEnabled) {
     Service();
     EXPECT_EQ(State_Get(StateKey::CurrentPage), c.page) << c.what;
   }
+}
+
+// The play list's CH column is header byte 26, its PG column byte 25: a page stored with
+// channel 3 and program 9 answers 0xC2 9, not 0xC8 3.
+TEST_F(MidiTest, ProgramChangesMatchHeaderByte26AsChannelAnd25AsProgram) {
+  PageBuf_Get(5)->bytes[26] = 3;
+  PageBuf_Get(5)->bytes[25] = 9;
+  State_Set(StateKey::MidiIn, 1);
+  Service();
+  Feed({0xC8, 3});
+  Service();
+  EXPECT_EQ(State_Get(StateKey::CurrentPage), 0);
+  Feed({0xC2, 9});
+  Service();
+  EXPECT_EQ(State_Get(StateKey::CurrentPage), 5);
 }
 
 TEST_F(MidiTest, ControlChangesSwitchMuteGroupsOfTheConfiguredChannel) {
@@ -493,6 +514,54 @@ TEST_F(TextFileTest, SysexLinesAreSentWholeOrNotAtAll) {
     EXPECT_EQ(RawHex(), c.sent) << c.what;
     EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_Ok"), c.boxes) << c.what;
   }
+}
+
+// The two boxes an operator sees, over the main window: the progress while the file is sent
+// (taken half-way, on the virtual clock) and the error when it cannot be created.
+TEST_F(TextFileTest, LoadingAndNoFileBoxesAsPng) {
+  ASSERT_TRUE(Draw_LoadScreenImagesFrom(plat::sys::ThisModule()).ok());
+  Draw_Image(kImageBackBuffer).Fill(plat::gfx::Rgb{40, 60, 90}.ToPixel());
+  MainWindow_Create();
+  MsgBox_CreateForms();
+  struct Windows {
+    ~Windows() {
+      MsgBox_DestroyForms();
+      MainWindow_Destroy();
+      plat::ui::ResetWindowSystem();
+    }
+  } windows;
+  const auto out = [](const char* name) { return std::string(DK_DIST) + "/../" + name; };
+  {
+    plat::sys::VirtualClock clock;
+    plat::sys::ScopedTime time{clock};
+    bool taken = false;
+    plat::sys::PeriodicTimer shot;
+    ASSERT_TRUE(shot.Start(std::chrono::milliseconds(6500),
+                           [&] {
+                             if (taken) return;
+                             taken = true;
+                             plat::ui::ProcessMessages();
+                             EXPECT_TRUE(FMessageProgress().visible());
+                             EXPECT_TRUE(plat::ui::SaveScreenPng(out("midi_loading.png")).ok());
+                           },
+                           clock)
+                    .ok());
+    Midi_SendSysexFile(2);
+    shot.Stop();
+    EXPECT_TRUE(taken);
+    EXPECT_FALSE(FMessageProgress().visible());
+  }
+  std::filesystem::remove_all("FILES12J");
+  Write("FILES12J", "a file where the folder should be");
+  bool shown = false;
+  plat::ui::PushModalScript([&](plat::ui::ModalContext& c) {
+    shown = true;
+    plat::ui::ProcessMessages();
+    EXPECT_TRUE(plat::ui::SaveScreenPng(out("midi_no_file.png")).ok());
+    c.Click("BtnOK");
+  });
+  Midi_SendSysexFile(2);
+  EXPECT_TRUE(shown);
 }
 
 TEST_F(TextFileTest, NoMidiFileWhenItCannotBeCreated) {

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "platform/sys/settings.h"
+#include "platform/ui/window.h"
 #include "tests/tools/faders/faders_fixture.h"
 
 namespace {
@@ -127,6 +128,13 @@ TEST_F(FadersTest, CellsShowPairsOfPositions) {
   EXPECT_EQ(Cell(10, 20), kUntestedColour);
   EXPECT_EQ(Cell(10, 30), kPassedColour);
   EXPECT_EQ(Pixel(Form1->IGrid, {10 * 8 + 1, 1}), kFailedColour);
+  // A repaint of one pixel line inside row 10 redraws that line only.
+  r.SetResult(20, kPassed);
+  const plat::ui::Rect line{0, 10 * 3 + 1, 80 * 8, 10 * 3 + 2};
+  plat::ui::Invalidate(Form1->DGrid->Handle(), &line, false);
+  EXPECT_EQ(Pixel(Form1->DGrid, {10 * 8 + 4, 10 * 3 + 1}), kPassedColour);
+  EXPECT_EQ(Pixel(Form1->DGrid, {10 * 8 + 4, 10 * 3}), kFailedColour);
+  EXPECT_EQ(Pixel(Form1->DGrid, {10 * 8 + 4, 10 * 3 + 2}), kFailedColour);
 }
 
 TEST(FaderRules, PercentageRoundsUp) {
