@@ -96,9 +96,10 @@ int Flag(int page, PageSection section, int index, int field) {
 int PatchedInput(int page, int proc) {
   int input = Page_Get(page, PageSection::ProcObjects, proc, PageField::Patch);
   if (input >= 80 && input < 144) {
-    const int code = Page_Get(page, PageSection::IoChannels, input, PageField::Patch);
-    const int index = Page_Get(page, PageSection::IoChannels, input, PageField::ChainOff);
-    const ChannelRef ref = Topology_ProcChannel(code, index);
+    // A remote preamp's input is patched from its own channel: group and index.
+    const int group = Page_Get(page, PageSection::IoChannels, input, PageField::PatchKind);
+    const int index = Page_Get(page, PageSection::IoChannels, input, PageField::Patch);
+    const ChannelRef ref = Topology_ProcChannel(group, index);
     if (ref.section == 3) input = ref.channel;
   }
   return input;

@@ -202,3 +202,22 @@ TEST_F(RequestTest, ThePhaseKeyThenAStripKeyOnTheSimulatedSurface) {
   pending_show::panel_mode = 0;
 }
 }  // namespace
+
+namespace {
+TEST_F(RequestTest, PhantomReachesTheInputPatchedToTheStripIncludingRemotePreamps) {
+  State_SetAt(StateKey::BoardTable, 0, 0, 0, 1);  // inputs 0..7 on an analog input board
+  Page_Set(kPage, PageSection::ProcObjects, 3, PageField::Patch, 0, 0, 90);  // a remote preamp input
+  PatchIo(90, 4, 2);  // patched from its own channel: group 4 index 2, input 2
+  Page_Set(kPage, PageSection::ProcObjects, 5, PageField::Patch, 0, 0, 5);
+  ASSERT_EQ(Page_Get(kPage, PageSection::IoChannels, 2, PageField::Phantom), 0);
+  Page_Set(kPage, PageSection::IoChannels, 2, PageField::Phantom, 0, 9, 1);
+  Event(176);  // PHANTOM
+  EXPECT_EQ(Lit(), std::vector<int>{3});
+  Event(192, 5);
+  EXPECT_EQ(Page_Get(kPage, PageSection::IoChannels, 5, PageField::Phantom), 1);
+  EXPECT_EQ(Lit(), (std::vector<int>{3, 5}));
+  Event(192, 3);
+  EXPECT_EQ(Page_Get(kPage, PageSection::IoChannels, 2, PageField::Phantom), 0) << "through the mapping";
+  EXPECT_EQ(Lit(), std::vector<int>{5});
+}
+}  // namespace
