@@ -94,6 +94,52 @@ void Arrow(Raster& r, const skin::Region& g, bool up) {
   }
 }
 
+// The code's colour on the legends: the display colour of its cells.
+int LegendAccent(int code) {
+  switch (code) {
+    case -1: return 29;
+    case -2: return 6;
+    case -3: return 21;
+    case -4: return 71;
+    default: return code;
+  }
+}
+
+// A legend: the background colour with a rule and a band in the code's colour.
+void LegendPiece(Raster& r, int x, int y, int w, int h, int code) {
+  Fill(r, x, y, x + w - 1, y + h - 1, kSlate2);
+  Fill(r, x, y, x + w - 1, y, kSlate4);
+  Fill(r, x, y + h - 1, x + w - 1, y + h - 1, kInk);
+  Fill(r, x + 2, y + 3, x + 5, y + h - 4, LegendAccent(code));
+}
+
+// Our emblem: three faders and a knob ring on a dark plate.
+void Logo(Raster& r, const skin::Region& g) {
+  Fill(r, g.x1, g.y1, g.x2, g.y2, kNight);
+  Bevel(r, g.x1, g.y1, g.x2, g.y2, kSlate4, kInk);
+  for (int i = 0; i < 3; ++i) {
+    const int x = g.x1 + 18 + 22 * i;
+    Fill(r, x, g.y1 + 14, x + 3, g.y2 - 14, kInk);
+    const int cap = g.y1 + 30 + 22 * i;
+    Fill(r, x - 5, cap, x + 8, cap + 8, i == 1 ? kAmber : kLight);
+    Fill(r, x - 5, cap + 4, x + 8, cap + 4, kInk);
+  }
+  const double cx = g.x2 - 40, cy = (g.y1 + g.y2) / 2.0;
+  for (int y = g.y1; y <= g.y2; ++y)
+    for (int x = g.x1; x <= g.x2; ++x) {
+      const double d = std::hypot(x - cx, y - cy);
+      if (d >= 22 && d <= 27) r.Set(x, y, P(kBlue));
+      if (d < 6) r.Set(x, y, P(kAmber));
+    }
+}
+
+// A row-flag glyph: the key colour around a small mark, open (flag 0) or filled (1).
+void RowFlag(Raster& r, const skin::Region& g, bool filled) {
+  Fill(r, g.x1, g.y1, g.x2, g.y2, kKey);
+  Fill(r, g.x1 + 3, g.y1 + 2, g.x2 - 3, g.y2 - 1, kInk);
+  if (!filled) Fill(r, g.x1 + 4, g.y1 + 3, g.x2 - 4, g.y2 - 2, kWhite);
+}
+
 void DrawSkin(Raster& r) {
   // The body: dark slate, with a faint grid of panels.
   Fill(r, 0, 0, 799, 599, kNight);
@@ -115,6 +161,16 @@ void DrawSkin(Raster& r) {
   Fill(r, 795, 0, 799, 92, kDark2);
   Fill(r, 795, 0, 795, 92, kSteelHi);
   Fill(r, 797, 0, 797, 92, kSteelLo);
+
+  // The grid's legends and glyphs and the about logo; the swatches lie on some legends.
+  for (const auto& l : skin::kSideLegends) {
+    LegendPiece(r, l.left_x, l.left_y, skin::kLegendW, skin::kLegendH, l.code);
+    LegendPiece(r, l.right_x, l.right_y, skin::kLegendW, skin::kLegendH, l.code);
+  }
+  for (const auto& l : skin::kBottomLegends) LegendPiece(r, l[1], l[2], skin::kBottomLegendW, skin::kBottomLegendH, l[0]);
+  RowFlag(r, skin::kRowFlagOff, false);
+  RowFlag(r, skin::kRowFlagOn, true);
+  Logo(r, skin::kAboutLogo);
 
   // Swatches of the strip kinds.
   for (const auto& s : skin::kKindSwatches) {

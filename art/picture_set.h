@@ -86,6 +86,7 @@ inline constexpr ArtModule kArtModules[] = {
     {"deskora", MakeDeskoraArt},
     {"shell_tests", MakeDeskoraArt},
     {"shell2_tests", MakeDeskoraArt},
+    {"shell3_tests", MakeDeskoraArt},
     {"shell_bench", MakeDeskoraArt},
     {"shell_loop_bench", MakeDeskoraArt},
     {"model_monitoring_tests", MakeDeskoraArt},

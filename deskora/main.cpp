@@ -9,6 +9,7 @@
 #include "deskora/shell/draw.h"
 #include "deskora/shell/main_window.h"
 #include "deskora/shell/message_boxes.h"
+#include "deskora/shell/popups.h"
 #include "deskora/shell/startup.h"
 #include "deskora/windows/debug.h"
 #include "deskora/windows/fader_calibration.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
   MsgBox_CreateForms();
   PopupDefault_Create();
   TextEntry_CreateForms();
+  PopupDraw_Create();
   PageGroups_CreateForms();
   FaderCal_CreateForm();
   Embedded_CheckVersion();

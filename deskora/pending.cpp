@@ -23,13 +23,13 @@
 #include "deskora/shell/strips.h"
 #include "deskora/windows/graphic_eq.h"
 #include "deskora/windows/hotkeys.h"
+#include "deskora/windows/objects.h"
 #include "deskora/windows/patch_window.h"
 #include "deskora/windows/playlist.h"
 #include "deskora/windows/synchro.h"
 #include "deskora/windows/timing.h"
 
 namespace pending {
-std::deque<int> button_rows;
 int confirm_replace_input = 1;
 int confirm_delete_insert = 1;
 int cue_source_updates = 0;
@@ -37,7 +37,6 @@ int meter_mode_flag = 0;
 int pre_meter_state = 0;
 
 void Reset() {
-  button_rows.clear();
   confirm_replace_input = 1;
   confirm_delete_insert = 1;
   cue_source_updates = 0;
@@ -95,7 +94,8 @@ void Reset() { preview_form_open = false; }
 // ---- Record of the pending routines the shell toolkit calls (deskora/pending_shell_hooks.h) ----
 namespace pending_shell {
 std::vector<std::array<int, 4>> autohide_reports;
-int popup_on_top = 0;
+int blink_phase = 0;
+std::vector<std::array<int, 3>> rack_panels;
 std::vector<int> autohide_suspends;
 std::vector<std::pair<DebugGraph, std::int32_t>> debug_samples;
 std::vector<std::array<int, 2>> panel_v_moves;
@@ -104,7 +104,8 @@ bool recording = false;
 void Reset() {
   recording = true;
   autohide_reports.clear();
-  popup_on_top = 0;
+  blink_phase = 0;
+  rack_panels.clear();
   autohide_suspends.clear();
   debug_samples.clear();
   panel_v_moves.clear();
@@ -137,33 +138,6 @@ int MixScreen_GetPanelMode() { return pending_show::panel_mode; }
 void MixScreen_SetPanelMode(int mode) { pending_show::panel_mode = mode; }
 int MixScreen_GetPreMeterState() { return pending::pre_meter_state; }
 
-// ---- Popup pages (deskora/shell/popups.h) ----
-int Popup_RunTop() { return pending_shell::popup_on_top != 0 ? 1 : 0; }
-// With no popup open, type 0 is on top.
-bool Popup_IsOnTop(int type) { return pending_shell::popup_on_top == type; }
-void Popup_Open(int type) { pending_show::Record("Popup_Open " + std::to_string(type)); }
-void PopupDraw_Update() {}
-void Popup_Close() { pending_show::Record("Popup_Close"); }
-void Popup_ClearStack() { pending_show::Record("Popup_ClearStack"); }
-// Only the frame in the popup's size; the text lines come with the stack.
-void Popup_DrawMessage(int type, const std::string&) {
-  static constexpr int kSizes[16][2] = {{0, 0},     {250, 400}, {250, 400}, {300, 160}, {430, 200}, {630, 555},
-                                        {410, 400}, {250, 400}, {285, 230}, {250, 400}, {250, 400}, {440, 280},
-                                        {350, 500}, {732, 175}, {300, 160}, {250, 120}};
-  pending_show::Record("Popup_DrawMessage " + std::to_string(type));
-  if (type < 1 || type > 15) return;
-  Popup_DrawFrame(0, 0, kSizes[type][0], kSizes[type][1], "");
-}
-int Popup_ButtonRow(int) {
-  if (pending::button_rows.empty()) return 0;
-  const int answer = pending::button_rows.front();
-  pending::button_rows.pop_front();
-  return answer;
-}
-
-// ---- Routing grid (deskora/shell/routing_grid.h) ----
-void Grid_RequestFullRedraw() { pending_show::Record("Grid_RequestFullRedraw"); }
-
 // ---- Strips (deskora/shell/strips.h) ----
 void Strip_ToggleMeterMode() { pending_show::Record("Strip_ToggleMeterMode"); }
 void Strip_UpdateCueSource() { ++pending::cue_source_updates; }
@@ -179,6 +153,12 @@ double Dynamics_RatioTableValue(int index) {
                                         6.5, 7.0, 7.5, 8.0, 8.5, 9.0, 9.5, 10,  20,  1000};
   return index >= 0 && index < 32 ? kRatio[index] : 0;
 }
+void Strip_SelectChannel(int n, int code) {
+  pending_show::Record("Strip_SelectChannel " + std::to_string(n) + " " + std::to_string(code));
+}
+
+// ---- Input object panel (deskora/windows/objects.h) ----
+int Objects_GetBlink() { return pending_shell::blink_phase; }
 
 // ---- Diagnostics window (deskora/windows/debug.h) ----
 void Debug_AddSample(DebugGraph graph, std::int32_t value) {
@@ -205,6 +185,9 @@ void Hotkey_ToggleMtcPlay() { pending_show::Record("Hotkey_ToggleMtcPlay"); }
 // ---- Patch window (deskora/windows/patch_window.h) ----
 void PatchWindow_MovePanelV(int left, int top) {
   if (pending_shell::recording) pending_shell::panel_v_moves.push_back({left, top});
+}
+void PatchWindow_ShowRackPanel(int group, int left, int top) {
+  if (pending_shell::recording) pending_shell::rack_panels.push_back({group, left, top});
 }
 int Patch_ConfirmReplaceInput(int group, int index, const std::string&) {
   pending_show::Record("Patch_ConfirmReplaceInput " + std::to_string(group) + " " + std::to_string(index));

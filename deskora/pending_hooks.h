@@ -11,9 +11,6 @@
 
 namespace pending {
 
-// Popup pages: the answers of Popup_ButtonRow, one per call; 0 (nothing clicked) when
-// none is queued.
-extern std::deque<int> button_rows;
 
 
 // Patch window: the answers of Patch_ConfirmReplaceInput and Patch_ConfirmDeleteInsert

@@ -16,8 +16,10 @@ namespace pending_shell {
 // Playlist_CheckAutoHide: every rectangle reported, in order.
 extern std::vector<std::array<int, 4>> autohide_reports;
 
-// Popup_RunTop / Popup_IsOnTop: the type of the popup on top, 0 none.
-extern int popup_on_top;
+// Objects_GetBlink: the blink phase (0 by default).
+extern int blink_phase;
+// PatchWindow_ShowRackPanel: every (group, left, top).
+extern std::vector<std::array<int, 3>> rack_panels;
 
 // Playlist_SuspendAutoHide: every argument, in order.
 extern std::vector<int> autohide_suspends;

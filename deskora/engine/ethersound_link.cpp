@@ -383,14 +383,26 @@ int Es_Vote3(int a, int b, int c) {
   return kUnknown;
 }
 
-int EsRemote_GetPreampState(int channel, int group) {
-  if (channel < 0 || channel >= kChannels || NoLink()) return kUnknown;
-  const auto& t = L().preamps;
-  if (group == 2) return t[1][Z(channel)][0];
-  if (group == 6) return t[0][Z(channel)][0];
+namespace {
+// The word of the remote-state table that holds line `channel` of `group`; null for none.
+int* PreampWord(int group, int channel) {
+  if (channel < 0 || channel >= kChannels) return nullptr;
+  auto& t = L().preamps;
+  if (group == 2) return &t[1][Z(channel)][0];
+  if (group == 6) return &t[0][Z(channel)][0];
   const int core = CoreOfGroup(group);
-  if (core < 0) return kUnknown;
-  return t[IsTableA(group) ? 0 : 1][Z(channel)][Z(core + 1)];
+  if (core < 0) return nullptr;
+  return &t[IsTableA(group) ? 0 : 1][Z(channel)][Z(core + 1)];
+}
+}  // namespace
+
+int EsRemote_GetPreampState(int channel, int group) {
+  const int* word = PreampWord(group, channel);
+  return word == nullptr || NoLink() ? kUnknown : *word;
+}
+
+void EsLink_SetPreampStateForTest(int group, int channel, int word) {
+  if (int* w = PreampWord(group, channel)) *w = word;
 }
 
 void EsRemote_QueueRead(int group, const int* channels, int count) {

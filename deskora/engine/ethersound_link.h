@@ -95,3 +95,5 @@ void EsLink_SetUnitVersion(int unit, int major, int minor);
 void EsLink_ResetForTest();
 // Puts a core's link state as if the round robin had reached it (tests of the readers).
 void EsLink_SetCoreStateForTest(int core, int state);
+// Puts the remote-state word of line `channel` of `group` as if it had been read (tests).
+void EsLink_SetPreampStateForTest(int group, int channel, int word);

@@ -1,5 +1,6 @@
 #include "deskora/shell/main_window.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -105,7 +106,7 @@ void MainWindow_InstallHandlers() {
   plat::ui::SetIdleHandler([] {
     if (!AppIdle()) {
       plat::ui::ClearIdleHandler();
-      plat::ui::Terminate(0);
+      plat::ui::Terminate(std::max(Startup_EndCode(), 0));
       return true;
     }
     // A pass that found nothing waits for input, a port or the next tick.

@@ -95,4 +95,43 @@ inline constexpr Region kMeterPanelPeak{"panel meter peak", Sheet::Meters, 30, 1
 inline constexpr std::array<Region, 6> kMeterPieces = {
     {kMeterStripLevel, kMeterStripPeak, kMeterColumnLevel, kMeterColumnPeak, kMeterPanelLevel, kMeterPanelPeak}};
 
+// ---- Popups and the routing grid ----
+// The about box's logo.
+inline constexpr Region kAboutLogo{"about logo", Sheet::Skin, 562, 131, 713, 241};
+// Rows 30..65 of the skin are one plain band: the request page's name band, the strip
+// badges' background (as wide as a grid column, at most 30) and the strip label band.
+inline constexpr Region kRequestNameBand{"request name band", Sheet::Skin, 10, 30, 250, 65};
+inline constexpr Region kBadgeBackground{"badge background", Sheet::Skin, 30, 30, 60, 45};
+inline constexpr Region kStripLabelBand{"strip label band", Sheet::Skin, 0, 30, 799, 39};
+// The glyphs of code-31 cells by row flag, keyed on their pixel (1, 1).
+inline constexpr Region kRowFlagOff{"row flag 0", Sheet::Skin, 28, 300, 38, 307};
+inline constexpr Region kRowFlagOn{"row flag 1", Sheet::Skin, 13, 312, 23, 319};
+// The patch windows' side legends, 70 x 48, by display code, left and right of the grid.
+struct Legend {
+  int code;
+  int left_x, left_y, right_x, right_y;
+};
+inline constexpr int kLegendW = 70;
+inline constexpr int kLegendH = 48;
+inline constexpr std::array<Legend, 9> kSideLegends = {{
+    {21, 11, 195, 133, 361},
+    {22, 11, 95, 133, 411},
+    {31, 4, 355, 4, 405},
+    {65, 11, 145, 586, 416},
+    {180, 11, 245, 586, 366},
+    {-1, 234, 99, 234, 149},
+    {-2, 310, 99, 310, 149},
+    {-3, 385, 99, 385, 149},
+    {-4, 462, 99, 462, 149},
+}};
+// The bottom legends, 56 x 42: codes 31 and 22, 21, 180, 65.
+inline constexpr int kBottomLegendW = 56;
+inline constexpr int kBottomLegendH = 42;
+inline constexpr std::array<std::array<int, 3>, 4> kBottomLegends = {{
+    {22, 170, 96}, {21, 170, 140}, {180, 170, 185}, {65, 170, 229},
+}};
+// The legends' background: a palette colour read at this pixel.
+inline constexpr int kLegendBackX = 30;
+inline constexpr int kLegendBackY = 110;
+
 }  // namespace skin

@@ -52,6 +52,7 @@
 #include "platform/sys/clock.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/process.h"
+#include "platform/ui/application.h"
 #include "platform/ui/message_box.h"
 
 namespace {
@@ -71,6 +72,7 @@ int g_system_updating = 1;
 bool g_quitting = false;  // the shut-down has begun: no pass work runs any more
 bool g_shut_down = false;
 bool g_pass_busy = true;
+int g_end_code = -1;
 int g_updating_passes = 0;
 bool g_tracing = false;
 std::vector<std::string> g_trace;
@@ -174,12 +176,13 @@ void Pass() {
   Trace("Topology_RebuildPatchMaps");
   Topology_RebuildPatchMaps();
   Trace("Popup_RunTop");
-  Once(kScreen, [] {
-    if (Popup_RunTop() == 0) {
+  // The passes behind a popup run it: each level guards itself against running inside itself.
+  if (!g_quitting && Popup_RunTop() == 0) {
+    Once(kScreen, [] {
       Trace("Screen_Run");
       Screen_Run();
-    }
-  });
+    });
+  }
   if (g_quitting) return;
   if (Equ_Exists()) Equ_UpdateFromPage();
   Trace("MainWindow_Blit");
@@ -400,6 +403,15 @@ bool Startup_IsDebugCommandLine(int argc, const char* const* argv) {
 
 int Startup_UpdatingPasses() { return g_updating_passes; }
 
+void Startup_EndProcess(int code) {
+  g_end_code = code;
+  g_quitting = true;
+  g_shut_down = true;
+  plat::ui::Terminate(code);
+}
+
+int Startup_EndCode() { return g_end_code; }
+
 void MainWindow_ShutdownWindows() {
   // Only with a configured power-off command; a failure is reported and the program ends.
   if (const auto s = plat::sys::PowerOff(); !s.ok()) std::fprintf(stderr, "deskora: %s\n", s.error().c_str());
@@ -414,6 +426,7 @@ void Startup_ResetForTests() {
   g_quitting = false;
   g_shut_down = false;
   g_pass_busy = true;
+  g_end_code = -1;
   g_updating_passes = 0;
   g_quit_signal = 0;
   for (bool& running : g_running) running = false;

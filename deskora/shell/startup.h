@@ -47,6 +47,14 @@ void Startup_Shutdown();
 // The surface's closing stream: header, every fader's motor and label, end (816 bytes).
 std::vector<unsigned char> Startup_SurfaceResetStream();
 
+// Ends the program with `code` at once, after a hand-over to another program: no pass
+// work runs any more (the pass that called it and those it is nested in return after their
+// popup or screen step), every modal loop and the application loop end, and no quit step
+// (shut-down, power-off) follows.
+void Startup_EndProcess(int code);
+// The code given to Startup_EndProcess; -1 while the program was not ended that way.
+int Startup_EndCode();
+
 // Switches the machine off (console PC, configured command only).
 void MainWindow_ShutdownWindows();
 // Passes that showed "SYSTEM UPDATING.." so far.

@@ -5,6 +5,8 @@
 
 // Moves the patch window's vertical device tabs (PanelV) to (left, top) of the main window.
 void PatchWindow_MovePanelV(int left, int top);
+// Places the rack panel (Edit0..Edit7) of legend group 0..7 at (left, top) and shows it.
+void PatchWindow_ShowRackPanel(int group, int left, int top);
 
 // ---- Confirmations and releases that the patch allocation calls ----
 

@@ -82,13 +82,35 @@ std::vector<std::string> SplitCommand(std::string_view text) {
 
 }  // namespace
 
-Status StartProgram(std::string_view program, const std::vector<std::string>& args) {
+namespace {
+// The translated path of `program`, resolved without regard to case; empty for no name.
+std::string ProgramPath(std::string_view program) {
   std::string path = TranslatePath(program);
-  if (path.empty()) return Error{"Cannot start a program without a name"};
+  if (path.empty()) return path;
   if (path.find('/') == std::string::npos) path = "./" + path;
-  path = ResolveNoCase(path).string();
+  return ResolveNoCase(path).string();
+}
+
+bool IsScript(const std::string& path) { return path.size() > 3 && path.compare(path.size() - 3, 3, ".sh") == 0; }
+}  // namespace
+
+Result<std::string> FindProgram(std::string_view program) {
+  const std::string path = ProgramPath(program);
+  if (path.empty()) return Error{"Cannot start a program without a name"};
+  const std::string shown = "\"" + std::string(program) + "\"";
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return Error{"Cannot find " + shown + " (" + path + "): " + ErrorText(errno)};
+  if (!S_ISREG(st.st_mode)) return Error{"Cannot start " + shown + " (" + path + "): not a file"};
+  if (::access(path.c_str(), IsScript(path) ? R_OK : X_OK) != 0)
+    return Error{"Cannot start " + shown + " (" + path + "): " + ErrorText(errno)};
+  return path;
+}
+
+Status StartProgram(std::string_view program, const std::vector<std::string>& args) {
+  const std::string path = ProgramPath(program);
+  if (path.empty()) return Error{"Cannot start a program without a name"};
   std::vector<std::string> argv;
-  const bool script = path.size() > 3 && path.compare(path.size() - 3, 3, ".sh") == 0;
+  const bool script = IsScript(path);
   if (script) argv.push_back("/bin/sh");
   argv.push_back(path);
   argv.insert(argv.end(), args.begin(), args.end());

@@ -17,6 +17,11 @@ namespace plat::sys {
 // beside it, run by /bin/sh. The child inherits the current folder.
 PLAT_API Status StartProgram(std::string_view program, const std::vector<std::string>& args);
 
+// The file StartProgram would run for `program` (the same translation and lookup), when it
+// is there to run: an executable file, or a readable ".sh". Looks at the file system even
+// while process recording is on.
+PLAT_API Result<std::string> FindProgram(std::string_view program);
+
 // Starts a configured command (a program and its arguments, as the operator set them in
 // a setting); a program name without a folder is looked up on the PATH.
 PLAT_API Status StartCommand(const std::vector<std::string>& argv);

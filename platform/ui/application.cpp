@@ -516,6 +516,38 @@ int RunModal(WindowId id, ModalKind kind) {
   return result;
 }
 
+void RunModalUntil(WindowId id, const std::function<bool()>& done) {
+  auto& s = S();
+  if (!Find(id)) return;
+  if (s.capture) SendMessage(s.capture, msg::kCancelMode);
+  else if (s.focus) SendMessage(s.focus, msg::kCancelMode);
+  s.capture = kNoWindow;
+  s.dragging = kNoWindow;
+  std::vector<WindowId> disabled;
+  for (WindowId t : s.top_levels) {
+    WindowRec* w = Find(t);
+    if (t != id && w && w->enabled && w->visible) {
+      disabled.push_back(t);
+      EnableWindow(t, false);
+    }
+  }
+  s.modals.push_back(ModalRec{id, false, 0});
+  const std::size_t level = s.modals.size() - 1;
+  if (!IsWindowVisible(id)) ShowWindow(id, Show::Show);
+  else if (s.active != id) SetActiveWindow(id);
+  IdleTurn turn;
+  while (!s.modals[level].ended && !s.terminated && !done()) {
+    if (Step(turn)) continue;
+    if (RunIdle(turn, true)) continue;
+    if (!WaitTurn(turn)) {
+      ReportStall("modal loop waits with nothing to do: \"" + GetWindowText(id) + "\"");
+      s.modals[level].ended = true;
+    }
+  }
+  s.modals.resize(level);
+  for (WindowId t : disabled) EnableWindow(t, true);
+}
+
 void SetPresenter(Presenter* p) { g_presenter.store(p, std::memory_order_release); }
 Presenter* GetPresenter() { return CurrentPresenter(); }
 

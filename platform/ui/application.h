@@ -68,6 +68,11 @@ enum class ModalKind {
 PLAT_API int RunModal(WindowId w, ModalKind kind);
 PLAT_API void EndModal(WindowId w, int result);
 PLAT_API bool InModalLoop();
+// A form's modal loop (the idle handler keeps running) that ends when `done` answers true,
+// checked before every step. `w` may already run such a loop further out: one form can
+// hold nested levels. No test script is taken at its start and it is not given up at once
+// without one; only a stall ends it early. `w` stays shown after it.
+PLAT_API void RunModalUntil(WindowId w, const std::function<bool()>& done);
 
 // Shows the screen on a display and brings its input. Without one the loop is headless.
 class PLAT_API Presenter {

@@ -775,6 +775,27 @@ int Form::ShowModal() {
   return modal_result_;
 }
 
+void Form::ShowModalUntil(const std::function<bool()>& done) {
+  if (!window_) return;
+  if (!created_) {
+    created_ = true;
+    if (on_create) on_create();
+  }
+  const bool outer = !modal_;
+  if (outer) {
+    modal_result_ = modal_result::kNone;
+    modal_ = true;
+    if (!visible_) {
+      Place();
+      if (on_show) on_show();
+    }
+    visible_ = true;
+    if (active_ && active_->Handle()) plat::ui::SetFocus(active_->Handle());
+  }
+  RunModalUntil(window_, done);
+  if (outer) modal_ = false;
+}
+
 void Form::SetModalResult(int r) {
   modal_result_ = r;
   if (modal_ && r != modal_result::kNone) EndModal(window_, r);

@@ -269,6 +269,9 @@ class PLAT_API Form : public WinControl {
   void Hide();
   void Close();  // asks on_close_query, then on_close, then hides (or ends the modal show)
   int ShowModal();
+  // Modal until `done` answers true; may nest inside a modal show of this form (the
+  // levels of one popup form). The form stays shown: the caller hides it.
+  void ShowModalUntil(const std::function<bool()>& done);
   bool Modal() const { return modal_; }
   int modal_result() const { return modal_result_; }
   // A non-zero result ends a modal show.

@@ -2,6 +2,7 @@
 // left as the body colour), and the pixels read back as palette colours are exact.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -109,6 +110,36 @@ TEST_F(ArtTest, SkinPixelsReadBackAsExactPaletteColours) {
   for (const auto& c : cases)
     EXPECT_EQ(Draw_KindSwatchColour(c.code), Colour(skin::kKindSwatches[c.swatch].palette_index).ToColorRef()) << c.code;
   for (int code : {-1, 6, 55, 64, 255}) EXPECT_EQ(Draw_KindSwatchColour(code), kNoSwatch) << code;
+}
+
+TEST_F(ArtTest, PopupAndGridPiecesAreDrawnAndTheBandIsPlain) {
+  const auto& s = Draw_Image(kImageSkin);
+  std::vector<Region> drawn = {skin::kAboutLogo, skin::kRowFlagOff, skin::kRowFlagOn};
+  for (const auto& l : skin::kSideLegends) {
+    drawn.push_back({"left legend", Sheet::Skin, l.left_x, l.left_y, l.left_x + skin::kLegendW - 1,
+                     l.left_y + skin::kLegendH - 1});
+    drawn.push_back({"right legend", Sheet::Skin, l.right_x, l.right_y, l.right_x + skin::kLegendW - 1,
+                     l.right_y + skin::kLegendH - 1});
+  }
+  for (const auto& l : skin::kBottomLegends)
+    drawn.push_back({"bottom legend", Sheet::Skin, l[1], l[2], l[1] + skin::kBottomLegendW - 1,
+                     l[2] + skin::kBottomLegendH - 1});
+  for (const Region& r : drawn) {
+    EXPECT_TRUE(s.Inside(r.x1, r.y1) && s.Inside(r.x2, r.y2)) << r.name;
+    EXPECT_GE(Colours(s, r).size(), 2u) << r.name << " at " << r.x1 << "," << r.y1;
+  }
+  // The glyphs are keyed on their pixel (1, 1), which their marks do not use.
+  for (const Region& g : {skin::kRowFlagOff, skin::kRowFlagOn}) {
+    EXPECT_EQ(s.At(g.x1, g.y1), s.At(g.x1 + 1, g.y1 + 1)) << g.name;
+    EXPECT_NE(s.At((g.x1 + g.x2) / 2, (g.y1 + g.y2) / 2), s.At(g.x1 + 1, g.y1 + 1)) << g.name;
+  }
+  // Every row of the bands the screens restore from is one colour.
+  for (const Region& band : {skin::kRequestNameBand, skin::kBadgeBackground, skin::kStripLabelBand})
+    for (int y = band.y1; y <= band.y2; ++y)
+      for (int x = std::max(band.x1, 3); x <= std::min(band.x2, 794); ++x) ASSERT_EQ(s.At(x, y), s.At(3, y)) << band.name;
+  EXPECT_NE(Draw_GetImagePixelIndex(skin::kLegendBackX, skin::kLegendBackY, kImageSkin), kNoPaletteIndex);
+  // The swatches under the legends are kept.
+  for (const auto& sw : skin::kKindSwatches) EXPECT_EQ(Draw_GetImagePixelIndex(sw.x, sw.y, kImageSkin), sw.palette_index);
 }
 
 TEST_F(ArtTest, MeterPiecesLieOnTheMeterPictureAndDoNotOverlap) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "deskora/shell/popups.h"
+
 #include <string>
 #include <vector>
 
@@ -103,10 +105,11 @@ TEST_F(ScreensTest, ARefusedBuilderLeaveKeepsTheWantedScreen) {
 
 TEST_F(ScreensTest, APopupOnTopBypassesLeaveAndTheAskTwiceRule) {
   Screen_SetStateForTests({kScreenPan, 0, kScreenPan});
-  pending_shell::popup_on_top = 5;
+  Popup_PushForTests(kPopupPreferences);
   Screen_Request(kScreenPan);
   EXPECT_EQ(Screen_State().wanted, kScreenPan);
   EXPECT_TRUE(g_log.empty());
+  Popup_ResetForTests();
 }
 
 TEST_F(ScreensTest, LeaveRunsOnceBeforeTheNextEnterAndReenterSkipsLeave) {

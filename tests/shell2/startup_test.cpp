@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "deskora/shell/popups.h"
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -170,10 +172,10 @@ TEST_F(StartupTest, OnePassRunsInOrderAndQuitShutsDown) {
 
   // The talkback popup on top skips the watchdog, the meters and the screen.
   Startup_Trace().clear();
-  pending_shell::popup_on_top = 13;
+  Popup_PushForTests(kPopupTalkback);
   EXPECT_TRUE(AppIdle());
   EXPECT_TRUE(Steps({"KaviLink_Watchdog", "Meter_Acquire", "Screen_Run"}).empty());
-  pending_shell::popup_on_top = 0;
+  Popup_ResetForTests();
 
   for (int p = 0; p < PageBuf_UserPageCount(); ++p) Page_Set(p, PageSection::Header, 0, PageField::Modified, 0, 0, 0);
   Show_Quit(1);

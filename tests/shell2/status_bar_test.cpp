@@ -2,6 +2,8 @@
 // the texts the bar draws and by pixels sampled in the field rectangles.
 #include <gtest/gtest.h>
 
+#include "deskora/shell/popups.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -295,10 +297,12 @@ TEST_F(StatusBarTest, ClicksToggleTheirKeys) {
   };
   for (const auto& c : cases) {
     State_Set(c.key, c.before);
-    pending_shell::popup_on_top = c.popup;
+    Popup_ResetForTests();
+    if (c.popup != 0) Popup_PushForTests(c.popup);
     PassWith(std::string(c.name) == "right press" ? kRightPress : kLeftPress, c.x, c.y);
     EXPECT_EQ(State_Get(c.key), c.after) << c.name;
   }
+  Popup_ResetForTests();
 }
 
 TEST_F(StatusBarTest, AClickShowsOnTheNextPass) {

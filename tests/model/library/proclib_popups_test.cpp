@@ -3,6 +3,7 @@
 // (library_*.png).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "deskora/engine/input_event.h"
@@ -10,10 +11,12 @@
 #include "deskora/model/page_copy.h"
 #include "deskora/model/proclib.h"
 #include "deskora/shell/draw.h"
+#include "deskora/shell/popups.h"
 #include "deskora/shell/skin_regions.h"
 #include "deskora/shell/widgets.h"
 #include "platform/gfx/image_file.h"
 #include "platform/sys/module.h"
+#include "platform/ui/application.h"
 #include "tests/model/library/library_fixture.h"
 
 namespace {
@@ -22,6 +25,11 @@ using namespace proclib;
 
 constexpr int kDown = 109;
 constexpr int kUp = 105;
+// The button row's keys.
+constexpr int kOk = 125;
+constexpr int kCancel = 124;
+
+int Closes() { return static_cast<int>(std::count(Popup_Trace().begin(), Popup_Trace().end(), "Popup_Close")); }
 // The section boxes: Delay, Low Cut, Gate, Compressor, Equalizer, Gain, 25 pixels apart.
 constexpr int kBoxX = 255;
 int BoxY(int row) { return 60 + 25 * row; }
@@ -34,6 +42,7 @@ class LibraryPopups : public LibraryTest {
     ASSERT_TRUE(loaded.ok()) << loaded.error;
     Widgets_ResetState();
     Input_ResetState();
+    Popup_ResetForTests();
     InputEvent_Clear();
     // Preset 1 from the analog input, preset 2 from the digital one; input 3 selected.
     Page_Set(0, PageSection::ProcObjects, 0, PageField::Delay, 0, 0, 480);
@@ -47,6 +56,7 @@ class LibraryPopups : public LibraryTest {
     InputEvent_Clear();
     Draw_SelectTarget(0);
     Draw_SetPopupImage(nullptr);
+    Popup_ResetForTests();
     LibraryTest::TearDown();
   }
   void Use(plat::gfx::Image& image) {
@@ -139,10 +149,10 @@ TEST_F(LibraryPopups, EventsToggleSectionsAndSelectAllSparesTheHiddenGain) {
   for (int f = 0; f < kOptionCount; ++f) EXPECT_EQ(Flag(0, f), f == copyflag::kGain ? kNotOffered : 0) << f;
   ClickButton(250, 240);
   Page_Set(0, PageSection::IoChannels, kInput, PageField::Gain, 0, 0, 40);
-  pending::button_rows = {1};
+  InputEvent_Set(kOk);
   ProcLib_PrefsRun();
   EXPECT_EQ(Page_Get(0, PageSection::IoChannels, kInput, PageField::Gain), 40) << "gain not offered";
-  EXPECT_EQ(pending_show::CallsNamed("Popup_Close").size(), 1u);
+  EXPECT_EQ(Closes(), 1);
   ProcLib_PrefsClose();
 }
 
@@ -150,21 +160,29 @@ TEST_F(LibraryPopups, OkRecallsTheSelectedPresetAndCancelDoesNot) {
   Use(prefs_);
   ProcLib_PrefsOpen();
   PrefsPass(kUp);  // ANALOG: delay 480
-  pending::button_rows = {2};
+  InputEvent_Set(kCancel);
   ProcLib_PrefsRun();
   EXPECT_EQ(Page_Get(0, PageSection::ProcObjects, 0, PageField::Delay), 0);
-  pending::button_rows = {1};
+  InputEvent_Set(kOk);
   ProcLib_PrefsRun();
   EXPECT_EQ(Page_Get(0, PageSection::ProcObjects, 0, PageField::Delay), 480);
-  EXPECT_EQ(pending_show::CallsNamed("Popup_Close").size(), 2u);
+  EXPECT_EQ(Closes(), 2);
   ProcLib_PrefsClose();
 }
 
 TEST_F(LibraryPopups, TheDeletePopupListsPresetsFromOne) {
   ProcLib_AddPreset(0, "THIRD");
   Use(bank_);
+  // The popup's modal loop: the first pass closes it.
+  plat::ui::SetIdleHandler([] {
+    Popup_Close();
+    return true;
+  });
   ProcLib_DeletePreset();
-  EXPECT_EQ(pending_show::CallsNamed("Popup_Open"), std::vector<std::string>{"Popup_Open 7"});
+  plat::ui::ClearIdleHandler();
+  EXPECT_EQ(Popup_Trace(), (std::vector<std::string>{"Popup_Open 7", "Popup_Close"}));
+  Popup_ResetForTests();
+  Draw_SetPopupImage(&bank_);
   ProcLib_BankOpen();
   InputEvent_Set(kDown);
   ProcLib_BankRun();
@@ -172,7 +190,7 @@ TEST_F(LibraryPopups, TheDeletePopupListsPresetsFromOne) {
   ProcLib_BankRun();
   ASSERT_TRUE(plat::gfx::SavePng(OutPath("library_delete.png"), bank_).ok());
   EXPECT_EQ(List_GetItemText(kListItemText, 0, 0), "ANALOG");
-  pending::button_rows = {1};
+  InputEvent_Set(kOk);
   ProcLib_BankRun();  // the second row: preset 2
   EXPECT_EQ(ProcLib_PresetCount(0), 3);
   EXPECT_EQ(ProcLib_PresetName(0, 2), "THIRD");

@@ -2,6 +2,10 @@
 // and the mix screen's two buttons; pictures kept beside the build (monitoring_*.png).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "deskora/shell/popups.h"
+
 #include <functional>
 #include <string>
 
@@ -28,6 +32,7 @@ class MonitorScreens : public MonitorTest {
     MonitorTest::SetUp();
     const auto loaded = Draw_LoadScreenImagesFrom(plat::sys::ThisModule());
     ASSERT_TRUE(loaded.ok()) << loaded.error;
+    Popup_ResetForTests();
     Draw_SetPopupImage(&popup_);
     Draw_SelectTarget(1);
     Widgets_ResetState();
@@ -42,6 +47,7 @@ class MonitorScreens : public MonitorTest {
     InputEvent_Clear();
     Draw_SelectTarget(0);
     Draw_SetPopupImage(nullptr);
+    Popup_ResetForTests();
     MonitorTest::TearDown();
   }
 
@@ -138,18 +144,18 @@ TEST_F(MonitorScreens, GridCloseAndReentry) {
   PopupMonitoring_Run();
   InputEvent_Set(150);  // release
   PopupMonitoring_Run();
-  EXPECT_EQ(Calls({"Popup_ClearStack", "Popup_Close"}), (std::vector<std::string>{"Popup_ClearStack", "Popup_Close"}));
+  EXPECT_EQ(Popup_Trace(), (std::vector<std::string>{"Popup_ClearStack", "Popup_Close"}));
   EXPECT_EQ(Screen_State().wanted, kScreenLinkMonitor);
 
-  const auto closes = [] { return pending_show::CallsNamed("Popup_Close").size(); };
-  pending_show::calls.clear();
+  const auto closes = [] { return std::count(Popup_Trace().begin(), Popup_Trace().end(), "Popup_Close"); };
+  Popup_Trace().clear();
   InputEvent_Set(206);
   PopupMonitoring_Run();
-  pending::button_rows = {1, 2};
-  InputEvent_Clear();
+  InputEvent_Set(125);  // OK
   PopupMonitoring_Run();
+  InputEvent_Set(124);  // CANCEL
   PopupMonitoring_Run();
-  EXPECT_EQ(closes(), 3u) << "event 206, OK and CANCEL";
+  EXPECT_EQ(closes(), 3) << "event 206, OK and CANCEL";
 
   // Closing on the mix screen enters it again once solo in place went off.
   Screen_SetStateForTests({kScreenMix, 0, kScreenMix});

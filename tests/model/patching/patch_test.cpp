@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "deskora/shell/routing_grid.h"
+
 #include <string>
 #include <vector>
 
@@ -67,6 +69,7 @@ TEST_F(Patching, SetItemQueriesSetsAndToggles) {
 }
 
 TEST_F(Patching, AStripGetsANewBusWithItsOwnerFlagAndLevel) {
+  Grid_ResetForTests();
   SetKind(72, stripkind::kInput);
   SysCfg_Set(35, 1);
   EXPECT_EQ(Patch_ToggleStripBus(72), 65) << "the lowest free bus";
@@ -76,7 +79,7 @@ TEST_F(Patching, AStripGetsANewBusWithItsOwnerFlagAndLevel) {
   EXPECT_EQ(State_GetAt(StateKey::BusFlag, 65, 0, 0), 0);
   EXPECT_EQ(pending_show::CallsNamed("Patch_ReleaseGroupProcessing"),
             std::vector<std::string>{"Patch_ReleaseGroupProcessing 72"});
-  EXPECT_EQ(pending_show::CallsNamed("Grid_RequestFullRedraw").size(), 1u);
+  EXPECT_EQ(Grid_State().redraw, 5) << "the grid repaints in full";
   EXPECT_TRUE(Asked().empty());
 
   // A follower's bus belongs to the strip it follows, with the follower as side strip.

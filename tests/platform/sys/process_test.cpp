@@ -1,11 +1,13 @@
 #include "platform/sys/process.h"
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 
 #include <thread>
 
@@ -73,6 +75,24 @@ TEST_F(ProcessTest, RecordingKeepsTheStartsInstead) {
 
   SetProcessRecording(true, Error{"refused"});
   EXPECT_EQ(StartProgram("a.exe", {}).error(), "refused");
+}
+
+TEST_F(ProcessTest, FindProgramLooksAtTheFileEvenWhileRecording) {
+  systest::ScopedCurrentFolder here(dir_.path());
+  SetProcessRecording(true);
+  const auto missing = FindProgram("VOZez.bat");
+  ASSERT_FALSE(missing);
+  EXPECT_NE(missing.error().find("\"VOZez.bat\""), std::string::npos) << missing.error();
+  dir_.Write("VOZez.sh", "exit 0\n");
+  const auto script = FindProgram("vozez.BAT");
+  ASSERT_TRUE(script) << script.error();
+  EXPECT_EQ(std::filesystem::path(*script).filename(), "VOZez.sh") << "a readable script is enough";
+  dir_.Write("tool", "x");
+  EXPECT_FALSE(FindProgram("tool.exe")) << "a program must be executable";
+  ::chmod((dir_ / "tool").c_str(), 0755);
+  EXPECT_TRUE(FindProgram("tool.exe"));
+  EXPECT_FALSE(FindProgram(""));
+  EXPECT_TRUE(TakeRecordedStarts().empty());
 }
 
 TEST_F(ProcessTest, PowerOffOnlyOnTheConsolePcWithACommand) {

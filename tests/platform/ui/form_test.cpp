@@ -153,6 +153,36 @@ TEST_F(Forms, AModalFormKeepsTheIdleHandlerRunningAndClosesWithCancel) {
   EXPECT_TRUE(closed);
 }
 
+TEST_F(Forms, OneFormHoldsNestedLoopsThatEndByTheirOwnCondition) {
+  Form popup;
+  int depth = 0;
+  int passes = 0;
+  std::vector<int> ended;
+  SetIdleHandler([&] {
+    ++passes;
+    if (passes == 2 && depth == 1) {
+      depth = 2;
+      popup.ShowModalUntil([&] { return depth < 2; });
+      ended.push_back(2);
+    } else if (passes == 4) {
+      depth = 1;  // the inner level closes
+    } else if (passes == 6) {
+      depth = 0;
+    }
+    return false;
+  });
+  depth = 1;
+  // Its loops take no script: one stays for a question asked behind them.
+  PushModalScript([](ModalContext&) {});
+  popup.ShowModalUntil([&] { return depth < 1; });
+  ended.push_back(1);
+  EXPECT_EQ(ended, (std::vector<int>{2, 1}));
+  EXPECT_TRUE(IsWindowVisible(popup.Handle())) << "the caller hides it";
+  EXPECT_EQ(PendingModalScripts(), 1u);
+  ClearIdleHandler();
+  popup.Hide();
+}
+
 TEST_F(Forms, SettingACheckBoxInCodeFiresItsClick) {
   Form form;
   form.SetBounds(Rect{0, 0, 300, 200});
