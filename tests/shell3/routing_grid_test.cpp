@@ -314,8 +314,10 @@ TEST_F(GridTest, HeadersFollowLabelsNumbersAndTheBlinkPhase) {
   // A remote number other than the stored one alternates with it.
   Grid_SetRowNumberKind(6);
   Grid_SetRowNumber(0, 2);
-  const std::int32_t status = status_kavi();
-  status_kavi_put(kKaviLocal);  // the remote states are read only with a link
+  // The remote states are read only with a link: a table whose status is LOCAL.
+  Kavi_Entry& status = Kavi_SystemRecord().table.entry[KAVI_POS_STATUS_KAVI];
+  const Kavi_Entry unbound = status;
+  status = reinterpret_cast<Kavi_Entry>(+[]() -> std::int32_t { return kKaviLocal; });
   EsLink_SetPreampStateForTest(6, 0, 5 << 8);
   const auto header = [](int blink) {
     pending_shell::blink_phase = blink;
@@ -325,7 +327,7 @@ TEST_F(GridTest, HeadersFollowLabelsNumbersAndTheBlinkPhase) {
   EXPECT_FALSE(header(0) == header(1));
   EsLink_ResetForTest();
   EXPECT_TRUE(header(0) == header(1)) << "an unknown state shows the stored number";
-  status_kavi_put(status);
+  status = unbound;
 }
 
 TEST_F(GridTest, AStripKindChangeReentersTheScreenOnce) {
