@@ -466,15 +466,15 @@ void Terminate(int code) {
 
 bool Terminated() { return S().terminated; }
 
-int RunModal(WindowId id, ModalKind kind) {
+namespace {
+// The start of every modal loop: any press, drag or menu in progress is cancelled, and
+// every other shown top-level window is disabled while the loop runs; answers those.
+std::vector<WindowId> BeginModal(WindowId id) {
   auto& s = S();
-  if (!Find(id)) return 0;
-  // Cancel any press, drag or menu in progress.
   if (s.capture) SendMessage(s.capture, msg::kCancelMode);
   else if (s.focus) SendMessage(s.focus, msg::kCancelMode);
   s.capture = kNoWindow;
   s.dragging = kNoWindow;
-  // Every other top-level window is disabled while the loop runs.
   std::vector<WindowId> disabled;
   for (WindowId t : s.top_levels) {
     WindowRec* w = Find(t);
@@ -483,6 +483,14 @@ int RunModal(WindowId id, ModalKind kind) {
       EnableWindow(t, false);
     }
   }
+  return disabled;
+}
+}  // namespace
+
+int RunModal(WindowId id, ModalKind kind) {
+  auto& s = S();
+  if (!Find(id)) return 0;
+  const std::vector<WindowId> disabled = BeginModal(id);
   const WindowId owner_before = s.active;
   s.modals.push_back(ModalRec{id, false, 0});
   const std::size_t level = s.modals.size() - 1;
@@ -519,18 +527,7 @@ int RunModal(WindowId id, ModalKind kind) {
 void RunModalUntil(WindowId id, const std::function<bool()>& done) {
   auto& s = S();
   if (!Find(id)) return;
-  if (s.capture) SendMessage(s.capture, msg::kCancelMode);
-  else if (s.focus) SendMessage(s.focus, msg::kCancelMode);
-  s.capture = kNoWindow;
-  s.dragging = kNoWindow;
-  std::vector<WindowId> disabled;
-  for (WindowId t : s.top_levels) {
-    WindowRec* w = Find(t);
-    if (t != id && w && w->enabled && w->visible) {
-      disabled.push_back(t);
-      EnableWindow(t, false);
-    }
-  }
+  const std::vector<WindowId> disabled = BeginModal(id);
   s.modals.push_back(ModalRec{id, false, 0});
   const std::size_t level = s.modals.size() - 1;
   if (!IsWindowVisible(id)) ShowWindow(id, Show::Show);
