@@ -19,11 +19,13 @@ class Shell4Test : public Shell3Test {
   void SetUp() override {
     Shell3Test::SetUp();
     MixScreen_ResetForTests();
+    Screen_SetStateForTests({kScreenNone, 0, kScreenMix});
     text_entry_seam::Reset();
     MixScreen_SetStripLayout();
   }
   void TearDown() override {
     MixScreen_ResetForTests();
+    Screen_SetStateForTests({kScreenNone, 0, kScreenMix});
     Shell3Test::TearDown();
   }
   static int Current() { return State_Get(StateKey::CurrentStrip); }
