@@ -632,7 +632,8 @@ void RunColumn(int c) {
     source = 2;
     index = Page_Get(page, PageSection::Mixes, patch, PageField::Resource);
   }
-  Meter_DrawBar(761, 452, 781, 452, 79, 9, col.x + 8, col.y + 93, source, index, 0);
+  // The bar stands on the column's bottom label, below its top label.
+  Meter_DrawBar(761, 452, 781, 452, 79, 9, col.x + 8, col.y + 93 - 79, source, index, 0);
   if (col.redraw == 0) return;
   const bool selected = c == g.last_column;
   if (selected) Draw_Blit(773, 359, 796, 466, col.x, col.y, kImageSkin);

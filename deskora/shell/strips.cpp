@@ -336,7 +336,8 @@ void StripPass(int i) {
     if (r.dirty != 0 || cue != r.cue) DrawLamp(x, g_table.cue_y, 296, cue);
     if (r.dirty != 0 || assign != r.assign) DrawLamp(x, g_table.assign_y, 307, assign == 255 ? 0 : assign);
     if (r.dirty != 0 || send != r.send_step) DrawFader(i, kind, ColourMode(i), send, sb, true);
-    Meter_DrawBar(766, 545, 755, 545, 73, 6, x, g_table.meter_y, kMeterTableStrips, i,
+    // The bar stands on the meter line, between the send fader and the buttons.
+    Meter_DrawBar(766, 545, 755, 545, 73, 6, x, g_table.meter_y - 73, kMeterTableStrips, i,
                   g_table.meter_mode != 0 ? 2 : 0);
     if (r.dirty != 0 && r.number != 0) {
       char text[8];
