@@ -724,8 +724,7 @@ void Panel_ToggleLowCut() {
   const int index = Sel_GetTarget(1);
   const int on = Page_Get(page, section, index, PageField::LowCutOn);
   if (on == 1 && SysCfg_Get(30) != 0 && MsgBox_OkCancel("Remove lowcut", 1) == 0) return;
-  // The target may have changed while the question was open.
-  if (Sel_GetTarget(0) != static_cast<int>(section) || Sel_GetTarget(1) != index) return;
+  // Passes run behind the question: the answer goes to the page and record asked about.
   Page_Set(page, section, index, PageField::LowCutOn, 0, 0, on == 1 ? 0 : 1);
 }
 
