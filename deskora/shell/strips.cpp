@@ -361,25 +361,30 @@ void StripPass(int i) {
 }
 }  // namespace
 
+namespace {
+// When the tall view draws a bar in place of a cap: by the current strip's kind (rows) and
+// the fader's kind 0..15 (columns). N never, A always, S send fader only, L level fader
+// only, M the send fader while the matrix view is on, else the level fader.
+enum BarWhen : std::uint8_t { N, A, S, L, M };
+constexpr BarWhen kBarRows[5][16] = {
+    // 0  1  2  3  4  5  6  7  8  9 10 11 12 13 14 15
+    {A, A, A, S, A, L, S, A, A, A, N, A, A, A, A, A},  // current 0, 1
+    {A, A, A, A, A, L, A, A, A, A, N, A, A, A, A, A},  // current 2, 4, 7, 8, 15
+    {S, S, A, A, A, L, A, A, A, A, N, A, A, A, A, A},  // current 3, 6
+    {M, M, M, M, M, M, M, M, A, M, N, M, M, M, M, A},  // current 5
+    {N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N},  // current 9 to 14
+};
+constexpr int kBarRowOfKind[16] = {0, 0, 1, 2, 1, 3, 2, 1, 1, 4, 4, 4, 4, 4, 4, 1};
+}  // namespace
+
 bool Strip_BarRule(int current_kind, int k, bool send, bool matrix_view) {
-  switch (current_kind) {
-    case 0: case 1:
-      if (k == 3 || k == 6) return send;
-      if (k == 5) return !send;
-      return k != 10;
-    case 2: case 4: case 7: case 8: case 15:
-      if (k == 5) return !send;
-      return k != 10;
-    case 3: case 6:
-      if (k == 0 || k == 1) return send;
-      if (k == 5) return !send;
-      return k != 10;
-    case 5:
-      if (k == 8 || k == 15) return true;
-      if (k == 10) return false;
-      return matrix_view ? send : !send;
-    default:
-      return false;
+  if (current_kind < 0 || current_kind > 15 || k < 0 || k > 15) return false;
+  switch (kBarRows[kBarRowOfKind[current_kind]][k]) {
+    case A: return true;
+    case S: return send;
+    case L: return !send;
+    case M: return matrix_view ? send : !send;
+    default: return false;
   }
 }
 

@@ -2,6 +2,8 @@
 // screen's events, and what the screen changes goes back to the surface.
 #include "tests/shell4/shell4_fixture.h"
 
+#include <algorithm>
+
 #include "deskora/engine/boards.h"
 #include "platform/sys/clock.h"
 #include "tests/engine/desk/surface_rig.h"
@@ -44,6 +46,23 @@ TEST_F(MixSurface, AStripKeySelectsAndTheRefreshFollows) {
   rig.HostBytes();
   EXPECT_EQ(rig.surface().Fader(12).label.substr(0, 3), "GTR");
   EXPECT_EQ(rig.surface().Fader(12).leds[0], 1) << "the current strip's select lamp";
+}
+
+TEST_F(MixSurface, AChangeOfClassClearsTheSurfaceCaches) {
+  plat::sys::VirtualClock clock;
+  plat::sys::ScopedTime time{clock};
+  desk_test::SurfaceRig rig;
+  ASSERT_TRUE(rig.Connect());
+  const auto cleared = [&] {
+    const auto bytes = rig.HostBytes();
+    return std::count(bytes.begin(), bytes.end(), 0xFF);
+  };
+  Strip_SelectChannel(3, 0);
+  cleared();
+  Strip_SelectChannel(4, 0);  // the same class
+  EXPECT_EQ(cleared(), 0);
+  Strip_SelectChannel(64, 0);  // an AUX
+  EXPECT_EQ(cleared(), 1);
 }
 
 TEST_F(MixSurface, DelayEncoderCountsMoveTheDelayByDividedSteps) {
