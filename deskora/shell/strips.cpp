@@ -399,15 +399,16 @@ void Strip_DrawCaption(int x, const std::string& name, int colour_key) {
 }
 
 void Strip_DrawAll() {
-  const int page = Page();
   const int current = State_Get(StateKey::CurrentStrip);
   const std::array<int, 6> now{current, LastSelected(0), LastSelected(1), LastSelected(2), LastSelected(3),
                                StripObject(current)};
   if (now != g_table.seen) {
     for (std::size_t n = 0; n < 5; ++n)
       if (now[n] != g_table.seen[n]) MarkSeenStrip(g_table.seen[n], now[n]);
-    for (int i = 0; i < g_table.count; ++i)
-      if (IsFollowerKind(KindOf(i))) Rec(i).dirty = 1;
+    for (int i = 0; i < g_table.count; ++i) {
+      const int kind = KindOf(i);
+      if (kind == 1 || kind == 6 || kind == 7) Rec(i).dirty = 1;
+    }
     g_table.seen = now;
   }
   const int matrix = Desk_IsMatrixStripSelected();
@@ -416,7 +417,6 @@ void Strip_DrawAll() {
       for (auto& r : g_table.strips) r.dirty = 1;
     g_table.matrix_view = matrix;
   }
-  (void)page;
   for (int i = 0; i < g_table.count; ++i) StripPass(i);
 }
 
