@@ -79,6 +79,20 @@ TEST_F(Panels, DynamicsPanelAvailability) {
   }
   MixScreen_SetPanelMode(0);
   EXPECT_EQ(Dynamics_PanelAvailable(), 1);
+  // Locked outputs: the AUX's output channel is not edited.
+  Lock_State() = LockState{};
+  Lock_State().bytes[lockstate::kFlags] = 1;
+  ASSERT_EQ(Lock_IsSelectionLocked(), 1);
+  // The AUX's output channel on a board of kind 5 is what the panels edit.
+  const GroupIndex g = Topology_MapOutput(4, Sel_GetProcChannel());
+  ASSERT_EQ(g.group, 0);
+  State_SetAt(StateKey::BoardTable, g.index / 8, 0, 0, boardkind::kKx8d);
+  ASSERT_EQ(Sel_GetTarget(0), 4);
+  EXPECT_EQ(Dynamics_PanelAvailable(), 0);
+  Sel_SetStrip(7, 1);  // an input's processing object stays editable
+  EXPECT_NE(Sel_GetTarget(0), 4);
+  EXPECT_EQ(Dynamics_PanelAvailable(), 1);
+  Lock_State() = LockState{};
 }
 
 TEST_F(Panels, GainTexts) {
