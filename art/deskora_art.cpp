@@ -140,6 +140,72 @@ void RowFlag(Raster& r, const skin::Region& g, bool filled) {
   if (!filled) Fill(r, g.x1 + 4, g.y1 + 3, g.x2 - 4, g.y2 - 2, kWhite);
 }
 
+// A fader track: a dark slot with a groove down its middle in the mode's colour.
+void Track(Raster& r, const skin::Region& g, int groove) {
+  Fill(r, g.x1, g.y1, g.x2, g.y2, kInk);
+  Fill(r, g.x1, g.y1, g.x1, g.y2, kDark2);
+  Fill(r, g.x2, g.y1, g.x2, g.y2, kSlate4);
+  Fill(r, g.x1 + 3, g.y1 + 2, g.x1 + 3, g.y2 - 2, groove);
+  // Scale ticks every eighth of the travel.
+  for (int y = g.y2 - 4; y > g.y1; y -= 8) Fill(r, g.x1 + 1, y, g.x1 + 1, y, kSteelLo);
+}
+
+// A fader cap, 7 x 15: a body in the kind's colour, bevelled, with a white index line
+// across its middle (dark on the send caps).
+void Cap(Raster& r, int x, int y, int body, bool send) {
+  Fill(r, x, y, x + 6, y + 14, body);
+  Bevel(r, x, y, x + 6, y + 14, kPale, kInk);
+  Fill(r, x + 1, y + 3, x + 5, y + 3, kDark2);
+  Fill(r, x + 1, y + 11, x + 5, y + 11, kDark2);
+  Fill(r, x + 1, y + 7, x + 5, y + 7, send ? kInk : kWhite);
+}
+
+// A lamp, 7 x 6: a lit lens in a dark bezel.
+void Lamp(Raster& r, const skin::Region& g, int lens, int glow) {
+  Fill(r, g.x1, g.y1, g.x2, g.y2, kInk);
+  Fill(r, g.x1 + 1, g.y1 + 1, g.x2 - 1, g.y2 - 1, lens);
+  Fill(r, g.x1 + 2, g.y1 + 1, g.x1 + 3, g.y1 + 2, glow);
+}
+
+// A Kavi column: a dark well with a name band at the top and the bottom, a slot for the
+// meter; the selected one framed in amber.
+void KaviColumn(Raster& r, const skin::Region& g, bool selected) {
+  Fill(r, g.x1, g.y1, g.x2, g.y2, selected ? kSlate3 : kNavy);
+  Bevel(r, g.x1, g.y1, g.x2, g.y2, selected ? kAmber : kSlate4, selected ? kAmberLo : kInk);
+  Fill(r, g.x1 + 1, g.y1 + 1, g.x2 - 1, g.y1 + 12, selected ? kSlate4 : kSlate2);
+  Fill(r, g.x1 + 1, g.y2 - 13, g.x2 - 1, g.y2 - 1, selected ? kSlate4 : kSlate2);
+  Fill(r, g.x1 + 7, g.y1 + 16, g.x1 + 17, g.y2 - 16, kInk);
+}
+
+void DrawStripPieces(Raster& r) {
+  const int grooves[4] = {kSteelLo, kAmber, kGreen, kBlue};
+  for (std::size_t c = 0; c < skin::kFaderTracks.size(); ++c) Track(r, skin::kFaderTracks[c], grooves[c]);
+  // Routed inputs are pale, the other caps take their kind's colour.
+  const int bodies[10] = {kPale, 15, 187, 7, 180, 193, 53, 151, 64, kGrey};
+  for (std::size_t i = 0; i < skin::kCapColumns.size(); ++i) {
+    Cap(r, skin::kCapColumns[i], skin::kSendCapTop, bodies[i], true);
+    Cap(r, skin::kCapColumns[i], skin::kLevelCapTop, bodies[i], false);
+  }
+  for (std::size_t slot = 0; slot < 9; ++slot) {
+    const int x = 158 + 8 * static_cast<int>(slot);
+    Fill(r, x, skin::kBarFollowerRow, x, skin::kBarFollowerRow, skin::kBarFollowerColours[slot]);
+    Fill(r, x, skin::kBarOwnRow, x, skin::kBarOwnRow, skin::kBarOwnColours[slot]);
+  }
+  Lamp(r, skin::kLampOn, kGreen, kGreenHi);
+  Lamp(r, skin::kLampCue, kAmber, kPale);
+  Lamp(r, skin::kLampAssign, kRed, kPale);
+  KaviColumn(r, skin::kKaviColumn, false);
+  KaviColumn(r, skin::kKaviColumnSelected, true);
+  const int header[3] = {kGreen, kSlate2, kBlue};
+  for (std::size_t i = 0; i < skin::kBoardHeaders.size(); ++i) {
+    const skin::Region& g = skin::kBoardHeaders[i];
+    Fill(r, g.x1, g.y1, g.x2, g.y2, kNavy);
+    Fill(r, g.x1, g.y1 + 2, g.x2, g.y2 - 2, header[i]);
+    Fill(r, g.x1, g.y1, g.x2, g.y1, kSlate4);
+    Fill(r, g.x1, g.y2, g.x2, g.y2, kInk);
+  }
+}
+
 void DrawSkin(Raster& r) {
   // The body: dark slate, with a faint grid of panels.
   Fill(r, 0, 0, 799, 599, kNight);
@@ -171,6 +237,8 @@ void DrawSkin(Raster& r) {
   RowFlag(r, skin::kRowFlagOff, false);
   RowFlag(r, skin::kRowFlagOn, true);
   Logo(r, skin::kAboutLogo);
+
+  DrawStripPieces(r);
 
   // Swatches of the strip kinds.
   for (const auto& s : skin::kKindSwatches) {
@@ -269,6 +337,11 @@ void DrawBackground(Raster& r) {
   const auto& n = skin::kKnobNameBack;
   Fill(r, 0, n.y1, 799, n.y2, kSlate2);
   Fill(r, 0, n.y2, 799, n.y2, kInk);
+  // The panels' grounds: plain, inside a thin frame.
+  for (const auto& g : skin::kPanelGrounds) {
+    Fill(r, g.x1 - 1, g.y1 - 1, g.x2 + 1, g.y2 + 1, kInk);
+    Fill(r, g.x1, g.y1, g.x2, g.y2, kNavy);
+  }
 }
 
 void DrawObjects(Raster& r) {

@@ -21,6 +21,8 @@
 #include "deskora/shell/routing_grid.h"
 #include "deskora/shell/startup.h"
 #include "deskora/shell/strips.h"
+#include "deskora/shell/draw.h"
+#include "deskora/windows/eq_curve.h"
 #include "deskora/windows/graphic_eq.h"
 #include "deskora/windows/hotkeys.h"
 #include "deskora/windows/objects.h"
@@ -32,16 +34,10 @@
 namespace pending {
 int confirm_replace_input = 1;
 int confirm_delete_insert = 1;
-int cue_source_updates = 0;
-int meter_mode_flag = 0;
-int pre_meter_state = 0;
 
 void Reset() {
   confirm_replace_input = 1;
   confirm_delete_insert = 1;
-  cue_source_updates = 0;
-  meter_mode_flag = 0;
-  pre_meter_state = 0;
 }
 }  // namespace pending
 
@@ -56,12 +52,10 @@ void KeepNewest(std::vector<T>& record) {
 namespace pending_show {
 std::vector<std::string> calls;
 bool recording = false;
-int panel_mode = 0;
 
 void Reset() {
   calls.clear();
   recording = true;
-  panel_mode = 0;
   // Model tests run as after a finished start-up.
   Startup_SetDoneForTests(true);
   Kavi_SystemRecord() = Kavi_System_Record{};
@@ -133,30 +127,6 @@ void MainMenu_Click(MenuItem item) {
   pending_show::Record("MainMenu_Click " + std::to_string(static_cast<int>(item)));
 }
 
-// ---- Mix screen (deskora/shell/mix_screen.h) ----
-int MixScreen_GetPanelMode() { return pending_show::panel_mode; }
-void MixScreen_SetPanelMode(int mode) { pending_show::panel_mode = mode; }
-int MixScreen_GetPreMeterState() { return pending::pre_meter_state; }
-
-// ---- Strips (deskora/shell/strips.h) ----
-void Strip_ToggleMeterMode() { pending_show::Record("Strip_ToggleMeterMode"); }
-void Strip_UpdateCueSource() { ++pending::cue_source_updates; }
-int Strip_GetMeterModeFlag() { return pending::meter_mode_flag; }
-double Dynamics_ThresholdTableValue(int index) {
-  static constexpr int kThreshold[32] = {-95, -95, -90, -75, -72, -69, -66, -63, -60, -57, -54, -51, -48, -45, -42, -39,
-                                         -36, -33, -30, -27, -24, -21, -18, -15, -12, -9,  -6,  -3,  0,   3,   6,   10};
-  return index >= 0 && index < 32 ? kThreshold[index] : 0;
-}
-double Dynamics_RatioTableValue(int index) {
-  static constexpr double kRatio[32] = {1.0, 1.1, 1.2, 1.3, 1.4, 1.5, 1.6, 1.7, 1.8, 1.9, 2.0,
-                                        2.2, 2.4, 2.6, 3.0, 3.4, 3.8, 4.2, 4.6, 5.0, 5.5, 6.0,
-                                        6.5, 7.0, 7.5, 8.0, 8.5, 9.0, 9.5, 10,  20,  1000};
-  return index >= 0 && index < 32 ? kRatio[index] : 0;
-}
-void Strip_SelectChannel(int n, int code) {
-  pending_show::Record("Strip_SelectChannel " + std::to_string(n) + " " + std::to_string(code));
-}
-
 // ---- Input object panel (deskora/windows/objects.h) ----
 int Objects_GetBlink() { return pending_shell::blink_phase; }
 
@@ -169,8 +139,13 @@ void Debug_AddSample(DebugGraph graph, std::int32_t value) {
 void Debug_RefreshGraphs() {}
 void Debug_Show() { pending_show::Record("Debug_Show"); }
 
+// ---- EQ curve (deskora/windows/eq_curve.h) ----
+void EqCurve_Run(int force) { pending_show::Record("EqCurve_Run " + std::to_string(force)); }
+void EqCurve_DrawLabel(int x, std::string_view text) { Draw_Text(x, 128, kAlignCentreX, 1, 25, kTransparent, text); }
+
 // ---- Graphic-equaliser window (deskora/windows/graphic_eq.h) ----
 bool Equ_Exists() { return false; }
+void Equ_RequestRefresh() { pending_show::Record("Equ_RequestRefresh"); }
 bool Equ_IsActiveForm() { return false; }
 bool Equ_IsDeskNowDown() { return false; }
 void Equ_UpdateFromPage() {}

@@ -18,11 +18,6 @@ namespace pending {
 extern int confirm_replace_input;
 extern int confirm_delete_insert;
 
-// Strips: the calls of Strip_UpdateCueSource, and the meter mode flag.
-extern int cue_source_updates;
-extern int meter_mode_flag;
-// Mix screen: the pre-meter (automatic gain) state.
-extern int pre_meter_state;
 
 
 // Restores every default answer and clears the records.

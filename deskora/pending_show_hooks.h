@@ -14,9 +14,6 @@ namespace pending_show {
 extern std::vector<std::string> calls;
 extern bool recording;
 
-// The mix screen's panel mode (MixScreen_GetPanelMode): 0 by default.
-extern int panel_mode;
-
 // Restores every default answer, clears the record and kavi's system record; records.
 void Reset();
 

@@ -134,4 +134,48 @@ inline constexpr std::array<std::array<int, 3>, 4> kBottomLegends = {{
 inline constexpr int kLegendBackX = 30;
 inline constexpr int kLegendBackY = 110;
 
+// ---- Fader strips and the Kavi columns ----
+// Fader tracks by colour mode 0..3 (free, current, follower of the current, last selected).
+inline constexpr std::array<Region, 4> kFaderTracks = {{
+    {"fader track 0", Sheet::Skin, 69, 462, 75, 533},
+    {"fader track 1", Sheet::Skin, 78, 462, 84, 533},
+    {"fader track 2", Sheet::Skin, 87, 462, 93, 533},
+    {"fader track 3", Sheet::Skin, 96, 462, 102, 533},
+}};
+// Fader caps, 7 x 15, by column: routed input, input, master, aux, speed, kind 15,
+// monitor, matrix, group, others; send caps on rows 528..542, level caps on 546..560.
+inline constexpr std::array<int, 10> kCapColumns = {150, 158, 166, 174, 182, 190, 198, 206, 214, 222};
+inline constexpr int kSendCapTop = 528;
+inline constexpr int kLevelCapTop = 546;
+// Follower caps, 6 x 11, centred in the caps of these columns.
+inline constexpr std::array<int, 4> kFollowerCapColumns = {158, 166, 174, 198};
+// Bar colours of the strip kinds by slot 0..8 at x 158 + 8 slot: followers on row 525, own
+// strips on row 563, with the palette index each pixel carries.
+inline constexpr int kBarFollowerRow = 525;
+inline constexpr int kBarOwnRow = 563;
+inline constexpr std::array<int, 9> kBarOwnColours = {15, 187, 7, 180, 193, 53, 151, 64, 2};
+inline constexpr std::array<int, 9> kBarFollowerColours = {4, 12, 7, 180, 193, 53, 151, 64, 2};
+// Strip lamps, 7 x 6: on, cue and assign lit; dark is a plain piece of the frame band.
+inline constexpr Region kLampOn{"on lamp", Sheet::Skin, 80, 318, 86, 323};
+inline constexpr Region kLampCue{"cue lamp", Sheet::Skin, 80, 296, 86, 301};
+inline constexpr Region kLampAssign{"assign lamp", Sheet::Skin, 80, 307, 86, 312};
+inline constexpr Region kLampDark{"dark lamp", Sheet::Skin, 80, 73, 86, 78};
+// The compact view's marker, a piece of the plain band.
+inline constexpr Region kCompactMarker{"compact marker", Sheet::Skin, 10, 30, 12, 40};
+// Kavi column backgrounds, 24 x 108.
+inline constexpr Region kKaviColumn{"Kavi column", Sheet::Skin, 731, 359, 754, 466};
+inline constexpr Region kKaviColumnSelected{"Kavi column selected", Sheet::Skin, 773, 359, 796, 466};
+// Board header strips, 192 x 16: local board, empty slot, distant board.
+inline constexpr std::array<Region, 3> kBoardHeaders = {{
+    {"local board header", Sheet::Skin, 1, 582, 192, 597},
+    {"empty board header", Sheet::Skin, 200, 582, 391, 597},
+    {"distant board header", Sheet::Skin, 399, 582, 590, 597},
+}};
+// Panel grounds of the main window's picture that the mix screen's panels clear.
+inline constexpr std::array<Region, 3> kPanelGrounds = {{
+    {"curve ground", Sheet::Background, 234, 49, 363, 122},
+    {"information ground", Sheet::Background, 96, 274, 198, 335},
+    {"owner ground", Sheet::Background, 641, 170, 707, 220},
+}};
+
 }  // namespace skin

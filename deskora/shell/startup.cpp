@@ -325,6 +325,7 @@ int Startup_Run() {
   Boards_ReadConfiguration();
   g_done = true;
   Trace("FirstScreen");
+  MixScreen_Register();
   if (!g_config_loaded) {
     Screen_SetPreviousMain(2);
     Screen_Request(kScreenSystemSetup);

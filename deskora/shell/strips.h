@@ -3,9 +3,10 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
-// Switches the strips' meters between their two modes.
-void Strip_ToggleMeterMode();
+// Switches the strips' meters between their two modes; answers the new flag.
+int Strip_ToggleMeterMode();
 // The monitoring source of output select, from the current strip (stored with
 // Monitor_SetSelectedSource).
 void Strip_UpdateCueSource();
@@ -53,6 +54,11 @@ struct StripTable {
   std::array<StripLayout, kStripLayoutDepth> stack{};
   std::uint8_t top = 0;  // entries pushed, 0..5
   std::uint8_t meter_mode = 0;
+  // What the drawing pass saw last: current strip, last input, aux/group, master and monitor
+  // strips, the current strip's bus or mix.
+  std::array<int, 6> seen{-1, -1, -1, -1, -1, -1};
+  int matrix_view = -1;
+  int selected = 255;  // the strip the previous selection chose
 };
 
 const StripTable& Strip_Table();
@@ -72,6 +78,34 @@ int Strip_GetNumber(int strip);
 int Strip_KindColour(int kind);
 // A small box of `width` in the kind's colour at (x, y), marked when lit.
 void Strip_DrawBadge(int x, int y, int width, int kind, int lit);
+
+// The drawing and mouse pass over every laid-out strip; GUI thread.
+void Strip_DrawAll();
+void Strip_SetDirty(int strip, int flag);
+void Strip_SetNoSelect(int strip, int flag);
+// Whether the tall view shows a bar instead of a cap for a fader of kind k, with the
+// current strip of kind `current_kind`; send: the send fader.
+bool Strip_BarRule(int current_kind, int k, bool send, bool matrix_view);
+// The compact view's strip name, centred on x but kept inside the row.
+void Strip_DrawCaption(int x, const std::string& name, int colour_key);
+
+// ---- The mix screen's small channel panels ----
+void Panel_DrawDelay();
+void Panel_DrawLowCut();
+// On or off; removing it may ask first (system setting 30).
+void Panel_ToggleLowCut();
+void DynPanel_Run(int force);
+std::string DynPanel_ParamText(int block, int item, int value);
+std::string DynPanel_ParamName(int block, int item);
+void DynPanel_DrawCurve();
+double DynPanel_CurveMap(double x);
+int Dynamics_PanelAvailable();
+// The dynamics tables as texts of index 0..31 (clamped).
+std::string Dynamics_AttackText(int index);
+std::string Dynamics_ReleaseText(int index);
+std::string Dynamics_HoldText(int index);
+std::string Dynamics_RatioText(int index);
+int Dynamics_CompressorGain(int index);
 
 // Back to the program-start table (tests).
 void Strip_ResetForTests();

@@ -5,6 +5,8 @@
 
 // Whether the window exists.
 bool Equ_Exists();
+// Asks the window to show everything again on its next refresh.
+void Equ_RequestRefresh();
 // Shows the current page's equaliser values.
 void Equ_UpdateFromPage();
 // Whether the window is the active form.

@@ -160,6 +160,54 @@ TEST_F(ArtTest, MeterPiecesLieOnTheMeterPictureAndDoNotOverlap) {
     }
 }
 
+TEST_F(ArtTest, StripAndKaviPiecesAreDrawnAndDoNotOverlapTheOthers) {
+  const auto& s = Draw_Image(kImageSkin);
+  std::vector<Region> own(skin::kFaderTracks.begin(), skin::kFaderTracks.end());
+  for (int c : skin::kCapColumns) {
+    own.push_back({"send cap", Sheet::Skin, c, skin::kSendCapTop, c + 6, skin::kSendCapTop + 14});
+    own.push_back({"level cap", Sheet::Skin, c, skin::kLevelCapTop, c + 6, skin::kLevelCapTop + 14});
+  }
+  for (const Region& r : {skin::kLampOn, skin::kLampCue, skin::kLampAssign, skin::kKaviColumn,
+                          skin::kKaviColumnSelected})
+    own.push_back(r);
+  for (const Region& r : skin::kBoardHeaders) own.push_back(r);
+  for (const Region& r : own) {
+    EXPECT_TRUE(s.Inside(r.x1, r.y1) && s.Inside(r.x2, r.y2)) << r.name;
+    EXPECT_GE(Colours(s, r).size(), 2u) << r.name << " at " << r.x1 << "," << r.y1 << " is not drawn";
+  }
+  // Follower caps are the middle of a cap: a body with its index line.
+  for (int c : skin::kFollowerCapColumns)
+    EXPECT_GE(Colours(s, {"follower cap", Sheet::Skin, c, skin::kLevelCapTop + 2, c + 5, skin::kLevelCapTop + 12}).size(), 2u);
+  auto pieces = Pieces();
+  for (const auto& l : skin::kSideLegends)
+    pieces.push_back({"left legend", Sheet::Skin, l.left_x, l.left_y, l.left_x + skin::kLegendW - 1,
+                      l.left_y + skin::kLegendH - 1});
+  pieces.push_back(skin::kRowFlagOff);
+  pieces.push_back(skin::kRowFlagOn);
+  for (const Region& a : own)
+    for (const Region& b : pieces)
+      EXPECT_FALSE(a.x1 <= b.x2 && b.x1 <= a.x2 && a.y1 <= b.y2 && b.y1 <= a.y2) << a.name << " / " << b.name;
+  // Lit lamps differ from each other and from the dark one.
+  auto piece = [&](const Region& r) { return s.Crop(plat::gfx::Rect{r.x1, r.y1, r.x2 + 1, r.y2 + 1}); };
+  EXPECT_FALSE(piece(skin::kLampOn) == piece(skin::kLampDark));
+  EXPECT_FALSE(piece(skin::kLampOn) == piece(skin::kLampCue));
+  EXPECT_FALSE(piece(skin::kLampCue) == piece(skin::kLampAssign));
+  EXPECT_FALSE(piece(skin::kKaviColumn) == piece(skin::kKaviColumnSelected));
+  // The bar colours are exact palette colours.
+  for (int slot = 0; slot < 9; ++slot) {
+    const int x = 158 + 8 * slot;
+    EXPECT_EQ(Draw_GetImagePixelIndex(x, skin::kBarOwnRow, kImageSkin), skin::kBarOwnColours[static_cast<std::size_t>(slot)]) << slot;
+    EXPECT_EQ(Draw_GetImagePixelIndex(x, skin::kBarFollowerRow, kImageSkin),
+              skin::kBarFollowerColours[static_cast<std::size_t>(slot)])
+        << slot;
+  }
+  // The marker and the caption band lie in the plain band.
+  for (int y = 30; y <= 65; ++y)
+    for (int x = 3; x <= 794; ++x) ASSERT_EQ(s.At(x, y), s.At(3, y)) << x << "," << y;
+  // The panels' grounds on the main window's picture are one plain colour.
+  for (const Region& g : skin::kPanelGrounds) EXPECT_EQ(Colours(Draw_Image(kImageBackground), g).size(), 1u) << g.name;
+}
+
 TEST_F(ArtTest, WritesThePicturesForLooking) {
   ASSERT_TRUE(plat::gfx::SavePng(OutPath("shell_skin.png"), Draw_Image(kImageSkin)).ok());
   ASSERT_TRUE(plat::gfx::SavePng(OutPath("shell_background.png"), Draw_Image(kImageBackground)).ok());

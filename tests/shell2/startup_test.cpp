@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "deskora/shell/mix_screen.h"
 #include "deskora/shell/popups.h"
 
 #include <algorithm>
@@ -199,10 +200,10 @@ TEST_F(StartupTest, SystemUpdatingBracketsTheHardwarePassAndFirstPassStepsRunOnc
 
   // Cleared: no notice; the mix panel mode is set on the first pass only.
   msgbox_seam::Reset();
-  pending_show::panel_mode = 5;
+  MixScreen_SetPanelMode(2);
   EXPECT_TRUE(AppIdle());
   EXPECT_TRUE(msgbox_seam::CallsNamed("MsgBox_Wait").empty());
-  EXPECT_EQ(pending_show::panel_mode, 5);
+  EXPECT_EQ(MixScreen_GetPanelMode(), 2);
 
   Startup_SetSystemUpdating(1);
   Startup_Trace().clear();

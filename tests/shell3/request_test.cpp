@@ -1,6 +1,7 @@
 // The request page on the 84-strip console: the strip keys toggle the chosen parameter and
 // the fader LEDs and labels show it on every strip.
 
+#include "deskora/shell/mix_screen.h"
 #include "deskora/model/proclib.h"
 #include "deskora/model/selection.h"
 #include "deskora/pending_show_hooks.h"
@@ -56,7 +57,7 @@ TEST_F(RequestTest, OpeningSwitchesTheSurfaceToCustomLedsAndClosingBack) {
 
 TEST_F(RequestTest, PhaseOnAnAuxStripInvertsItsMixTarget) {
   // The mix screen edits the first mix processing set: mix 0's target is its record 0.
-  pending_show::panel_mode = 1;
+  MixScreen_SetPanelMode(1);
   PageObj_Init(kPage, 23, 0, 37, 0);
   PageObj_Init(kPage, 23, 0, 36, 1);
   ASSERT_EQ(RequestPopup_MixTarget(0).section, 8);
@@ -70,12 +71,12 @@ TEST_F(RequestTest, PhaseOnAnAuxStripInvertsItsMixTarget) {
   Event(192, 64);
   EXPECT_EQ(Page_Get(kPage, PageSection::MixProcA, 0, PageField::Phase, 0, 9), 0);
   EXPECT_TRUE(Lit().empty());
-  pending_show::panel_mode = 0;
+  MixScreen_SetPanelMode(0);
   EXPECT_EQ(RequestPopup_MixTarget(0).section, 4);
   EXPECT_EQ(RequestPopup_MixTarget(0).index, 5) << "mode 0: the mix's processing channel";
-  pending_show::panel_mode = 2;
+  MixScreen_SetPanelMode(2);
   EXPECT_EQ(RequestPopup_MixTarget(0).section, 255) << "the second set is not in use";
-  pending_show::panel_mode = 0;
+  MixScreen_SetPanelMode(0);
 }
 
 TEST_F(RequestTest, LedsOfInputsAndLinkGroups) {
@@ -117,8 +118,7 @@ TEST_F(RequestTest, LabelsShowLinkGroupsAndLowCutFrequencies) {
   EXPECT_EQ(Label(4), RequestPopup_FormatNumber(LowCut_FrequencyHz(20)));
   EXPECT_EQ(Label(2), RequestPopup_FormatNumber(LowCut_FrequencyHz(0)));
   Event(192, 4);
-  EXPECT_EQ(pending_show::CallsNamed("Strip_SelectChannel"), std::vector<std::string>{"Strip_SelectChannel 4 0"})
-      << "a strip key selects the strip in this mode";
+  EXPECT_EQ(State_Get(StateKey::CurrentStrip), 4) << "a strip key selects the strip in this mode";
   Shot("request_lowcut_frequency.png");
   Event(172);  // LOWCUT: the labels go
   EXPECT_EQ(Desk_OutputState().custom_labels_on, 0);
@@ -155,11 +155,11 @@ TEST_F(RequestTest, GateLedsFollowThePanelModesTarget) {
   const Case cases[] = {{0, {3}}, {1, {3, 64}}, {2, {3, 65}}};
   Event(168);
   for (const Case& c : cases) {
-    pending_show::panel_mode = c.mode;
+    MixScreen_SetPanelMode(c.mode);
     Event(0);
     EXPECT_EQ(Lit(), c.lit) << "mode " << c.mode;
   }
-  pending_show::panel_mode = 0;
+  MixScreen_SetPanelMode(0);
 }
 }  // namespace
 
@@ -170,7 +170,7 @@ namespace {
 TEST_F(RequestTest, ThePhaseKeyThenAStripKeyOnTheSimulatedSurface) {
   plat::sys::VirtualClock clock;
   plat::sys::ScopedTime time{clock};
-  pending_show::panel_mode = 1;
+  MixScreen_SetPanelMode(1);
   PageObj_Init(kPage, 23, 0, 37, 0);
   PageObj_Init(kPage, 23, 0, 36, 1);
   desk_test::SurfaceRig rig;
@@ -199,7 +199,7 @@ TEST_F(RequestTest, ThePhaseKeyThenAStripKeyOnTheSimulatedSurface) {
   EXPECT_EQ(rig.surface().Fader(64).leds[0], 1) << "the strip's LED";
   EXPECT_EQ(rig.surface().Fader(65).leds[0], 0);
   EXPECT_EQ(rig.surface().Leds()[18], 1) << "PHASE's lamp";
-  pending_show::panel_mode = 0;
+  MixScreen_SetPanelMode(0);
 }
 }  // namespace
 

@@ -15,6 +15,9 @@
 #include "deskora/model/topology.h"
 #include "deskora/shell/mix_screen.h"
 #include "deskora/shell/screens.h"
+#include "deskora/shell/strips.h"
+#include "deskora/model/system_config.h"
+#include "deskora/model/console_state.h"
 #include "deskora/windows/timing.h"
 #include "platform/sys/clock.h"
 #include "tests/engine/dsp/dsp_fixture.h"
@@ -60,6 +63,8 @@ class MetersTest : public DspTest {
     plat::sys::SetTime(&clock_);
     Timing_ResetSlotsForTest();
     Meter_ResetForTest();
+    Strip_ResetForTests();
+    MixScreen_ResetForTests();
     fake::Install();
     GoodBoards();
     for (int m = 0; m < 50; ++m) Page_Set(0, PageSection::Mixes, m, PageField::Owner, 0, 0, 255);
@@ -237,7 +242,7 @@ TEST_F(MetersTest, RequestsInOrderAndOnlyTheKeptEntries) {
   EXPECT_EQ(Meter_Tables().line_reduction[16], 0);
 
   // The strip meter mode: all 104 objects.
-  pending::meter_mode_flag = 1;
+  Strip_ToggleMeterMode();
   fake::requests.clear();
   Pass(10);
   EXPECT_EQ(fake::requests, (R{{6, 0, 24}, {0, 0, 56}, {0, 56, 56}, {3, 0, 56}, {3, 56, 56}, {3, 120, 24}, {4, 0, 56}}));
@@ -275,7 +280,7 @@ TEST_F(MetersTest, ABusStripTakesTheHighestOfItsBuses) {
   fake::tables[0][5] = 120;
   fake::tables[0][9] = 150;
   fake::tables[0][20] = 170;  // another strip's bus
-  pending::meter_mode_flag = 1;
+  Strip_ToggleMeterMode();
   fake::tables[3][5] = 150;
   Pass(10);
   EXPECT_EQ(Strip(3).level, Lv(150));
@@ -414,7 +419,7 @@ TEST_F(MetersTest, MixScreenSourcesOfABusStrip) {
   const int s = Sel_GetStrip();
   OwnBus(s, 21);
   for (int i = 0; i < 24; ++i) fake::tables[6][static_cast<std::size_t>(i)] = 88 + 3 * i;
-  pending::meter_mode_flag = 1;
+  Strip_ToggleMeterMode();
   fake::tables[3][21] = 130;
   const struct {
     int patch, option17, source;
@@ -495,7 +500,11 @@ TEST_F(MetersTest, AutomaticGainReductionLowersEachChannelOncePerRound) {
   EXPECT_TRUE(fake::requests.empty() || fake::requests[1] != (std::array<int, 3>{1, 0, 56})) << "off";
   EXPECT_EQ(gain(3), 40);
 
-  pending::pre_meter_state = 1;
+  // Auto adjust switched on without a question: post metering off, the hold already short.
+  SysCfg_Set(5, 0);
+  ASSERT_LE(State_GetAt(StateKey::MeterTimes, 0, 0, 0), 6);
+  MixScreen_TogglePreMeter();
+  ASSERT_EQ(MixScreen_GetPreMeterState(), 1);
   fake::requests.clear();
   Pass(10);
   using R = std::vector<std::array<int, 3>>;

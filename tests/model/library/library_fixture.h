@@ -5,6 +5,7 @@
 //   strip 10 AUX: mix 0, output channel 10 on a QB8 board (the mix-process records 0)
 // Board slots of engine 0: 0 PW8, 1 QB8 (outputs 8..15), 2 KX8 (outputs 16..23), 3 QY8
 // (digital inputs 24..31).
+#include "deskora/shell/mix_screen.h"
 #include "deskora/model/console_state.h"
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_objects.h"
@@ -52,7 +53,7 @@ class LibraryTest : public ShowModelTest {
     SelectInput();
   }
   void TearDown() override {
-    pending_show::panel_mode = 0;
+    MixScreen_SetPanelMode(0);
     ProcLib_Init();
     ShowModelTest::TearDown();
   }
@@ -65,6 +66,6 @@ class LibraryTest : public ShowModelTest {
   static void SelectOutput(int channel, int panel_mode = 0) {
     State_Set(StateKey::CurrentStrip, 10);
     Page_Init(0, PageSection::Mixes, 0, PageField::MixChannel, 0, 0, channel);
-    pending_show::panel_mode = panel_mode;
+    MixScreen_SetPanelMode(panel_mode);
   }
 };

@@ -280,25 +280,32 @@ TEST_F(Monitoring, Keys44And45FollowTheCuesAndThePriority) {
   }
 }
 
-// The selected source stays only with no cue set, key 64 on and solo in place off.
+// The selected source stays only with no cue set, key 64 on and solo in place off. With the
+// current strip monitored from its own source, key 64 clears the cues and picks that source.
 TEST_F(Monitoring, TheSelectedSourceResetRule) {
   State_Access(AccessMode::Init, StateKey::ObjectSource, 0, 0, 1, 77);
-  for (int any_cue = 0; any_cue < 2; ++any_cue)
-    for (int key64 = 0; key64 < 2; ++key64)
-      for (int sip = 0; sip < 2; ++sip) {
-        PutCue(1, 1, any_cue);
-        State_Set(StateKey::SendInputToMonitoring, key64);
-        Monitor_SetSoloInPlaceForTests(sip != 0);
-        Monitor_SetSelectedSource(0, 1, 1);
-        Monitor_ValidateCues();
-        const bool kept = any_cue == 0 && key64 == 1 && sip == 0;
-        SCOPED_TRACE(testing::Message() << any_cue << key64 << sip);
-        EXPECT_EQ(Monitor_State().selected_source[0], kept ? 0 : 255);
-        // Source 77 reaches the DSP as 77 + 68.
-        EXPECT_EQ(Dsp_GetSourceA(), kept ? 145 : 255);
-        EXPECT_EQ(Dsp_GetSourceB(), kept ? 145 : 255);
-      }
-  EXPECT_GT(pending::cue_source_updates, 0);
+  State_Access(AccessMode::Init, StateKey::ObjectSource, 0, 0, 10, 78);
+  for (int own = 0; own < 2; ++own)
+    for (int any_cue = 0; any_cue < 2; ++any_cue)
+      for (int key64 = 0; key64 < 2; ++key64)
+        for (int sip = 0; sip < 2; ++sip) {
+          // Strip 0 (an input) leaves the source to the reset rule; strip 10 (the AUX) has one.
+          State_Set(StateKey::CurrentStrip, own != 0 ? 10 : 0);
+          PutCue(1, 1, any_cue);
+          State_Set(StateKey::SendInputToMonitoring, key64);
+          Monitor_SetSoloInPlaceForTests(sip != 0);
+          Monitor_SetSelectedSource(0, 1, 1);
+          Monitor_ValidateCues();
+          // The input strip has no source of its own: the selection stores none.
+          const bool picked = own != 0 && key64 == 1 && sip == 0;
+          SCOPED_TRACE(testing::Message() << own << any_cue << key64 << sip);
+          // Sources reach the DSP as source + 68.
+          const int dsp = picked ? 78 + 68 : 255;
+          EXPECT_EQ(Monitor_State().selected_source[0], picked ? 0 : 255);
+          EXPECT_EQ(Dsp_GetSourceA(), dsp);
+          EXPECT_EQ(Dsp_GetSourceB(), dsp);
+          if (picked) EXPECT_EQ(Monitor_State().selected_source[1], 10);
+        }
 }
 
 // ---- Selection and level ----
