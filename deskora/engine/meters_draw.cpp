@@ -21,16 +21,18 @@ constexpr int kLabelColour = 226;
 // The master pieces of the meter picture serve every panel meter.
 constexpr int kLevelX = 10, kLevelY = 10, kPeakX = 30, kPeakY = 10, kPanelBarW = 9;
 constexpr int kLabelHeight = 10;
-// Master meters: the selected channel at the left, LEFT and RIGHT at the right, a scale of
-// eight labels 31.5 pixels apart between them.
-constexpr int kMasterX = 680, kMasterY = 296, kMasterW = 116, kMasterH = 284;
+// The panel meters stand in the two free columns of the panel band, clear of the channel
+// panels and of the strip rows and Kavi columns below it.
+// Master meters, at the right edge: the selected channel at the left, LEFT and RIGHT at the
+// right, a scale of eight labels 31.5 pixels apart between them.
+constexpr int kMasterX = 712, kMasterY = 48, kMasterW = 84, kMasterH = 286;
 constexpr int kMasterBarH = 252;
 constexpr int kMasterBarsY = kMasterY + 30;
-constexpr std::array<int, 4> kMasterBarX = {kMasterX + 8, kMasterX + 22, kMasterX + 84, kMasterX + 98};
-constexpr int kMasterScaleX = kMasterX + 66;
-// Selected dynamics: the level after the compressor and its reduction, a scale of nine
-// labels 29 pixels apart at their left.
-constexpr int kSelectedX = 226, kSelectedY = 296, kSelectedW = 70, kSelectedH = 264;
+constexpr std::array<int, 4> kMasterBarX = {kMasterX + 2, kMasterX + 13, kMasterX + 62, kMasterX + 73};
+constexpr int kMasterScaleX = kMasterX + 48;
+// Selected dynamics, at the left edge: the level after the compressor and its reduction, a
+// scale of nine labels 29 pixels apart at their left.
+constexpr int kSelectedX = 4, kSelectedY = 60, kSelectedW = 70, kSelectedH = 264;
 constexpr int kSelectedBarH = 232;
 constexpr std::array<int, 2> kSelectedBarX = {kSelectedX + 38, kSelectedX + 54};
 constexpr int kSelectedScaleX = kSelectedX + 32;

@@ -141,13 +141,13 @@ TEST_F(MeterDraw, BarsOfEveryTableAndStyleWithTheMasterAndSelectedMeters) {
 
   // The master's LEFT bar, the tallest: 252 pixels in steps of 4.
   const skin::Region& pl = skin::kMeterPanelLevel;
-  EXPECT_EQ(LitRows(pl, 680 + 84, 296 + 30), Meter_BarHeight(250, 252, 4));
-  EXPECT_EQ(LitRows(pl, 680 + 8, 296 + 30), Meter_BarHeight(200, 252, 4));
+  EXPECT_EQ(LitRows(pl, 712 + 62, 48 + 30), Meter_BarHeight(250, 252, 4));
+  EXPECT_EQ(LitRows(pl, 712 + 2, 48 + 30), Meter_BarHeight(200, 252, 4));
   // The selected dynamics' reduction through the display scale: colour 72 over colour 60.
   const int gr = Meter_BarHeight(Meter_GrDisplayCode(140), 232, 4);
   ASSERT_GT(gr, 0);
-  EXPECT_TRUE(RowsAre(226 + 55, 326, 326 + gr, 72));
-  EXPECT_TRUE(RowsAre(226 + 55, 326 + gr, 326 + 232, 60));
+  EXPECT_TRUE(RowsAre(4 + 55, 78, 78 + gr, 72));
+  EXPECT_TRUE(RowsAre(4 + 55, 78 + gr, 78 + 232, 60));
 
   // Scales: 8 labels 31.5 apart at x 420, 9 labels 29 apart at x 160.
   for (int i = 0; i < 9; ++i) {
@@ -160,10 +160,10 @@ TEST_F(MeterDraw, BarsOfEveryTableAndStyleWithTheMasterAndSelectedMeters) {
 TEST_F(MeterDraw, StaticPartsOnlyOnARedrawRequest) {
   Meter_DrawMaster();
   Meter_DrawSelected();
-  EXPECT_TRUE(RowsAre(682, 300, 310, 88)) << "no panel box without a request";
+  EXPECT_TRUE(RowsAre(738, 88, 98, 88)) << "no panel box without a request";
   Meter_RequestRedraw();
   Meter_DrawMaster();
-  EXPECT_TRUE(RowsAre(682, 300, 310, 25));
+  EXPECT_TRUE(RowsAre(738, 88, 98, 25));
 }
 
 }  // namespace
