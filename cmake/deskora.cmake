@@ -65,12 +65,48 @@ function(dk_art target module)
   target_sources(${target} PRIVATE ${out})
 endfunction()
 
+# Test programs share one precompiled header: GoogleTest, gmock and the standard headers
+# they use most are parsed once per build instead of once per test source. It is built by
+# a test-like program of its own, so that its flags are those of every test program.
+set(DK_TEST_PCH_HEADERS
+  <gtest/gtest.h> <gmock/gmock.h>
+  <algorithm> <array> <atomic> <chrono> <cmath> <cstdint> <cstdio> <cstdlib> <cstring>
+  <filesystem> <fstream> <functional> <limits> <map> <memory> <random> <set> <sstream>
+  <string> <thread> <vector>)
+function(dk_test_pch)
+  if(TARGET dk_test_pch)
+    return()
+  endif()
+  set(main ${CMAKE_BINARY_DIR}/dk_test_pch.cpp)
+  file(CONFIGURE OUTPUT ${main} CONTENT "")
+  add_executable(dk_test_pch ${main})
+  target_link_libraries(dk_test_pch PRIVATE GTest::gtest_main GTest::gmock)
+  target_compile_definitions(dk_test_pch PRIVATE DK_DIST="${DK_DIST}" DK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  target_precompile_headers(dk_test_pch PRIVATE ${DK_TEST_PCH_HEADERS})
+endfunction()
+
+# The sources of a test program are compiled up to eight in one unit, so that they share
+# the work on their common headers. Programs whose sources give their own helpers the same
+# names are compiled source by source: they are listed here.
+option(DK_UNITY_TESTS "Compile test sources in batches" ON)
+set(DK_SEPARATE_TEST_PROGRAMS engine_desk_tests platform_gfx_tests platform_ui_tests
+  plugins_ctldemo_tests plugins_framework_tests rivulet_tests)
+
 # A GoogleTest program, labelled by area.
 #   dk_add_tests(name LABEL area SOURCES ... [LIBS ...])
 function(dk_add_tests name)
   cmake_parse_arguments(A "" "LABEL" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   dk_binary(${name} MODULE ${name})
+  dk_test_pch()
+  target_precompile_headers(${name} REUSE_FROM dk_test_pch)
+  # The generated identity and pictures need none of it.
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_identity.cpp
+    ${CMAKE_BINARY_DIR}/art/${name}_art.cpp
+    TARGET_DIRECTORY ${name} PROPERTIES SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
+  if(DK_UNITY_TESTS AND NOT name IN_LIST DK_SEPARATE_TEST_PROGRAMS)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_definitions(${name} PRIVATE DK_DIST="${DK_DIST}" DK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
