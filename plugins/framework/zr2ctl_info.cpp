@@ -50,7 +50,6 @@ void CreateInfoBox() {
   ZR2CTL_Window w = ui::CreateWindowFor(Lib().module, p);
   Info().self = w;
   Lib().info_box = w;
-  if (w != ui::kNoWindow) Info().timer = ui::SetTimer(w, kTimerInfo, kTickMs);
 }
 
 void DestroyInfoBox() {
@@ -84,6 +83,9 @@ void ZR2CTL_InfoShow(ZR2CTL_Window control, int x, int y, const char* text) {
     ui::Invalidate(info.self);
   }
   info.hidden = false;
+  // The box counts its ticks only while it is up: a hidden box's timer would wake the host's
+  // loop ten times a second for nothing.
+  if (!info.timer) info.timer = ui::SetTimer(info.self, zr2ctl::kTimerInfo, kTickMs);
   if (ui::GetFocus() != focus && ui::IsWindow(focus)) ui::SetFocus(focus);
   info.owner = control;
   info.last_x = s.x;
@@ -112,6 +114,8 @@ ui::LResult ZR2CTL_InfoProc(ZR2CTL_Window w, unsigned m, ui::WParam wp, ui::LPar
         Info().release_pending = false;
         Info().hidden = true;
         ui::ShowWindow(w, ui::Show::Hide);
+        ui::KillTimer(w, zr2ctl::kTimerInfo);
+        Info().timer = false;
       }
       return 0;
     case ui::msg::kEraseBackground: return 1;

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "fixture.h"
+#include "plugins/framework/zr2ctl_state.h"
 
 namespace fwtest {
 namespace {
@@ -135,7 +136,8 @@ TEST_F(Popups, InfoBoxHidesTwoSecondsAfterTheLastUpdate) {
   EXPECT_FALSE(ui::IsWindowVisible(box));
   ui::WindowId b = ZR2CTL_CreateButton(host_, 3, 40, 50, 0);
   ui::SetFocus(b);
-  // Timer ticks fall every 100 ms from the init; show on a tick boundary.
+  EXPECT_FALSE(ui::KillTimer(box, zr2ctl::kTimerInfo)) << "no ticks while hidden";
+  // Timer ticks fall every 100 ms from the show.
   ZR2CTL_InfoShow(b, 5, 6, "+1.0 dB");
   EXPECT_TRUE(ui::IsWindowVisible(box));
   EXPECT_EQ(ui::GetFocus(), b);  // the box never takes the focus
@@ -146,6 +148,7 @@ TEST_F(Popups, InfoBoxHidesTwoSecondsAfterTheLastUpdate) {
   EXPECT_TRUE(ui::IsWindowVisible(box));
   ui::AdvanceTime(1);
   EXPECT_FALSE(ui::IsWindowVisible(box));
+  EXPECT_FALSE(ui::KillTimer(box, zr2ctl::kTimerInfo)) << "hidden again, no ticks";
   // Hidden, it ignores text and release.
   ZR2CTL_InfoSetText("x");
   EXPECT_EQ(ui::GetWindowText(box), "+1.0 dB");
