@@ -114,6 +114,16 @@ void PlainMessage(const std::string& text) {
   plat::ui::MessageBox(text, "Deskora", plat::ui::MsgButtons::Ok, plat::ui::MsgIcon::Warning);
 }
 
+// A mix's owner and sub-index, on the current page and the live page.
+void SetMixOwner(int n, int owner, int sub) {
+  for (int p : {Sel_GetPage(), static_cast<int>(PageBuf_Live())}) {
+    Page_Set(p, S::Mixes, n, F::Owner, 0, 0, owner);
+    Page_Set(p, S::Mixes, n, F::SubIndex, 0, 0, sub);
+  }
+}
+
+void CountMixes();
+
 // A fader-free entry to store in console-state key 80.
 int FreeValue(int s) { return st.fader_free[s] == kNone ? 0 : st.fader_free[s]; }
 
@@ -254,6 +264,7 @@ void Builder_ScanFaderKinds() {
     }
   }
   Mirror();
+  CountMixes();
   if (!Startup_IsFirstStart()) {
     CheckBox_InvalidateAll();
     Builder_DrawMixGauge();
@@ -261,6 +272,15 @@ void Builder_ScanFaderKinds() {
 }
 
 void Builder_DrawMixGauge() {
+  CountMixes();
+  if (st.used_at_entry == -1 && on_screen) st.used_at_entry = st.mix_used;
+  char text[40];
+  std::snprintf(text, sizeof text, "Free mix %02d/%02d ", st.mix_free, st.mix_total);
+  if (on_screen) Patch_DrawResourceGauge(629, 575, st.mix_total, st.mix_used, text, 253, 22);
+}
+
+namespace {
+void CountMixes() {
   int used = 0;
   for (int s = 0; s < kFaders; ++s)
     for (int r = 0; r < kBuilderRows; ++r) used += st.map[s][r] == kCellMix || st.map[s][r] == kCellHiddenMaster;
@@ -268,11 +288,8 @@ void Builder_DrawMixGauge() {
   st.mix_total = kMixTotal;
   st.mix_used = used;
   st.mix_free = kMixTotal - used;
-  if (st.used_at_entry == -1 && on_screen) st.used_at_entry = used;
-  char text[40];
-  std::snprintf(text, sizeof text, "Free mix %02d/%02d ", st.mix_free, st.mix_total);
-  if (on_screen) Patch_DrawResourceGauge(629, 575, st.mix_total, st.mix_used, text, 253, 22);
 }
+}  // namespace
 
 void Builder_RequestApply() { st.apply_request = 1; }
 
@@ -283,9 +300,8 @@ void Builder_ReleaseFreeFader(int, int, int, int) {}
 void Builder_FreeObjects(int strip, int field, int section, int count) {
   const S sec = section == 1 ? S::Buses : S::Mixes;
   const F f = static_cast<F>(field);
-  const int live = PageBuf_Live();
   for (int n = 0; n < count; ++n) {
-    bool owned = Page_Get(live, sec, n, f) == strip;
+    bool owned = false;
     for (int p = 0; p < PageCount() && !owned; ++p) owned = Page_Get(p, sec, n, f) == strip;
     if (!owned) continue;
     if (section == 1)
@@ -296,22 +312,22 @@ void Builder_FreeObjects(int strip, int field, int section, int count) {
 }
 
 bool Builder_EnsureMix(int owner, int sub, bool wanted) {
-  const int live = PageBuf_Live();
+  const int page = Sel_GetPage();
   int found = -1;
   for (int n = 0; n < kMixLimit; ++n)
-    if (Page_Get(live, S::Mixes, n, F::Owner) == owner && Page_Get(live, S::Mixes, n, F::SubIndex) == sub) found = n;
+    if (Page_Get(page, S::Mixes, n, F::Owner) == owner && Page_Get(page, S::Mixes, n, F::SubIndex) == sub) found = n;
   if (wanted && found < 0) {
     for (int n = 0; n < kMixLimit; ++n) {
-      if (Page_Get(live, S::Mixes, n, F::Owner) != kNone) continue;
-      Page_Set(live, S::Mixes, n, F::Owner, 0, 0, owner);
-      Page_Set(live, S::Mixes, n, F::SubIndex, 0, 0, sub);
+      if (Page_Get(page, S::Mixes, n, F::Owner) != kNone) continue;
       int pan = 48;
       if (sub != kNone) {
         const int member = PageObj_Get(-2, objgroup::kStrips, sub, objfield::kStereoMember);
         if (member == 0) pan = 0;
         if (member == 1) pan = 95;
       }
-      Page_Set(live, S::Mixes, n, F::Route, kHiddenMaster, route::kPan, pan);
+      SetMixOwner(n, owner, sub);
+      for (int p : {page, static_cast<int>(PageBuf_Live())})
+        Page_Set(p, S::Mixes, n, F::Route, kHiddenMaster, route::kPan, pan);
       return true;
     }
     return false;
@@ -324,11 +340,11 @@ void Builder_ApplyConfiguration() {
   EnsureMap();
   const int monitor = Sel_GetMonitorStrip();
   const int live = PageBuf_Live();
+  const int page = Sel_GetPage();
   if (st.monitor_pair_present && !st.two_external_meters) {
     for (int n = 0; n < kMixTotal; ++n)
-      if (Page_Get(live, S::Mixes, n, F::Owner) == monitor) PageInit_ResetMixAllPages(n);
+      if (Page_Get(page, S::Mixes, n, F::Owner) == monitor) PageInit_ResetMixAllPages(n);
   }
-  const int page = Sel_GetPage();
   const int group = PageGroupOf(page);
   for (int s = 0; s < kBuilderStrips; ++s) {
     int k, m;
@@ -403,13 +419,12 @@ void Builder_ApplyConfiguration() {
   if (!st.monitor_pair_present && st.two_external_meters) {
     const int owner = Sel_GetMonitorStrip();
     for (int sub : {80, 81}) {
-      const int n = Topology_FirstFreeObject(live, 2);
+      const int n = Topology_FirstFreeObject(page, 2);
       if (n == kNone || n >= kMixLimit) {
         short_of_mixes = true;
         break;
       }
-      Page_Set(live, S::Mixes, n, F::Owner, 0, 0, owner);
-      Page_Set(live, S::Mixes, n, F::SubIndex, 0, 0, sub);
+      SetMixOwner(n, owner, sub);
     }
   }
   PageObj_Set(-2, objgroup::kStrips, kHiddenMaster, objfield::kStripKind, stripkind::kMaster);
@@ -526,11 +541,11 @@ void BuilderScreen_Enter() {
   Grid_ClearMarker();
   // The page's kinds and mixes.
   for (int s = 0; s < kBuilderStrips; ++s) Builder_AssignFader(s, PageKind(s), PageMember(s));
-  const int live = PageBuf_Live();
+  const int page = Sel_GetPage();
   const int monitor = Sel_GetMonitorStrip();
   for (int n = 0; n < kMixLimit; ++n) {
-    const int o = Page_Get(live, S::Mixes, n, F::Owner);
-    const int b = Page_Get(live, S::Mixes, n, F::SubIndex);
+    const int o = Page_Get(page, S::Mixes, n, F::Owner);
+    const int b = Page_Get(page, S::Mixes, n, F::SubIndex);
     if (o < 0 || o >= kBuilderStrips) continue;
     int r;
     if (b != kNone && b >= 0 && b < kBuilderStrips) {
