@@ -64,7 +64,9 @@ bool IsSeparator(int r) { return BuilderRowTable[r].kind < 0; }
 bool IsMemberRow(int r) { return BuilderRowTable[r].kind == 6 || BuilderRowTable[r].kind == 7; }
 std::uint8_t EmptyCode(int r) { return IsFollowerRow(r) ? kCellEmptyFollower : kCellEmpty; }
 
+// Only the deployment kinds have a row per member; any other kind's member is not looked at.
 int RowOf(int kind, int member) {
+  if (kind != 6 && kind != 7) member = 255;
   for (int r = 0; r < kBuilderRows; ++r)
     if (BuilderRowTable[r].kind == kind && BuilderRowTable[r].member == member) return r;
   return -1;
@@ -352,7 +354,8 @@ void Builder_ApplyConfiguration() {
     const int old_kind = PageKind(s);
     const int old_member = PageMember(s);
     const int old_free = State_GetAt(StateKey::FaderFree, s, 0, 0);
-    if (k == old_kind && m == old_member) {
+    const bool same_member = m == old_member || (k != 6 && k != 7);
+    if (k == old_kind && same_member) {
       if (st.fader_free[s] != kNone && st.fader_free[s] != old_free) {
         Builder_ReleaseFreeFader(s, static_cast<int>(F::Owner), 1, SysCfg_Get(19));
         State_SetAt(StateKey::FaderFree, s, 0, 0, FreeValue(s));
