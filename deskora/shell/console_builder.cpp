@@ -535,18 +535,20 @@ void BuilderScreen_Enter() {
   Desk_SetCustomLabels(1);
   Desk_SetCustomLeds(1);
   for (int f = 0; f < kFaders; ++f) Desk_SetFaderLed(f, 0);
-  if (Sel_CountStrips() == 0) {
+  const bool no_strips = Sel_CountStrips() == 0;
+  if (no_strips) {
     Builder_InitFaderMap(SysCfg_Get(29));
     Builder_ScanFaderKinds();
   }
   Desk_SetFaderLed(st.column, 1);
   Grid_Setup(kFaders, kBuilderRows, 131, 340, st.column, 0, 8, 8, 1, 0, Grid_HitLeftLabels);
   Grid_ClearMarker();
-  // The page's kinds and mixes.
-  for (int s = 0; s < kBuilderStrips; ++s) Builder_AssignFader(s, PageKind(s), PageMember(s));
+  // The page's kinds and mixes; a page without strips keeps the default layout.
+  if (!no_strips)
+    for (int s = 0; s < kBuilderStrips; ++s) Builder_AssignFader(s, PageKind(s), PageMember(s));
   const int page = Sel_GetPage();
   const int monitor = Sel_GetMonitorStrip();
-  for (int n = 0; n < kMixLimit; ++n) {
+  for (int n = 0; n < kMixLimit && !no_strips; ++n) {
     const int o = Page_Get(page, S::Mixes, n, F::Owner);
     const int b = Page_Get(page, S::Mixes, n, F::SubIndex);
     if (o < 0 || o >= kBuilderStrips) continue;
@@ -608,6 +610,7 @@ void BuilderScreen_Enter() {
 
 namespace {
 bool running = false;  // a question asked inside a pass must not run the pass again
+bool leaving = false;
 
 void MoveColumn(int column) {
   Desk_SetFaderLed(st.column, 0);
@@ -702,11 +705,17 @@ void BuilderScreen_Run() {
 }
 
 int BuilderScreen_Leave() {
-  if (running) return 0;
-  running = true;
-  struct Done {
-    ~Done() { running = false; }
-  } done;
+  // A leave asked again from a pass inside its own question is refused; the passes inside
+  // it do not run the screen either.
+  if (leaving) return 0;
+  struct Guard {
+    bool was_running = running;
+    Guard() { leaving = running = true; }
+    ~Guard() {
+      leaving = false;
+      running = was_running;
+    }
+  } guard;
   Builder_DrawMixGauge();
   const int used = st.mix_used;
   if (used > kMixLimit || (used > st.used_at_entry && st.mix_free < 0)) {
