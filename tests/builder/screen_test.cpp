@@ -114,16 +114,23 @@ TEST_F(BuilderScreen, TheDefaultLayoutOnAPageWithoutStrips) {
 TEST_F(BuilderScreen, APassInsideTheLeaveQuestionDoesNothing) {
   Run(2);
   RightPress(3, 4);
-  const auto before = Builder_State();
+  const int inputs = CountKind(0);
   // While the question is open the main loop runs passes; DEFAULT asked in one is not done.
-  Then([] {
+  bool ran = false;
+  ui::PushModalScript([&ran](ui::ModalContext&) {
+    ran = true;
     InputEvent_Set(4);
     BuilderScreen_Run();
+    ui::InjectKey(ui::key::kEscape);
   });
-  msgbox_seam::QueueAnswers({0});
   EXPECT_EQ(BuilderScreen_Leave(), 0);
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(CountKind(0), inputs);
   EXPECT_EQ(KindOf(3), 3);
-  EXPECT_EQ(CountKind(0), before.map[0][0] == kCellKind ? CountKind(0) : 0);
+  // Out of the question the same event is done.
+  InputEvent_Set(4);
+  BuilderScreen_Run();
+  EXPECT_EQ(CountKind(0), 44);
 }
 
 }  // namespace
