@@ -81,3 +81,18 @@ TEST_F(BuilderTest, TheExternalMetersTakeTwoMixesOfTheMonitorStrip) {
   EXPECT_EQ(MixOwner(left), 255);
   EXPECT_EQ(MixOwner(right), 255);
 }
+
+TEST_F(BuilderTest, AnApplyRequestIsDoneOnEntryAndResetsEveryStrip) {
+  Page_Set(kPage, PageSection::Strips, 5, PageField::Level, 0, 0, 3);
+  Page_Set(0, PageSection::Strips, 5, PageField::Level, 0, 0, 90);
+  Builder_RequestApply();
+  BuilderScreen_Enter();
+  EXPECT_EQ(Builder_State().apply_request, 0);
+  const int level = Page_Get(kPage, PageSection::Strips, 5, PageField::Level);
+  EXPECT_NE(level, 3);
+  EXPECT_EQ(Page_Get(0, PageSection::Strips, 5, PageField::Level), level);
+  // Entered again without a request, nothing is reset.
+  Page_Set(kPage, PageSection::Strips, 5, PageField::Level, 0, 0, 3);
+  BuilderScreen_Enter();
+  EXPECT_EQ(Page_Get(kPage, PageSection::Strips, 5, PageField::Level), 3);
+}

@@ -2,6 +2,8 @@
 // passes run as the main loop runs them, every check read back from the model.
 #include <filesystem>
 
+#include "deskora/engine/desk_output.h"
+#include "deskora/model/page_defaults.h"
 #include "deskora/shell/app_message.h"
 #include "platform/gfx/image_file.h"
 #include "platform/ui/ui_types.h"
@@ -63,6 +65,7 @@ TEST_F(BuilderScreen, FadersMadeByRightPressesAndLeftWithOk) {
   EXPECT_EQ(pending_shell::pcb_panel_lends.size(), 1u);
   RightPress(3, 4);  // fader 3 AUX
   EXPECT_EQ(KindOf(3), 3);
+  EXPECT_EQ(Desk_GetLabelText(3), PageInit_StripKindName(3, 3, 255));  // the surface's custom label
   RightPress(4, 6);  // fader 4 the aux CENTER deployment, after the question
   EXPECT_EQ(msgbox_seam::TakeAskedTexts(), std::vector<std::string>{"CREATE DEPLOYMENT FADER CENTER HERE"});
   EXPECT_EQ(KindOf(4), 6);
