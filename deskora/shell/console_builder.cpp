@@ -623,11 +623,11 @@ void BuilderScreen_Run() {
   if (running) return;
   running = true;
   const int event = Grid_Run();
-  const int c = Grid_GetCursorColumn();
-  const int r = Grid_GetCursorRow();
+  const int c = Grid_GetPointedColumn();
+  const int r = Grid_GetPointedRow();
   switch (event) {
     case 6:
-      if (PageGroupsInUse() && c < kFaders && st.fader_free[c] != kNone) {
+      if (PageGroupsInUse() && c >= 0 && c < kFaders && st.fader_free[c] != kNone) {
         st.fader_free[c] ^= 1;
         Button_Invalidate(60 + c);
         st.modified = 1;
@@ -643,9 +643,10 @@ void BuilderScreen_Run() {
       break;
     }
     case kGridAct: {
+      if (c < 0 || c >= kFaders || r < 0 || r >= kBuilderRows) break;
       const bool empty = !Builder_IsSet(st.map[c][r]);
       const bool allowed_free = empty && (r == 0 || r == 1 || r == 17);
-      if (c < kFaders && st.fader_free[c] == 1 && !allowed_free) {
+      if (st.fader_free[c] == 1 && !allowed_free) {
         PlainMessage("Fader free must be INPUT, Brisko or VCA");
         break;
       }
