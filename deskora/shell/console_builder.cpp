@@ -430,6 +430,9 @@ void Builder_ApplyConfiguration() {
       SetMixOwner(n, owner, sub);
     }
   }
+  // The page now has the pair exactly when the meters are on: a second apply (a new show
+  // after leaving) neither frees nor doubles it.
+  if (!short_of_mixes) st.monitor_pair_present = st.two_external_meters;
   PageObj_Set(-2, objgroup::kStrips, kHiddenMaster, objfield::kStripKind, stripkind::kMaster);
   PageObj_Set(-2, objgroup::kStrips, kHiddenMaster, objfield::kStereoMember, kNone);
   Show_CreateMonitorMixes();

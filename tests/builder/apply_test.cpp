@@ -73,6 +73,11 @@ TEST_F(BuilderTest, TheExternalMetersTakeTwoMixesOfTheMonitorStrip) {
   EXPECT_GE(left, 0);
   EXPECT_GE(right, 0);
   EXPECT_LT(right, 48);
+  // Applied again (a new show after leaving), the pair is not doubled.
+  Builder_ApplyConfiguration();
+  int pairs = 0;
+  for (int m = 0; m < 48; ++m) pairs += MixOwner(m) == 80;
+  EXPECT_EQ(pairs, 2);
   // Switched off again, the pair is freed.
   BuilderScreen_Enter();
   EXPECT_EQ(Builder_State().monitor_pair_present, 1);
