@@ -294,6 +294,15 @@ void DrawSkin(Raster& r) {
     for (int y = g.y1 + 7; y <= g.y1 + 13; y += 3) Fill(r, g.x1 + 6, y, g.x2 - 6, y, kSteelLo);
   }
 
+  // The EDIT arrows: a left and a right arrow on one piece.
+  {
+    const auto& g = skin::kEditArrows;
+    Fill(r, g.x1, g.y1, g.x2, g.y2, kSlate3);
+    const double cy = (g.y1 + g.y2 + 1) / 2.0;
+    r.Triangle(g.x1 + 1, cy, g.x1 + 8, cy - 4, g.x1 + 8, cy + 4, P(kLight));
+    r.Triangle(g.x2, cy, g.x2 - 7, cy - 4, g.x2 - 7, cy + 4, P(kLight));
+  }
+
   // The step box: a dark well with a light rim.
   {
     const auto& g = skin::kStepBox;

@@ -11,7 +11,6 @@
 #include "deskora/pending_nav_hooks.h"
 #include "deskora/pending_shell_hooks.h"
 #include "deskora/pending_show_hooks.h"
-#include "deskora/shell/console_builder.h"
 #include "deskora/shell/copy_paste.h"
 #include "deskora/shell/effect_bay.h"
 #include "deskora/shell/frames.h"
@@ -93,6 +92,10 @@ std::vector<std::array<int, 3>> rack_panels;
 std::vector<int> autohide_suspends;
 std::vector<std::pair<DebugGraph, std::int32_t>> debug_samples;
 std::vector<std::array<int, 2>> panel_v_moves;
+std::vector<std::array<int, 3>> pcb_panel_lends;
+int pcb_panel_returns = 0;
+int pcb_panel_width = 0;
+std::vector<ResourceGauge> resource_gauges;
 bool recording = false;
 
 void Reset() {
@@ -103,15 +106,12 @@ void Reset() {
   autohide_suspends.clear();
   debug_samples.clear();
   panel_v_moves.clear();
+  pcb_panel_lends.clear();
+  pcb_panel_returns = 0;
+  pcb_panel_width = 0;
+  resource_gauges.clear();
 }
 }  // namespace pending_shell
-
-// ---- Console builder (deskora/shell/console_builder.h) ----
-void Builder_InitFaderMap(int console_type) {
-  pending_show::Record("Builder_InitFaderMap " + std::to_string(console_type));
-}
-void Builder_ScanFaderKinds() { pending_show::Record("Builder_ScanFaderKinds"); }
-void Builder_ApplyConfiguration() { pending_show::Record("Builder_ApplyConfiguration"); }
 
 // ---- Copy and paste (deskora/shell/copy_paste.h) ----
 void CopyPaste_Copy(int strip, int quiet) {
@@ -129,6 +129,14 @@ void MainMenu_Click(MenuItem item) {
 
 // ---- Input object panel (deskora/windows/objects.h) ----
 int Objects_GetBlink() { return pending_shell::blink_phase; }
+void Objects_LendPcbPanel(plat::ui::Form* form, int left, int top) {
+  if (!pending_shell::recording) return;
+  pending_shell::pcb_panel_lends.push_back({form != nullptr ? 1 : 0, left, top});
+}
+void Objects_ReturnPcbPanel() {
+  if (pending_shell::recording) ++pending_shell::pcb_panel_returns;
+}
+int Objects_PcbPanelWidth() { return pending_shell::pcb_panel_width; }
 
 // ---- Diagnostics window (deskora/windows/debug.h) ----
 void Debug_AddSample(DebugGraph graph, std::int32_t value) {
@@ -178,6 +186,12 @@ void Patch_ReleaseGroupProcessing(int strip) {
 }
 void Patch_ReleaseStripProcessing(int strip) {
   pending_show::Record("Patch_ReleaseStripProcessing " + std::to_string(strip));
+}
+void Patch_DrawResourceGauge(int x, int y, int total, int used, const std::string& text, int used_colour,
+                             int free_colour) {
+  if (!pending_shell::recording) return;
+  KeepNewest(pending_shell::resource_gauges);
+  pending_shell::resource_gauges.push_back({x, y, total, used, text, used_colour, free_colour});
 }
 
 // ---- Line links and core lists (deskora/windows/patch_window.h) ----

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -27,6 +28,19 @@ extern std::vector<int> autohide_suspends;
 extern std::vector<std::pair<DebugGraph, std::int32_t>> debug_samples;
 // PatchWindow_MovePanelV: every (left, top).
 extern std::vector<std::array<int, 2>> panel_v_moves;
+
+// Objects_LendPcbPanel: every (form given, left, top); Objects_ReturnPcbPanel: the returns;
+// Objects_PcbPanelWidth: its answer (0 by default).
+extern std::vector<std::array<int, 3>> pcb_panel_lends;
+extern int pcb_panel_returns;
+extern int pcb_panel_width;
+// Patch_DrawResourceGauge: every gauge drawn.
+struct ResourceGauge {
+  int x, y, total, used;
+  std::string text;
+  int used_colour, free_colour;
+};
+extern std::vector<ResourceGauge> resource_gauges;
 
 // The records above (the vectors) are kept only while `recording` is set; the running
 // program, which makes these calls as it draws and every pass, never records.

@@ -45,6 +45,9 @@ inline constexpr Region kListTrack{"list track", Sheet::Skin, 110, 319, 129, 339
 inline constexpr Region kListDown{"list down arrow", Sheet::Skin, 110, 508, 129, 528};
 inline constexpr Region kListThumb{"list thumb", Sheet::Skin, 110, 533, 129, 553};
 
+// The EDIT screen's arrows between its lists: left and right, side by side.
+inline constexpr Region kEditArrows{"edit arrows", Sheet::Skin, 80, 430, 100, 439};
+
 // The step box face, and the knob value boxes.
 inline constexpr Region kStepBox{"step box", Sheet::Skin, 625, 570, 795, 597};
 inline constexpr Region kKnobValueOn{"knob value box", Sheet::Skin, 660, 99, 716, 114};

@@ -38,6 +38,7 @@
 #include "deskora/model/midi_mutes.h"
 #include "deskora/model/timecode.h"
 #include "deskora/model/topology.h"
+#include "deskora/shell/console_builder.h"
 #include "deskora/shell/effect_bay.h"
 #include "deskora/shell/main_window.h"
 #include "deskora/shell/message_boxes.h"
@@ -326,6 +327,7 @@ int Startup_Run() {
   g_done = true;
   Trace("FirstScreen");
   MixScreen_Register();
+  BuilderScreen_Register();
   if (!g_config_loaded) {
     Screen_SetPreviousMain(2);
     Screen_Request(kScreenSystemSetup);

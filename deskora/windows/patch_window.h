@@ -24,3 +24,8 @@ void Patch_RecheckMixBuses(int mix);
 void Patch_ReleaseGroupProcessing(int strip);
 // Resets on every page strip s's object without a side strip.
 void Patch_ReleaseStripProcessing(int strip);
+
+// The resource gauge: a bar of used against total at (x, y) with its text; the used part in
+// used_colour, the rest in free_colour (palette indexes).
+void Patch_DrawResourceGauge(int x, int y, int total, int used, const std::string& text, int used_colour,
+                             int free_colour);

@@ -31,7 +31,8 @@ std::vector<Region> Pieces() {
   std::vector<Region> v(skin::kButtonFaces.begin(), skin::kButtonFaces.end());
   for (const Region& r : {skin::kIconConfirm, skin::kIconCancel, skin::kCheckDisabled, skin::kCheckTicked,
                           skin::kCheckClear, skin::kListUp, skin::kListTrack, skin::kListDown, skin::kListThumb,
-                          skin::kStepBox, skin::kKnobValueOn, skin::kKnobValueOff, skin::kStatusField})
+                          skin::kStepBox, skin::kKnobValueOn, skin::kKnobValueOff, skin::kStatusField,
+                          skin::kEditArrows})
     v.push_back(r);
   return v;
 }
