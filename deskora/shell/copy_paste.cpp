@@ -91,7 +91,7 @@ bool LeftIn(int x1, int y1, int x2, int y2) {
 
 // ---- Descriptors ----
 
-StripDescriptor Describe(int page, int strip) {
+StripDescriptor Paste_DescribeStrip(int page, int strip) {
   StripDescriptor d;
   auto q = [&](int question) { return static_cast<std::uint8_t>(Topology_Query(page, strip, question) & 0xFF); };
   d.b[kDStrip] = static_cast<std::uint8_t>(strip);
@@ -112,8 +112,8 @@ StripDescriptor Describe(int page, int strip) {
 }
 
 // As a destination: the object index comes from the destination table.
-StripDescriptor DescribeDestination(int page, int strip) {
-  StripDescriptor d = Describe(page, strip);
+StripDescriptor Paste_DescribeDestination(int page, int strip) {
+  StripDescriptor d = Paste_DescribeStrip(page, strip);
   const int owner = d.b[kDControlled];
   int found = kNone;
   if (d.b[kDFollower] == 0) {
@@ -129,13 +129,13 @@ StripDescriptor DescribeDestination(int page, int strip) {
   return d;
 }
 
-bool IsDestination(const StripDescriptor& d) {
+bool Paste_IsDestination(const StripDescriptor& d) {
   return d.b[kDKind] != 8 && d.b[kDKind] != 9 && d.b[kDMixType] == C(kDMixType);
 }
 
 // ---- Object routines (work on the work page; set g.error) ----
 
-int FirstFreeResource() {
+int Paste_FirstFreeResource() {
   const int resources = std::min(SysCfg_Get(16), 256);
   const int entries = std::min(SysCfg_Get(17), 105);
   for (int r = 0; r < resources && r < 32; ++r) {
@@ -146,11 +146,11 @@ int FirstFreeResource() {
   return kNone;
 }
 
-bool CopyObject(int src, int dst) {
+bool Paste_CopyObject(int src, int dst) {
   if (src < 0 || src >= 105 || dst < 0 || dst >= 105) return true;
   const CopyOptions o = Options();
   if (o[copyflag::kPatches] && S(src, kEFeeds) != 0 && T(dst, kEResource) == kNone) {
-    const int r = FirstFreeResource();
+    const int r = Paste_FirstFreeResource();
     if (r == kNone) {
       g.error = 2;
       return false;
@@ -166,7 +166,7 @@ bool CopyObject(int src, int dst) {
   return true;
 }
 
-bool AllocateObject(int src, int strip, bool with_sub) {
+bool Paste_AllocateObject(int src, int strip, bool with_sub) {
   int c = kNone;
   for (int j = 0; j < Count() && c == kNone; ++j)
     if (T(j, kEOwner) == kNone) c = j;
@@ -177,27 +177,27 @@ bool AllocateObject(int src, int strip, bool with_sub) {
   T(c, kECreated) = 1;
   T(c, kEOwner) = static_cast<std::uint8_t>(strip);
   T(c, kESub) = with_sub && src >= 0 && src < 105 ? S(src, kESub) : kNone;
-  return CopyObject(src, c);
+  return Paste_CopyObject(src, c);
 }
 
-bool CopyAllObjects(int from_strip, int to_strip) {
+bool Paste_CopyAllObjects(int from_strip, int to_strip) {
   for (int k = 0; k < 105; ++k) {
     if (S(k, kESel) == 0 || S(k, kEOwner) != from_strip) continue;
-    if (!AllocateObject(k, to_strip, true)) return false;
+    if (!Paste_AllocateObject(k, to_strip, true)) return false;
   }
   return true;
 }
 
-bool CopyMatchingObjects(int from_strip, int to_strip) {
+bool Paste_CopyMatchingObjects(int from_strip, int to_strip) {
   for (int k = 0; k < 105; ++k) {
     if (S(k, kESel) == 0 || S(k, kEOwner) != from_strip) continue;
     for (int c = 0; c < Count(); ++c)
-      if (T(c, kEOwner) == to_strip && T(c, kESub) == S(k, kESub) && !CopyObject(k, c)) return false;
+      if (T(c, kEOwner) == to_strip && T(c, kESub) == S(k, kESub) && !Paste_CopyObject(k, c)) return false;
   }
   return true;
 }
 
-void FreeStripObjects(int strip) {
+void Paste_FreeStripObjects(int strip) {
   for (int j = 0; j < Count(); ++j) {
     if (T(j, kEOwner) != strip) continue;
     T(j, kEReset) = 1;
@@ -223,8 +223,8 @@ bool PasteOntoStrip(int i) {
   const bool may_allocate = (o[18] || d.b[kDUsers] == 0) && !either_free;
   // i's own objects go, then one takes the copied object's place.
   auto allocate = [&](int src) {
-    FreeStripObjects(i);
-    return AllocateObject(src, i, false);
+    Paste_FreeStripObjects(i);
+    return Paste_AllocateObject(src, i, false);
   };
   if (CopiedIsChannel()) {
     Page_CopyStripSet(g.clip.clipboard, g.clip.work, copied_strip, i, o);
@@ -232,20 +232,20 @@ bool PasteOntoStrip(int i) {
       if (!o[18] || C(kDUsers) == 0) return true;
       const bool matching = (d.b[kDKind] == stripkind::kMatrix && d.b[kDClass] != C(kDClass)) ||
                             i == copied_strip || either_free;
-      if (matching) return CopyMatchingObjects(copied_strip, i);
-      FreeStripObjects(i);
-      return CopyAllObjects(copied_strip, i);
+      if (matching) return Paste_CopyMatchingObjects(copied_strip, i);
+      Paste_FreeStripObjects(i);
+      return Paste_CopyAllObjects(copied_strip, i);
     }
-    if (dest_has_object) return CopyObject(C(kDIndex), d.b[kDIndex]);
+    if (dest_has_object) return Paste_CopyObject(C(kDIndex), d.b[kDIndex]);
     if (may_allocate) return allocate(C(kDIndex));
     return true;
   }
   Page_CopyStripToStrip(g.clip.clipboard, g.clip.work, g.clip.section, C(kDObject), i, o);
-  if (dest_has_object) return CopyObject(C(kDIndex), d.b[kDIndex]);
+  if (dest_has_object) return Paste_CopyObject(C(kDIndex), d.b[kDIndex]);
   if (may_allocate) {
-    FreeStripObjects(i);
+    Paste_FreeStripObjects(i);
     for (int s = 0; s < 84; ++s) Page_Set(g.clip.work, PageSection::Strips, i, PageField::Route, s, route::kPan, 47);
-    return AllocateObject(C(kDIndex), i, false);
+    return Paste_AllocateObject(C(kDIndex), i, false);
   }
   return true;
 }
@@ -344,7 +344,7 @@ void CopyPaste_Copy(int strip, int quiet) {
     MsgBox_Ok("NO CHANNEL TO COPY", 0);
     return;
   }
-  const StripDescriptor d = Describe(page, strip);
+  const StripDescriptor d = Paste_DescribeStrip(page, strip);
   if (d.b[kDKind] == 8 || d.b[kDKind] == 9 || d.b[kDKind] == kNone || d.b[kDObject] == kNone) {
     MsgBox_Ok("NO CHANNEL TO COPY", 0);
     return;
@@ -402,7 +402,7 @@ void Paste_Prepare() {
     e[kESub] = static_cast<std::uint8_t>(Page_Get(page, section, j, PageField::SubIndex));
     e[kEResource] = static_cast<std::uint8_t>(Page_Get(page, section, j, PageField::Resource));
   }
-  for (int s = 0; s < 84; ++s) g.clip.destinations[static_cast<std::size_t>(s)] = DescribeDestination(page, s);
+  for (int s = 0; s < 84; ++s) g.clip.destinations[static_cast<std::size_t>(s)] = Paste_DescribeDestination(page, s);
 }
 
 void CopyPaste_Paste() {
@@ -428,8 +428,8 @@ void CopyPaste_Paste() {
 void Paste_ToggleDestination(int a) {
   if (a < 0 || a >= 84 || g.clip.copied_flag != 2) return;
   const int page = Page();
-  const StripDescriptor d = DescribeDestination(page, a);
-  if (!IsDestination(d)) return;
+  const StripDescriptor d = Paste_DescribeDestination(page, a);
+  if (!Paste_IsDestination(d)) return;
   const int controlled = d.b[kDControlled];
   if (d.b[kDFollower] == 0) {
     std::uint8_t& sel = D(controlled, kDSelected);
@@ -487,10 +487,10 @@ int Paste_Apply(const std::uint8_t* options) {
   for (int j = 0; j < 105 && g.error == 0; ++j) {
     if (T(j, kESel) == 0) continue;
     if (CopiedIsChannel() && CopiedHasObject()) {
-      if (CopyObject(C(kDIndex), j))
+      if (Paste_CopyObject(C(kDIndex), j))
         Page_CopyStripFields(g.clip.clipboard, g.clip.work, g.clip.section, C(kDControlled), j, Options());
     } else if (!CopiedIsChannel()) {
-      CopyObject(C(kDIndex), j);
+      Paste_CopyObject(C(kDIndex), j);
     }
   }
   if (g.error != 0) {
@@ -525,8 +525,8 @@ int Paste_Apply(const std::uint8_t* options) {
 int Paste_Mark(int i) {
   if (i < 0 || i >= 84 || g.clip.copied_flag != 2) return kNone;
   const int page = Page();
-  const StripDescriptor d = DescribeDestination(page, i);
-  if (d.b[kDKind] == kNone || !IsDestination(d)) return kNone;
+  const StripDescriptor d = Paste_DescribeDestination(page, i);
+  if (d.b[kDKind] == kNone || !Paste_IsDestination(d)) return kNone;
   const bool on_source = page == g.clip.source_page;
   const int controlled = d.b[kDControlled];
   const int object = d.b[kDIndex];

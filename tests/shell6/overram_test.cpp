@@ -99,6 +99,27 @@ TEST_F(Overram, ByMouseOnTheScreen) {
   EXPECT_EQ(State_GetAt(StateKey::PageSelected, 4, 0, 0), 0);
 }
 
+TEST_F(Overram, RangeEventFlipsChannelsAndMasterFollowers) {
+  Screen_Request(kScreenOverram);
+  Run(2);
+  struct Case {
+    int current, value1;
+    std::vector<int> strips;  // flipped; value1 clamped to the last strip
+  };
+  // 70 and 71 follow other strips than 83; 77 follows the MASTER; 72..76 and 82 are empty.
+  const std::vector<Case> cases = {{10, 13, {11, 12, 13}}, {10, 8, {8, 9}}, {66, 250, {67, 68, 69, 77, 79, 83}}};
+  for (const Case& c : cases) {
+    Overram_ClearSelection();
+    Sel_SetStrip(c.current, 1);
+    Run(1);
+    Surface(193, c.value1);
+    std::vector<int> flipped;
+    for (int s = 0; s < 84; ++s)
+      if (Overram_ToggleStrip(s, 0) != 0) flipped.push_back(s);
+    EXPECT_EQ(flipped, c.strips) << c.current << " " << c.value1;
+  }
+}
+
 TEST_F(Overram, FaderFreeKeepsMarksInThePageGroup) {
   Rec(4).bytes[page::kPageGroup] = 9;
   State_SetAt(StateKey::FaderFree, 5, 0, 0, 1);
