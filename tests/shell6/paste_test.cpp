@@ -71,6 +71,21 @@ TEST_F(Paste, AStripWithoutABusTakesTheFirstFreeOne) {
   EXPECT_EQ(Page_Get(kPage, PageSection::Buses, 65, PageField::SubIndex), 255);
 }
 
+TEST_F(Paste, AMixThatFeedsAnOutputTakesAFreeResource) {
+  for (int m = 0; m < 50; ++m) Page_Set(kPage, PageSection::Mixes, m, PageField::Resource, 0, 0, 255);
+  Page_Set(kPage, PageSection::Mixes, 0, PageField::Resource, 0, 0, 0);
+  Page_Set(kPage, PageSection::Mixes, 2, PageField::Resource, 0, 0, 1);
+  CopyPaste_Copy(64, 0);
+  Paste_Prepare();
+  Paste_ToggleDestination(65);
+  SetOptions(1, {copyflag::kPatches, copyflag::kLevel});
+  pending_show::Reset();
+  ASSERT_EQ(Paste_Apply(SysCfg_GetRecord(1)), 0);
+  EXPECT_EQ(Page_Get(kPage, PageSection::Mixes, 1, PageField::Resource), 2);
+  EXPECT_EQ(Page_Get(kPage, PageSection::Mixes, 1, PageField::Owner), 65);
+  EXPECT_EQ(pending_show::CallsNamed("Patch_RecheckMixBuses").size(), std::size_t(CopyPaste_State().count));
+}
+
 // Runs short: the page, the show state and the undo copy stay as they were; the tables are
 // rebuilt for another try.
 TEST_F(Paste, APasteThatRunsShortChangesNothing) {
