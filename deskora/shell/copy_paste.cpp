@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "deskora/engine/desk_output.h"
@@ -478,7 +479,7 @@ int Paste_Apply(const std::uint8_t* options) {
   std::copy(options, options + 20, g.options.begin());
   if (C(kDMixType) == 1) g.options[18] = 0;
   // Owners of flagged buses live in the show configuration: a failed paste puts it back too.
-  const ConsoleState state_before = State_Block();
+  const auto state_before = std::make_unique<ConsoleState>(State_Block());
   g.error = 0;
   const int page = Page();
   PageBuf_Copy(page, g.clip.work);
@@ -494,7 +495,7 @@ int Paste_Apply(const std::uint8_t* options) {
     }
   }
   if (g.error != 0) {
-    State_Block() = state_before;
+    State_Block() = *state_before;
     return g.error;
   }
   PageBuf_Copy(page, PageBuf_XfadeSource());
