@@ -71,6 +71,20 @@ TEST_F(Paste, AStripWithoutABusTakesTheFirstFreeOne) {
   EXPECT_EQ(Page_Get(kPage, PageSection::Buses, 65, PageField::SubIndex), 255);
 }
 
+TEST_F(Paste, ADeploymentFaderLandsOnAStripAndItsBus) {
+  // Follower 71 moves bus 64 (input 0's send to it).
+  Page_Set(kPage, PageSection::Buses, 64, PageField::Level, 0, 0, 640);
+  CopyPaste_Copy(71, 0);
+  ASSERT_EQ(CopyPaste_State().copied_flag, 2);
+  Paste_Prepare();
+  Paste_ToggleDestination(5);
+  SetOptions(1, {copyflag::kLevel});
+  ASSERT_EQ(Paste_Apply(SysCfg_GetRecord(1)), 0);
+  EXPECT_EQ(Page_Get(kPage, PageSection::Buses, 5, PageField::Level), 640);
+  EXPECT_NE(Page_Get(kPage, PageSection::Buses, 6, PageField::Level), 640);
+  EXPECT_EQ(Page_Get(kPage, PageSection::Buses, 5, PageField::Owner), 5);
+}
+
 TEST_F(Paste, AMixThatFeedsAnOutputTakesAFreeResource) {
   for (int m = 0; m < 50; ++m) Page_Set(kPage, PageSection::Mixes, m, PageField::Resource, 0, 0, 255);
   Page_Set(kPage, PageSection::Mixes, 0, PageField::Resource, 0, 0, 0);
