@@ -566,15 +566,15 @@ void PasteScreen_Enter() {
   std::snprintf(title, sizeof title, "Paste  %s  %s", CopiedIsChannel() ? "channel" : "deployment", kind.c_str());
   const std::string object = Page_GetText(clip, static_cast<PageSection>(C(kDLevelSection) <= 2 ? C(kDLevelSection) : 0),
                                           C(kDObject), PageField::ShortName);
-  const std::string pieces[4] = {std::string(title) + "  ", object + "  ", "from page  ", g.clip.source_name};
+  const std::string texts[4] = {std::string(title) + "  ", object + "  ", "from page  ", g.clip.source_name};
   const int fonts[4] = {4, 132, 4, 132};
   const int colours[4] = {226, 25, 226, 25};
   int total = 0;
-  for (int k = 0; k < 4; ++k) total += Draw_TextWidth(fonts[k], pieces[k]);
+  for (int k = 0; k < 4; ++k) total += Draw_TextWidth(fonts[k], texts[k]);
   int x = 385 - total / 2;
   for (int k = 0; k < 4; ++k) {
-    Draw_Text(x, 50, 0, fonts[k], colours[k], kTransparent, pieces[k]);
-    x += Draw_TextWidth(fonts[k], pieces[k]);
+    Draw_Text(x, 50, 0, fonts[k], colours[k], kTransparent, texts[k]);
+    x += Draw_TextWidth(fonts[k], texts[k]);
   }
 }
 
