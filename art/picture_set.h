@@ -89,6 +89,7 @@ inline constexpr ArtModule kArtModules[] = {
     {"shell3_tests", MakeDeskoraArt},
     {"shell4_tests", MakeDeskoraArt},
     {"builder_tests", MakeDeskoraArt},
+    {"shell6_tests", MakeDeskoraArt},
     {"shell_bench", MakeDeskoraArt},
     {"shell_loop_bench", MakeDeskoraArt},
     {"model_monitoring_tests", MakeDeskoraArt},

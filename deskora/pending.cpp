@@ -11,7 +11,6 @@
 #include "deskora/pending_nav_hooks.h"
 #include "deskora/pending_shell_hooks.h"
 #include "deskora/pending_show_hooks.h"
-#include "deskora/shell/copy_paste.h"
 #include "deskora/shell/effect_bay.h"
 #include "deskora/shell/frames.h"
 #include "deskora/shell/main_menu.h"
@@ -113,10 +112,6 @@ void Reset() {
 }
 }  // namespace pending_shell
 
-// ---- Copy and paste (deskora/shell/copy_paste.h) ----
-void CopyPaste_Copy(int strip, int quiet) {
-  pending_show::Record("CopyPaste_Copy " + std::to_string(strip) + " " + std::to_string(quiet));
-}
 
 // ---- Effect bay (deskora/shell/effect_bay.h) ----
 void Effects_SyncPlugins() { pending_show::Record("Effects_SyncPlugins"); }

@@ -42,6 +42,7 @@
 #include "deskora/shell/effect_bay.h"
 #include "deskora/shell/main_window.h"
 #include "deskora/shell/message_boxes.h"
+#include "deskora/shell/copy_paste.h"
 #include "deskora/shell/mix_screen.h"
 #include "deskora/shell/popups.h"
 #include "deskora/shell/screens.h"
@@ -328,6 +329,7 @@ int Startup_Run() {
   Trace("FirstScreen");
   MixScreen_Register();
   BuilderScreen_Register();
+  CopyPaste_Register();
   if (!g_config_loaded) {
     Screen_SetPreviousMain(2);
     Screen_Request(kScreenSystemSetup);
