@@ -93,6 +93,8 @@ std::vector<std::array<int, 3>> rack_panels;
 std::vector<int> autohide_suspends;
 std::vector<std::pair<DebugGraph, std::int32_t>> debug_samples;
 std::vector<std::array<int, 2>> panel_v_moves;
+std::vector<HintLend> hint_lends;
+int hint_returns = 0;
 bool recording = false;
 
 void Reset() {
@@ -103,6 +105,8 @@ void Reset() {
   autohide_suspends.clear();
   debug_samples.clear();
   panel_v_moves.clear();
+  hint_lends.clear();
+  hint_returns = 0;
 }
 }  // namespace pending_shell
 
@@ -160,6 +164,14 @@ void Hotkey_ToggleMtcPlay() { pending_show::Record("Hotkey_ToggleMtcPlay"); }
 // ---- Patch window (deskora/windows/patch_window.h) ----
 void PatchWindow_MovePanelV(int left, int top) {
   if (pending_shell::recording) pending_shell::panel_v_moves.push_back({left, top});
+}
+void PatchWindow_LendHint(plat::ui::Form* parent, int left, int top, int width, int height,
+                          const std::string& caption, bool visible) {
+  if (pending_shell::recording)
+    pending_shell::hint_lends.push_back({parent != nullptr, left, top, width, height, caption, visible});
+}
+void PatchWindow_ReturnHint() {
+  if (pending_shell::recording) ++pending_shell::hint_returns;
 }
 void PatchWindow_ShowRackPanel(int group, int left, int top) {
   if (pending_shell::recording) pending_shell::rack_panels.push_back({group, left, top});

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -27,6 +28,16 @@ extern std::vector<int> autohide_suspends;
 extern std::vector<std::pair<DebugGraph, std::int32_t>> debug_samples;
 // PatchWindow_MovePanelV: every (left, top).
 extern std::vector<std::array<int, 2>> panel_v_moves;
+
+// PatchWindow_LendHint: every call; PatchWindow_ReturnHint: the number of calls.
+struct HintLend {
+  bool parent = false;  // a parent form was given
+  int left = 0, top = 0, width = 0, height = 0;
+  std::string caption;
+  bool visible = false;
+};
+extern std::vector<HintLend> hint_lends;
+extern int hint_returns;
 
 // The records above (the vectors) are kept only while `recording` is set; the running
 // program, which makes these calls as it draws and every pass, never records.

@@ -41,7 +41,9 @@
 #include "deskora/shell/effect_bay.h"
 #include "deskora/shell/main_window.h"
 #include "deskora/shell/message_boxes.h"
+#include "deskora/shell/grid_screens.h"
 #include "deskora/shell/mix_screen.h"
+#include "deskora/shell/pan_screen.h"
 #include "deskora/shell/popups.h"
 #include "deskora/shell/screens.h"
 #include "deskora/windows/debug.h"
@@ -326,6 +328,8 @@ int Startup_Run() {
   g_done = true;
   Trace("FirstScreen");
   MixScreen_Register();
+  GridScreens_Register();
+  PanScreen_Register();
   if (!g_config_loaded) {
     Screen_SetPreviousMain(2);
     Screen_Request(kScreenSystemSetup);
