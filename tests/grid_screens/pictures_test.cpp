@@ -20,6 +20,8 @@ class Pictures : public GridScreensTest {
   }
   static void Show(void (*enter)(), void (*run)(), const std::string& name) {
     enter();
+    Button_InvalidateAll();
+    CheckBox_InvalidateAll();
     for (int i = 0; i < 3; ++i) Pass(run);
     Shot(name);
   }
