@@ -546,8 +546,6 @@ void PanScreen_Run() {
 int PanScreen_Leave() {
   Desk_SetCustomLeds(0);
   Desk_SetLed(13, 0);
-  // The other screens' strip panels select on every strip again.
-  for (int s = 0; s < 84; ++s) Strip_SetNoSelect(s, 0);
   return 1;
 }
 

@@ -132,14 +132,57 @@ TEST_F(PanScreenTest, SurfaceStripValuesAreClamped) {
   EXPECT_LT(S().selected_row, S().row_count);
 }
 
+TEST_F(PanScreenTest, SourceNamesFollowTheBusPatchAndTheRemotePreamps) {
+  SelectStrip(64);
+  Page_Set(kPage, PageSection::Buses, 0, PageField::Patch, 0, 0, 7);
+  Page_SetText(kPage, PageSection::IoChannels, 10, PageField::ShortName, 0, 0, "VOX");
+  PanScreen_Enter();
+  Pass(PanScreen_Run);
+  EXPECT_EQ(S().rows[0].source_name, "VOX");
+  EXPECT_EQ(S().rows[64].source_name, "No");
+  // A processing input fed from a remote preamp names the preamp's channel.
+  const int ch = Topology_ProcChannel(56, 3).channel;
+  ASSERT_LT(ch, 400);
+  Page_SetText(kPage, PageSection::IoChannels, ch, PageField::ShortName, 0, 0, "REM");
+  Page_Set(kPage, PageSection::ProcObjects, 7, PageField::Patch, 0, 0, 85);
+  // Core input 3 of group 56 carries dio input 5 (processing input 85).
+  PageObj_Set(kPage, 56, 3, objfield::kPatchKind, 6);
+  PageObj_Set(kPage, 56, 3, objfield::kPatch, 5);
+  Topology_RebuildPatchMaps();
+  ASSERT_EQ(PageObj_Get(kPage, 6, 5, objfield::kPatchKind), 56);
+  Pass(PanScreen_Run);
+  EXPECT_EQ(S().rows[0].source_name, "REM");
+}
+
+TEST_F(PanScreenTest, StripKeysOnEitherSide) {
+  SelectStrip(64);
+  PanScreen_Enter();
+  ASSERT_EQ(S().face, 1);
+  Pass(PanScreen_Run);
+  EXPECT_EQ(S().focus_strip, 64);
+  // The row side: input 7 becomes the last input and its row is selected.
+  Pass(PanScreen_Run, 195, 7);
+  EXPECT_EQ(Sel_GetInputStrip(), 7);
+  EXPECT_EQ(S().selected_row, 7);
+  // The focus side: from an input's destination list, with an AUX made current meanwhile,
+  // an input's key enters the screen again for the current strip.
+  SelectStrip(0);
+  PanScreen_Enter();
+  ASSERT_EQ(S().face, 0);
+  Pass(PanScreen_Run, 192, 65);
+  ASSERT_EQ(Sel_GetStrip(), 65);
+  EXPECT_EQ(S().face, 0);
+  Pass(PanScreen_Run, 195, 5);
+  EXPECT_EQ(Sel_GetInputStrip(), 5);
+  EXPECT_EQ(S().face, 1);
+}
+
 TEST_F(PanScreenTest, StripsOfTheRowsSideCannotBeSelectedFromThePanel) {
   SelectStrip(0);
   PanScreen_Enter();
   EXPECT_EQ(Strip_Table().strips[64].no_select, 1);
   EXPECT_EQ(Strip_Table().strips[3].no_select, 0);
   EXPECT_EQ(Strip_Table().strips[68].no_select, 1);
-  PanScreen_Leave();
-  EXPECT_EQ(Strip_Table().strips[64].no_select, 0);
 }
 
 }  // namespace
