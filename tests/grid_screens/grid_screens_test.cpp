@@ -172,3 +172,28 @@ TEST_F(GridScreenTest, ScreensAreRegistered) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GridScreensTest, SurfaceLampsFollowTheScreens) {
+  struct Case {
+    int lamp;
+    void (*enter)();
+    int (*leave)();
+  };
+  const Case cases[] = {{1, LinkScreen_Enter, LinkScreen_Leave},
+                        {16, RelaxScreen_Enter, RelaxScreen_Leave},
+                        {13, PanScreen_Enter, PanScreen_Leave}};
+  for (const auto& c : cases) {
+    c.enter();
+    EXPECT_EQ(Desk_OutputState().leds[c.lamp], 1) << c.lamp;
+    c.leave();
+    EXPECT_EQ(Desk_OutputState().leds[c.lamp], 0) << c.lamp;
+  }
+  PanScreen_Enter();
+  EXPECT_EQ(Desk_OutputState().custom_leds_on, 1);
+  PanScreen_Leave();
+  EXPECT_EQ(Desk_OutputState().custom_leds_on, 0);
+}
+
+}  // namespace
