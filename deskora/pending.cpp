@@ -95,6 +95,8 @@ std::vector<std::array<int, 3>> pcb_panel_lends;
 int pcb_panel_returns = 0;
 int pcb_panel_width = 0;
 std::vector<ResourceGauge> resource_gauges;
+std::vector<HintLend> hint_lends;
+int hint_returns = 0;
 bool recording = false;
 
 void Reset() {
@@ -109,6 +111,8 @@ void Reset() {
   pcb_panel_returns = 0;
   pcb_panel_width = 0;
   resource_gauges.clear();
+  hint_lends.clear();
+  hint_returns = 0;
 }
 }  // namespace pending_shell
 
@@ -163,6 +167,14 @@ void Hotkey_ToggleMtcPlay() { pending_show::Record("Hotkey_ToggleMtcPlay"); }
 // ---- Patch window (deskora/windows/patch_window.h) ----
 void PatchWindow_MovePanelV(int left, int top) {
   if (pending_shell::recording) pending_shell::panel_v_moves.push_back({left, top});
+}
+void PatchWindow_LendHint(plat::ui::Form* parent, int left, int top, int width, int height,
+                          const std::string& caption, bool visible) {
+  if (pending_shell::recording)
+    pending_shell::hint_lends.push_back({parent != nullptr, left, top, width, height, caption, visible});
+}
+void PatchWindow_ReturnHint() {
+  if (pending_shell::recording) ++pending_shell::hint_returns;
 }
 void PatchWindow_ShowRackPanel(int group, int left, int top) {
   if (pending_shell::recording) pending_shell::rack_panels.push_back({group, left, top});

@@ -41,6 +41,15 @@ struct ResourceGauge {
   int used_colour, free_colour;
 };
 extern std::vector<ResourceGauge> resource_gauges;
+// PatchWindow_LendHint: every call; PatchWindow_ReturnHint: the number of calls.
+struct HintLend {
+  bool parent = false;  // a parent form was given
+  int left = 0, top = 0, width = 0, height = 0;
+  std::string caption;
+  bool visible = false;
+};
+extern std::vector<HintLend> hint_lends;
+extern int hint_returns;
 
 // The records above (the vectors) are kept only while `recording` is set; the running
 // program, which makes these calls as it draws and every pass, never records.

@@ -106,6 +106,12 @@ inline constexpr Region kAboutLogo{"about logo", Sheet::Skin, 562, 131, 713, 241
 inline constexpr Region kRequestNameBand{"request name band", Sheet::Skin, 10, 30, 250, 65};
 inline constexpr Region kBadgeBackground{"badge background", Sheet::Skin, 30, 30, 60, 45};
 inline constexpr Region kStripLabelBand{"strip label band", Sheet::Skin, 0, 30, 799, 39};
+// The pan screen's column-head grounds and its header band, pieces of the plain band.
+inline constexpr Region kPanHeadGroundShort{"pan head ground short", Sheet::Skin, 20, 30, 50, 45};
+inline constexpr Region kPanHeadGroundLong{"pan head ground long", Sheet::Skin, 20, 30, 80, 45};
+inline constexpr Region kPanHeaderBand{"pan header band", Sheet::Skin, 10, 30, 700, 55};
+// The link screen's title ground, a piece of the frame bands.
+inline constexpr Region kLinkTitleGround{"link title ground", Sheet::Skin, 148, 34, 448, 84};
 // The glyphs of code-31 cells by row flag, keyed on their pixel (1, 1).
 inline constexpr Region kRowFlagOff{"row flag 0", Sheet::Skin, 28, 300, 38, 307};
 inline constexpr Region kRowFlagOn{"row flag 1", Sheet::Skin, 13, 312, 23, 319};

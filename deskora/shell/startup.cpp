@@ -43,7 +43,9 @@
 #include "deskora/shell/main_window.h"
 #include "deskora/shell/message_boxes.h"
 #include "deskora/shell/copy_paste.h"
+#include "deskora/shell/grid_screens.h"
 #include "deskora/shell/mix_screen.h"
+#include "deskora/shell/pan_screen.h"
 #include "deskora/shell/popups.h"
 #include "deskora/shell/screens.h"
 #include "deskora/windows/debug.h"
@@ -330,6 +332,8 @@ int Startup_Run() {
   MixScreen_Register();
   BuilderScreen_Register();
   CopyPaste_Register();
+  GridScreens_Register();
+  PanScreen_Register();
   if (!g_config_loaded) {
     Screen_SetPreviousMain(2);
     Screen_Request(kScreenSystemSetup);

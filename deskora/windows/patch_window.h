@@ -1,10 +1,20 @@
 #pragma once
 #include <string>
 
+namespace plat::ui {
+class Form;
+}
+
 // The patch window (its panels that other screens borrow or place).
 
 // Moves the patch window's vertical device tabs (PanelV) to (left, top) of the main window.
 void PatchWindow_MovePanelV(int left, int top);
+// Moves the hint panel (Panel3 with its label) onto parent at (left, top, width x height),
+// captions the label and shows or hides the panel.
+void PatchWindow_LendHint(plat::ui::Form* parent, int left, int top, int width, int height,
+                          const std::string& caption, bool visible);
+// Gives the hint panel back to the patch window.
+void PatchWindow_ReturnHint();
 // Places the rack panel (Edit0..Edit7) of legend group 0..7 at (left, top) and shows it.
 void PatchWindow_ShowRackPanel(int group, int left, int top);
 

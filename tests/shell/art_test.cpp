@@ -135,12 +135,20 @@ TEST_F(ArtTest, PopupAndGridPiecesAreDrawnAndTheBandIsPlain) {
     EXPECT_NE(s.At((g.x1 + g.x2) / 2, (g.y1 + g.y2) / 2), s.At(g.x1 + 1, g.y1 + 1)) << g.name;
   }
   // Every row of the bands the screens restore from is one colour.
-  for (const Region& band : {skin::kRequestNameBand, skin::kBadgeBackground, skin::kStripLabelBand})
+  for (const Region& band : {skin::kRequestNameBand, skin::kBadgeBackground, skin::kStripLabelBand,
+                             skin::kPanHeadGroundShort, skin::kPanHeadGroundLong, skin::kPanHeaderBand})
     for (int y = band.y1; y <= band.y2; ++y)
       for (int x = std::max(band.x1, 3); x <= std::min(band.x2, 794); ++x) ASSERT_EQ(s.At(x, y), s.At(3, y)) << band.name;
   EXPECT_NE(Draw_GetImagePixelIndex(skin::kLegendBackX, skin::kLegendBackY, kImageSkin), kNoPaletteIndex);
   // The swatches under the legends are kept.
   for (const auto& sw : skin::kKindSwatches) EXPECT_EQ(Draw_GetImagePixelIndex(sw.x, sw.y, kImageSkin), sw.palette_index);
+}
+
+TEST_F(ArtTest, LinkTitleGroundLiesInsideTheFrameBands) {
+  const Region& g = skin::kLinkTitleGround;
+  const Region& f = skin::kFrameBands;
+  EXPECT_TRUE(g.x1 >= f.x1 && g.x2 <= f.x2 && g.y1 >= f.y1 && g.y2 <= f.y2);
+  EXPECT_GE(Colours(Draw_Image(kImageSkin), g).size(), 1u);
 }
 
 TEST_F(ArtTest, MeterPiecesLieOnTheMeterPictureAndDoNotOverlap) {

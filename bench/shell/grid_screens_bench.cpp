@@ -1,0 +1,76 @@
+// Speed of one pass of the four assignment grids and of the pan screen with nothing changed
+// on an 84-strip console; they refill from the model every pass (goal: under 2 ms each).
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+#include "deskora/engine/input_event.h"
+#include "deskora/model/console_state.h"
+#include "deskora/model/midi_mutes.h"
+#include "deskora/model/page_access.h"
+#include "deskora/model/page_buffers.h"
+#include "deskora/model/page_objects.h"
+#include "deskora/model/selection.h"
+#include "deskora/model/show_config.h"
+#include "deskora/shell/draw.h"
+#include "deskora/shell/grid_screens.h"
+#include "deskora/shell/pan_screen.h"
+#include "platform/sys/module.h"
+
+namespace {
+
+constexpr int kPage = 0;
+
+void SetKind(int strip, int kind) { ShowCfg_Set(ShowCfgKey::PageGroups, 100, pgitem::kStripKind, strip, kind); }
+void SetBus(int bus, int owner) { Page_Set(kPage, PageSection::Buses, bus, PageField::Owner, 0, 0, owner); }
+void SetMix(int mix, int owner) { Page_Set(kPage, PageSection::Mixes, mix, PageField::Owner, 0, 0, owner); }
+
+void Prepare(int strip) {
+  static const bool ready = [] {
+    if (!Draw_LoadScreenImagesFrom(plat::sys::ThisModule()).ok()) std::abort();
+    PageBuf_Allocate();
+    MidiMute_Init();
+    State_Set(StateKey::PageCount, 1);
+    State_Set(StateKey::CurrentPage, kPage);
+    for (int b = 0; b < 105; ++b) SetBus(b, 255);
+    for (int m = 0; m < 50; ++m) SetMix(m, 255);
+    for (int s = 0; s < 84; ++s) SetKind(s, 255);
+    for (int s = 0; s < 64; ++s) {
+      SetKind(s, 0);
+      SetBus(s, s);
+    }
+    const int kinds[][2] = {{64, 3}, {65, 3}, {66, 4}, {67, 4}, {68, 5}, {69, 5}, {83, 2}, {78, 8}, {80, 9}};
+    for (const auto& k : kinds) SetKind(k[0], k[1]);
+    for (int m = 0; m < 6; ++m) SetMix(m, 64 + m);
+    SetMix(6, 83);
+    return true;
+  }();
+  (void)ready;
+  Sel_SetStrip(strip, 1);
+  Draw_SelectTarget(0);
+  InputEvent_Clear();
+}
+
+template <void (*Enter)(), void (*Run)()>
+void IdlePass(benchmark::State& state, int strip) {
+  Prepare(strip);
+  Enter();
+  Run();
+  Run();
+  for (auto _ : state) Run();
+}
+
+void BM_LinkIdlePass(benchmark::State& s) { IdlePass<LinkScreen_Enter, LinkScreen_Run>(s, 5); }
+void BM_MuteMidiIdlePass(benchmark::State& s) { IdlePass<MuteMidiScreen_Enter, MuteMidiScreen_Run>(s, 5); }
+void BM_RelaxIdlePass(benchmark::State& s) { IdlePass<RelaxScreen_Enter, RelaxScreen_Run>(s, 5); }
+void BM_FaderStartIdlePass(benchmark::State& s) { IdlePass<FaderStartScreen_Enter, FaderStartScreen_Run>(s, 5); }
+void BM_PanDestinationsIdlePass(benchmark::State& s) { IdlePass<PanScreen_Enter, PanScreen_Run>(s, 5); }
+void BM_PanSourcesIdlePass(benchmark::State& s) { IdlePass<PanScreen_Enter, PanScreen_Run>(s, 64); }
+BENCHMARK(BM_LinkIdlePass)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MuteMidiIdlePass)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RelaxIdlePass)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FaderStartIdlePass)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PanDestinationsIdlePass)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PanSourcesIdlePass)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
