@@ -88,6 +88,7 @@ inline constexpr ArtModule kArtModules[] = {
     {"shell2_tests", MakeDeskoraArt},
     {"shell3_tests", MakeDeskoraArt},
     {"shell4_tests", MakeDeskoraArt},
+    {"shell5_tests", MakeDeskoraArt},
     {"shell_bench", MakeDeskoraArt},
     {"shell_loop_bench", MakeDeskoraArt},
     {"model_monitoring_tests", MakeDeskoraArt},

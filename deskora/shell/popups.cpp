@@ -26,6 +26,7 @@
 #include "deskora/shell/frames.h"
 #include "deskora/shell/main_window.h"
 #include "deskora/shell/message_boxes.h"
+#include "deskora/shell/settings_popups.h"
 #include "deskora/shell/mix_screen.h"
 #include "deskora/shell/screens.h"
 #include "deskora/shell/startup.h"
@@ -70,6 +71,11 @@ void DefaultRoutines() {
   g_routines[kPopupMonitoring] = {PopupMonitoring_Open, PopupMonitoring_Run, PopupMonitoring_Close};
   g_routines[kPopupLock] = {LockPopup_Open, LockPopup_Run, nullptr};
   g_routines[kPopupRequest] = {RequestPopup_Open, RequestPopup_Run, RequestPopup_Close};
+  g_routines[kPopupFlat] = {FlatPopup_Open, FlatPopup_Run, FlatPopup_Close};
+  g_routines[kPopupPreferences] = {PrefsPopup_Open, PrefsPopup_Run, PrefsPopup_Close};
+  g_routines[kPopupTest] = {TestPopup_Open, TestPopup_Run, nullptr};
+  g_routines[kPopupInsert] = {InsertPopup_Open, InsertPopup_Run, nullptr};
+  g_routines[kPopupTalkback] = {TalkbackPopup_Open, TalkbackPopup_Run, TalkbackPopup_Close};
   g_routines_set = true;
 }
 

@@ -1,5 +1,19 @@
 #pragma once
 // The input object panel of the patch windows.
+#include <string>
+#include <vector>
+
+namespace plat::ui {
+class Control;
+class WinControl;
+}  // namespace plat::ui
 
 // The blink phase (0 or 1) that alternating displays follow.
 int Objects_GetBlink();
+
+// The talkback input box (TBInput), lent to `form` at (left, top) while talkback is edited
+// there; answers the box. Given back to this window by Objects_ReturnTalkbackBox.
+plat::ui::Control* Objects_LendTalkbackBox(plat::ui::WinControl* form, int left, int top);
+void Objects_ReturnTalkbackBox();
+// Fills the talkback input box with the inputs the talkback can take.
+void Objects_FillTalkbackInputs();

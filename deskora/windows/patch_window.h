@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 // The patch window (its panels that other screens borrow or place).
@@ -24,3 +25,7 @@ void Patch_RecheckMixBuses(int mix);
 void Patch_ReleaseGroupProcessing(int strip);
 // Resets on every page strip s's object without a side strip.
 void Patch_ReleaseStripProcessing(int strip);
+
+// The page of the last EtherSound patch refresh; the patch window refreshes its EtherSound
+// patching when it differs from the current page (-1 forces the next refresh).
+std::int32_t& Patch_EsRefreshPage();
