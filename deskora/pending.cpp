@@ -113,6 +113,7 @@ void Builder_InitFaderMap(int console_type) {
   pending_show::Record("Builder_InitFaderMap " + std::to_string(console_type));
 }
 void Builder_ScanFaderKinds() { pending_show::Record("Builder_ScanFaderKinds"); }
+void Builder_RequestApply() { pending_show::Record("Builder_RequestApply"); }
 void Builder_ApplyConfiguration() { pending_show::Record("Builder_ApplyConfiguration"); }
 
 // ---- Copy and paste (deskora/shell/copy_paste.h) ----

@@ -41,6 +41,7 @@
 #include "deskora/shell/effect_bay.h"
 #include "deskora/shell/main_window.h"
 #include "deskora/shell/message_boxes.h"
+#include "deskora/shell/file_screens.h"
 #include "deskora/shell/mix_screen.h"
 #include "deskora/shell/popups.h"
 #include "deskora/shell/screens.h"
@@ -326,6 +327,7 @@ int Startup_Run() {
   g_done = true;
   Trace("FirstScreen");
   MixScreen_Register();
+  EditScreen_Register();
   if (!g_config_loaded) {
     Screen_SetPreviousMain(2);
     Screen_Request(kScreenSystemSetup);
