@@ -240,6 +240,15 @@ void DrawSkin(Raster& r) {
 
   DrawStripPieces(r);
 
+  // The EDIT screen's arrow: a light arrow pointing right on the dark body.
+  {
+    const auto& g = skin::kEditArrow;
+    Fill(r, g.x1, g.y1, g.x2, g.y2, kNight);
+    const double cy = (g.y1 + g.y2 + 1) / 2.0;
+    Fill(r, g.x1 + 2, g.y1 + 4, g.x2 - 7, g.y2 - 4, kLight);
+    r.Triangle(g.x2 - 8, g.y1 + 0.5, g.x2 - 8, g.y2 + 0.5, g.x2 - 1, cy, P(kLight));
+  }
+
   // Swatches of the strip kinds.
   for (const auto& s : skin::kKindSwatches) {
     Fill(r, s.x - 7, s.y - 7, s.x + 7, s.y + 7, kInk);

@@ -32,6 +32,7 @@
 #include "deskora/shell/message_boxes.h"
 #include "deskora/shell/popups.h"
 #include "deskora/shell/screens.h"
+#include "deskora/shell/skin_regions.h"
 #include "deskora/shell/widgets.h"
 #include "deskora/windows/page_groups.h"
 #include "deskora/windows/text_entry.h"
@@ -64,6 +65,7 @@ int PageGroupOf(int page) {
 // ---- EDIT screen ----
 EditScreenState g_edit;
 constexpr int kListPages = 0, kListDisk = 1, kListShows = 2;
+constexpr int kExtensionColumn = 60;
 
 struct Panel {
   std::unique_ptr<plat::ui::Panel> panel;
@@ -147,7 +149,7 @@ constexpr int kListPopupPages = 4;
 
 void SetUpShowList(int type) {
   const PopupGeometry g = Popup_GetTitleAndSize(type);
-  List_Setup(kListShows, g.x + (g.width - 120) / 2, g.y + 38, 0, 0, 15, 20, 120, 3, 0, 0);
+  List_Setup(kListShows, g.x + (g.width - 120) / 2, g.y + 38, 0, 0, 15, 20, 120, 3, 0, kExtensionColumn);
   List_FillWithFiles(kListShows, kRootShows, "FILES", "", "", ShowName());
   List_Redraw(kListShows);
 }
@@ -333,7 +335,8 @@ void EditScreen_FillLists(int list) {
 }
 
 void EditScreen_DrawHeader() {
-  Draw_Blit(30, 30, 230, 45, 420, 60, kImageSkin);
+  const auto& ground = skin::kShowNameGround;
+  Draw_Blit(ground.x1, ground.y1, ground.x2, ground.y2, 420, 60, kImageSkin);
   Draw_Text(420, 60, kAlignLeft, 131, kWhite, kTransparent, ShowName());
   for (int list : {kListShows, kListDisk, kListPages}) EditScreen_FillLists(list);
 }
@@ -355,13 +358,14 @@ void EditScreen_Enter() {
   g_edit.chosen = g_edit.drawn = ShowName();
   g_edit.page_count = PageCount();
   g_edit.preview = status_kavi() == kKaviOffLine ? 1 : 0;
-  List_Setup(kListShows, 50, 120, 0, 0, 15, 15, 100, 2, 0, 0);
-  List_Setup(kListDisk, 200, 120, 0, 0, 15, 15, 100, 2, 0, 0);
+  // File lists show the extension after the name.
+  List_Setup(kListShows, 50, 120, 0, 0, 15, 15, 100, 2, 0, kExtensionColumn);
+  List_Setup(kListDisk, 200, 120, 0, 0, 15, 15, 100, 2, 0, kExtensionColumn);
   List_Setup(kListPages, 440, 120, 0, PageCount(), 15, 15, 100, 2, 0, 0);
   EditScreen_DrawHeader();
   SelectPage(CurrentPage());
-  Draw_Blit(80, 430, 100, 439, 360, 172, kImageSkin);
-  Draw_Blit(80, 430, 100, 439, 360, 282, kImageSkin);
+  const auto& arrow = skin::kEditArrow;
+  for (int y : {172, 282}) Draw_Blit(arrow.x1, arrow.y1, arrow.x2, arrow.y2, 360, y, kImageSkin);
   Draw_Text(50, 500, kAlignLeft, 2, kWhite, kTransparent, "If you're not sure of the patch and routing configuration,");
   Draw_Text(50, 520, kAlignLeft, 2, kWhite, kTransparent, "use OFFLINE status and check before running an inserted page.");
 }

@@ -103,6 +103,10 @@ inline constexpr Region kAboutLogo{"about logo", Sheet::Skin, 562, 131, 713, 241
 inline constexpr Region kRequestNameBand{"request name band", Sheet::Skin, 10, 30, 250, 65};
 inline constexpr Region kBadgeBackground{"badge background", Sheet::Skin, 30, 30, 60, 45};
 inline constexpr Region kStripLabelBand{"strip label band", Sheet::Skin, 0, 30, 799, 39};
+// The EDIT screen: the ground under the show name, and the arrow from the pages on disk to
+// the pages in memory.
+inline constexpr Region kShowNameGround{"show name ground", Sheet::Skin, 30, 30, 230, 45};
+inline constexpr Region kEditArrow{"edit arrow", Sheet::Skin, 80, 430, 100, 439};
 // The glyphs of code-31 cells by row flag, keyed on their pixel (1, 1).
 inline constexpr Region kRowFlagOff{"row flag 0", Sheet::Skin, 28, 300, 38, 307};
 inline constexpr Region kRowFlagOn{"row flag 1", Sheet::Skin, 13, 312, 23, 319};

@@ -114,7 +114,7 @@ TEST_F(ArtTest, SkinPixelsReadBackAsExactPaletteColours) {
 
 TEST_F(ArtTest, PopupAndGridPiecesAreDrawnAndTheBandIsPlain) {
   const auto& s = Draw_Image(kImageSkin);
-  std::vector<Region> drawn = {skin::kAboutLogo, skin::kRowFlagOff, skin::kRowFlagOn};
+  std::vector<Region> drawn = {skin::kAboutLogo, skin::kRowFlagOff, skin::kRowFlagOn, skin::kEditArrow};
   for (const auto& l : skin::kSideLegends) {
     drawn.push_back({"left legend", Sheet::Skin, l.left_x, l.left_y, l.left_x + skin::kLegendW - 1,
                      l.left_y + skin::kLegendH - 1});
@@ -134,7 +134,8 @@ TEST_F(ArtTest, PopupAndGridPiecesAreDrawnAndTheBandIsPlain) {
     EXPECT_NE(s.At((g.x1 + g.x2) / 2, (g.y1 + g.y2) / 2), s.At(g.x1 + 1, g.y1 + 1)) << g.name;
   }
   // Every row of the bands the screens restore from is one colour.
-  for (const Region& band : {skin::kRequestNameBand, skin::kBadgeBackground, skin::kStripLabelBand})
+  for (const Region& band :
+       {skin::kRequestNameBand, skin::kBadgeBackground, skin::kStripLabelBand, skin::kShowNameGround})
     for (int y = band.y1; y <= band.y2; ++y)
       for (int x = std::max(band.x1, 3); x <= std::min(band.x2, 794); ++x) ASSERT_EQ(s.At(x, y), s.At(3, y)) << band.name;
   EXPECT_NE(Draw_GetImagePixelIndex(skin::kLegendBackX, skin::kLegendBackY, kImageSkin), kNoPaletteIndex);
