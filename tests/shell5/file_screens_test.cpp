@@ -1,5 +1,8 @@
 // Shows and pages on the temporary data folder: new shows both ways, the refusals, page
 // insertion and removal, and the EDIT screen's off-line buttons.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 
 #include "deskora/engine/kavi_link.h"
@@ -172,6 +175,135 @@ TEST_F(Files, EditScreenInsertsThePageOnDiskAfterTheSelectedPage) {
   ASSERT_EQ(State_Get(StateKey::PageCount), count + 1);
   EXPECT_EQ(Name(count), List_GetItemText(kListItemText, 1, 0));
   EXPECT_EQ(List_GetProperty(kListSelection, 0), count) << "the new last page";
+  EditScreen_Leave();
+}
+
+}  // namespace
+
+namespace {
+
+class FilePopups : public Files {
+ protected:
+  static std::filesystem::path ShowFile(const std::string& show) {
+    for (const auto& e : std::filesystem::directory_iterator(Files_ShowFolderPath(2, show)))
+      if (e.path().extension() == ".CFG" || e.path().extension() == ".cfg") return e.path();
+    return {};
+  }
+  static std::string Bytes(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  static void Write(const std::filesystem::path& p, const std::string& bytes) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << bytes;
+  }
+  static int IndexOf(int list, const std::string& text) {
+    for (int i = 0; i < List_GetProperty(kListCount, list); ++i)
+      if (List_GetItemText(kListItemText, list, i) == text) return i;
+    return -1;
+  }
+  // FILE LOAD with `show` chosen and OK; the popup closes on the next pass.
+  void LoadThroughThePopup(const std::string& show) {
+    Popup_PushForTests(kPopupFileLoad);
+    FileLoadPopup_Open();
+    const int i = IndexOf(2, show);
+    ASSERT_GE(i, 0) << show;
+    List_SetProperty(kListSelection, 2, i);
+    Event(kOk, FileLoadPopup_Run);
+    FileLoadPopup_Run();
+    EXPECT_FALSE(Popup_IsOnTop(kPopupFileLoad));
+  }
+};
+
+TEST_F(FilePopups, FileLoadLoadsTheChosenShow) {
+  State_Set(StateKey::PageCount, 4);
+  SaveAs("SMALL");
+  State_Set(StateKey::PageCount, 6);
+  SaveAs("OTHER");
+  LoadThroughThePopup("SMALL");
+  EXPECT_EQ(Show(), "SMALL");
+  EXPECT_EQ(State_Get(StateKey::PageCount), 4);
+  EXPECT_EQ(Name(3), "P3");
+}
+
+TEST_F(FilePopups, DamagedShowFilesFallBackToANewShowAndStayOnDisk) {
+  SaveAs("GOOD");
+  const std::string good = Bytes(ShowFile("GOOD"));
+  ASSERT_GT(good.size(), 8u);
+  std::string wrong_sum = good;
+  wrong_sum[good.size() / 2] = static_cast<char>(wrong_sum[good.size() / 2] ^ 0x5A);
+  const std::vector<std::pair<std::string, std::string>> damaged = {
+      {"SHORT", good.substr(0, good.size() - 1)}, {"SUM", wrong_sum}};
+  for (const auto& [name, bytes] : damaged) {
+    SaveAs(name);
+    Write(ShowFile(name), bytes);
+  }
+  SaveAs("HOME");
+  for (const auto& [name, bytes] : damaged) {
+    LoadThroughThePopup(name);
+    EXPECT_NE(Show(), name) << "a new default show";
+    EXPECT_EQ(Bytes(ShowFile(name)), bytes) << name;
+  }
+  EXPECT_EQ(Bytes(ShowFile("GOOD")), good);
+}
+
+TEST_F(FilePopups, OddShowNamesAreListedAndDeletedThroughThePathBuilder) {
+  SaveAs("A B%\xE9");
+  SaveAs("HOME");
+  Popup_PushForTests(kPopupFileDelete);
+  FileDeletePopup_Open();
+  const int i = IndexOf(2, "A B%\xE9");
+  ASSERT_GE(i, 0);
+  List_SetProperty(kListSelection, 2, i);
+  msgbox_seam::QueueAnswers({1});
+  Event(kOk, FileDeletePopup_Run);
+  EXPECT_FALSE(Popup_IsOnTop(kPopupFileDelete));
+  EXPECT_FALSE(ShowOnDisk("A B%\xE9"));
+  EXPECT_TRUE(ShowOnDisk("HOME"));
+}
+
+TEST_F(FilePopups, PageGotoAndPageLoad) {
+  SaveAs("SHOW");
+  Popup_PushForTests(kPopupPageGoto);
+  PageGotoPopup_Open();
+  EXPECT_EQ(Led(33), 1);
+  List_SetProperty(kListSelection, 4, 6);
+  Event(kOk, PageGotoPopup_Run);
+  EXPECT_FALSE(Popup_IsOnTop(kPopupPageGoto));
+  EXPECT_EQ(State_Get(StateKey::CurrentPage), 6);
+  EXPECT_EQ(Led(33), 0);
+
+  // PAGE LOAD reads the page again from its file.
+  Page_Set(2, PageSection::Header, 0, PageField::MidiBank, 0, 0, 9);
+  Popup_PushForTests(kPopupPageLoad);
+  PageLoadPopup_Open();
+  List_SetProperty(kListSelection, 4, 2);
+  msgbox_seam::QueueAnswers({0, 0});
+  Event(kOk, PageLoadPopup_Run);
+  EXPECT_FALSE(Popup_IsOnTop(kPopupPageLoad));
+  EXPECT_EQ(State_Get(StateKey::CurrentPage), 2);
+  EXPECT_NE(Page_Get(2, PageSection::Header, 0, PageField::MidiBank), 9);
+  Popup_PushForTests(kPopupPageLoad);
+  PageLoadPopup_Open();
+  Event(177, PageLoadPopup_Run);
+  EXPECT_FALSE(Popup_IsOnTop(kPopupPageLoad));
+}
+
+TEST_F(FilePopups, EditInsertFromAnotherShowAsksBeforeOverwriting) {
+  SaveAs("OTHER");
+  SaveAs("SHOW");
+  const int count = State_Get(StateKey::PageCount);
+  EditScreen_Enter();
+  EditScreen_Run();
+  List_SetProperty(kListSelection, 2, IndexOf(2, "OTHER"));
+  EditScreen_Run();  // the chosen show's pages
+  ASSERT_EQ(EditScreen_State().chosen, "OTHER");
+  List_SetProperty(kListSelection, 1, IndexOf(1, "P1"));
+  msgbox_seam::TakeAskedTexts();
+  msgbox_seam::QueueAnswers({0});
+  Event(9, EditScreen_Run);
+  EXPECT_EQ(msgbox_seam::TakeAskedTexts(), std::vector<std::string>{"Overwrite P1"});
+  EXPECT_EQ(State_Get(StateKey::PageCount), count) << "Cancel inserts nothing";
   EditScreen_Leave();
 }
 
