@@ -163,6 +163,23 @@ TEST_F(Files, EditScreenOfflineButtonsDoNothing) {
   EXPECT_FALSE(EditScreen_PanelVisible());
 }
 
+TEST_F(Files, EditScreenArrowsMoveTheFocus) {
+  SaveAs("SHOW");
+  EditScreen_Enter();
+  EditScreen_Run();
+  EXPECT_EQ(EditScreen_State().focus, 0);
+  for (int expected : {1, 2, 2}) {
+    Event(122, EditScreen_Run);
+    EXPECT_EQ(EditScreen_State().focus, expected);
+  }
+  for (int expected : {1, 0, 0}) {
+    Event(121, EditScreen_Run);
+    EXPECT_EQ(EditScreen_State().focus, expected);
+  }
+  EditScreen_Leave();
+  EXPECT_EQ(Led(26), 0);
+}
+
 TEST_F(Files, EditScreenInsertsThePageOnDiskAfterTheSelectedPage) {
   SaveAs("SHOW");
   const int count = State_Get(StateKey::PageCount);
