@@ -523,7 +523,8 @@ void PageLoadPopup_Run() {
     Show_LoadState(kRootShows);
     if (n >= 0 && n < PageCount()) {
       Sel_GotoPage(n);
-      PageFile_Load(CurrentPage(), kRootShows, ShowName(), name);
+      // The page change may have been refused at its question: read only the page asked for.
+      if (CurrentPage() == n && PageName(n) == name) PageFile_Load(n, kRootShows, ShowName(), name);
     }
   }
   if ((row != 0 || InputEvent_GetCode() == 177) && Popup_IsOnTop(kPopupPageLoad)) Popup_Close();

@@ -171,6 +171,11 @@ TEST_F(Settings, InsertRows) {
   const int owner = Page_Get(kPage, PageSection::Buses, 7, PageField::Owner);
   std::string channel = Page_GetText(kPage, PageSection::Strips, owner, PageField::ShortName);
   EXPECT_EQ(held->channel.substr(0, channel.size()), channel);
+  const int io = Page_Get(kPage, PageSection::ProcObjects, 7, PageField::Patch);
+  const std::string input = Page_GetText(kPage, PageSection::IoChannels, io, PageField::ShortName);
+  EXPECT_EQ(held->input.substr(0, input.size()), input);
+  EXPECT_GE(held->input.size(), 4u) << "padded";
+  EXPECT_EQ(held->name.size(), 8u) << "padded";
   EXPECT_TRUE(held->on_off == "ON" || held->on_off == "OFF");
   EXPECT_LE(InsertPopup_ItemText(*held).size(), 41u);
 
