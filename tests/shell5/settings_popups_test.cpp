@@ -155,6 +155,18 @@ TEST_F(Settings, TestPopupTextsSourceAndSwitch) {
   EXPECT_EQ(Page_Get(kPage, PageSection::ProcObjects, object, PageField::TestSignal), 1);
 }
 
+TEST_F(Settings, TestPopupWithoutAProcessingObjectStaysSo) {
+  Sel_SetStrip(79, 1);  // a VCA
+  Popup_PushForTests(kPopupTest);
+  TestPopup_Open();
+  ASSERT_EQ(TestPopup_State(), 255);
+  ClickAt(35, 80 + 5, TestPopup_Run);  // Pink noise
+  EXPECT_EQ(SysCfg_Get(2), 193);
+  EXPECT_EQ(TestPopup_State(), 255) << "no test switch to offer";
+  Event(kOk, TestPopup_Run);
+  EXPECT_FALSE(Popup_IsOnTop(kPopupTest));
+}
+
 TEST_F(Settings, InsertRows) {
   Sel_SetStrip(0, 1);
   ASSERT_EQ(Sel_GetTarget(0), 5);
