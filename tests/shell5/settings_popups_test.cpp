@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "deskora/model/inserts.h"
+#include "deskora/model/io_names.h"
 #include "deskora/model/show_config.h"
 #include "deskora/model/system_config.h"
 #include "deskora/windows/patch_window.h"
@@ -58,6 +59,30 @@ TEST_F(Settings, FlatEqKeyWithoutGraphicEqToggleOnceAndCancelChangesNothing) {
   Event(180, FlatPopup_Run);
   EXPECT_FALSE(Popup_IsOnTop(kPopupFlat));
   EXPECT_EQ(PageBytes(kPage), before);
+}
+
+TEST_F(Settings, FlatEqKeyAlternatesWithAGraphicEq) {
+  Sel_SetStrip(64, 1);  // an AUX: mix 0 on processing channel 5
+  for (int slot = 0; slot < 20; ++slot) State_SetAt(StateKey::BoardTable, slot, 0, 0, boardkind::kQb8);
+  MixScreen_SetPanelMode(0);
+  ASSERT_EQ(Sel_GetTarget(0), 4);
+  ASSERT_TRUE(FlatPopup_HasGraphicEq());
+  const PageSection s = Sec();
+  const int i = Sel_GetTarget(1);
+  for (int b = 0; b < 2; ++b) Page_Set(kPage, s, i, PageField::Eq, 0, eqcode::kGraphic1 + b, 40);
+  Popup_PushForTests(kPopupFlat);
+  FlatPopup_Open();
+  const std::array<std::array<std::uint8_t, 2>, 4> turns = {{{1, 0}, {1, 1}, {0, 1}, {0, 0}}};
+  for (const auto& t : turns) {
+    Event(170, FlatPopup_Run);
+    EXPECT_EQ(FlatPopup_State().flags[2], t[0]);
+    EXPECT_EQ(FlatPopup_State().flags[3], t[1]);
+  }
+  Event(170, FlatPopup_Run);
+  Event(170, FlatPopup_Run);  // G EQU on again
+  FlatPopup_State().result = 1;
+  FlatPopup_Run();
+  for (int b = 0; b < 2; ++b) EXPECT_EQ(Page_Get(kPage, s, i, PageField::Eq, 0, eqcode::kGraphic1 + b), 127) << b;
 }
 
 TEST_F(Settings, PrefsTextsAndTimeRepair) {
