@@ -325,3 +325,39 @@ TEST_F(FilePopups, EditInsertFromAnotherShowAsksBeforeOverwriting) {
 }
 
 }  // namespace
+
+namespace {
+
+using Damaged = FilePopups;
+
+TEST_F(Damaged, ATemplateThatCannotBeReadCreatesNothing) {
+  SaveAs("NEWFILE");
+  const auto file = ShowFile("NEWFILE");
+  const std::string bytes = Bytes(file).substr(0, 10);
+  Write(file, bytes);
+  SaveAs("HOME");
+  msgbox_seam::QueueAnswers({1});  // Default
+  text_entry_seam::QueueAnswers({std::string("MYSHOW"), std::string("FIRST")});
+  Show_NewInteractive();
+  EXPECT_NE(Show(), "MYSHOW");
+  EXPECT_NE(Show(), "NEWFILE") << "never the template's name";
+  EXPECT_FALSE(ShowOnDisk("MYSHOW"));
+  EXPECT_EQ(Bytes(file), bytes);
+}
+
+TEST_F(Damaged, ADamagedPageFileIsNotInserted) {
+  SaveAs("OTHER");
+  std::filesystem::path page_file;
+  for (const auto& e : std::filesystem::directory_iterator(Files_ShowFolderPath(2, "OTHER")))
+    if (e.path().stem() == "P1" && e.path().extension() == "." + Files_ExtensionOfType(kFileTypePage))
+      page_file = e.path();
+  ASSERT_FALSE(page_file.empty());
+  Write(page_file, Bytes(page_file).substr(0, 100));
+  SaveAs("SHOW");
+  const int count = State_Get(StateKey::PageCount);
+  Page_InsertFromDisk("OTHER", "P1", "P1", 2);
+  EXPECT_EQ(State_Get(StateKey::PageCount), count);
+  EXPECT_EQ(Name(2), "P2");
+}
+
+}  // namespace
