@@ -240,6 +240,15 @@ void DrawSkin(Raster& r) {
 
   DrawStripPieces(r);
 
+  // The EDIT screen's arrow: a light arrow pointing right on the dark body.
+  {
+    const auto& g = skin::kEditArrow;
+    Fill(r, g.x1, g.y1, g.x2, g.y2, kNight);
+    const double cy = (g.y1 + g.y2 + 1) / 2.0;
+    Fill(r, g.x1 + 2, g.y1 + 4, g.x2 - 7, g.y2 - 4, kLight);
+    r.Triangle(g.x2 - 8, g.y1 + 0.5, g.x2 - 8, g.y2 + 0.5, g.x2 - 1, cy, P(kLight));
+  }
+
   // Swatches of the strip kinds.
   for (const auto& s : skin::kKindSwatches) {
     Fill(r, s.x - 7, s.y - 7, s.x + 7, s.y + 7, kInk);
@@ -292,15 +301,6 @@ void DrawSkin(Raster& r) {
     Fill(r, g.x1 + 2, g.y1 + 2, g.x2 - 2, g.y2 - 2, kGrey);
     Bevel(r, g.x1 + 2, g.y1 + 2, g.x2 - 2, g.y2 - 2, kPale, kSteelLo);
     for (int y = g.y1 + 7; y <= g.y1 + 13; y += 3) Fill(r, g.x1 + 6, y, g.x2 - 6, y, kSteelLo);
-  }
-
-  // The EDIT arrows: a left and a right arrow on one piece.
-  {
-    const auto& g = skin::kEditArrows;
-    Fill(r, g.x1, g.y1, g.x2, g.y2, kSlate3);
-    const double cy = (g.y1 + g.y2 + 1) / 2.0;
-    r.Triangle(g.x1 + 1, cy, g.x1 + 8, cy - 4, g.x1 + 8, cy + 4, P(kLight));
-    r.Triangle(g.x2, cy, g.x2 - 7, cy - 4, g.x2 - 7, cy + 4, P(kLight));
   }
 
   // The step box: a dark well with a light rim.

@@ -91,6 +91,7 @@ inline constexpr ArtModule kArtModules[] = {
     {"builder_tests", MakeDeskoraArt},
     {"shell6_tests", MakeDeskoraArt},
     {"grid_screens_tests", MakeDeskoraArt},
+    {"shell5_tests", MakeDeskoraArt},
     {"shell_bench", MakeDeskoraArt},
     {"shell_loop_bench", MakeDeskoraArt},
     {"model_monitoring_tests", MakeDeskoraArt},

@@ -3,6 +3,7 @@
 #include "deskora/pending_hooks.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "deskora/engine/boards.h"
 #include "deskora/engine/hw_sync.h"
@@ -28,6 +29,7 @@
 #include "deskora/windows/playlist.h"
 #include "deskora/windows/synchro.h"
 #include "deskora/windows/timing.h"
+#include "platform/ui/lists.h"
 
 namespace pending {
 int confirm_replace_input = 1;
@@ -136,6 +138,23 @@ void Objects_ReturnPcbPanel() {
   if (pending_shell::recording) ++pending_shell::pcb_panel_returns;
 }
 int Objects_PcbPanelWidth() { return pending_shell::pcb_panel_width; }
+namespace {
+// The stand-in's own box, hidden, lent in place of the real one.
+std::unique_ptr<plat::ui::ComboBox> g_talkback_box;
+}  // namespace
+plat::ui::Control* Objects_LendTalkbackBox(plat::ui::WinControl* form, int left, int top) {
+  pending_show::Record("Objects_LendTalkbackBox " + std::to_string(left) + " " + std::to_string(top));
+  if (form == nullptr) return nullptr;
+  g_talkback_box = std::make_unique<plat::ui::ComboBox>(form);
+  g_talkback_box->SetVisible(false);
+  g_talkback_box->SetBounds(plat::ui::Rect{left, top, left + 120, top + 21});
+  return g_talkback_box.get();
+}
+void Objects_ReturnTalkbackBox() {
+  pending_show::Record("Objects_ReturnTalkbackBox");
+  g_talkback_box.reset();
+}
+void Objects_FillTalkbackInputs() { pending_show::Record("Objects_FillTalkbackInputs"); }
 
 // ---- Diagnostics window (deskora/windows/debug.h) ----
 void Debug_AddSample(DebugGraph graph, std::int32_t value) {
@@ -199,6 +218,11 @@ void Patch_DrawResourceGauge(int x, int y, int total, int used, const std::strin
   if (!pending_shell::recording) return;
   KeepNewest(pending_shell::resource_gauges);
   pending_shell::resource_gauges.push_back({x, y, total, used, text, used_colour, free_colour});
+}
+
+std::int32_t& Patch_EsRefreshPage() {
+  static std::int32_t page = 0;
+  return page;
 }
 
 // ---- Line links and core lists (deskora/windows/patch_window.h) ----

@@ -22,10 +22,12 @@
 #include "deskora/model/system_info.h"
 #include "deskora/model/topology.h"
 #include "deskora/shell/draw.h"
+#include "deskora/shell/file_screens.h"
 #include "deskora/shell/file_dialog_run.h"
 #include "deskora/shell/frames.h"
 #include "deskora/shell/main_window.h"
 #include "deskora/shell/message_boxes.h"
+#include "deskora/shell/settings_popups.h"
 #include "deskora/shell/mix_screen.h"
 #include "deskora/shell/screens.h"
 #include "deskora/shell/startup.h"
@@ -70,6 +72,15 @@ void DefaultRoutines() {
   g_routines[kPopupMonitoring] = {PopupMonitoring_Open, PopupMonitoring_Run, PopupMonitoring_Close};
   g_routines[kPopupLock] = {LockPopup_Open, LockPopup_Run, nullptr};
   g_routines[kPopupRequest] = {RequestPopup_Open, RequestPopup_Run, RequestPopup_Close};
+  g_routines[kPopupFileLoad] = {FileLoadPopup_Open, FileLoadPopup_Run, nullptr};
+  g_routines[kPopupFileDelete] = {FileDeletePopup_Open, FileDeletePopup_Run, nullptr};
+  g_routines[kPopupPageLoad] = {PageLoadPopup_Open, PageLoadPopup_Run, PageLoadPopup_Close};
+  g_routines[kPopupPageGoto] = {PageGotoPopup_Open, PageGotoPopup_Run, PageGotoPopup_Close};
+  g_routines[kPopupFlat] = {FlatPopup_Open, FlatPopup_Run, FlatPopup_Close};
+  g_routines[kPopupPreferences] = {PrefsPopup_Open, PrefsPopup_Run, PrefsPopup_Close};
+  g_routines[kPopupTest] = {TestPopup_Open, TestPopup_Run, nullptr};
+  g_routines[kPopupInsert] = {InsertPopup_Open, InsertPopup_Run, nullptr};
+  g_routines[kPopupTalkback] = {TalkbackPopup_Open, TalkbackPopup_Run, TalkbackPopup_Close};
   g_routines_set = true;
 }
 

@@ -45,8 +45,6 @@ inline constexpr Region kListTrack{"list track", Sheet::Skin, 110, 319, 129, 339
 inline constexpr Region kListDown{"list down arrow", Sheet::Skin, 110, 508, 129, 528};
 inline constexpr Region kListThumb{"list thumb", Sheet::Skin, 110, 533, 129, 553};
 
-// The EDIT screen's arrows between its lists: left and right, side by side.
-inline constexpr Region kEditArrows{"edit arrows", Sheet::Skin, 80, 430, 100, 439};
 
 // The step box face, and the knob value boxes.
 inline constexpr Region kStepBox{"step box", Sheet::Skin, 625, 570, 795, 597};
@@ -112,6 +110,10 @@ inline constexpr Region kPanHeadGroundLong{"pan head ground long", Sheet::Skin, 
 inline constexpr Region kPanHeaderBand{"pan header band", Sheet::Skin, 10, 30, 700, 55};
 // The link screen's title ground, a piece of the frame bands.
 inline constexpr Region kLinkTitleGround{"link title ground", Sheet::Skin, 148, 34, 448, 84};
+// The EDIT screen: the ground under the show name, and the arrow from the pages on disk to
+// the pages in memory.
+inline constexpr Region kShowNameGround{"show name ground", Sheet::Skin, 30, 30, 230, 45};
+inline constexpr Region kEditArrow{"edit arrow", Sheet::Skin, 80, 430, 100, 439};
 // The glyphs of code-31 cells by row flag, keyed on their pixel (1, 1).
 inline constexpr Region kRowFlagOff{"row flag 0", Sheet::Skin, 28, 300, 38, 307};
 inline constexpr Region kRowFlagOn{"row flag 1", Sheet::Skin, 13, 312, 23, 319};

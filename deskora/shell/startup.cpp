@@ -44,6 +44,7 @@
 #include "deskora/shell/message_boxes.h"
 #include "deskora/shell/copy_paste.h"
 #include "deskora/shell/grid_screens.h"
+#include "deskora/shell/file_screens.h"
 #include "deskora/shell/mix_screen.h"
 #include "deskora/shell/pan_screen.h"
 #include "deskora/shell/popups.h"
@@ -334,6 +335,7 @@ int Startup_Run() {
   CopyPaste_Register();
   GridScreens_Register();
   PanScreen_Register();
+  EditScreen_Register();
   if (!g_config_loaded) {
     Screen_SetPreviousMain(2);
     Screen_Request(kScreenSystemSetup);

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 namespace plat::ui {
@@ -39,3 +40,6 @@ void Patch_ReleaseStripProcessing(int strip);
 // used_colour, the rest in free_colour (palette indexes).
 void Patch_DrawResourceGauge(int x, int y, int total, int used, const std::string& text, int used_colour,
                              int free_colour);
+// The page of the last EtherSound patch refresh; the patch window refreshes its EtherSound
+// patching when it differs from the current page (-1 forces the next refresh).
+std::int32_t& Patch_EsRefreshPage();

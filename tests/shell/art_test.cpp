@@ -32,7 +32,7 @@ std::vector<Region> Pieces() {
   for (const Region& r : {skin::kIconConfirm, skin::kIconCancel, skin::kCheckDisabled, skin::kCheckTicked,
                           skin::kCheckClear, skin::kListUp, skin::kListTrack, skin::kListDown, skin::kListThumb,
                           skin::kStepBox, skin::kKnobValueOn, skin::kKnobValueOff, skin::kStatusField,
-                          skin::kEditArrows})
+                          skin::kEditArrow})
     v.push_back(r);
   return v;
 }
@@ -115,7 +115,7 @@ TEST_F(ArtTest, SkinPixelsReadBackAsExactPaletteColours) {
 
 TEST_F(ArtTest, PopupAndGridPiecesAreDrawnAndTheBandIsPlain) {
   const auto& s = Draw_Image(kImageSkin);
-  std::vector<Region> drawn = {skin::kAboutLogo, skin::kRowFlagOff, skin::kRowFlagOn};
+  std::vector<Region> drawn = {skin::kAboutLogo, skin::kRowFlagOff, skin::kRowFlagOn, skin::kEditArrow};
   for (const auto& l : skin::kSideLegends) {
     drawn.push_back({"left legend", Sheet::Skin, l.left_x, l.left_y, l.left_x + skin::kLegendW - 1,
                      l.left_y + skin::kLegendH - 1});
@@ -136,7 +136,8 @@ TEST_F(ArtTest, PopupAndGridPiecesAreDrawnAndTheBandIsPlain) {
   }
   // Every row of the bands the screens restore from is one colour.
   for (const Region& band : {skin::kRequestNameBand, skin::kBadgeBackground, skin::kStripLabelBand,
-                             skin::kPanHeadGroundShort, skin::kPanHeadGroundLong, skin::kPanHeaderBand})
+                             skin::kPanHeadGroundShort, skin::kPanHeadGroundLong, skin::kPanHeaderBand,
+                             skin::kShowNameGround})
     for (int y = band.y1; y <= band.y2; ++y)
       for (int x = std::max(band.x1, 3); x <= std::min(band.x2, 794); ++x) ASSERT_EQ(s.At(x, y), s.At(3, y)) << band.name;
   EXPECT_NE(Draw_GetImagePixelIndex(skin::kLegendBackX, skin::kLegendBackY, kImageSkin), kNoPaletteIndex);
