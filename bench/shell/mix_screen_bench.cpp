@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "bench/shell/bench_console.h"
 #include "deskora/engine/input_event.h"
 #include "deskora/model/console_state.h"
 #include "deskora/model/page_access.h"
@@ -21,30 +22,11 @@
 
 namespace {
 
-constexpr int kPage = 0;
-
-void SetKind(int strip, int kind) { ShowCfg_Set(ShowCfgKey::PageGroups, 100, pgitem::kStripKind, strip, kind); }
-void SetBus(int bus, int owner) { Page_Set(kPage, PageSection::Buses, bus, PageField::Owner, 0, 0, owner); }
-void SetMix(int mix, int owner) { Page_Set(kPage, PageSection::Mixes, mix, PageField::Owner, 0, 0, owner); }
 
 void Prepare(int screen) {
   static const bool ready = [] {
-    if (!Draw_LoadScreenImagesFrom(plat::sys::ThisModule()).ok()) std::abort();
-    PageBuf_Allocate();
-    State_Set(StateKey::PageCount, 1);
-    State_Set(StateKey::CurrentPage, kPage);
-    for (int b = 0; b < 105; ++b) SetBus(b, 255);
-    for (int m = 0; m < 50; ++m) SetMix(m, 255);
-    for (int s = 0; s < 84; ++s) SetKind(s, 255);
-    for (int s = 0; s < 64; ++s) {
-      SetKind(s, 0);
-      SetBus(s, s);
-    }
-    const int kinds[][2] = {{64, 3}, {65, 3}, {66, 4}, {67, 4}, {68, 5}, {69, 5}, {83, 2}, {78, 8}, {80, 9}};
-    for (const auto& k : kinds) SetKind(k[0], k[1]);
-    for (int m = 0; m < 6; ++m) SetMix(m, 64 + m);
-    SetMix(6, 83);
-    SetMix(9, 80);
+    bench_console::Build();
+    bench_console::SetMix(9, 80);
     Sel_SetStrip(5, 1);
     return true;
   }();
