@@ -9,6 +9,8 @@
 #include "deskora/model/page_nav.h"
 #include "deskora/model/show_file.h"
 #include "deskora/model/system_config_file.h"
+#include "deskora/engine/midi.h"
+#include "sim/midi_device.h"
 #include "tests/setup/setup_fixture.h"
 
 namespace {
@@ -118,20 +120,28 @@ TEST_F(SetupTest, AccessWordIgnoresOtherKeysAndStopsAtFifteenLetters) {
   EXPECT_EQ(S().service_unlocked, 1);
 }
 
-TEST_F(SetupTest, MidiRowsTestTheCableAndSendTheSetupFile) {
+TEST_F(SetupTest, MidiCableTestAnswersFromTheCableAndEndsWhenTheRowIsLeft) {
+  std::string error;
+  auto device = sim::MidiDevice::Create(&error);
+  ASSERT_TRUE(device) << error;
+  ASSERT_TRUE(plat::sys::WriteStringSetting(plat::sys::kPlatformKey, "COM3", device->device()).ok());
+  ASSERT_EQ(Midi_OpenPort(), 1);
+  device->StartPumping();
   SetupScreen_Enter();
   Down(4);
   Plus();
-  EXPECT_EQ(S().cable_test, 1);
-  const std::string shown = SetupScreen_Value(0, 4);
-  EXPECT_TRUE(shown == "OK" || shown == "BAD") << shown;
-  // Leaving the row ends the test.
+  EXPECT_EQ(SetupScreen_Value(0, 4), "BAD");
+  device->SetLoopback(true);
+  EXPECT_EQ(SetupScreen_Value(0, 4), "OK");
   Down();
   EXPECT_EQ(S().cable_test, 0);
   EXPECT_EQ(SetupScreen_Value(0, 4), "NO");
+  // MIDI SETUP's request is served by the same pass.
   Plus();
   EXPECT_EQ(S().send_sysex, 0);
   EXPECT_EQ(SetupScreen_Value(0, 5), "NO");
+  device->StopPumping();
+  Midi_ClosePort();
 }
 
 TEST_F(SetupTest, CalibrationNeedsTheSurfaceAndHandOversAreCalled) {
@@ -171,11 +181,17 @@ TEST_F(SetupTest, ServiceRowsToggleTheirFlagsAndWindows) {
 TEST_F(SetupTest, MakePagesOverAnExistingShowAsksAndCancelStops) {
   SetupScreen_Enter();
   ASSERT_EQ(Files_ShowFileExists(kFileTypeShow, 2, "49PAGE", "49PAGE"), false);
-  // Without an existing show nothing is asked; the pass builds and goes to the builder.
+  // A modified page is offered for saving first; without an existing show nothing else is
+  // asked, and the pass builds and goes to the builder.
+  State_SetName(StateKey::ShowName, 0, "OLD");
+  State_Set(StateKey::PageCount, 1);
+  Page_SetText(0, PageSection::Header, 0, PageField::PageName, 0, 0, "MINE");
+  Page_Set(0, PageSection::Header, 0, PageField::Modified, 0, 0, 1);
   Down(6);
   msgbox_seam::Reset();
   Plus();
-  EXPECT_TRUE(msgbox_seam::CallsNamed("MsgBox_OkCancel").empty());
+  EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_OkCancel"), std::vector<std::string>{"MsgBox_OkCancel save MINE"});
+  EXPECT_TRUE(Files_ShowFileExists(kFileTypePage, 2, "OLD", "MINE"));
   EXPECT_EQ(S().pages_to_make, 0);
   EXPECT_EQ(State_GetName(StateKey::ShowName, 0), "49PAGE");
   EXPECT_EQ(State_Get(StateKey::PageCount), 49);
