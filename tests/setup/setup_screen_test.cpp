@@ -10,7 +10,10 @@
 #include "deskora/model/show_file.h"
 #include "deskora/model/system_config_file.h"
 #include "deskora/engine/midi.h"
+#include "deskora/engine/desk_input.h"
+#include "deskora/engine/desk_port.h"
 #include "sim/midi_device.h"
+#include "sim/surface.h"
 #include "tests/setup/setup_fixture.h"
 
 namespace {
@@ -142,6 +145,34 @@ TEST_F(SetupTest, MidiCableTestAnswersFromTheCableAndEndsWhenTheRowIsLeft) {
   EXPECT_EQ(SetupScreen_Value(0, 5), "NO");
   device->StopPumping();
   Midi_ClosePort();
+}
+
+TEST_F(SetupTest, SerialPortRowReopensTheSurfaceAndCalibrationFollowsItsLink) {
+  std::string error;
+  auto surface = sim::Surface::Create(&error);
+  ASSERT_TRUE(surface) << error;
+  ASSERT_TRUE(plat::sys::WriteStringSetting(plat::sys::kPlatformKey, "COM2", surface->device()).ok());
+  surface->StartPumping();
+  SysCfg_Set(10, 255);
+  Desk_OpenPort();
+  EXPECT_FALSE(Desk_IsPortOpen());
+  EXPECT_EQ(SetupScreen_Value(0, 8), "NO DESK");
+  SetupScreen_Row(1, 1, 1);
+  SetupScreen_Row(1, 1, 1);
+  EXPECT_EQ(SetupScreen_Value(0, 1), "2");
+  EXPECT_TRUE(Desk_IsPortOpen());
+  bool connected = false;
+  for (int tries = 0; tries < 20 && !connected; ++tries) connected = Desk_PollLink() == 1;
+  ASSERT_TRUE(connected);
+  EXPECT_EQ(SetupScreen_Value(0, 8), "GO");
+  // Back to "Disable" closes it again.
+  SetupScreen_Row(1, 1, -1);
+  SetupScreen_Row(1, 1, -1);
+  SetupScreen_Row(1, 1, -1);
+  EXPECT_EQ(SetupScreen_Value(0, 1), "Disable");
+  EXPECT_FALSE(Desk_IsPortOpen());
+  Desk_ClosePort();
+  surface->StopPumping();
 }
 
 TEST_F(SetupTest, CalibrationNeedsTheSurfaceAndHandOversAreCalled) {
