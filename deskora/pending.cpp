@@ -18,11 +18,13 @@
 #include "deskora/shell/mix_screen.h"
 #include "deskora/shell/popups.h"
 #include "deskora/shell/routing_grid.h"
+#include "deskora/shell/setup_screen.h"
 #include "deskora/shell/startup.h"
 #include "deskora/shell/strips.h"
 #include "deskora/shell/draw.h"
 #include "deskora/windows/eq_curve.h"
 #include "deskora/windows/graphic_eq.h"
+#include "deskora/windows/debug.h"
 #include "deskora/windows/hotkeys.h"
 #include "deskora/windows/objects.h"
 #include "deskora/windows/patch_window.h"
@@ -164,6 +166,7 @@ void Debug_AddSample(DebugGraph graph, std::int32_t value) {
 }
 void Debug_RefreshGraphs() {}
 void Debug_Show() { pending_show::Record("Debug_Show"); }
+void Debug_Close() { pending_show::Record("Debug_Close"); }
 
 // ---- EQ curve (deskora/windows/eq_curve.h) ----
 void EqCurve_Run(int force) { pending_show::Record("EqCurve_Run " + std::to_string(force)); }
@@ -276,3 +279,19 @@ SynchroControls& Synchro_Controls() {
 // ---- Profiler (deskora/windows/timing.h) ----
 void Timing_Task(int, int) {}
 void Timing_Trigger() {}
+namespace {
+bool g_activity_visible = false;
+}
+void Activity_Show() {
+  pending_show::Record("Activity_Show");
+  g_activity_visible = true;
+}
+void Activity_Hide() {
+  pending_show::Record("Activity_Hide");
+  g_activity_visible = false;
+}
+bool Activity_IsVisible() { return g_activity_visible; }
+
+// ---- Service tools (deskora/shell/setup_screen.h) ----
+void Setup_FirmwareUpdate() { pending_show::Record("Setup_FirmwareUpdate"); }
+void Setup_StartTaskManager() { pending_show::Record("Setup_StartTaskManager"); }

@@ -49,6 +49,7 @@
 #include "deskora/shell/pan_screen.h"
 #include "deskora/shell/popups.h"
 #include "deskora/shell/screens.h"
+#include "deskora/shell/setup_screen.h"
 #include "deskora/windows/debug.h"
 #include "deskora/windows/graphic_eq.h"
 #include "deskora/windows/playlist.h"
@@ -336,6 +337,7 @@ int Startup_Run() {
   GridScreens_Register();
   PanScreen_Register();
   EditScreen_Register();
+  SetupScreens_Register();
   if (!g_config_loaded) {
     Screen_SetPreviousMain(2);
     Screen_Request(kScreenSystemSetup);

@@ -24,3 +24,5 @@ void Debug_AddSample(DebugGraph graph, std::int32_t value);
 void Debug_RefreshGraphs();
 // Shows the window.
 void Debug_Show();
+// Closes the window.
+void Debug_Close();

@@ -13,3 +13,8 @@ std::int32_t Timing_SlotElapsedMs(int slot);
 void Timing_ResetSlotsForTest();
 // Marks an input or port event for the activity display.
 void Timing_Trigger();
+
+// The activity window: shown, hidden, and whether it is visible.
+void Activity_Show();
+void Activity_Hide();
+bool Activity_IsVisible();

@@ -1,0 +1,42 @@
+#pragma once
+// The system setup and help screens on the headless main window, with the setup screen's
+// state cleared and the back buffer as the drawing target.
+
+#include "deskora/engine/input_event.h"
+#include "deskora/model/system_config.h"
+#include "deskora/shell/setup_screen.h"
+#include "deskora/windows/timing.h"
+#include "tests/shell3/shell3_fixture.h"
+
+class SetupTest : public Shell3Test {
+ protected:
+  void SetUp() override {
+    Shell3Test::SetUp();
+    SetupScreen_ResetForTests();
+    Activity_Hide();
+    pending_show::Reset();
+    Draw_SelectTarget(0);
+  }
+  void TearDown() override {
+    SetupScreen_ResetForTests();
+    Activity_Hide();
+    Shell3Test::TearDown();
+  }
+  // One pass of the setup screen with event `code`.
+  static void Run(int code = 0) {
+    InputEvent_Set(code);
+    SetupScreen_Run();
+    InputEvent_Clear();
+  }
+  static void Minus() { Run(121); }
+  static void Plus() { Run(122); }
+  static void Down(int n = 1) {
+    for (int i = 0; i < n; ++i) Run(109);
+  }
+  // Types a word as letter events, one a pass, then a pass without event.
+  static void TypeWord(const std::string& word) {
+    for (char c : word) Run(c - 'A' + 1);
+    Run();
+  }
+  static const SetupScreenState& S() { return SetupScreen_State(); }
+};
