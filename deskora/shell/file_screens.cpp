@@ -65,11 +65,12 @@ EditScreenState g_edit;
 constexpr int kListPages = 0, kListDisk = 1, kListShows = 2;
 constexpr int kExtensionColumn = 60;
 
+// Controls belong to whoever makes them; declared parent first, so the children go first.
 struct Panel {
   std::unique_ptr<plat::ui::Panel> panel;
-  plat::ui::PieChart* memory = nullptr;
-  plat::ui::PieChart* disk = nullptr;
-  std::array<plat::ui::Label*, 6> labels{};
+  std::unique_ptr<plat::ui::PieChart> memory;
+  std::unique_ptr<plat::ui::PieChart> disk;
+  std::array<std::unique_ptr<plat::ui::Label>, 6> labels{};
   std::array<std::string, 6> texts;
 };
 Panel g_panel;
@@ -81,12 +82,12 @@ void EnsurePanel() {
   auto* p = g_panel.panel.get();
   p->SetBounds(plat::ui::Rect{560, 100, 790, 340});
   p->SetVisible(false);
-  g_panel.memory = new plat::ui::PieChart(p);
+  g_panel.memory = std::make_unique<plat::ui::PieChart>(p);
   g_panel.memory->SetBounds(plat::ui::Rect{10, 10, 90, 90});
-  g_panel.disk = new plat::ui::PieChart(p);
+  g_panel.disk = std::make_unique<plat::ui::PieChart>(p);
   g_panel.disk->SetBounds(plat::ui::Rect{10, 120, 90, 200});
   for (int i = 0; i < 6; ++i) {
-    g_panel.labels[static_cast<std::size_t>(i)] = new plat::ui::Label(p);
+    g_panel.labels[static_cast<std::size_t>(i)] = std::make_unique<plat::ui::Label>(p);
     const int top = (i < 3 ? 15 : 125) + 20 * (i % 3);
     g_panel.labels[static_cast<std::size_t>(i)]->SetBounds(plat::ui::Rect{100, top, 225, top + 16});
   }
@@ -106,7 +107,7 @@ void SetPie(plat::ui::PieChart* pie, double used_percent) {
 void UpdateFigures() {
   constexpr std::uint64_t kMb = 1024 * 1024;
   const plat::sys::MemoryStatus m = plat::sys::GetMemoryStatus();
-  SetPie(g_panel.memory, m.load);
+  SetPie(g_panel.memory.get(), m.load);
   char text[64];
   std::snprintf(text, sizeof text, "Used memory %d Mb", static_cast<int>((m.total - std::min(m.available, m.total)) / kMb));
   SetLabel(0, text);
@@ -116,7 +117,7 @@ void UpdateFigures() {
   SetLabel(2, text);
   const std::uint64_t total = Disk_HasFreeSpace(kRootShows, 0);
   const std::uint64_t free = std::min(Disk_HasFreeSpace(kRootShows, 1), total);
-  SetPie(g_panel.disk, total == 0 ? 0.0 : 100.0 * static_cast<double>(total - free) / static_cast<double>(total));
+  SetPie(g_panel.disk.get(), total == 0 ? 0.0 : 100.0 * static_cast<double>(total - free) / static_cast<double>(total));
   std::snprintf(text, sizeof text, "Used disk %d Mb", static_cast<int>((total - free) / kMb));
   SetLabel(3, text);
   std::snprintf(text, sizeof text, "Free disk %d Mb", static_cast<int>(free / kMb));
@@ -342,8 +343,8 @@ void EditScreen_DrawHeader() {
 void EditScreen_Enter() {
   EnsurePanel();
   if (g_panel.panel) {
-    SetPie(g_panel.memory, 0);
-    SetPie(g_panel.disk, 0);
+    SetPie(g_panel.memory.get(), 0);
+    SetPie(g_panel.disk.get(), 0);
     g_panel.panel->SetVisible(true);
   }
   Screen_DrawFrame("EDIT");
