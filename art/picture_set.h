@@ -92,6 +92,7 @@ inline constexpr ArtModule kArtModules[] = {
     {"shell6_tests", MakeDeskoraArt},
     {"grid_screens_tests", MakeDeskoraArt},
     {"shell5_tests", MakeDeskoraArt},
+    {"menus_tests", MakeDeskoraArt},
     {"shell_bench", MakeDeskoraArt},
     {"shell_loop_bench", MakeDeskoraArt},
     {"model_monitoring_tests", MakeDeskoraArt},
