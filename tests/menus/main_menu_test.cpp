@@ -1,6 +1,12 @@
 // The main window's menus: which items each state offers, what the items open, and the
 // shortcuts, driven by keys and clicks injected into the main window.
+#include <fstream>
 #include <set>
+
+#include "deskora/model/proclib.h"
+#include "deskora/model/show_file.h"
+#include "deskora/shell/message_box_seam.h"
+#include "deskora/shell/pan_screen.h"
 
 #include "deskora/model/lock.h"
 #include "deskora/model/show_config.h"
@@ -220,6 +226,85 @@ TEST_F(Menus, AnOperatorDropsMenusByMouseAndAltKeys) {
   plat::ui::InjectKey(112);
   plat::ui::ProcessMessages();
   EXPECT_EQ(Wanted(), kScreenHelp);
+}
+
+TEST_F(Menus, DialogsWriteWhatIsChosenAndACancelChangesNothing) {
+  msgbox_seam::Reset();
+  // Export: a scripted name writes the file; Cancel writes nothing and shows no box.
+  plat::ui::PushModalScript([](plat::ui::ModalContext& ctx) {
+    ctx.SetText("FileName", "OUT");
+    ctx.Click("OK");
+  });
+  MainMenu_Click(M::MenuFileExport);
+  const auto out = root_ / ("OUT." + Show_FileExtension());
+  EXPECT_TRUE(std::filesystem::exists(out));
+  std::filesystem::remove(out);
+  msgbox_seam::Reset();
+  plat::ui::PushModalScript([](plat::ui::ModalContext& ctx) { ctx.Click("Cancel"); });
+  MainMenu_Click(M::MenuFileExport);
+  EXPECT_FALSE(std::filesystem::exists(out));
+  EXPECT_TRUE(msgbox_seam::Calls().empty());
+
+  // Import: the confirmation's Cancel imports nothing.
+  {
+    std::ofstream(root_ / ("IN." + Show_FileExtension())) << "not an export";
+  }
+  plat::ui::PushModalScript([](plat::ui::ModalContext& ctx) {
+    ctx.SetText("FileName", "IN." + Show_FileExtension());
+    ctx.Click("OK");
+  });
+  msgbox_seam::QueueAnswers({0});
+  pending_show::calls.clear();
+  const std::string show = State_GetName(StateKey::ShowName, 0);
+  MainMenu_Click(M::MenuFileImport);
+  EXPECT_EQ(msgbox_seam::TakeAskedTexts(),
+            std::vector<std::string>{"Pages have to be checked carefully, some parameters may be lost"});
+  EXPECT_EQ(State_GetName(StateKey::ShowName, 0), show);
+
+  Screen_SetStateForTests({kScreenMix, 0, kScreenMix});
+  // BANK Import of an unreadable file keeps the library file and does not beep; Cancel of
+  // either dialog changes nothing.
+  ASSERT_EQ(ProcLib_Save(""), 1);
+  std::filesystem::path lib;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(root_))
+    if (e.path().filename() == "LIBRARY.LIB") lib = e.path();
+  ASSERT_FALSE(lib.empty());
+  auto bytes = [&] {
+    std::ifstream f(lib, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+  };
+  const std::string before = bytes();
+  {
+    std::ofstream(root_ / "BAD.lib") << "short";
+  }
+  const int beeps = Util_BeepCount();
+  plat::ui::PushModalScript([](plat::ui::ModalContext& ctx) {
+    ctx.SetText("FileName", "BAD.lib");
+    ctx.Click("OK");
+  });
+  MainMenu_Click(M::MenuBankImport);
+  plat::ui::PushModalScript([](plat::ui::ModalContext& ctx) { ctx.Click("Cancel"); });
+  MainMenu_Click(M::MenuBankImport);
+  plat::ui::PushModalScript([](plat::ui::ModalContext& ctx) { ctx.Click("Cancel"); });
+  MainMenu_Click(M::MenuBankexport);
+  EXPECT_EQ(bytes(), before);
+  EXPECT_EQ(Util_BeepCount(), beeps);
+  EXPECT_EQ(plat::ui::PendingModalScripts(), 0u);
+}
+
+TEST_F(Menus, PanAndBankLoadRefuseWithTheirMessages) {
+  msgbox_seam::Reset();
+  Want(kScreenMix);
+  if (PanScreen_IsAvailable() == 0) {
+    MainMenu_Click(M::MenuGridPanScreen);
+    EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_Ok"), std::vector<std::string>{"MsgBox_Ok NO PAN TO EDIT"});
+    EXPECT_EQ(Wanted(), kScreenMix);
+  }
+  msgbox_seam::Reset();
+  if (Sel_GetTarget(2) != 1) {
+    MainMenu_Click(M::MenuBankLoad);
+    EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_Ok"), std::vector<std::string>{"MsgBox_Ok No processing on channel"});
+  }
 }
 
 }  // namespace
