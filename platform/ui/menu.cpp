@@ -87,10 +87,13 @@ PopupMenu PopupMenu::Shown() const {
   PopupMenu out;
   for (const auto& i : items_) {
     if (!i.visible) continue;
+    // A separator only between shown items.
+    if (i.separator && (out.items_.empty() || out.items_.back().separator)) continue;
     Item c = i;
     if (i.submenu) c.submenu = std::make_shared<PopupMenu>(i.submenu->Shown());
     out.items_.push_back(std::move(c));
   }
+  if (!out.items_.empty() && out.items_.back().separator) out.items_.pop_back();
   return out;
 }
 

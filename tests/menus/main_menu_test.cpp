@@ -117,6 +117,11 @@ TEST_F(Menus, BankOnlyOnTheMixViewsAndShownItemsFollowTheirState) {
     EXPECT_NE(e.path().filename(), "LIBRARY.LIB");
   Screen_SetStateForTests({kScreenMix, 0, kScreenMix});
   EXPECT_FALSE(DefaultShown());
+  // What opens: hidden items left out, and no separator left at the end.
+  const plat::ui::PopupMenu grid = MainMenu_Menu(2)->Shown();
+  ASSERT_FALSE(grid.empty());
+  EXPECT_FALSE(grid.items().back().separator);
+  EXPECT_FALSE(grid.items().back().submenu);
 
   ShowCfg_Set(ShowCfgKey::FaderFreeGroups, 0);
   EXPECT_FALSE(Shown(1, M::MenuPageGroup));
