@@ -7,6 +7,7 @@
 #include "deskora/model/show_file.h"
 #include "deskora/shell/message_box_seam.h"
 #include "deskora/shell/pan_screen.h"
+#include "deskora/windows/page_groups.h"
 
 #include "deskora/model/lock.h"
 #include "deskora/model/show_config.h"
@@ -295,6 +296,36 @@ TEST_F(Menus, DialogsWriteWhatIsChosenAndACancelChangesNothing) {
   EXPECT_EQ(bytes(), before);
   EXPECT_EQ(Util_BeepCount(), beeps);
   EXPECT_EQ(plat::ui::PendingModalScripts(), 0u);
+}
+
+TEST_F(Menus, AltNInsertsANamedPageAfterTheCurrentOne) {
+  recording_kavi::Install(kKaviLocal);
+  const int pages = State_Get(StateKey::PageCount);
+  const int current = State_Get(StateKey::CurrentPage);
+  text_entry_seam::QueueAnswers({std::string("ADDED")});
+  EXPECT_TRUE(MainMenu_ShortCut('N', 4));
+  EXPECT_EQ(State_Get(StateKey::PageCount), pages + 1);
+  EXPECT_EQ(Page_GetText(current + 1, PageSection::Header, 0, PageField::PageName), "ADDED");
+  // Not editable: the shortcut is taken, the action refuses silently.
+  SetFlag(2, 1);
+  text_entry_seam::QueueAnswers({std::string("REFUSED")});
+  EXPECT_TRUE(MainMenu_ShortCut('N', 4));
+  EXPECT_EQ(State_Get(StateKey::PageCount), pages + 1);
+  EXPECT_EQ(text_entry_seam::PendingAnswers(), 1u);
+  text_entry_seam::Reset();
+}
+
+TEST_F(Menus, PageGroupShowsThePageGroupEditorModally) {
+  bool shown = false;
+  plat::ui::PushModalScript([&](plat::ui::ModalContext& ctx) {
+    shown = ctx.window() == FPopupEditGroup().Handle();
+    ctx.Close();
+  });
+  MainMenu_Click(M::MenuPageGroup);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(plat::ui::PendingModalScripts(), 0u);
+  EXPECT_FALSE(FPopupEditGroup().visible());
+  PageGroups_DestroyForms();
 }
 
 TEST_F(Menus, PanAndBankLoadRefuseWithTheirMessages) {
