@@ -236,8 +236,9 @@ struct State {
   std::function<void(MenuItem)> seam;
   bool lock_caption_unlock = false;
 };
+// Never destroyed: at exit the tool bar must not outlive the form it sits on.
 State& S() {
-  static State s;
+  static State& s = *new State;
   return s;
 }
 
