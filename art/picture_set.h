@@ -93,6 +93,7 @@ inline constexpr ArtModule kArtModules[] = {
     {"grid_screens_tests", MakeDeskoraArt},
     {"shell5_tests", MakeDeskoraArt},
     {"setup_tests", MakeDeskoraArt},
+    {"menus_tests", MakeDeskoraArt},
     {"shell_bench", MakeDeskoraArt},
     {"shell_loop_bench", MakeDeskoraArt},
     {"model_monitoring_tests", MakeDeskoraArt},

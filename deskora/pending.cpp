@@ -29,6 +29,7 @@
 #include "deskora/windows/objects.h"
 #include "deskora/windows/patch_window.h"
 #include "deskora/windows/playlist.h"
+#include "deskora/windows/playlist_settings.h"
 #include "deskora/windows/synchro.h"
 #include "deskora/windows/timing.h"
 #include "platform/ui/lists.h"
@@ -58,6 +59,7 @@ bool recording = false;
 void Reset() {
   calls.clear();
   recording = true;
+  patch_defaults_exist = 0;
   // Model tests run as after a finished start-up.
   Startup_SetDoneForTests(true);
   Kavi_SystemRecord() = Kavi_System_Record{};
@@ -125,10 +127,17 @@ void Reset() {
 void Effects_SyncPlugins() { pending_show::Record("Effects_SyncPlugins"); }
 void Effects_Run() {}
 
+
 // ---- Main menu (deskora/shell/main_menu.h) ----
-void MainMenu_Click(MenuItem item) {
-  pending_show::Record("MainMenu_Click " + std::to_string(static_cast<int>(item)));
-}
+namespace pending_show {
+int patch_defaults_exist = 0;
+}  // namespace pending_show
+int Patch_DefaultsExist() { return pending_show::patch_defaults_exist; }
+void Patch_SaveDefaults() { pending_show::Record("Patch_SaveDefaults"); }
+void Patch_LoadDefaults() { pending_show::Record("Patch_LoadDefaults"); }
+void Synchro_ShowForm() { pending_show::Record("Synchro_ShowForm"); }
+void Playlist_ToggleVisible() { pending_show::Record("Playlist_ToggleVisible"); }
+void PlaylistSettings_ShowModal() { pending_show::Record("PlaylistSettings_ShowModal"); }
 
 // ---- Input object panel (deskora/windows/objects.h) ----
 int Objects_GetBlink() { return pending_shell::blink_phase; }

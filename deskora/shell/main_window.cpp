@@ -8,6 +8,7 @@
 #include "deskora/engine/input_poll.h"
 #include "deskora/shell/app_message.h"
 #include "deskora/shell/draw.h"
+#include "deskora/shell/main_menu.h"
 #include "deskora/shell/startup.h"
 #include "deskora/windows/effect_window.h"
 #include "deskora/windows/playlist.h"
@@ -74,10 +75,12 @@ void MainWindow_Create() {
   if (g_window) return;
   g_window = std::make_unique<MainWindow>();
   plat::ui::Form::SetMainForm(g_window.get());
+  MainMenu_Attach(g_window.get());
   g_window->Show();
 }
 
 void MainWindow_Destroy() {
+  MainMenu_Detach();
   if (plat::ui::Form::MainForm() == g_window.get()) plat::ui::Form::SetMainForm(nullptr);
   g_child = nullptr;
   g_window.reset();

@@ -43,3 +43,7 @@ void Patch_DrawResourceGauge(int x, int y, int total, int used, const std::strin
 // The page of the last EtherSound patch refresh; the patch window refreshes its EtherSound
 // patching when it differs from the current page (-1 forces the next refresh).
 std::int32_t& Patch_EsRefreshPage();
+// The current patch page's defaults file: whether it exists, saving and loading it.
+int Patch_DefaultsExist();
+void Patch_SaveDefaults();
+void Patch_LoadDefaults();

@@ -42,3 +42,5 @@ void Playlist_MoveBy(int dx, int dy);
 void Playlist_EndCellEdit();
 // Whether the play list window is the active form.
 bool Playlist_IsActiveForm();
+// Shows or hides the play list window (PLAYLIST).
+void Playlist_ToggleVisible();

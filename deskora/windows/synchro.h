@@ -37,3 +37,6 @@ SynchroControls& Synchro_Controls();
 // Every pass: frequency, lamps and lock states from the hardware, and the chosen clock
 // source sent to it.
 void Synchro_ShowStatus();
+
+// Shows the window (not modal).
+void Synchro_ShowForm();

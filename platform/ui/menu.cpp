@@ -44,6 +44,59 @@ PopupMenu::Item* PopupMenu::Find(unsigned command) {
   return nullptr;
 }
 
+bool PopupMenu::Show(unsigned command, bool on) {
+  Item* i = Find(command);
+  if (i) i->visible = on;
+  return i != nullptr;
+}
+
+bool PopupMenu::SetText(unsigned command, std::string text) {
+  Item* i = Find(command);
+  if (i) i->text = std::move(text);
+  return i != nullptr;
+}
+
+namespace {
+std::string Unmarked(std::string_view text) {
+  std::string out;
+  for (char c : text.substr(0, text.find('\t')))
+    if (c != '&') out += c;
+  return out;
+}
+}  // namespace
+
+bool PopupMenu::ShowSubmenu(std::string_view text, bool on) {
+  for (auto& i : items_)
+    if (i.submenu && Unmarked(i.text) == text) {
+      i.visible = on;
+      return true;
+    }
+  return false;
+}
+
+bool PopupMenu::EnableSubmenu(std::string_view text, bool on) {
+  for (auto& i : items_)
+    if (i.submenu && Unmarked(i.text) == text) {
+      i.enabled = on;
+      return true;
+    }
+  return false;
+}
+
+PopupMenu PopupMenu::Shown() const {
+  PopupMenu out;
+  for (const auto& i : items_) {
+    if (!i.visible) continue;
+    // A separator only between shown items.
+    if (i.separator && (out.items_.empty() || out.items_.back().separator)) continue;
+    Item c = i;
+    if (i.submenu) c.submenu = std::make_shared<PopupMenu>(i.submenu->Shown());
+    out.items_.push_back(std::move(c));
+  }
+  if (!out.items_.empty() && out.items_.back().separator) out.items_.pop_back();
+  return out;
+}
+
 bool PopupMenu::Check(unsigned command, bool on) {
   Item* i = Find(command);
   if (i) i->checked = on;
@@ -371,7 +424,8 @@ void AddMenuClasses(std::vector<WindowClass>& out) {
 
 }  // namespace detail
 
-unsigned TrackPopupMenu(const PopupMenu& menu, Point screen, WindowId owner, unsigned flags) {
+unsigned TrackPopupMenu(const PopupMenu& all, Point screen, WindowId owner, unsigned flags) {
+  const PopupMenu menu = all.Shown();
   if (g_track || menu.empty()) return 0;
   Tracking track;
   g_track = &track;

@@ -24,6 +24,7 @@ class PLAT_API PopupMenu {
     bool separator = false;
     bool checked = false;
     bool enabled = true;
+    bool visible = true;  // hidden items are left out when the menu opens
     std::shared_ptr<PopupMenu> submenu;
   };
 
@@ -33,6 +34,13 @@ class PLAT_API PopupMenu {
   // Find the item by command here or in a submenu; false when there is none.
   bool Check(unsigned command, bool on);
   bool Enable(unsigned command, bool on);
+  bool Show(unsigned command, bool on);
+  bool SetText(unsigned command, std::string text);
+  // A submenu's own item (found by its text without '&'): shown and enabled.
+  bool ShowSubmenu(std::string_view text, bool on);
+  bool EnableSubmenu(std::string_view text, bool on);
+  // The menu as it opens: hidden items left out, submenus likewise.
+  PopupMenu Shown() const;
   const std::vector<Item>& items() const { return items_; }
   bool empty() const { return items_.empty(); }
 

@@ -5,6 +5,7 @@
 #include "deskora/model/monitor.h"
 #include "deskora/pending_show_hooks.h"
 #include "deskora/shell/draw.h"
+#include "deskora/shell/main_menu.h"
 #include "deskora/shell/main_window.h"
 #include "deskora/shell/screens.h"
 #include "platform/sys/module.h"
@@ -301,6 +302,9 @@ TEST_F(DeskInput, FunctionKeysOfBothLayouts) {
   plat::ui::Form* main = MainWindow_Form();
   ASSERT_NE(main, nullptr);
   plat::ui::SetActiveWindow(main->Handle());
+  MainMenu_SetClickSeamForTests([](MenuItem item) {
+    pending_show::calls.push_back("MainMenu_Click " + std::to_string(static_cast<int>(item)));
+  });
   for (const Case& c : cases) {
     SysCfg_Set(12, c.layout);
     pending_show::calls.clear();
@@ -310,6 +314,7 @@ TEST_F(DeskInput, FunctionKeysOfBothLayouts) {
     const auto clicks = pending_show::CallsNamed("MainMenu_Click");
     EXPECT_EQ(clicks.empty() ? std::string() : clicks[0], c.menu) << c.layout << "/" << c.key;
   }
+  MainMenu_SetClickSeamForTests(nullptr);
   MainWindow_Destroy();
 }
 

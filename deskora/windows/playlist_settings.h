@@ -1,0 +1,5 @@
+#pragma once
+// The play list's settings window.
+
+// Shows it modally.
+void PlaylistSettings_ShowModal();
