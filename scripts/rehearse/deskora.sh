@@ -21,7 +21,9 @@ bash scripts/deps.sh
 bash scripts/build.sh build
 root=$PWD/build/rehearsal
 mkdir -p "$root/sim"
-cp -a build/dist/. "$root/"
+# The run tree without deskora's own data: the README's run command keeps a show beside
+# the program in build/dist, which must not take the place of the rehearsal's.
+tar -C build/dist --exclude=./DESKORA/FILES12J -cf - . | tar -C "$root" -xf -
 cp build/sim/simctl "$root/"
 cp build/sim/sim_surface_peer "$root/sim/"
 cp build/sim/sim_midi_peer "$root/sim/"
