@@ -5,22 +5,14 @@
 #include <algorithm>
 #include <memory>
 
-#include "deskora/engine/boards.h"
-#include "deskora/engine/hw_sync.h"
 #include "deskora/engine/kavi_link.h"
-#include "deskora/engine/meters.h"
 #include "deskora/pending_nav_hooks.h"
 #include "deskora/pending_shell_hooks.h"
 #include "deskora/pending_show_hooks.h"
 #include "deskora/shell/effect_bay.h"
 #include "deskora/shell/frames.h"
-#include "deskora/shell/main_menu.h"
-#include "deskora/shell/mix_screen.h"
-#include "deskora/shell/popups.h"
-#include "deskora/shell/routing_grid.h"
 #include "deskora/shell/setup_screen.h"
 #include "deskora/shell/startup.h"
-#include "deskora/shell/strips.h"
 #include "deskora/shell/draw.h"
 #include "deskora/windows/eq_curve.h"
 #include "deskora/windows/graphic_eq.h"
@@ -128,17 +120,6 @@ void Effects_SyncPlugins() { pending_show::Record("Effects_SyncPlugins"); }
 void Effects_Run() {}
 
 
-// ---- Main menu (deskora/shell/main_menu.h) ----
-namespace pending_show {
-int patch_defaults_exist = 0;
-}  // namespace pending_show
-int Patch_DefaultsExist() { return pending_show::patch_defaults_exist; }
-void Patch_SaveDefaults() { pending_show::Record("Patch_SaveDefaults"); }
-void Patch_LoadDefaults() { pending_show::Record("Patch_LoadDefaults"); }
-void Synchro_ShowForm() { pending_show::Record("Synchro_ShowForm"); }
-void Playlist_ToggleVisible() { pending_show::Record("Playlist_ToggleVisible"); }
-void PlaylistSettings_ShowModal() { pending_show::Record("PlaylistSettings_ShowModal"); }
-
 // ---- Input object panel (deskora/windows/objects.h) ----
 int Objects_GetBlink() { return pending_shell::blink_phase; }
 void Objects_LendPcbPanel(plat::ui::Form* form, int left, int top) {
@@ -196,6 +177,12 @@ void Hotkey_ToggleMidiOut() { pending_show::Record("Hotkey_ToggleMidiOut"); }
 void Hotkey_ToggleMtcPlay() { pending_show::Record("Hotkey_ToggleMtcPlay"); }
 
 // ---- Patch window (deskora/windows/patch_window.h) ----
+namespace pending_show {
+int patch_defaults_exist = 0;
+}  // namespace pending_show
+int Patch_DefaultsExist() { return pending_show::patch_defaults_exist; }
+void Patch_SaveDefaults() { pending_show::Record("Patch_SaveDefaults"); }
+void Patch_LoadDefaults() { pending_show::Record("Patch_LoadDefaults"); }
 void PatchWindow_MovePanelV(int left, int top) {
   if (pending_shell::recording) pending_shell::panel_v_moves.push_back({left, top});
 }
@@ -241,7 +228,9 @@ std::int32_t& Patch_EsRefreshPage() {
 void Patch_UpdateLineLinks() { pending_show::Record("Patch_UpdateLineLinks"); }
 void Patch_ShowCoreMacs() { pending_show::Record("Patch_ShowCoreMacs"); }
 
-// ---- Play list (deskora/windows/playlist.h) ----
+// ---- Play list (deskora/windows/playlist.h, playlist_settings.h) ----
+void Playlist_ToggleVisible() { pending_show::Record("Playlist_ToggleVisible"); }
+void PlaylistSettings_ShowModal() { pending_show::Record("PlaylistSettings_ShowModal"); }
 void Playlist_ResetLayout() { pending_show::Record("Playlist_ResetLayout"); }
 void Playlist_Refresh() { pending_show::Record("Playlist_Refresh"); }
 void Playlist_FillRow(int row) { pending_show::Record("Playlist_FillRow " + std::to_string(row)); }
@@ -276,6 +265,7 @@ void Playlist_SuspendAutoHide(int on) {
 }
 
 // ---- Clock-source window (deskora/windows/synchro.h) ----
+void Synchro_ShowForm() { pending_show::Record("Synchro_ShowForm"); }
 int Synchro_ClockSourceChoice(int current) { return current; }
 void Synchro_ShowClockSource(int value) {
   pending_show::Record("Synchro_ShowClockSource " + std::to_string(value));

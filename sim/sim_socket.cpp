@@ -1,16 +1,22 @@
 #include "sim/sim_socket.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace sim {
 namespace {
+
+std::atomic<bool> g_stop{false};
+void OnStopSignal(int) { g_stop = true; }
 constexpr int kReplyTimeoutMs = 5000;
 constexpr std::size_t kMaxLine = 4096;
 
@@ -96,6 +102,37 @@ bool AskLocal(const std::string& path, const std::string& line, std::string& rep
   }
   ::close(fd);
   return true;
+}
+
+int RunPeer(const char* name, const std::string& device, const std::string& link, const std::string& socket_path,
+            const std::function<std::string(const std::string&)>& command, const std::function<void()>& pump,
+            const std::function<void(int)>& wait) {
+  ::unlink(link.c_str());
+  if (::symlink(device.c_str(), link.c_str()) != 0) {
+    std::perror(link.c_str());
+    return 1;
+  }
+  std::string error;
+  const int listener = ListenLocal(socket_path, &error);
+  if (listener < 0) {
+    std::fprintf(stderr, "%s: %s\n", name, error.c_str());
+    ::unlink(link.c_str());
+    return 1;
+  }
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+  while (!g_stop) {
+    wait(listener);
+    pump();
+    while (ServeOne(listener, command)) pump();
+  }
+  ::close(listener);
+  ::unlink(socket_path.c_str());
+  ::unlink(link.c_str());
+  return 0;
 }
 
 }  // namespace sim

@@ -1,6 +1,7 @@
 #pragma once
 // Local socket files between the simulated devices and simctl: one request line, one reply
 // read to the end. Nothing leaves the machine.
+#include <functional>
 #include <string>
 
 namespace sim {
@@ -13,6 +14,15 @@ template <class F>
 bool ServeOne(int listener, F answer);
 // Sends `line` to the device at `path`; the reply, or nothing and the reason.
 bool AskLocal(const std::string& path, const std::string& line, std::string& reply, std::string* error);
+
+// The life of a simulated device run as a program: `link` becomes a symbolic link to its
+// pseudo-terminal `device`, control lines on the socket file `socket_path` are answered by
+// `command`; `wait`(listener) waits a little for work and `pump` serves the device, after
+// every wait and every answered line, until SIGTERM or SIGINT; both files are then removed. Answers the program's exit code; `name` prefixes its
+// messages.
+int RunPeer(const char* name, const std::string& device, const std::string& link, const std::string& socket_path,
+            const std::function<std::string(const std::string&)>& command, const std::function<void()>& pump,
+            const std::function<void(int)>& wait);
 
 // The pieces of ServeOne.
 int AcceptLocal(int listener);

@@ -5,21 +5,13 @@
 // SIGINT, removing both. SETUP is a file of control-tool commands applied at start (one a
 // line, '#' starts a comment), for example "motor 5 stuck 100".
 #include <poll.h>
-#include <signal.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <string>
 
 #include "sim/sim_socket.h"
 #include "sim/surface.h"
-
-namespace {
-std::atomic<bool> g_stop{false};
-void OnSignal(int) { g_stop = true; }
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 3 && argc != 4) {
@@ -47,32 +39,12 @@ int main(int argc, char** argv) {
       if (reply.rfind("error:", 0) == 0) std::fprintf(stderr, "sim_surface_peer: %s: %s", argv[3], reply.c_str());
     }
   }
-  ::unlink(link.c_str());
-  if (::symlink(surface->device().c_str(), link.c_str()) != 0) {
-    std::perror(link.c_str());
-    return 1;
-  }
-  const int listener = sim::ListenLocal(socket_path, &error);
-  if (listener < 0) {
-    std::fprintf(stderr, "sim_surface_peer: %s\n", error.c_str());
-    ::unlink(link.c_str());
-    return 1;
-  }
-  struct sigaction action{};
-  action.sa_handler = OnSignal;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGINT, &action, nullptr);
-  while (!g_stop) {
-    struct pollfd p[2] = {{surface->fd(), POLLIN, 0}, {listener, POLLIN, 0}};
-    ::poll(p, 2, 10);
-    surface->Pump();
-    while (sim::ServeOne(listener, [&](const std::string& line) { return surface->Command(line); })) {
-      surface->Pump();
-    }
-  }
-  ::close(listener);
-  ::unlink(socket_path.c_str());
-  ::unlink(link.c_str());
-  return 0;
+  const int pty = surface->fd();
+  return sim::RunPeer(
+      "sim_surface_peer", surface->device(), link, socket_path,
+      [&](const std::string& line) { return surface->Command(line); }, [&] { surface->Pump(); },
+      [pty](int listener) {
+        struct pollfd p[2] = {{pty, POLLIN, 0}, {listener, POLLIN, 0}};
+        ::poll(p, 2, 10);
+      });
 }
