@@ -149,6 +149,14 @@ void FxSlot_SetPageIndependent(int rack, int slot, bool on) {
   if (SlotInRange(rack, slot)) Entry(rack, slot)[fxslot::kFlag] = on ? 1 : 0;
 }
 
+bool FxPair_IsStereo(int pair) {
+  return dk::InRange(pair, kRacks / 2) && *State_Block().at(cs::kMonoFlags + pair) != 0;
+}
+
+void FxPair_SetStereo(int pair, bool on) {
+  if (dk::InRange(pair, kRacks / 2)) *State_Block().at(cs::kMonoFlags + pair) = on ? 1 : 0;
+}
+
 // ---- Blocks ----
 
 uint8_t* EffectBlock_Get(int buffer, int rack, int slot) {

@@ -56,6 +56,12 @@ bool FxSlot_HasName(int rack, int slot);
 bool FxSlot_IsPageIndependent(int rack, int slot);
 void FxSlot_SetPageIndependent(int rack, int slot, bool on);
 
+// ---- Stereo flags (32 bytes after the slot table, one per pair of racks 2k, 2k + 1) ----
+// Set: the even rack runs its plug-ins in stereo and the odd one holds nothing of its own.
+// A pair outside 0..31 reads unset and is not written.
+bool FxPair_IsStereo(int pair);
+void FxPair_SetStereo(int pair, bool on);
+
 // ---- Blocks ----
 
 // The 1,021 bytes of (buffer, rack, slot); null when that block does not exist.

@@ -36,6 +36,21 @@ TEST_F(EffectBlocksTest, SlotNamesHoldAtMost31Characters) {
   FxSlot_SetName(-1, 0, "X");  // ignored
 }
 
+TEST_F(EffectBlocksTest, StereoFlagsFollowTheSlotTable) {
+  FxPair_SetStereo(0, true);
+  FxPair_SetStereo(31, true);
+  FxPair_SetStereo(32, true);  // ignored
+  FxPair_SetStereo(-1, true);  // ignored
+  EXPECT_TRUE(FxPair_IsStereo(0));
+  EXPECT_FALSE(FxPair_IsStereo(1));
+  EXPECT_TRUE(FxPair_IsStereo(31));
+  EXPECT_FALSE(FxPair_IsStereo(32));
+  EXPECT_EQ(State_Block().bytes[cs::kMonoFlags + 31], 1);
+  EXPECT_EQ(State_Block().bytes[cs::kMonoFlags + 32], 0);  // the insert resources after them
+  FxPair_SetStereo(0, false);
+  EXPECT_FALSE(FxPair_IsStereo(0));
+}
+
 TEST_F(EffectBlocksTest, StoreCompareApplyOnTheCurrentPage) {
   EffectsBoard(0);
   PageBuf_Allocate();
