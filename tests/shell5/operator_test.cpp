@@ -5,6 +5,7 @@
 #include "deskora/model/page_objects.h"
 #include "deskora/model/show_config.h"
 #include "deskora/model/system_config.h"
+#include "deskora/model/system_config_file.h"
 #include "deskora/shell/app_message.h"
 #include "tests/shell5/shell5_fixture.h"
 
@@ -19,6 +20,7 @@ bool FileUnder(const std::filesystem::path& root, const std::string& name) {
 }
 
 TEST_F(Operator, PreferencesTakeAClickAndSaveOnClosing) {
+  SysCfg_Defaults();
   SysCfg_Set(37, 0);
   SysCfg_Set(39, 1);
   const PopupGeometry g = Popup_GetTitleAndSize(kPopupPreferences);
@@ -29,6 +31,11 @@ TEST_F(Operator, PreferencesTakeAClickAndSaveOnClosing) {
   EXPECT_EQ(SysCfg_Get(37), 1);
   EXPECT_EQ(SysCfg_Get(39), 0);
   EXPECT_TRUE(FileUnder(root_, "SYSTEM.CFG"));
+  // The file holds the whole record as it stood at closing.
+  const SystemConfig closed = SysCfg_Block();
+  SysCfg_Block() = SystemConfig{};
+  ASSERT_EQ(SysCfg_Load(2), 1);
+  EXPECT_EQ(SysCfg_Block().bytes, closed.bytes);
 }
 
 TEST_F(Operator, TalkbackDestinationsByClickAndEscapeEndsIt) {
