@@ -1042,4 +1042,6 @@ void Route_ToggleStripRange() {
 
 const KaviColumn& Kavi_Column(int c) { return g.columns[static_cast<std::size_t>(std::clamp(c, 0, 63))]; }
 
+void MixScreen_RefreshMonitoring() { g.monitor.clear(); }
+
 void MixScreen_ResetForTests() { g = ScreenData{}; }

@@ -33,6 +33,8 @@ int ChannelInfo_IsLabelEditing();
 void ChannelInfo_RenameSelected(int continue_flag);
 // The selected strip's level box.
 void ChannelInfo_DrawLevel();
+// The monitoring panel redraws whole on the next pass of either screen.
+void MixScreen_RefreshMonitoring();
 
 // Inverts the assignment between two strips.
 void Route_ToggleStrips(int strip_a, int strip_b);

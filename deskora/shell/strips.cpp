@@ -23,6 +23,7 @@
 #include "deskora/shell/message_boxes.h"
 #include "deskora/shell/mix_screen.h"
 #include "deskora/shell/palette.h"
+#include "deskora/shell/popups.h"
 #include "deskora/shell/screens.h"
 #include "deskora/shell/widgets.h"
 #include "deskora/windows/eq_curve.h"
@@ -410,6 +411,13 @@ void Strip_DrawAll() {
       if (kind == 1 || kind == 6 || kind == 7) Rec(i).dirty = 1;
     }
     g_table.seen = now;
+  }
+  // The monitoring panel follows what is sent to monitoring, except under its own popup.
+  const auto& source = Monitor_State().selected_source;
+  const std::array<int, 3> monitored{source[0], source[1], source[2]};
+  if (monitored != g_table.monitored) {
+    g_table.monitored = monitored;
+    if (!Popup_IsOnTop(kPopupMonitoring)) MixScreen_RefreshMonitoring();
   }
   const int matrix = Desk_IsMatrixStripSelected();
   if (matrix != g_table.matrix_view) {

@@ -59,6 +59,8 @@ struct StripTable {
   std::array<int, 6> seen{-1, -1, -1, -1, -1, -1};
   int matrix_view = -1;
   int selected = 255;  // the strip the previous selection chose
+  // The source output-select monitoring took from the current strip at the last pass.
+  std::array<int, 3> monitored{-1, -1, -1};
 };
 
 const StripTable& Strip_Table();

@@ -11,7 +11,9 @@
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -35,7 +37,9 @@
 #include "deskora/model/system_config_file.h"
 #include "deskora/pending_shell_hooks.h"
 #include "deskora/pending_show_hooks.h"
+#include "deskora/shell/copy_paste.h"
 #include "deskora/shell/draw.h"
+#include "deskora/shell/grid_screens.h"
 #include "deskora/shell/main_window.h"
 #include "deskora/shell/message_box_seam.h"
 #include "deskora/shell/message_boxes.h"
@@ -481,6 +485,120 @@ TEST_F(MainLoopTest, ABoxAskedInsideAPassKeepsTheLoopRunningBehindIt) {
   EXPECT_GE(Timer_GetCounter() - ticks_at_open, 3000 - kTickMs);
   EXPECT_GE(clock_behind.size(), 3u);  // one a second
   EXPECT_TRUE(std::adjacent_find(clock_behind.begin(), clock_behind.end()) == clock_behind.end());
+}
+
+// The relax and paste screens' run routines, counted as the screen manager runs them.
+int g_screen_runs = 0;
+void CountedRelaxRun() {
+  ++g_screen_runs;
+  RelaxScreen_Run();
+}
+void CountedPasteRun() {
+  ++g_screen_runs;
+  PasteScreen_Run();
+}
+
+// What happened behind a box that a screen's routine opened.
+struct Behind {
+  int passes = 0;          // main-loop passes while the box was up
+  int screen_runs = 0;     // runs of the screen's routine among them
+  std::size_t asked = 0;   // boxes asked while it was up, itself included
+  bool answered = false;
+};
+
+// Runs the main loop: once `screen` is current, `act` (outside any pass) leads to a box,
+// which is held up for 100 passes and then answered OK; a few passes later the loop ends.
+Behind RunBehindABox(int screen, const std::function<void()>& act) {
+  Behind b;
+  int phase = 0, waited = 0, runs_at_open = -1;
+  std::size_t calls_at_open = 0;
+  plat::ui::WindowId box = plat::ui::kNoWindow;
+  plat::ui::AddIdleUpdate([&] {
+    if (plat::ui::InModalLoop()) {
+      if (box == plat::ui::kNoWindow || b.answered) return;
+      if (runs_at_open < 0) {
+        runs_at_open = g_screen_runs;
+        calls_at_open = msgbox_seam::Calls().size();
+      }
+      if (++b.passes == 100) {
+        b.screen_runs = g_screen_runs - runs_at_open;
+        b.asked = msgbox_seam::Calls().size() - calls_at_open + 1;
+        b.answered = plat::ui::ModalContext(box).Click("BtnOK");
+      }
+      return;
+    }
+    if (++waited > 2000) plat::ui::Terminate(1);
+    if (phase == 0 && Screen_IsCurrent(screen)) {
+      phase = 1;
+      plat::ui::PushModalScript([&box](plat::ui::ModalContext& c) { box = c.window(); });
+      act();
+    } else if (phase == 1 && b.answered) {
+      phase = 2;
+      waited = 0;
+    } else if (phase == 2 && waited == 5) {
+      plat::ui::Terminate(0);
+    }
+  });
+  EXPECT_EQ(plat::ui::Run(), 0);
+  return b;
+}
+
+// Behind "Modify relax configuration" the passes go on without running the relax screen
+// again; the answer applies the edited masks once and the screen is left once.
+TEST_F(MainLoopTest, TheRelaxQuestionKeepsTheLoopRunningAndAppliesOnce) {
+  plat::ui::UseVirtualClock(true);
+  ASSERT_EQ(Startup_Run(), 1);
+  NothingModified();
+  g_screen_runs = 0;
+  Screen_Register(kScreenRelax, {RelaxScreen_Enter, CountedRelaxRun, RelaxScreen_Leave});
+  Sel_SetStrip(0, 1);
+  Screen_SetPreviousMain(0);  // left for the mix screen
+  Screen_Request(kScreenRelax);
+  const int live = State_GetAt(StateKey::RelaxStrips, 0, 11, 0);
+  const Behind b = RunBehindABox(kScreenRelax, [live] {
+    State_SetAt(StateKey::RelaxStripsWork, 0, 11, 0, live == 0 ? 1 : 0);  // "Mute" of strip 0
+    plat::ui::InjectKey(plat::ui::key::kEscape);
+  });
+  EXPECT_TRUE(b.answered);
+  EXPECT_EQ(b.passes, 100);
+  EXPECT_EQ(b.screen_runs, 0);
+  EXPECT_EQ(b.asked, 1u);
+  EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_OkCancel"), std::vector<std::string>{"MsgBox_OkCancel Modify relax configuration"});
+  EXPECT_EQ(State_GetAt(StateKey::RelaxStrips, 0, 11, 0), live == 0 ? 1 : 0);
+  EXPECT_TRUE(Screen_IsCurrent(kScreenMix));
+  Screen_Register(kScreenRelax, {RelaxScreen_Enter, RelaxScreen_Run, RelaxScreen_Leave});
+}
+
+// Behind a paste refusal the passes go on without running the paste screen again; after
+// the answer nothing is pasted and the screen stays for another try.
+TEST_F(MainLoopTest, APasteRefusalKeepsTheLoopRunningAndPastesNothing) {
+  plat::ui::UseVirtualClock(true);
+  ASSERT_EQ(Startup_Run(), 1);
+  NothingModified();
+  g_screen_runs = 0;
+  Screen_Register(kScreenPaste, {PasteScreen_Enter, CountedPasteRun, PasteScreen_Leave});
+  std::memset(SysCfg_GetRecord(1), 0, 20);  // no part chosen
+  Sel_SetStrip(0, 1);
+  CopyPaste_Copy(0, 0);
+  CopyPaste_Paste();
+  const int page = State_Get(StateKey::CurrentPage);
+  std::vector<std::uint8_t> before(sizeof(PageRecord));
+  const Behind b = RunBehindABox(kScreenPaste, [&before, page] {
+    PageBuf_Export(before.data(), page);
+    const plat::ui::Point p = MainWindow_Form()->ClientToScreenPoint(plat::ui::Point{547, 572});
+    plat::ui::InjectMouseMove(p);
+    plat::ui::InjectMouseDown(p);
+    plat::ui::InjectMouseUp(p);
+  });
+  EXPECT_TRUE(b.answered);
+  EXPECT_EQ(b.screen_runs, 0);
+  EXPECT_EQ(b.asked, 1u);
+  EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_Ok"), std::vector<std::string>{"MsgBox_Ok NO PREFERENCE SELECTED"});
+  std::vector<std::uint8_t> after(sizeof(PageRecord));
+  PageBuf_Export(after.data(), page);
+  EXPECT_TRUE(after == before);
+  EXPECT_TRUE(Screen_IsCurrent(kScreenPaste));
+  Screen_Register(kScreenPaste, {PasteScreen_Enter, PasteScreen_Run, PasteScreen_Leave});
 }
 
 // A quit that a pass behind the box carries out ends the pass that opened the box too:

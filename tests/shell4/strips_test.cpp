@@ -1,7 +1,12 @@
 // The strip row: selection, the mouse on the faders and buttons, the fader pictures.
 #include "tests/shell4/shell4_fixture.h"
 
+#include <cstring>
+#include <functional>
+#include <vector>
+
 #include "deskora/model/monitor.h"
+#include "deskora/model/page_buffers.h"
 
 namespace {
 
@@ -161,6 +166,108 @@ TEST_F(StripRow, MeterModeFlagToggles) {
   EXPECT_EQ(Strip_ToggleMeterMode(), 1);
   EXPECT_EQ(Strip_GetMeterModeFlag(), 1);
   EXPECT_EQ(Strip_ToggleMeterMode(), 0);
+}
+
+// The second click by kind: each does to the page what its topology step does from the same
+// start, and the mix-engine checks stand still on the overram screen.
+TEST_F(StripRow, ASecondClickActsByKind) {
+  struct Case {
+    const char* what;
+    int strip;
+    std::function<void()> setup, act;
+    bool overram;
+  };
+  // A click selects strips below 80 only: the MONITOR fader moves from 80 to 76.
+  const auto monitor_on_76 = [](int object) {
+    SetKindOf(80, 255);
+    SetKindOf(76, 9);
+    for (int m : {48, 49, 9}) Page_Set(kPage, PageSection::Mixes, m, PageField::Owner, 0, 0, 76);
+    State_Set(StateKey::LastMonitorStrip, 76);
+    SetBackLink(76, object);
+  };
+  const Case cases[] = {
+      {"MONITOR on a mix with a side strip steps its channel", 76, [&] { monitor_on_76(9); },
+       [] { Topology_NextMixChannel(kPage, 76); }, false},
+      {"AUX on a mix with a side strip re-links", 64, [] { SetBackLink(64, 8); },
+       [] { Topology_RelinkStrip(kPage, 64); }, false},
+      {"MONITOR without one checks its mix engine", 76,
+       [&] {
+         monitor_on_76(48);
+         State_Set(StateKey::MonitorSelection, 1);
+       },
+       [] { Topology_CheckMixEngine(kPage, 48); }, false},
+      {"a follower checks its mix's engine", 70, [] { PatchProc(40, 14, 8); },
+       [] { Topology_CheckMixEngine(kPage, 8); }, false},
+      {"not on the overram screen: MONITOR", 76,
+       [&] {
+         monitor_on_76(48);
+         State_Set(StateKey::MonitorSelection, 1);
+       },
+       nullptr, true},
+      {"not on the overram screen: follower", 70, [] { PatchProc(40, 14, 8); }, nullptr, true},
+  };
+  using Bytes = std::vector<std::uint8_t>;
+  const auto snap = [] {
+    const auto* p = reinterpret_cast<const std::uint8_t*>(PageBuf_Get(kPage));
+    return Bytes(p, p + sizeof(PageRecord));
+  };
+  const auto put = [](const Bytes& b) { std::memcpy(PageBuf_Get(kPage), b.data(), b.size()); };
+  const Bytes start = snap();
+  const int selection = State_Get(StateKey::MonitorSelection);
+  for (const Case& c : cases) {
+    put(start);
+    State_Set(StateKey::MonitorSelection, selection);
+    State_Set(StateKey::LastMonitorStrip, 80);
+    c.setup();
+    Screen_SetStateForTests({c.overram ? kScreenOverram : kScreenMix, 0, kScreenMix});
+    Strip_SelectChannel(0, 0);
+    Strip_SelectChannel(c.strip, 0);
+    ASSERT_EQ(Current(), c.strip) << c.what;
+    const Bytes before = snap();
+    Bytes want = before;
+    if (c.act) {
+      c.act();
+      want = snap();
+      put(before);
+      ASSERT_NE(want, before) << c.what << ": the step changes nothing here";
+    }
+    Strip_SelectChannel(c.strip, 0);
+    EXPECT_TRUE(snap() == want) << c.what;
+  }
+}
+
+// Selecting a strip that changes what is sent to monitoring redraws the monitoring panel,
+// but not under the MONITORING popup.
+TEST_F(StripRow, TheMonitoringPanelFollowsTheMonitoredSource) {
+  State_Set(StateKey::SendInputToMonitoring, 1);
+  State_SetAt(StateKey::ObjectSource, 0, 0, 64, 7);  // AUX 64 has a DSP source
+  const plat::gfx::Rgb paint{1, 2, 3};
+  const auto pass_after = [&](int strip) {
+    Draw_FillRectRgb(628, 46, 690, 60, paint);
+    Strip_SelectChannel(strip, 0);
+    Monitor_ValidateCues();
+    MixScreen_Run();
+    return Draw_GetPixel(629, 47) != paint;
+  };
+  Strip_SelectChannel(5, 0);
+  Monitor_ValidateCues();
+  MixScreen_Enter();
+  MixScreen_Run();
+  EXPECT_FALSE(pass_after(6)) << "input to input: the same source (none)";
+  EXPECT_TRUE(pass_after(64));
+  EXPECT_EQ(Monitor_State().selected_source, (std::array<std::uint8_t, 3>{0, 64, 64}));
+  EXPECT_FALSE(pass_after(64)) << "nothing changed";
+  EXPECT_TRUE(pass_after(5));
+
+  Draw_FillRectRgb(628, 46, 690, 60, paint);
+  Popup_PushForTests(kPopupMonitoring);
+  Strip_SelectChannel(64, 0);
+  Monitor_ValidateCues();
+  Strip_DrawAll();
+  Popup_ResetForTests();
+  PopupDraw_Create();
+  MixScreen_Run();
+  EXPECT_EQ(Draw_GetPixel(629, 47), paint);
 }
 
 }  // namespace

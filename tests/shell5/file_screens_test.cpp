@@ -12,6 +12,7 @@
 #include "deskora/model/show_build.h"
 #include "deskora/shell/console_builder.h"
 #include "deskora/shell/file_screens.h"
+#include "deskora/windows/page_groups.h"
 #include "deskora/windows/text_entry_seam.h"
 #include "tests/engine/kavi_link/recording_kavi.h"
 #include "tests/shell5/shell5_fixture.h"
@@ -148,6 +149,51 @@ TEST_F(Files, InsertNextAsAndInsertNew) {
   EXPECT_EQ(Name(kPage + 1), "NEWP");
   EXPECT_EQ(PageObj_Get(kPage + 1, objgroup::kStrips, 64, objfield::kStripKind), 3);
   EXPECT_EQ(State_Get(StateKey::CurrentPage), kPage);
+}
+
+// With page groups in use the new page goes into the group the operator chooses; FADER FREE
+// strips take their kind and side along only into a group not yet configured.
+TEST_F(Files, InsertNewIntoAChosenPageGroup) {
+  SaveAs("SHOW");
+  const int count = State_Get(StateKey::PageCount);
+  ShowCfg_Set(ShowCfgKey::FaderFreeGroups, 1);
+  State_SetAt(StateKey::FaderFree, 64, 0, 0, 1);
+  PageObj_Set(kPage, objgroup::kStrips, 64, objfield::kStripKind, 3);
+  PageObj_Set(kPage, objgroup::kStrips, 64, objfield::kStripKind + 1, 1);
+  // The page name, then the group, each answered in its own box.
+  const auto answer = [](const std::string& name, int group, const char* button) {
+    plat::ui::PushModalScript([name](plat::ui::ModalContext& m) {
+      m.SetText("MaskEdit1", name);
+      m.Click("BtnOK");
+    });
+    plat::ui::PushModalScript([group, button](plat::ui::ModalContext& m) {
+      FPopupGroup().ListGroup->SetItemIndex(group);
+      m.Click(button);
+    });
+  };
+  struct Case {
+    int group, configured;
+    int kind, side;  // strip 64 on the new page
+  };
+  const Case cases[] = {{7, 0, 3, 1}, {8, 1, 255, 255}};
+  int row = kPage;
+  for (const Case& c : cases) {
+    ShowCfg_Set(ShowCfgKey::PageGroups, c.group, pgitem::kConfigured, c.configured);
+    for (int f : {objfield::kStripKind, objfield::kStripKind + 1})
+      ShowCfg_Set(ShowCfgKey::PageGroups, c.group, f, 64, 255);
+    answer("G" + std::to_string(c.group), c.group, "BtnOK");
+    Page_InsertNew(row, 0);
+    ASSERT_EQ(State_Get(StateKey::PageCount), count + 1 + (row - kPage)) << c.group;
+    EXPECT_EQ(Name(row + 1), "G" + std::to_string(c.group));
+    EXPECT_EQ(PageObj_Get(row + 1, objgroup::kPageGroupNumber, 0, 0), c.group);
+    EXPECT_EQ(PageObj_Get(row + 1, objgroup::kStrips, 64, objfield::kStripKind), c.kind) << c.group;
+    EXPECT_EQ(PageObj_Get(row + 1, objgroup::kStrips, 64, objfield::kStripKind + 1), c.side) << c.group;
+    ++row;
+  }
+  // Cancel in the chooser inserts nothing.
+  answer("NONE", 7, "BtnCancel");
+  Page_InsertNew(kPage, 0);
+  EXPECT_EQ(State_Get(StateKey::PageCount), count + 2);
 }
 
 TEST_F(Files, EditScreenOfflineButtonsDoNothing) {

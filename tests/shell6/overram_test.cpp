@@ -136,4 +136,34 @@ TEST_F(Overram, FaderFreeKeepsMarksInThePageGroup) {
   EXPECT_EQ(Oks(), std::vector<std::string>{"MsgBox_Ok Only Pages Of PageGroup are selectables with fader free"});
 }
 
+// The apply itself keeps FADER FREE strips and buses owned through their page group inside
+// the current page's group, whatever pages are marked.
+TEST_F(Overram, GroupBoundStripsAndBusesStayInThePageGroup) {
+  Rec(4).bytes[page::kPageGroup] = 9;
+  for (int s : {5, 6}) {
+    Page_Set(kPage, PageSection::Strips, s, PageField::Level, 0, 0, 600 + s);
+    Page_Set(kPage, PageSection::Buses, s, PageField::Level, 0, 0, 610 + s);
+  }
+  AllOptions(0);
+  Overram_ClearSelection();
+  ASSERT_EQ(Overram_ToggleStrip(5, 1), 1);
+  ASSERT_EQ(Overram_ToggleStrip(6, 1), 1);
+  State_SetAt(StateKey::FaderFree, 6, 0, 0, 1);
+  State_SetAt(StateKey::BusFlag, 5, 0, 0, 1);
+  Overram_SetPageMark(2, 1);
+  Overram_SetPageMark(4, 1);
+  const int strip6 = StripLevel(4, 6), bus5 = BusLevel(4, 5);
+  Overram_Apply();
+  // Same group: everything.
+  EXPECT_EQ(StripLevel(2, 5), 605);
+  EXPECT_EQ(BusLevel(2, 5), 615);
+  EXPECT_EQ(StripLevel(2, 6), 606);
+  EXPECT_EQ(BusLevel(2, 6), 616);
+  // Another group: the plain strip and bus only.
+  EXPECT_EQ(StripLevel(4, 5), 605);
+  EXPECT_EQ(BusLevel(4, 5), bus5);
+  EXPECT_EQ(StripLevel(4, 6), strip6);
+  EXPECT_EQ(BusLevel(4, 6), 616);
+}
+
 }  // namespace

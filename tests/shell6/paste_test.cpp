@@ -209,4 +209,46 @@ TEST_F(Paste, GreyedOptionsCountAsSetAndComeBack) {
   for (int i = 0; i < 20; ++i) EXPECT_EQ(options[i], i == 6 ? 1 : 0) << i;
 }
 
+// A paste made on the screen centres the send pans of the strips on every page.
+TEST_F(Paste, ThePasteScreenCentresTheSendPansAfterward) {
+  const auto pan = [](int page, int strip, int to) {
+    return Page_Get(page, PageSection::Strips, strip, PageField::Route, to, route::kPan);
+  };
+  for (int p : {0, kPage, 9}) Page_Set(p, PageSection::Strips, 3, PageField::Route, 64, route::kPan, 10);
+  Page_Set(kPage, PageSection::Strips, 3, PageField::Level, 0, 0, 700);
+  CopyInput3();
+  Screen_Request(kScreenPaste);
+  Run(2);
+  ASSERT_TRUE(Screen_IsCurrent(kScreenPaste));
+  Paste_ToggleDestination(5);
+  SetOptions(1, {copyflag::kLevel});
+  Click(540, 572);  // PASTE
+  Run(1);
+  EXPECT_TRUE(Screen_IsCurrent(kScreenMix));
+  EXPECT_EQ(Page_Get(kPage, PageSection::Strips, 5, PageField::Level), 700) << "pasted";
+  for (int p : {0, kPage, 9}) EXPECT_EQ(pan(p, 3, 64), 47) << p;
+}
+
+// A bus without an owner on the current page whose owner comes from its page group takes
+// the owner it has on the first page that has one.
+TEST_F(Paste, AFlaggedBusTakesItsOwnerFromTheFirstPageThatHasOne) {
+  // Flagged, bus 90's owner lives in each page's group: none in the current page's group,
+  // 12 in page 5's and 13 in page 7's.
+  State_SetAt(StateKey::BusFlag, 90, 0, 0, 1);
+  const int own = Rec(kPage).bytes[page::kPageGroup];
+  ASSERT_NE(own, 5);
+  ASSERT_NE(own, 7);
+  Rec(5).bytes[page::kPageGroup] = 5;
+  Rec(7).bytes[page::kPageGroup] = 7;
+  Page_Set(kPage, PageSection::Buses, 90, PageField::Owner, 0, 0, 255);
+  Page_Set(7, PageSection::Buses, 90, PageField::Owner, 0, 0, 13);
+  Page_Set(5, PageSection::Buses, 90, PageField::Owner, 0, 0, 12);
+  ASSERT_EQ(Page_Get(4, PageSection::Buses, 90, PageField::Owner), 255);
+  CopyInput3();
+  EXPECT_EQ(CopyPaste_State().target[90].b[1], 12);
+  State_SetAt(StateKey::BusFlag, 90, 0, 0, 0);
+  Paste_Prepare();
+  EXPECT_EQ(CopyPaste_State().target[90].b[1], 255) << "an unflagged bus keeps the current page's";
+}
+
 }  // namespace
