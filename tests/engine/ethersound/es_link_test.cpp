@@ -428,12 +428,22 @@ TEST_F(EsModulesTest, RetriesAndTheErrorPath) {
 
 TEST_F(EsModulesTest, TheRemoteTestModeSendsOneRandomOutput) {
   EXPECT_EQ(Remote_TestFlag(), 0);
-  Remote_SetTestFlag(1);
+  auto patched = [] {
+    int n = 0;
+    for (int i = 0; i < 64; ++i) n += PageObj_Get(-2, 58, i, objfield::kPatchKind) == 6;
+    for (int i = 0; i < 64; ++i) n += PageObj_Get(-2, 59, i, objfield::kPatchKind) == 6;
+    return n;
+  };
   EsRemote_Exchange();
-  int patched = 0;
-  for (int i = 0; i < 64; ++i) patched += PageObj_Get(-2, 58, i, objfield::kPatchKind) == 6;
-  for (int i = 0; i < 64; ++i) patched += PageObj_Get(-2, 59, i, objfield::kPatchKind) == 6;
-  EXPECT_EQ(patched, 1);
+  EXPECT_EQ(patched(), 0);
+  Debug_Form()->Button2Click();  // "Remotes"
+  EXPECT_EQ(Remote_TestFlag(), 1);
+  EsRemote_Exchange();
+  EXPECT_EQ(patched(), 1);
+  Debug_Form()->Button2Click();
+  EXPECT_EQ(Remote_TestFlag(), 0);
+  for (int i = 0; i < 4; ++i) EsRemote_Exchange();
+  EXPECT_EQ(patched(), 1) << "no random output once the test stops";
 }
 
 // ---- write protection ----
