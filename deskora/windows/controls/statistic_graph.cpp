@@ -239,8 +239,12 @@ void TStatisticGraph::PaintBackground(plat::gfx::Canvas& c) {
   using plat::gfx::Pen;
   using plat::gfx::PenStyle;
   using plat::gfx::Rect;
-  c.FillRect(ClientRect(), color());
   const int t = plot_top_, b = plot_bottom_, p = plot_height_, r = right_, cols = columns_;
+  const bool timeline = cols >= 1;
+  // The background around the two boxes, which paint their own.
+  c.FillRect(Rect{0, 0, Width(), t}, color());
+  c.FillRect(Rect{timeline ? r : 0, t, r + 5, b}, color());
+  c.FillRect(Rect{r + p + 5, t, Width(), b}, color());
   const float g = static_cast<float>(std::max(1, (p + 1) / 3));
   auto grid = [&](int left, int right, int vertical_limit) {
     for (float off = g; off < p; off += g) {
@@ -254,7 +258,6 @@ void TStatisticGraph::PaintBackground(plat::gfx::Canvas& c) {
   };
 
   // Timeline box, none when the graph is too small for one.
-  const bool timeline = cols >= 1;
   c.SetPen(Pen{PenStyle::Solid, 1, kGrid});
   c.SetBrush(Brush::Solid(plat::gfx::kBlack));
   if (timeline) {
@@ -326,10 +329,28 @@ void TStatisticGraph::PaintBackground(plat::gfx::Canvas& c) {
       means.push_back(Pt(j, b - ScaleY(mean) - 1));
     }
     std::fesetround(saved_round);
-    c.SetPen(Pen{PenStyle::Solid, 1, kGrey});
-    c.Polyline(zigzag);
-    c.SetPen(Pen{PenStyle::Solid, 1, kMeanGreen});
-    c.Polyline(means);
+    // Segment by segment: with a copying pen the same pixels as one polyline, without
+    // sorting every pixel of the strokes; vertical ones as spans.
+    auto stroke = [&c](const std::vector<plat::gfx::Point>& points, Rgb colour) {
+      c.SetPen(Pen{PenStyle::Solid, 1, colour});
+      for (std::size_t i = 1; i < points.size(); ++i) {
+        const plat::gfx::Point a = points[i - 1], e = points[i];
+        if (a.x == e.x) {
+          // Up to the end point, which the next segment paints.
+          const int y0 = a.y < e.y ? a.y : e.y + 1, y1 = a.y < e.y ? e.y : a.y + 1;
+          const plat::gfx::Point d = c.ToDevice(Pt(a.x, y0));
+          plat::gfx::Image& image = c.image();
+          const std::uint32_t pixel = colour.ToPixel();
+          for (int y = std::max(d.y, 0), end = std::min(d.y + (y1 - y0), image.height()); y < end; ++y)
+            if (c.Visible(d.x, y)) image.Row(y)[d.x] = pixel;
+          continue;
+        }
+        c.MoveTo(a.x, a.y);
+        c.LineTo(e.x, e.y);
+      }
+    };
+    stroke(zigzag, kGrey);
+    stroke(means, kMeanGreen);
   }
 
   // Range for the next paint.
