@@ -42,7 +42,7 @@ std::int64_t Frequency() {
 std::int64_t TicksPerMs() {
   const std::int64_t t = Frequency() / 1000;
   assert(t >= 1);
-  return t;
+  return t < 1 ? 1 : t;  // a counter slower than 1 kHz still never divides by 0
 }
 }  // namespace
 
