@@ -446,6 +446,30 @@ TEST_F(EsModulesTest, TheRemoteTestModeSendsOneRandomOutput) {
   EXPECT_EQ(patched(), 1) << "no random output once the test stops";
 }
 
+// The cores see random output patches written only while the remote test runs.
+TEST_F(EsLinkTest, TheRemoteTestModeWritesToTheCoresOnlyWhileSet) {
+  ConnectCores();
+  auto registers = [this] {
+    std::vector<std::uint16_t> r;
+    for (int c = 0; c < 4; ++c) {
+      const auto& d = Device("core" + std::to_string(c + 1)).registers;
+      r.insert(r.end(), d.begin(), d.end());
+    }
+    return r;
+  };
+  for (int i = 0; i < 4; ++i) EsRemote_Exchange();
+  const auto quiet = registers();
+  for (int i = 0; i < 8; ++i) EsRemote_Exchange();
+  EXPECT_EQ(registers(), quiet);
+  Debug_Form()->Button2Click();  // "Remotes"
+  for (int i = 0; i < 8; ++i) EsRemote_Exchange();
+  const auto tested = registers();
+  EXPECT_NE(tested, quiet) << "random output patches reached the cores";
+  Debug_Form()->Button2Click();
+  for (int i = 0; i < 8; ++i) EsRemote_Exchange();
+  EXPECT_EQ(registers(), tested);
+}
+
 // ---- write protection ----
 
 TEST_F(EsLinkTest, EveryRemoteWriteIsOpenedAndClosed) {
