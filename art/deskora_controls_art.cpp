@@ -135,6 +135,41 @@ Raster TabV(bool enabled) {
   return r;
 }
 
+
+// The glyphs of the diagnostics window's "Remotes" button, 16 x 16 on the button face: two
+// green arrows chasing round a circle while the remote test runs, a red "no" sign while not.
+constexpr std::uint32_t kButtonFace = Rgb(0xD4D0C8);
+
+Raster RetryGlyph() {
+  Raster r(16, 16, kButtonFace);
+  const std::uint32_t green = Rgb(0x008000);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const double dx = x + 0.5 - 8.0, dy = y + 0.5 - 8.0;
+      const double d = std::hypot(dx, dy);
+      const double a = std::atan2(dy, dx) * 180.0 / M_PI;  // -180..180, 0 to the right
+      // Two arcs with a gap after each, where the arrow heads sit.
+      const bool gap = (a > -10 && a < 30) || (a > 170 || a < -150);
+      if (d >= 4.5 && d <= 6.8 && !gap) r.Set(x, y, green);
+    }
+  r.Triangle(11.0, 9.0, 16.0, 9.0, 13.5, 12.5, green);
+  r.Triangle(0.0, 7.0, 5.0, 7.0, 2.5, 3.5, green);
+  return r;
+}
+
+Raster NoGlyph() {
+  Raster r(16, 16, kButtonFace);
+  const std::uint32_t red = Rgb(0xC00000);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const double dx = x + 0.5 - 8.0, dy = y + 0.5 - 8.0;
+      const double d = std::hypot(dx, dy);
+      const bool ring = d >= 5.0 && d <= 7.2;
+      const bool bar = d < 5.0 && std::fabs(dx - dy) <= 1.6;  // top-left to bottom-right
+      if (ring || bar) r.Set(x, y, red);
+    }
+  return r;
+}
 }  // namespace
 
 void MakeDeskoraControlArt(PictureSet& out) {
@@ -150,6 +185,8 @@ void MakeDeskoraControlArt(PictureSet& out) {
   out.push_back({Kind::Bitmap, -1, "LABEL1", Plate(true)});
   out.push_back({Kind::Bitmap, -1, "LABEL2", Plate(false)});
   out.push_back({Kind::Bitmap, -1, "BOUTTON", ButtonFace()});
+  out.push_back({Kind::Bitmap, -1, "REMRETRY", RetryGlyph()});
+  out.push_back({Kind::Bitmap, -1, "REMNO", NoGlyph()});
   out.push_back({Kind::Bitmap, -1, "FADER", FaderKnob()});
   out.push_back({Kind::Bitmap, -1, "QUEUE", FaderTrack()});
   out.push_back({Kind::Bitmap, -1, "ENABLE_H", TabH(true)});

@@ -11,6 +11,7 @@
 #include "deskora/shell/message_boxes.h"
 #include "deskora/shell/popups.h"
 #include "deskora/shell/startup.h"
+#include "deskora/windows/activity.h"
 #include "deskora/windows/debug.h"
 #include "deskora/windows/fader_calibration.h"
 #include "deskora/windows/page_groups.h"
@@ -34,10 +35,13 @@ int main(int argc, char** argv) {
   // A window on the display when there is one, else headless on the stored show.
   plat::ui::StartPresenter();
   MainWindow_Create();
+  // The profiler's trigger stands armed from here: the first press or byte captures.
+  Activity_CreateForm();
   MsgBox_CreateForms();
   PopupDefault_Create();
   TextEntry_CreateForms();
   PopupDraw_Create();
+  Debug_CreateForm();
   PageGroups_CreateForms();
   FaderCal_CreateForm();
   Embedded_CheckVersion();

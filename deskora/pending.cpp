@@ -16,14 +16,12 @@
 #include "deskora/shell/draw.h"
 #include "deskora/windows/eq_curve.h"
 #include "deskora/windows/graphic_eq.h"
-#include "deskora/windows/debug.h"
 #include "deskora/windows/hotkeys.h"
 #include "deskora/windows/objects.h"
 #include "deskora/windows/patch_window.h"
 #include "deskora/windows/playlist.h"
 #include "deskora/windows/playlist_settings.h"
 #include "deskora/windows/synchro.h"
-#include "deskora/windows/timing.h"
 #include "platform/ui/lists.h"
 
 namespace pending {
@@ -87,7 +85,6 @@ std::vector<std::array<int, 4>> autohide_reports;
 int blink_phase = 0;
 std::vector<std::array<int, 3>> rack_panels;
 std::vector<int> autohide_suspends;
-std::vector<std::pair<DebugGraph, std::int32_t>> debug_samples;
 std::vector<std::array<int, 2>> panel_v_moves;
 std::vector<std::array<int, 3>> pcb_panel_lends;
 int pcb_panel_returns = 0;
@@ -103,7 +100,6 @@ void Reset() {
   blink_phase = 0;
   rack_panels.clear();
   autohide_suspends.clear();
-  debug_samples.clear();
   panel_v_moves.clear();
   pcb_panel_lends.clear();
   pcb_panel_returns = 0;
@@ -147,16 +143,6 @@ void Objects_ReturnTalkbackBox() {
   g_talkback_box.reset();
 }
 void Objects_FillTalkbackInputs() { pending_show::Record("Objects_FillTalkbackInputs"); }
-
-// ---- Diagnostics window (deskora/windows/debug.h) ----
-void Debug_AddSample(DebugGraph graph, std::int32_t value) {
-  if (!pending_shell::recording) return;
-  KeepNewest(pending_shell::debug_samples);
-  pending_shell::debug_samples.emplace_back(graph, value);
-}
-void Debug_RefreshGraphs() {}
-void Debug_Show() { pending_show::Record("Debug_Show"); }
-void Debug_Close() { pending_show::Record("Debug_Close"); }
 
 // ---- EQ curve (deskora/windows/eq_curve.h) ----
 void EqCurve_Run(int force) { pending_show::Record("EqCurve_Run " + std::to_string(force)); }
@@ -274,22 +260,6 @@ SynchroControls& Synchro_Controls() {
   static SynchroControls controls;
   return controls;
 }
-
-// ---- Profiler (deskora/windows/timing.h) ----
-void Timing_Task(int, int) {}
-void Timing_Trigger() {}
-namespace {
-bool g_activity_visible = false;
-}
-void Activity_Show() {
-  pending_show::Record("Activity_Show");
-  g_activity_visible = true;
-}
-void Activity_Hide() {
-  pending_show::Record("Activity_Hide");
-  g_activity_visible = false;
-}
-bool Activity_IsVisible() { return g_activity_visible; }
 
 // ---- Service tools (deskora/shell/setup_screen.h) ----
 void Setup_FirmwareUpdate() { pending_show::Record("Setup_FirmwareUpdate"); }

@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "deskora/windows/debug.h"
 
 namespace pending_shell {
 
@@ -24,8 +23,6 @@ extern std::vector<std::array<int, 3>> rack_panels;
 
 // Playlist_SuspendAutoHide: every argument, in order.
 extern std::vector<int> autohide_suspends;
-// Debug_AddSample: every sample, in order.
-extern std::vector<std::pair<DebugGraph, std::int32_t>> debug_samples;
 // PatchWindow_MovePanelV: every (left, top).
 extern std::vector<std::array<int, 2>> panel_v_moves;
 

@@ -5,7 +5,8 @@
 #include "deskora/engine/input_event.h"
 #include "deskora/model/system_config.h"
 #include "deskora/shell/setup_screen.h"
-#include "deskora/windows/timing.h"
+#include "deskora/windows/activity.h"
+#include "deskora/windows/debug.h"
 #include "tests/shell3/shell3_fixture.h"
 
 class SetupTest : public Shell3Test {
@@ -13,13 +14,15 @@ class SetupTest : public Shell3Test {
   void SetUp() override {
     Shell3Test::SetUp();
     SetupScreen_ResetForTests();
-    Activity_Hide();
+    Activity_CreateForm();
+    Debug_CreateForm();
     pending_show::Reset();
     Draw_SelectTarget(0);
   }
   void TearDown() override {
     SetupScreen_ResetForTests();
-    Activity_Hide();
+    Debug_DestroyForm();
+    Activity_DestroyForm();
     Shell3Test::TearDown();
   }
   // One pass of the setup screen with event `code`.

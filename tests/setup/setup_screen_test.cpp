@@ -201,9 +201,9 @@ TEST_F(SetupTest, ServiceRowsToggleTheirFlagsAndWindows) {
   SetupScreen_ServiceRow(1, 4, -1);
   EXPECT_EQ(SysCfg_Get(21), 0);
   SetupScreen_ServiceRow(1, 5, 1);
+  EXPECT_TRUE(Debug_Form()->visible());
   SetupScreen_ServiceRow(1, 5, -1);
-  EXPECT_EQ(pending_show::CallsNamed("Debug_Show").size(), 1u);
-  EXPECT_EQ(pending_show::CallsNamed("Debug_Close").size(), 1u);
+  EXPECT_FALSE(Debug_Form()->visible());
   EXPECT_EQ(SetupScreen_Value(1, 5), "NO");
   EXPECT_EQ(SetupScreen_Value(1, 0), "NO");
   EXPECT_EQ(SetupScreen_Value(1, 1), "NO");

@@ -45,6 +45,8 @@
 #include "deskora/shell/message_boxes.h"
 #include "deskora/shell/screens.h"
 #include "deskora/shell/status_bar.h"
+#include "deskora/windows/activity.h"
+#include "deskora/windows/debug.h"
 #include "deskora/windows/fader_calibration.h"
 #include "deskora/shell/startup.h"
 #include "platform/sys/clock.h"
@@ -829,4 +831,41 @@ TEST_F(MainLoopTest, TheTopBarButtonsFromAFirstStart) {
   EXPECT_EQ(msgbox_seam::TakeAskedTexts(), std::vector<std::string>{"Quit DESKORA"});
   EXPECT_EQ(Show_IsQuitting(), 0);  // cancelled
   EXPECT_TRUE(Screen_IsCurrent(kScreenMix));
+}
+
+// With the activity window up, every pass draws its screen task (row 3) and the pass itself
+// (row 4) on the timeline, and adds one pass period to the diagnostics graph TDF.
+TEST_F(MainLoopTest, PassesFeedTheProfilerAndTheDiagnostics) {
+  ASSERT_EQ(Startup_Run(), 1);
+  std::int64_t ticks = 1'000'000;
+  Timing_SetCounterForTest([&ticks] { return ticks += 10'000; }, 10'000'000);  // 1 ms a reading
+  Timing_ResetForTest();
+  Activity_CreateForm();
+  Debug_CreateForm();
+  struct Gone {
+    ~Gone() {
+      Debug_DestroyForm();
+      Activity_DestroyForm();
+      Timing_SetCounterForTest(nullptr, 0);
+      Timing_ResetForTest();
+    }
+  } gone;
+  Activity_Show();
+  Debug_Show();
+  const TStatisticGraph& tdf = Debug_Form()->Graph(DebugGraph::Tdf);
+  auto row_has_bar = [](int task) {
+    const plat::gfx::Image& timeline = Activity_Form()->Image1->canvas().image();
+    const plat::gfx::Rgb colour = TFFormMesure::TaskColour(task);
+    for (int x = 0; x < timeline.width(); ++x)
+      if (plat::gfx::Rgb::FromPixel(timeline.At(x, 16 * task)) == colour) return true;
+    return false;
+  };
+  for (int pass = 1; pass <= 3; ++pass) {
+    EXPECT_TRUE(AppIdle());
+    EXPECT_EQ(tdf.count(), pass);
+  }
+  EXPECT_TRUE(row_has_bar(3));
+  EXPECT_TRUE(row_has_bar(4));
+  EXPECT_EQ(tdf.Last->caption(), "Now:" + std::to_string(tdf.last())) << "refreshed while visible";
+  EXPECT_GT(Timing_TaskFigures(4).maximum, 0);
 }

@@ -35,6 +35,7 @@
 #include "deskora/shell/palette.h"
 #include "deskora/shell/screens.h"
 #include "deskora/shell/status_bar.h"
+#include "deskora/windows/debug.h"
 #include "deskora/shell/widgets.h"
 #include "platform/gfx/image_file.h"
 #include "platform/sys/module.h"
@@ -245,20 +246,29 @@ void SetCores(const std::array<int, 4>& states, const std::array<std::array<int,
 }
 
 TEST_F(StatusBarTest, CoreLampsShowTheLinkStateAndFeedTheDiagnostics) {
+  Debug_CreateForm();
+  struct FormGone {
+    ~FormGone() { Debug_DestroyForm(); }
+  } form_gone;
+  TStatisticGraph& nex1 = Debug_Form()->Graph(DebugGraph::Nex1Status);
+  TStatisticGraph& nex2 = Debug_Form()->Graph(DebugGraph::Nex2Status);
   SetCores({3, 0, 1, 2}, {{{0, 0, 7}, {1, 0, 0}, {0, 0, 0}, {0, 2, 0}}});
   StatusBar_DrawLinkLamps(1);
   EXPECT_EQ(At(260, 22), Colour(180));  // core 0 connected: state 3
   EXPECT_EQ(At(260, 41), Colour(66));   // core 1 with an address, not found: state 2
   EXPECT_EQ(At(281, 22), Colour(2));    // core 2 without an address: none, whatever it found before
   EXPECT_EQ(At(281, 41), Colour(138));  // core 3 identified: state 4
-  const std::vector<std::pair<DebugGraph, std::int32_t>> samples = {
-      {DebugGraph::Nex1Status, 3}, {DebugGraph::Nex2Status, 0}, {DebugGraph::Nex2Status, 2}};
-  EXPECT_EQ(pending_shell::debug_samples, samples);
+  // Core 0 into its graph; cores 1 and 3 (with addresses) into the second, in core order.
+  EXPECT_EQ(nex1.count(), 1);
+  EXPECT_EQ(nex1.last(), 3);
+  EXPECT_EQ(nex2.count(), 2);
+  EXPECT_EQ(nex2.sum(), 2);
+  EXPECT_EQ(nex2.last(), 2);
   // Samples every pass, forced or not; the lamps themselves only on a change.
   texts_.clear();
   StatusBar_DrawLinkLamps(0);
   EXPECT_TRUE(texts_.empty());
-  EXPECT_EQ(pending_shell::debug_samples.size(), 6u);
+  EXPECT_EQ(nex1.count() + nex2.count(), 6);
   // Core 2 found with an address: state 5.
   SetCores({3, 0, 1, 2}, {{{0, 0, 7}, {1, 0, 0}, {0, 0, 1}, {0, 2, 0}}});
   StatusBar_DrawLinkLamps(0);

@@ -11,7 +11,7 @@ void TGroupBox1::Paint(plat::gfx::Canvas& c) {
   const int h = text.height;
   const int width = Width(), height = Height();
   c.SetBackgroundMode(plat::gfx::BackgroundMode::Transparent);
-  c.SetTextColor(plat::gfx::kBlack);
+  c.SetTextColor(font_color);
   c.TextOut(15, 0, caption());
 
   // Etched: a white line beside a black one, open at the top where the caption stands.

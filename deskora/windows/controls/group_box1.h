@@ -7,4 +7,5 @@ class TGroupBox1 : public plat::ui::GraphicControl {
  public:
   explicit TGroupBox1(plat::ui::WinControl* parent);
   void Paint(plat::gfx::Canvas& c) override;
+  plat::gfx::Rgb font_color = plat::gfx::kBlack;  // the caption's
 };

@@ -18,6 +18,7 @@
 #include "deskora/pending_show_hooks.h"
 #include "deskora/shell/message_box_seam.h"
 #include "deskora/shell/screens.h"
+#include "deskora/windows/debug.h"
 #include "kavi/ethersound.h"
 #include "kavi/link.h"
 #include "kavi/remote_modules.h"
@@ -68,6 +69,7 @@ class EsLinkTest : public ModelTest {
     pending_shell::Reset();
     msgbox_seam::Reset();
     EsLink_ResetForTest();
+    Debug_CreateForm();
     plat::sys::SeedRandom(7);
     State_Set(StateKey::PageCount, 1);
     State_Set(StateKey::CurrentPage, 0);
@@ -87,6 +89,7 @@ class EsLinkTest : public ModelTest {
     kavi::ResetEtherSoundForTest();
     kavi::ResetRemoteModulesForTest();
     EsLink_ResetForTest();
+    Debug_DestroyForm();
     plat::sys::SetSettingsRoot("");
     std::filesystem::remove_all(settings_root);
     ModelTest::TearDown();
@@ -121,12 +124,9 @@ class EsLinkTest : public ModelTest {
     log_seen = log.size();
     return lines;
   }
-  std::vector<int> Samples(DebugGraph graph) const {
-    std::vector<int> v;
-    for (const auto& s : pending_shell::debug_samples)
-      if (s.first == graph) v.push_back(s.second);
-    return v;
-  }
+  // The diagnostics window's graph of the samples, and all graphs emptied ("RAZ").
+  static TStatisticGraph& Graph(DebugGraph graph) { return Debug_Form()->Graph(graph); }
+  static void ClearGraphs() { Debug_Form()->Button3Click(); }
 
   std::filesystem::path settings_root;
   std::unique_ptr<kavi::test::SimPort> port;

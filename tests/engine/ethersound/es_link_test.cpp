@@ -50,7 +50,7 @@ TEST_F(EsLinkTest, FourCoresConnectOneTurnEachAndReadTheirRacks) {
     EXPECT_EQ(EsLink_UnitVersion(v[0], 1), v[2]) << v[0];
   }
   EXPECT_TRUE(HwSync_ResendPending());
-  EXPECT_EQ(Samples(DebugGraph::NexOn).size(), 1u) << "the second core only";
+  EXPECT_EQ(Graph(DebugGraph::NexOn).count(), 1) << "the second core only";
   // Rack c + 2: slot 8 the remote board, then the modules of the description.
   for (int rack = 2; rack < 6; ++rack) EXPECT_EQ(State_GetAt(StateKey::BoardTable, 8, rack, 0), 13) << rack;
   const int types[8] = {1, 5, 6, 2, 2, 2, 2, 2};
@@ -98,16 +98,16 @@ TEST_F(EsLinkTest, MacChangesAndRemovedCoresDropToNone) {
   ASSERT_EQ(Core_GetState(1), 3);
   HwSync_ResetForTest();
   // A core taken off the network drops on its turn; the second core feeds both graphs.
-  pending_shell::debug_samples.clear();
+  ClearGraphs();
   Board().Apply("es_device core2 absent");
   for (int c = 0; c < 4; ++c) EsRemote_Exchange();
   EXPECT_EQ(Core_GetState(1), 0);
-  EXPECT_EQ(Samples(DebugGraph::NexOff).size(), 1u);
+  EXPECT_EQ(Graph(DebugGraph::NexOff).count(), 1);
   for (int slot = 0; slot < 8; ++slot) EXPECT_EQ(Boards_GetVersion(slot, 0, 3), 0) << slot;
   Board().Apply("es_device core2 present");
   for (int c = 0; c < 4; ++c) EsRemote_Exchange();
   EXPECT_EQ(Core_GetState(1), 3);
-  EXPECT_EQ(Samples(DebugGraph::NexOn).size(), 1u);
+  EXPECT_EQ(Graph(DebugGraph::NexOn).count(), 1);
 }
 
 TEST_F(EsLinkTest, AFailingStepLeavesTheStateReached) {
@@ -329,11 +329,12 @@ TEST_F(EsModulesTest, InputBlocksSendGainsPhantomAndPatchWords) {
   // A patch word that reads back otherwise leaves the block unconfirmed: sent again.
   Board().Apply("es_read_fault core1 2 0x1234");
   Io(146, PageField::Gain, 40);
-  pending_shell::debug_samples.clear();
+  ClearGraphs();
   EsRemote_Exchange();
   EsRemote_Exchange();
   EXPECT_EQ(Packets(Nex(0), 16, 0), sent + 2);
-  EXPECT_EQ(Samples(DebugGraph::PatchsError), (std::vector<int>{1, 1}));
+  EXPECT_EQ(Graph(DebugGraph::PatchsError).count(), 2);
+  EXPECT_EQ(Graph(DebugGraph::PatchsError).sum(), 2) << "both read-backs differ";
   Board().Apply("es_read_fault core1 2 none");
   EsRemote_Exchange();
   EsRemote_Exchange();
@@ -408,10 +409,11 @@ TEST_F(EsModulesTest, RetriesAndTheErrorPath) {
   for (const Case& c : cases) {
     Board().Apply(c.fault);
     Pc(ch, PageField::Gain, 0, 0, 10 + c.tries_sample);
-    pending_shell::debug_samples.clear();
+    ClearGraphs();
     msgbox_seam::Reset();
     EXPECT_EQ(EsRemote_SendOutputChannel(ch), c.result) << c.fault;
-    EXPECT_EQ(Samples(DebugGraph::RemoteError), std::vector<int>{c.tries_sample}) << c.fault;
+    EXPECT_EQ(Graph(DebugGraph::RemoteError).count(), 1) << c.fault;
+    EXPECT_EQ(Graph(DebugGraph::RemoteError).last(), c.tries_sample) << c.fault;
   }
   EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_Flash"), std::vector<std::string>{"MsgBox_Flash ERROR B1 DIOCORE1 0 43"});
   EXPECT_EQ(Core_GetState(0), 3) << "an identified core stays";
@@ -426,12 +428,46 @@ TEST_F(EsModulesTest, RetriesAndTheErrorPath) {
 
 TEST_F(EsModulesTest, TheRemoteTestModeSendsOneRandomOutput) {
   EXPECT_EQ(Remote_TestFlag(), 0);
-  Remote_SetTestFlag(1);
+  auto patched = [] {
+    int n = 0;
+    for (int i = 0; i < 64; ++i) n += PageObj_Get(-2, 58, i, objfield::kPatchKind) == 6;
+    for (int i = 0; i < 64; ++i) n += PageObj_Get(-2, 59, i, objfield::kPatchKind) == 6;
+    return n;
+  };
   EsRemote_Exchange();
-  int patched = 0;
-  for (int i = 0; i < 64; ++i) patched += PageObj_Get(-2, 58, i, objfield::kPatchKind) == 6;
-  for (int i = 0; i < 64; ++i) patched += PageObj_Get(-2, 59, i, objfield::kPatchKind) == 6;
-  EXPECT_EQ(patched, 1);
+  EXPECT_EQ(patched(), 0);
+  Debug_Form()->Button2Click();  // "Remotes"
+  EXPECT_EQ(Remote_TestFlag(), 1);
+  EsRemote_Exchange();
+  EXPECT_EQ(patched(), 1);
+  Debug_Form()->Button2Click();
+  EXPECT_EQ(Remote_TestFlag(), 0);
+  for (int i = 0; i < 4; ++i) EsRemote_Exchange();
+  EXPECT_EQ(patched(), 1) << "no random output once the test stops";
+}
+
+// The cores see random output patches written only while the remote test runs.
+TEST_F(EsLinkTest, TheRemoteTestModeWritesToTheCoresOnlyWhileSet) {
+  ConnectCores();
+  auto registers = [this] {
+    std::vector<std::uint16_t> r;
+    for (int c = 0; c < 4; ++c) {
+      const auto& d = Device("core" + std::to_string(c + 1)).registers;
+      r.insert(r.end(), d.begin(), d.end());
+    }
+    return r;
+  };
+  for (int i = 0; i < 4; ++i) EsRemote_Exchange();
+  const auto quiet = registers();
+  for (int i = 0; i < 8; ++i) EsRemote_Exchange();
+  EXPECT_EQ(registers(), quiet);
+  Debug_Form()->Button2Click();  // "Remotes"
+  for (int i = 0; i < 8; ++i) EsRemote_Exchange();
+  const auto tested = registers();
+  EXPECT_NE(tested, quiet) << "random output patches reached the cores";
+  Debug_Form()->Button2Click();
+  for (int i = 0; i < 8; ++i) EsRemote_Exchange();
+  EXPECT_EQ(registers(), tested);
 }
 
 // ---- write protection ----
