@@ -13,6 +13,7 @@
 #include "deskora/shell/startup.h"
 #include "deskora/windows/debug.h"
 #include "deskora/windows/fader_calibration.h"
+#include "deskora/windows/graphic_eq.h"
 #include "deskora/windows/page_groups.h"
 #include "deskora/windows/text_entry.h"
 #include "platform/sys/process.h"
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
   TextEntry_CreateForms();
   PopupDraw_Create();
   PageGroups_CreateForms();
+  Equ_CreateForm();
   FaderCal_CreateForm();
   Embedded_CheckVersion();
   Draw_LoadScreenImages();

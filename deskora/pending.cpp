@@ -14,8 +14,6 @@
 #include "deskora/shell/setup_screen.h"
 #include "deskora/shell/startup.h"
 #include "deskora/shell/draw.h"
-#include "deskora/windows/eq_curve.h"
-#include "deskora/windows/graphic_eq.h"
 #include "deskora/windows/debug.h"
 #include "deskora/windows/hotkeys.h"
 #include "deskora/windows/objects.h"
@@ -157,17 +155,6 @@ void Debug_AddSample(DebugGraph graph, std::int32_t value) {
 void Debug_RefreshGraphs() {}
 void Debug_Show() { pending_show::Record("Debug_Show"); }
 void Debug_Close() { pending_show::Record("Debug_Close"); }
-
-// ---- EQ curve (deskora/windows/eq_curve.h) ----
-void EqCurve_Run(int force) { pending_show::Record("EqCurve_Run " + std::to_string(force)); }
-void EqCurve_DrawLabel(int x, std::string_view text) { Draw_Text(x, 128, kAlignCentreX, 1, 25, kTransparent, text); }
-
-// ---- Graphic-equaliser window (deskora/windows/graphic_eq.h) ----
-bool Equ_Exists() { return false; }
-void Equ_RequestRefresh() { pending_show::Record("Equ_RequestRefresh"); }
-bool Equ_IsActiveForm() { return false; }
-bool Equ_IsDeskNowDown() { return false; }
-void Equ_UpdateFromPage() {}
 
 // ---- Hot keys (deskora/windows/hotkeys.h) ----
 void Hotkey_ToggleCrossfade() { pending_show::Record("Hotkey_ToggleCrossfade"); }
