@@ -1,4 +1,9 @@
+#include <algorithm>
+#include <filesystem>
+
 #include "deskora/model/page_buffers.h"
+#include "deskora/model/page_files.h"
+#include "deskora/model/show_file.h"
 #include "tests/windows/eq_fixture.h"
 
 namespace graphic_eq_test {
@@ -282,6 +287,40 @@ TEST_F(GraphicEq, TheCurveFollowsTheWindowsBands) {
   SetEq(kGeq, 10, 18, 10);
   Pass();
   EXPECT_EQ(EqCurve_LastPass().curve_draws, after);
+}
+
+TEST_F(GraphicEq, BandsSurviveThePageFileAndHoldTheShowFile) {
+  SetEq(kGeq, 0, eqcode::kGraphicRange, 0);
+  SetEq(kGeq, 0, eqcode::kGraphicSet, 1);
+  for (int band = 0; band < 31; ++band) {
+    SetEq(kGeq, band, 18, 8 * band);
+    SetEq(kGeq, band, 19, 255 - band);
+  }
+  const auto before = Rec(kPage).bytes;
+  std::filesystem::create_directories("FILES12J/SHOW1");
+  ASSERT_EQ(PageFile_Save(kPage, 2, "SHOW1", "SONG"), 1);
+  SetEq(kGeq, 7, 18, 1);
+  SetEq(kGeq, 0, eqcode::kGraphicSet, 0);
+  ASSERT_EQ(PageFile_Load(kPage, 2, "SHOW1", "SONG"), 1);
+  for (int band = 0; band < 31; ++band) {
+    EXPECT_EQ(Eq(kGeq, band, 18), 8 * band);
+    EXPECT_EQ(Eq(kGeq, band, 19), 255 - band);
+  }
+  EXPECT_EQ(Eq(kGeq, 0, eqcode::kGraphicSet), 1);
+  EXPECT_EQ(Eq(kGeq, 0, eqcode::kGraphicRange), 0);
+  const std::size_t at = page::kProcChannels + page::kProcChannelSize * kGeq;
+  EXPECT_TRUE(std::equal(before.begin() + at, before.begin() + at + page::kProcChannelSize, Rec(kPage).bytes.begin() + at));
+
+  State_SetName(StateKey::ShowName, 0, "SHOW1");
+  ShowCfg_Set(ShowCfgKey::GeqOnFaders, kGeq, 2);
+  ShowCfg_Set(ShowCfgKey::GeqWindow, 17, 1);
+  Show_SaveState(2);
+  ShowCfg_Set(ShowCfgKey::GeqOnFaders, kGeq, 0);
+  ShowCfg_Set(ShowCfgKey::GeqWindow, 17, 0);
+  ASSERT_EQ(Show_LoadState(2), 1);
+  EXPECT_EQ(ShowCfg_Get(ShowCfgKey::GeqOnFaders, kGeq), 2);
+  EXPECT_EQ(ShowCfg_Get(ShowCfgKey::GeqWindow, 17), 1);
+  EXPECT_EQ(ShowCfg_Get(ShowCfgKey::GeqWindow, kGeq), 1);
 }
 
 TEST_F(GraphicEq, TheHintsAskForALongPress) {
