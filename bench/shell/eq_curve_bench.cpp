@@ -33,6 +33,7 @@ void Prepare() {
       Page_Set(bench_console::kPage, PageSection::ProcChannels, kChannel, PageField::Eq, g, 18, 60 + 5 * g);
     Page_Set(bench_console::kPage, PageSection::ProcChannels, kChannel, PageField::Eq, 0, 9, 1);
     Page_Set(bench_console::kPage, PageSection::ProcChannels, kChannel, PageField::Eq, 0, 20, 1);
+    ShowCfg_Set(ShowCfgKey::GeqWindow, kChannel, 1);
     return true;
   }();
   (void)ready;
@@ -69,6 +70,10 @@ void BM_EquUpdateFromPageIdle(benchmark::State& state) {
   Equ_UpdateFromPage();
   plat::ui::ProcessMessages();
   Equ_UpdateFromPage();
+  if (!Equ_IsVisible()) {
+    state.SkipWithError("the window is hidden");
+    return;
+  }
   for (auto _ : state) Equ_UpdateFromPage();
   Equ_DestroyForm();
   plat::ui::ResetWindowSystem();

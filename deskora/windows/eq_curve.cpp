@@ -337,8 +337,12 @@ void EqCurve_Run(int force) {
   g.running = true;
   g_pass = EqCurvePass{};
   const bool all = force != 0;
-  const bool geq = EqCurve_TargetHasGraphic();
   const int section = Sel_GetTarget(0), index = Sel_GetTarget(1), valid = Sel_GetTarget(2);
+  const int proc = Sel_GetProcChannel();
+  const bool geq = section == 4 && proc < 400 && IoName_OutputKindOfOutput(proc) == kOutputKindGraphicEq;
+  const int page = Page();
+  const auto s = static_cast<PageSection>(section);
+  const auto eq = [&](int sub1, int sub2) { return Page_Get(page, s, index, PageField::Eq, sub1, sub2); };
   bool curve = false, panel = false, header = false;
 
   const int strip = Sel_GetStrip();
@@ -357,7 +361,7 @@ void EqCurve_Run(int force) {
     for (auto& row : g.dirty) row.fill(true);
     panel = header = curve = true;
   }
-  const int peq = valid == 1 ? TargetEq(0, eqcode::kOn) : 255;
+  const int peq = valid == 1 ? eq(0, eqcode::kOn) : 255;
   if (peq != g.peq_on || all) {
     g.peq_on = peq;
     curve = true;
@@ -381,10 +385,10 @@ void EqCurve_Run(int force) {
   for (int h = 0; h < halves; ++h)
     for (int j = 0; j < 3; ++j)
       for (int k = 0; k < 4; ++k) {
-        const int s = TargetEq(4 * h + k, j);
+        const int v = eq(4 * h + k, j);
         int& last = g.settings[static_cast<std::size_t>(h)][static_cast<std::size_t>(j)][static_cast<std::size_t>(k)];
-        if (s == last && !all && !every) continue;
-        last = s;
+        if (v == last && !all && !every) continue;
+        last = v;
         curve = true;
         if (h == half) g.dirty[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)] = true;
       }
@@ -395,8 +399,7 @@ void EqCurve_Run(int force) {
     g.low_cut_available = available;
     box = true;
   }
-  const auto s = static_cast<PageSection>(section);
-  const int low_on = Page_Get(Page(), s, index, PageField::LowCutOn);
+  const int low_on = Page_Get(page, s, index, PageField::LowCutOn);
   if (low_on != g.low_cut_on || all) {
     g.low_cut_on = low_on;
     box = curve = true;
@@ -406,7 +409,7 @@ void EqCurve_Run(int force) {
     Button_Invalidate(4);
     Button_Invalidate(8);
   }
-  const int low_step = Page_Get(Page(), s, index, PageField::LowCutFreq);
+  const int low_step = Page_Get(page, s, index, PageField::LowCutFreq);
   if (low_step != g.low_cut_step || all) {
     g.low_cut_step = low_step;
     Button_Invalidate(8);
@@ -441,15 +444,18 @@ void EqCurve_Run(int force) {
   // The model may have changed behind a popup: the knobs read it again.
   static constexpr int kColours[4] = {31, 66, 180, 217};
   static constexpr int kSteps[3] = {12, 2, 3};
-  const int page = Page();
-  const int section_now = Sel_GetTarget(0), index_now = Sel_GetTarget(1);
+  const bool event = InputEvent_GetCode() != 0;
+  const int section_now = event ? Sel_GetTarget(0) : section, index_now = event ? Sel_GetTarget(1) : index;
   const int h = section_now == 4 && EqPanel_IsGraphic() != 0 ? 1 : 0;
+  std::string name, text;
   for (int j = 0; j < 3; ++j)
     for (int k = 0; k < 4; ++k) {
-      const int setting = Page_Get(page, static_cast<PageSection>(section_now), index_now, PageField::Eq, 4 * h + k, j);
-      std::string name, text;
-      const int position = EqCurve_FormatBand(j, setting, name, text);
+      const int setting =
+          event ? Page_Get(page, static_cast<PageSection>(section_now), index_now, PageField::Eq, 4 * h + k, j)
+                : g.settings[static_cast<std::size_t>(h)][static_cast<std::size_t>(j)][static_cast<std::size_t>(k)];
       bool& dirty = g.dirty[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)];
+      // The texts are drawn only with the knob: formatting them every pass costs the most.
+      const int position = dirty ? EqCurve_FormatBand(j, setting, name, text) : (j == 1 ? setting : 2 * setting);
       if (dirty) g_pass.knobs_drawn[static_cast<std::size_t>(4 * j + k)] = true;
       const int delta = Knob_Draw(401 + 67 * k, 168 + 62 * j, position, text, 214 + k + 4 * j, kColours[k],
                                   g.editable != 0, name, &dirty, kSteps[j]);
