@@ -279,6 +279,18 @@ TEST_F(EqPanel, DisplayModeTwoWithPeqOffDrawsTheBandsFlat) {
   EXPECT_FALSE(Shows(510, 86, 226));
 }
 
+TEST_F(EqPanel, PassesWithoutInputChangeNothing) {
+  Bands(kGeq);
+  for (int strip : {kAux, 0, kMatrix}) {
+    State_Set(StateKey::CurrentStrip, strip);
+    Rec(kPage).bytes[page::kHdrModified] = 0;
+    const auto before = Rec(kPage).bytes;
+    EqCurve_Run(1);
+    for (int i = 0; i < 3; ++i) EqCurve_Run(0);
+    EXPECT_TRUE(Rec(kPage).bytes == before) << strip;
+  }
+}
+
 TEST_F(EqPanel, Key188CyclesThroughTheWindow) {
   EqCurve_Run(1);
   RunWith(188);
