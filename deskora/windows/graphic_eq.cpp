@@ -210,8 +210,11 @@ void TFEqu::UpdateFromPage() {
       last_scale_ = scale;
       due = true;
     } else {
+      // The bank in use from the model: the window's mirror of it is kept only while the
+      // window is visible, and a hidden window must not leave the curve on the other bank.
+      const int bank = Eq(p, 0, eqcode::kGraphicSet) != 0 ? 1 : 0;
       for (int n = 0; n < kBands; ++n) {
-        const int v = Eq(p, n, Item(bank_));
+        const int v = Eq(p, n, Item(bank));
         if (v == last_values_[static_cast<std::size_t>(n)]) continue;
         last_values_[static_cast<std::size_t>(n)] = v;
         due = true;

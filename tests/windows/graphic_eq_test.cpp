@@ -281,6 +281,14 @@ TEST_F(GraphicEq, TheCurveFollowsTheWindowsBands) {
   SetEq(kGeq, 10, 19, 20);
   Pass();
   EXPECT_EQ(EqCurve_LastPass().curve_draws, drawn + 1) << "the other bank is not drawn";
+  // Hidden, the window still follows the bank the model uses.
+  Equ_Close();
+  SetEq(kGeq, 0, eqcode::kGraphicSet, 1);
+  Pass();
+  EXPECT_EQ(EqCurve_LastPass().curve_draws, drawn + 2) << "bank B differs";
+  SetEq(kGeq, 11, 19, 30);
+  Pass();
+  EXPECT_EQ(EqCurve_LastPass().curve_draws, drawn + 3);
   // Disp P draws no graphic EQ: the window leaves the curve alone.
   EqCurve_CycleDisplay();
   const int after = EqCurve_LastPass().curve_draws;
@@ -321,6 +329,15 @@ TEST_F(GraphicEq, BandsSurviveThePageFileAndHoldTheShowFile) {
   EXPECT_EQ(ShowCfg_Get(ShowCfgKey::GeqOnFaders, kGeq), 2);
   EXPECT_EQ(ShowCfg_Get(ShowCfgKey::GeqWindow, 17), 1);
   EXPECT_EQ(ShowCfg_Get(ShowCfgKey::GeqWindow, kGeq), 1);
+}
+
+TEST_F(GraphicEq, TheMainWindowKeepsItsInputWhileTheWindowIsActive) {
+  OpenOnAux();
+  ASSERT_TRUE(ui::SetActiveWindow(W().Handle()));
+  EXPECT_TRUE(Equ_IsActiveForm());
+  EXPECT_TRUE(MainWindow_TakesScreenInput());
+  Equ_Close();
+  EXPECT_FALSE(Equ_IsActiveForm());
 }
 
 TEST_F(GraphicEq, TheHintsAskForALongPress) {
