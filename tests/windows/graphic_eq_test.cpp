@@ -134,6 +134,11 @@ TEST_F(GraphicEq, ShowsTheModel) {
   EXPECT_EQ(Eq(kGeq, 0, eqcode::kGraphicRange), 1);
   Click(*W().EquON);
   EXPECT_EQ(Eq(kGeq, 0, eqcode::kGraphicOn), 0);
+  // Click and double click share the handler: a double click toggles twice.
+  ui::InjectClick(Centre(*W().EquON));
+  ui::InjectClick(Centre(*W().EquON));
+  ui::ProcessMessages();
+  EXPECT_EQ(Eq(kGeq, 0, eqcode::kGraphicOn), 0);
 }
 
 TEST_F(GraphicEq, FadersAndArrowKeysEditTheBands) {
