@@ -87,7 +87,6 @@ struct PanelState {
   int low_cut_step = -1;
   std::array<std::array<bool, 4>, 3> dirty{};
   EqCurveBands prepared{};
-  int prepared_count = 4;
   bool running = false;
 };
 PanelState g;
@@ -183,26 +182,33 @@ float EqCurve_PointOf(const EqCurveBands& b, int point, int n, int mode) {
 
 EqCurveBands EqCurve_PrepareBands(int mode) {
   EqCurveBands out;
-  const int section = Sel_GetTarget(0);
+  const int page = Page();
+  const int section = Sel_GetTarget(0), index = Sel_GetTarget(1), proc = Sel_GetProcChannel();
+  const auto eq = [&](int sub1, int sub2) {
+    return Page_Get(page, static_cast<PageSection>(section), index, PageField::Eq, sub1, sub2);
+  };
+  const auto geq = [&](int sub1, int sub2) {
+    return Page_Get(page, PageSection::ProcChannels, proc, PageField::Eq, sub1, sub2);
+  };
   const int n = section == 4 ? 8 : 4;
-  const bool flat_p = mode == 2 && TargetEq(0, eqcode::kOn) != 1;
+  const bool flat_p = mode == 2 && eq(0, eqcode::kOn) != 1;
   for (int i = 0; i < n; ++i) {
     EqCurveBand& band = out.bands[static_cast<std::size_t>(i)];
-    band.freq = std::clamp(TargetEq(i, eqcode::kFreq), 0, 190) / 2;
-    band.q = std::clamp(TargetEq(i, eqcode::kQ), 0, 95) / kQDivisor;
-    band.gain = flat_p ? 16 : std::clamp(TargetEq(i, eqcode::kGain), 0, 95) / 3;
+    band.freq = std::clamp(eq(i, eqcode::kFreq), 0, 190) / 2;
+    band.q = std::clamp(eq(i, eqcode::kQ), 0, 95) / kQDivisor;
+    band.gain = flat_p ? 16 : std::clamp(eq(i, eqcode::kGain), 0, 95) / 3;
   }
-  const bool flat_g = mode == 2 && ProcEq(0, eqcode::kGraphicOn) != 1;
-  const int bank = ProcEq(0, eqcode::kGraphicSet) != 0 ? eqcode::kGraphic2 : eqcode::kGraphic1;
-  const bool wide = ProcEq(0, eqcode::kGraphicRange) == 1;
+  const bool flat_g = mode == 2 && geq(0, eqcode::kGraphicOn) != 1;
+  const int bank = geq(0, eqcode::kGraphicSet) != 0 ? eqcode::kGraphic2 : eqcode::kGraphic1;
+  const bool wide = geq(0, eqcode::kGraphicRange) == 1;
   const float s = wide ? 3.5f : 10.5f;
   const float o = wide ? 1.0f : 25.0f;
   for (int i = 0; i < T::kGraphicBands; ++i) {
-    const float v = static_cast<float>(std::clamp(ProcEq(i, bank), 0, 255)) / s;
+    const float v = static_cast<float>(std::clamp(geq(i, bank), 0, 255)) / s;
     const float e = v + o;
     out.graphic[static_cast<std::size_t>(i)] = flat_g ? T::kGraphicFlat : std::min(static_cast<int>(e), 73);
   }
-  out.low_cut_n = LowCutN(section, Sel_GetTarget(1));
+  out.low_cut_n = LowCutN(section, index);
   return out;
 }
 
@@ -227,11 +233,10 @@ void EqCurve_Draw() {
   Draw_Blit(kEqCurveLeft + kEqCurveShift, kEqCurveTop - 1, kEqCurveRight + kEqCurveShift, kEqCurveBottom,
             kEqCurveLeft + kEqCurveShift, kEqCurveTop - 1, kImageBackground);
   if (Sel_GetTarget(2) != 1) return;
-  const int section = Sel_GetTarget(0), index = Sel_GetTarget(1);
+  const int section = Sel_GetTarget(0);
   const int mode = EqCurve_DisplayMode();
   const int n = section == 4 ? 8 : 4;
   g.prepared = EqCurve_PrepareBands(mode);
-  g.prepared_count = n;
 
   static constexpr int kMarkerColours[4] = {138, 66, 60, 214};
   const int edited = section == 4 && EqPanel_IsGraphic() != 0 ? 1 : 0;
@@ -261,7 +266,6 @@ void EqCurve_Draw() {
     last_x = x;
     last_y = y;
   }
-  (void)index;
 }
 
 void EqCurve_DrawLabel(int x, std::string_view text) { Draw_Text(x, 128, kAlignCentreX, 1, 25, kTransparent, text); }

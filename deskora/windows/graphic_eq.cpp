@@ -185,14 +185,20 @@ void TFEqu::UpdateFromPage() {
   if (visible() && p < kNoChannel) {
     bank_ = Eq(p, 0, eqcode::kGraphicSet) != 0 ? 1 : 0;
     EquAB->SetCaption(bank_ == 0 ? "A" : "B");
+    const int scale = Eq(p, 0, eqcode::kGraphicRange);
     for (int n = 0; n < kBands; ++n) {
       TFader* f = bands_[static_cast<std::size_t>(n)];
-      f->SetFaderPos(Eq(p, n, Item(bank_)));
+      const int raw = Eq(p, n, Item(bank_));
+      f->SetFaderPos(raw);
       const bool chosen = n == selected_;
       f->SetQueueIndex(n == 0 ? (chosen ? 4 : 2) : (chosen ? 5 : 3));
-      f->SetLabel(Eq_FormatBandGain(Page(), p, n));
+      // The text depends on the value and the scale only: formatting it is most of a pass.
+      auto& shown = labels_[static_cast<std::size_t>(n)];
+      if (shown.raw != raw || shown.scale != scale) {
+        shown = {raw, scale};
+        f->SetLabel(Eq_FormatBandGain(Page(), p, n));
+      }
     }
-    const int scale = Eq(p, 0, eqcode::kGraphicRange);
     EquON->SetOn(Eq(p, 0, eqcode::kGraphicOn) == 1);
     Scale18->SetOn(scale == 1);
     Scale6->SetOn(scale == 0);

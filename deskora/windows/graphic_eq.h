@@ -87,6 +87,10 @@ class TFEqu : public plat::ui::Form {
   bool refresh_ = false;
   int last_scale_ = -1;
   std::array<int, kBands> last_values_{};
+  struct LabelSource {
+    int raw = -1, scale = -1;
+  };
+  std::array<LabelSource, kBands> labels_{};
 };
 
 // Creates the window once (start-up), and deletes it (tests).
