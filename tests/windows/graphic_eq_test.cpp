@@ -57,6 +57,27 @@ class GraphicEq : public EqTest {
   }
 };
 
+TEST_F(GraphicEq, PicturesAndLayout) {
+  EXPECT_EQ(W().caption(), "Geq");
+  EXPECT_EQ(W().ClientSize(), (ui::Size{702, 180}));
+  EXPECT_EQ(W().Image1->picture().size(), (plat::gfx::Size{702, 180}));
+  ASSERT_EQ(W().ImageList1.Count(), 3) << "knobs: 1 selected, 2 normal";
+  ASSERT_EQ(W().ImageList2.Count(), 6) << "tracks: 2, 3 and selected 4, 5";
+  plat::gfx::Image a, b;
+  ASSERT_TRUE(W().ImageList1.GetImage(1, a) && W().ImageList1.GetImage(2, b));
+  EXPECT_FALSE(a == b);
+  for (int i : {2, 3}) {
+    ASSERT_TRUE(W().ImageList2.GetImage(i, a) && W().ImageList2.GetImage(i + 2, b));
+    EXPECT_FALSE(a == b) << i;
+  }
+  // Fader n at 6 + 21 (n - 1), 20 x 111, band n - 1.
+  for (int n : {1, 17, 31}) {
+    const TFader& f = *W().Faders[static_cast<std::size_t>(n - 1)];
+    EXPECT_EQ(f.bounds(), (ui::Rect{6 + 21 * (n - 1), 68, 6 + 21 * (n - 1) + 20, 68 + 111})) << n;
+    EXPECT_EQ(W().Band(n - 1), &f);
+  }
+}
+
 TEST_F(GraphicEq, BandGainTextsOnBothScales) {
   const struct {
     int raw, range;
