@@ -158,9 +158,7 @@ void TFEqu::ArmLongPress(DeskoraButton* b, LongPress action) {
     presses_[i] = action;
     break;
   }
-  b->on_mouse_down = [this, b](plat::ui::Button button, unsigned, plat::ui::Point) {
-    if (button == plat::ui::Button::Left) Scale6MouseDown(*b);
-  };
+  b->on_mouse_down = [this, b](plat::ui::Button, unsigned, plat::ui::Point) { Scale6MouseDown(*b); };
   b->on_mouse_up = [this](plat::ui::Button, unsigned, plat::ui::Point) { Scale6MouseUp(); };
 }
 
@@ -365,19 +363,20 @@ void Equ_StepBandSelection(int step) {
 }
 
 void Equ_ApplyToAllOutputs(int key) {
-  if (MsgBox_OkCancel("Apply setting on all outputs", 1) == 0) return;
-  // Read after the answer: passes ran behind the question.
+  // Passes run behind the question: the answer goes to the output asked about, with the
+  // value it has once answered.
   const int p = Sel_GetProcChannel();
   if (p >= kNoChannel) return;
+  if (MsgBox_OkCancel("Apply setting on all outputs", 1) == 0) return;
   const auto k = static_cast<ShowCfgKey>(key);
   const int v = ShowCfg_Get(k, p);
   for (int i = 0; i < kOutputs; ++i) ShowCfg_Set(k, i, v);
 }
 
 void Equ_ApplyToAllPages(int field) {
-  if (MsgBox_OkCancel("Apply setting on all pages", 1) == 0) return;
   const int p = Sel_GetProcChannel();
   if (p >= kNoChannel) return;
+  if (MsgBox_OkCancel("Apply setting on all pages", 1) == 0) return;
   const int v = Eq(p, 0, field);
   for (int page = 0; page < PageCount(); ++page)
     Page_Set(page, PageSection::ProcChannels, p, PageField::Eq, 0, field, v);
