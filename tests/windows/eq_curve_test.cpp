@@ -2,6 +2,7 @@
 #include <random>
 
 #include "deskora/model/lock.h"
+#include "deskora/model/proclib.h"
 #include "deskora/windows/eq_curve_tables.h"
 #include "tests/windows/eq_fixture.h"
 
@@ -289,6 +290,33 @@ TEST_F(EqPanel, PassesWithoutInputChangeNothing) {
     for (int i = 0; i < 3; ++i) EqCurve_Run(0);
     EXPECT_TRUE(Rec(kPage).bytes == before) << strip;
   }
+}
+
+TEST_F(EqPanel, TheCurveReadsQAsTheKnobDoes) {
+  // The knob's text and the DSP divide the Q setting by 13: so does the curve.
+  const struct {
+    int setting, q;
+  } cases[] = {{0, 0}, {12, 0}, {13, 1}, {25, 1}, {26, 2}, {48, 3}, {91, 7}, {95, 7}};
+  for (const auto& c : cases) {
+    SetEq(kGeq, 2, 0, c.setting);
+    EXPECT_EQ(EqCurve_PrepareBands(2).bands[2].q, c.q) << c.setting;
+  }
+  SetEq(kGeq, 2, 1, 104);
+  SetEq(kGeq, 2, 2, 60);
+  const EqCurveBands b = EqCurve_PrepareBands(0);
+  EXPECT_EQ(b.bands[2].freq, 52);
+  EXPECT_EQ(b.bands[2].gain, 20);
+  EXPECT_EQ(b.low_cut_n, -1) << "no low cut on a processing channel";
+
+  // A 4-band target's low cut counts while it is on.
+  State_Set(StateKey::CurrentStrip, 0);
+  const int object = Sel_GetTarget(1);
+  Page_Set(kPage, PageSection::ProcObjects, object, PageField::LowCutFreq, 0, 0, 20);
+  Page_Set(kPage, PageSection::ProcObjects, object, PageField::LowCutOn, 0, 0, 0);
+  EXPECT_EQ(EqCurve_PrepareBands(0).low_cut_n, -1);
+  Page_Set(kPage, PageSection::ProcObjects, object, PageField::LowCutOn, 0, 0, 1);
+  EXPECT_EQ(EqCurve_PrepareBands(0).low_cut_n, LowCut_FrequencyHz(20) - 1);
+  EXPECT_GT(LowCut_FrequencyHz(20), 0);
 }
 
 TEST_F(EqPanel, Key188CyclesThroughTheWindow) {
