@@ -323,6 +323,16 @@ void DrawSkin(Raster& r) {
     Fill(r, g.x1 + 1, g.y1 + 1, g.x2 - 1, g.y2 - 1, kDark);
     Bevel(r, g.x1, g.y1, g.x2, g.y2, kInk, 185);
   }
+  // The EQ panel's button strip: raised light faces on a dark rail.
+  {
+    const auto& g = skin::kEqButtonStrip;
+    Fill(r, g.x1, g.y1, g.x2, g.y2, kSlate);
+    const int dx = g.x1 - skin::kEqButtonStripX;
+    for (const auto& b : skin::kEqStripButtons) {
+      Fill(r, b[0] + dx, g.y1 + 1, b[1] + dx, g.y2 - 1, kGrey);
+      Bevel(r, b[0] + dx, g.y1 + 1, b[1] + dx, g.y2 - 1, kPale, kSteelLo);
+    }
+  }
   // The status field: a recessed dark display.
   {
     const auto& g = skin::kStatusField;
@@ -350,6 +360,55 @@ void DrawBackground(Raster& r) {
   for (const auto& g : skin::kPanelGrounds) {
     Fill(r, g.x1 - 1, g.y1 - 1, g.x2 + 1, g.y2 + 1, kInk);
     Fill(r, g.x1, g.y1, g.x2, g.y2, kNavy);
+  }
+}
+
+// The graphic-EQ window, 702 x 180: a silver panel with the button row on top, a dark bay
+// under the 31 faders with the scale's rules, and the scale column on the right.
+void DrawEquBack(Raster& r) {
+  const std::uint32_t silver = Rgb(0xC0C0C0), light = Rgb(0xE8E8E8), shade = Rgb(0x808080), ink = Rgb(0x202020);
+  r.FillRect(0, 0, 702, 180, silver);
+  r.FillRect(0, 0, 702, 1, light);
+  r.FillRect(0, 179, 702, 180, shade);
+  // The button groups.
+  for (const auto& g : {std::array<int, 4>{6, 17, 254, 47}, std::array<int, 4>{509, 18, 687, 46}}) {
+    r.FillRect(g[0], g[1], g[2], g[1] + 1, shade);
+    r.FillRect(g[0], g[1], g[0] + 1, g[3], shade);
+    r.FillRect(g[0], g[3] - 1, g[2], g[3], light);
+    r.FillRect(g[2] - 1, g[1], g[2], g[3], light);
+  }
+  // The faders' bay and the scale's rules at the labels' middles.
+  r.FillRect(3, 64, 657, 178, Rgb(0x4A4A4A));
+  r.FillRect(3, 64, 657, 65, shade);
+  for (int y : {77, 97, 117, 136, 156}) r.FillRect(657, y, 667, y + 1, ink);
+  r.FillRect(657, 117, 667, 118, Rgb(0xF9D36A));
+}
+
+// The window's fader knobs, 12 x 19 side by side: 0 unused, 1 selected, 2 normal.
+void DrawEquKnobs(Raster& r) {
+  for (int i = 1; i <= 2; ++i) {
+    const int x = 12 * i;
+    const std::uint32_t body = i == 1 ? Rgb(0xF9D36A) : Rgb(0x9A9A9A);
+    r.FillRect(x, 0, x + 12, 19, Rgb(0x202020));
+    r.FillRect(x + 1, 1, x + 11, 18, body);
+    r.FillRect(x + 1, 1, x + 11, 2, Rgb(0xF0F0F0));
+    r.FillRect(x + 1, 9, x + 11, 10, Rgb(0x101010));
+  }
+}
+
+// The window's fader tracks, 20 x 98 side by side: 2 band 0, 3 the other bands, 4 and 5
+// the same selected; band 0 carries the scale's ticks on its left.
+void DrawEquTracks(Raster& r) {
+  for (int i = 2; i <= 5; ++i) {
+    const int x = 20 * i;
+    const bool selected = i >= 4;
+    const bool first = i == 2 || i == 4;
+    r.FillRect(x, 0, x + 20, 98, selected ? Rgb(0x5E5A48) : Rgb(0x4A4A4A));
+    r.FillRect(x + 9, 4, x + 11, 94, Rgb(0x101010));
+    r.FillRect(x + 11, 4, x + 12, 94, selected ? Rgb(0xF9D36A) : Rgb(0x8A8A8A));
+    r.FillRect(x + 6, 48, x + 14, 49, Rgb(0xC0C0C0));
+    if (first)
+      for (int y = 9; y < 94; y += 20) r.FillRect(x, y, x + 4, y + 1, Rgb(0xC0C0C0));
   }
 }
 
@@ -498,6 +557,21 @@ void MakeDeskoraArt(PictureSet& out) {
     Raster r(120, 200);
     DrawCalibration(r);
     out.push_back({Kind::Bitmap, -1, "CALWIZ", std::move(r)});
+  }
+  {
+    Raster r(702, 180);
+    DrawEquBack(r);
+    out.push_back({Kind::Bitmap, -1, "EQUBACK", std::move(r)});
+  }
+  {
+    Raster r(36, 19, Rgb(0x4A4A4A));
+    DrawEquKnobs(r);
+    out.push_back({Kind::Bitmap, -1, "EQUKNOBS", std::move(r)});
+  }
+  {
+    Raster r(120, 98, Rgb(0x4A4A4A));
+    DrawEquTracks(r);
+    out.push_back({Kind::Bitmap, -1, "EQUTRACKS", std::move(r)});
   }
   MakeDeskoraControlArt(out);
 }

@@ -14,6 +14,7 @@
 #include "deskora/windows/activity.h"
 #include "deskora/windows/debug.h"
 #include "deskora/windows/fader_calibration.h"
+#include "deskora/windows/graphic_eq.h"
 #include "deskora/windows/page_groups.h"
 #include "deskora/windows/text_entry.h"
 #include "platform/sys/process.h"
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
   PopupDraw_Create();
   Debug_CreateForm();
   PageGroups_CreateForms();
+  Equ_CreateForm();
   FaderCal_CreateForm();
   Embedded_CheckVersion();
   Draw_LoadScreenImages();

@@ -14,8 +14,6 @@
 #include "deskora/shell/setup_screen.h"
 #include "deskora/shell/startup.h"
 #include "deskora/shell/draw.h"
-#include "deskora/windows/eq_curve.h"
-#include "deskora/windows/graphic_eq.h"
 #include "deskora/windows/hotkeys.h"
 #include "deskora/windows/objects.h"
 #include "deskora/windows/patch_window.h"
@@ -144,16 +142,6 @@ void Objects_ReturnTalkbackBox() {
 }
 void Objects_FillTalkbackInputs() { pending_show::Record("Objects_FillTalkbackInputs"); }
 
-// ---- EQ curve (deskora/windows/eq_curve.h) ----
-void EqCurve_Run(int force) { pending_show::Record("EqCurve_Run " + std::to_string(force)); }
-void EqCurve_DrawLabel(int x, std::string_view text) { Draw_Text(x, 128, kAlignCentreX, 1, 25, kTransparent, text); }
-
-// ---- Graphic-equaliser window (deskora/windows/graphic_eq.h) ----
-bool Equ_Exists() { return false; }
-void Equ_RequestRefresh() { pending_show::Record("Equ_RequestRefresh"); }
-bool Equ_IsActiveForm() { return false; }
-bool Equ_IsDeskNowDown() { return false; }
-void Equ_UpdateFromPage() {}
 
 // ---- Hot keys (deskora/windows/hotkeys.h) ----
 void Hotkey_ToggleCrossfade() { pending_show::Record("Hotkey_ToggleCrossfade"); }

@@ -11,6 +11,7 @@
 #include "deskora/shell/main_menu.h"
 #include "deskora/shell/startup.h"
 #include "deskora/windows/effect_window.h"
+#include "deskora/windows/graphic_eq.h"
 #include "deskora/windows/playlist.h"
 #include "deskora/windows/timing.h"
 #include "platform/ui/application.h"
@@ -101,7 +102,8 @@ int MainWindow_GetEventCode() { return InputEvent_GetCode(); }
 bool MainWindow_TakesScreenInput() {
   if (!g_window) return true;
   const auto active = plat::ui::GetActiveWindow();
-  return active == plat::ui::kNoWindow || active == g_window->Handle() || TFEffect::IsEffectWindow(active);
+  return active == plat::ui::kNoWindow || active == g_window->Handle() || TFEffect::IsEffectWindow(active) ||
+         Equ_IsActiveForm();
 }
 
 void MainWindow_InstallHandlers() {

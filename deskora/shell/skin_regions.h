@@ -183,10 +183,20 @@ inline constexpr std::array<Region, 3> kBoardHeaders = {{
     {"distant board header", Sheet::Skin, 399, 582, 590, 597},
 }};
 // Panel grounds of the main window's picture that the mix screen's panels clear.
-inline constexpr std::array<Region, 3> kPanelGrounds = {{
+inline constexpr std::array<Region, 5> kPanelGrounds = {{
     {"curve ground", Sheet::Background, 234, 49, 363, 122},
+    {"EQ curve ground", Sheet::Background, 368, 49, 632, 122},
+    {"EQ panel ground", Sheet::Background, 364, 124, 630, 327},
     {"information ground", Sheet::Background, 96, 274, 198, 335},
     {"owner ground", Sheet::Background, 641, 170, 707, 220},
 }};
+
+// The EQ panel's button strip for graphic-EQ targets, copied to (362, 123): FLAT, P.EQ ON,
+// EQ1/EQ2, G.EQ ON, Edit and Disp, at these screen columns.
+inline constexpr Region kEqButtonStrip{"EQ button strip", Sheet::Skin, 263, 507, 533, 523};
+inline constexpr int kEqButtonStripX = 362;
+inline constexpr int kEqButtonStripY = 123;
+inline constexpr std::array<std::array<int, 2>, 6> kEqStripButtons = {{
+    {365, 396}, {402, 452}, {456, 481}, {485, 540}, {544, 571}, {573, 631}}};
 
 }  // namespace skin

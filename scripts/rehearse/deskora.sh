@@ -33,7 +33,8 @@ rm -f "$root/sim/board.sock"
 printf 'control_socket %s\n' "$root/sim/board.sock" > "$root/kavi/console.sim"
 cat >> "$root/kavi/console.sim" <<'SIM'
 # The rehearsal's console: a full local rack. Control board version 7, DSP board version 4,
-# input boards in slots 0 to 3 and output boards in slots 4 to 7.
+# input boards in slots 0 to 3 and output boards in slots 4 to 7, the last a QB8, whose
+# outputs (Kavi columns 56 to 63) have the graphic equaliser.
 wt64 7 2 0x41
 sample_count 95
 sync_status 7 2
@@ -44,7 +45,7 @@ board 0.3 PW8D
 board 0.4 GN8D
 board 0.5 GN8D
 board 0.6 GN8D
-board 0.7 GN8D
+board 0.7 QB8 memory 9 version 3.5
 dsp id 22 version 4.2.25
 # The EtherSound network: the interface's own device and four cores, each with a remote
 # board whose rack holds input modules (slots 0 and 1), an equalised and a crossover output

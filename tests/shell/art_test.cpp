@@ -32,7 +32,7 @@ std::vector<Region> Pieces() {
   for (const Region& r : {skin::kIconConfirm, skin::kIconCancel, skin::kCheckDisabled, skin::kCheckTicked,
                           skin::kCheckClear, skin::kListUp, skin::kListTrack, skin::kListDown, skin::kListThumb,
                           skin::kStepBox, skin::kKnobValueOn, skin::kKnobValueOff, skin::kStatusField,
-                          skin::kEditArrow})
+                          skin::kEditArrow, skin::kEqButtonStrip})
     v.push_back(r);
   return v;
 }

@@ -9,6 +9,7 @@
 #include "deskora/model/monitor.h"
 #include "deskora/model/show_config.h"
 #include "deskora/windows/graphic_eq.h"
+#include "platform/ui/test_hooks.h"
 #include "tests/engine/desk/desk_fixture.h"
 
 namespace {
@@ -206,6 +207,50 @@ TEST_F(DeskOutput, FaderEqModeDrivesTheBandsOfAGraphicEqOutput) {
   Pass();
   Refresh();
   EXPECT_EQ(surface().Fader(6).label, "+0  ");
+}
+
+TEST_F(DeskOutput, NowInTheGraphicEqWindowHandsItTheFaders) {
+  const int q = 208 + 16;
+  State_SetAt(StateKey::BoardTable, 2, 3, 0, 6);
+  Kind(10, stripkind::kAux);
+  OwnMix(4, 10);
+  Put(0, PageSection::Strips, 10, PageField::BackLink, 0, 0, 4);
+  Page_Set(0, PageSection::Mixes, 4, PageField::MixChannel, 0, 0, q);
+  State_Set(StateKey::CurrentStrip, 10);
+  auto eq = [q](int band, int item) { return Page_Get(0, PageSection::ProcChannels, q, PageField::Eq, band, item); };
+  auto set_eq = [q](int band, int item, int v) { Page_Set(0, PageSection::ProcChannels, q, PageField::Eq, band, item, v); };
+  set_eq(0, eqcode::kGraphicRange, 1);
+  for (int band = 0; band < 31; ++band) set_eq(band, eqcode::kGraphic1, 128);
+  Equ_CreateForm();
+  Equ_Show();
+  ConnectAndRefresh();
+  EXPECT_EQ(Desk_GetEqTarget(0, 3), -1) << "Now off, neither Always";
+
+  FEqu().DeskNowClick();
+  ASSERT_TRUE(Equ_IsDeskNowDown());
+  Refresh();
+  ASSERT_EQ(Desk_GetEqTarget(0, 3), q);
+  surface().SetFader(3, FaderCal_PositionToRaw(3, 200));
+  for (int i = 0; i < 3; ++i) NextFrame();
+  EXPECT_EQ(eq(3, eqcode::kGraphic1), 200);
+
+  // The band's gain on its label: the first four characters of the window's text.
+  Desk_ToggleBandDisplay(3);
+  Refresh();
+  EXPECT_EQ(Eq_FormatBandGain(0, q, 3), "+10.5");
+  EXPECT_EQ(surface().Fader(3).label, "+10.");
+  set_eq(0, eqcode::kGraphicRange, 0);
+  set_eq(3, eqcode::kGraphic1, 200);
+  Refresh();
+  EXPECT_EQ(surface().Fader(3).label, "+3.5");
+  set_eq(3, eqcode::kGraphic1, 128);
+  Refresh();
+  EXPECT_EQ(surface().Fader(3).label, "+0  ");
+
+  Equ_Close();
+  EXPECT_FALSE(Equ_IsDeskNowDown());
+  Equ_DestroyForm();
+  plat::ui::ResetWindowSystem();
 }
 
 TEST_F(DeskOutput, FaderKeysToggleMutes) {
