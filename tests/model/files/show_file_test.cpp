@@ -7,6 +7,7 @@
 
 #include "deskora/engine/hw_sync.h"
 #include "deskora/engine/kavi_link.h"
+#include "deskora/model/inserts.h"
 #include "deskora/model/last_cfg.h"
 #include "deskora/model/page_files.h"
 #include "deskora/model/selection.h"
@@ -166,6 +167,7 @@ TEST_F(ShowFileTest, MissingShowMakesANewShowSilently) {
   EXPECT_TRUE(ShownTexts().empty());
   EXPECT_EQ(State_GetName(StateKey::ShowName, 0), "CALVOR");
   EXPECT_EQ(State_Get(StateKey::PageCount), 1);
+  EXPECT_EQ(Insert_FreeProcessCount(0), 16) << "no mix holds an internal process";
   EXPECT_EQ(ReadAll(ShowPath("CALVOR")).size(), kShowFileBytes);
   EXPECT_EQ(ReadAll(root_ / "FILES12J/CALVOR/CALVOR.PGE").size(), 135843u);
   EXPECT_EQ(LastCfg_Read(), "CALVOR");
