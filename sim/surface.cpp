@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 
@@ -30,7 +31,7 @@ constexpr int kLayout1Bits[43] = {48, 25, 42, 34, 61, 36, 32, 28, 30, 27, 60, 14
                                   59, 29, 35, 8,  10, 11, 13, 15, 9,  5,  4,  38, 16, 46, 44,
                                   43, 41, 40, 33, 62, 56, 58, 7,  3,  52, 20, 21, 22};
 
-// Encoder codes and their steps (the host's two tables), largest step first.
+// Encoder codes and their steps (the host's two tables).
 struct Code {
   int step;
   int byte;
@@ -38,17 +39,19 @@ struct Code {
 constexpr Code kNormalCodes[] = {{12, 133}, {6, 132}, {3, 131}, {1, 129}, {-1, 127}, {-3, 125}, {-6, 124}, {-12, 123}};
 constexpr Code kFastCodes[] = {{24, 133}, {9, 132}, {6, 131}, {3, 130}, {1, 129}, {-1, 127}, {-3, 126}, {-6, 125}, {-9, 124}, {-24, 123}};
 
+// The fewest codes for a turn: the largest step that fits, in either direction (the
+// negative steps stand in the table smallest first).
 template <std::size_t N>
 std::deque<int> Codes(int steps, const Code (&table)[N]) {
   std::deque<int> out;
   while (steps != 0) {
+    const Code* best = nullptr;
     for (const Code& c : table) {
-      if ((steps > 0 && c.step > 0 && c.step <= steps) || (steps < 0 && c.step < 0 && c.step >= steps)) {
-        out.push_back(c.byte);
-        steps -= c.step;
-        break;
-      }
+      const bool fits = steps > 0 ? c.step > 0 && c.step <= steps : c.step < 0 && c.step >= steps;
+      if (fits && (best == nullptr || std::abs(c.step) > std::abs(best->step))) best = &c;
     }
+    out.push_back(best->byte);
+    steps -= best->step;
   }
   return out;
 }

@@ -11,11 +11,12 @@
 // Console-state keys 30..33 follow strips 0, 64, 83 and 80. Every back-link points at the
 // strip's first object. Outputs: mix 0 on processing channel 5, monitor mix 48 on channel 70
 // (engine 0, the monitor selection), mix 2 on dio output 100 carried by core output 144.
-// Insert entry 3 of table 0 is patched and held by processing object 7 (fed by input 10),
-// so processing channel 3 is patched from group 4 index 10. The page is consistent: the
-// per-pass routines change nothing on it.
+// No mix holds an internal process. Insert entry 3 of table 0 is patched and held by
+// processing object 7 (fed by input 10), so processing channel 3 is patched from group 4
+// index 10. The page is consistent: the per-pass routines change nothing on it.
 #include "deskora/model/console_state.h"
 #include "deskora/model/page_access.h"
+#include "deskora/model/page_buffers.h"
 #include "deskora/model/page_objects.h"
 #include "deskora/model/show_config.h"
 #include "deskora/model/topology.h"
@@ -73,6 +74,8 @@ class ConsoleTest : public ModelTest {
       for (int m = 0; m < 50; ++m) {
         PageObj_Init(kPage, g, m, objfield::kInsertTable, 255);
         PageObj_Init(kPage, g, m, objfield::kInsertEntry, 255);
+        // Show-wide, held by the live page: no mix has an internal process.
+        PageObj_Init(PageBuf_Live(), g, m, objfield::kInternalProcess, 255);
       }
     for (int t = 0; t < 3; ++t)
       for (int e = 0; e < 64; ++e) ShowCfg_Set(static_cast<ShowCfgKey>(t), e, 18, 255);

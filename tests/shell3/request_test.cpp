@@ -58,7 +58,7 @@ TEST_F(RequestTest, OpeningSwitchesTheSurfaceToCustomLedsAndClosingBack) {
 TEST_F(RequestTest, PhaseOnAnAuxStripInvertsItsMixTarget) {
   // The mix screen edits the first mix processing set: mix 0's target is its record 0.
   MixScreen_SetPanelMode(1);
-  PageObj_Init(kPage, 23, 0, 37, 0);
+  PageObj_Init(PageBuf_Live(), 23, 0, 37, 0);  // held show-wide, by the live page
   PageObj_Init(kPage, 23, 0, 36, 1);
   ASSERT_EQ(RequestPopup_MixTarget(0).section, 8);
   Event(171);  // PHASE
@@ -141,9 +141,9 @@ TEST_F(RequestTest, NumbersAndLinkGroupSteps) {
 
 namespace {
 TEST_F(RequestTest, GateLedsFollowThePanelModesTarget) {
-  PageObj_Init(kPage, 23, 0, 37, 0);
+  PageObj_Init(PageBuf_Live(), 23, 0, 37, 0);  // held show-wide, by the live page
   PageObj_Init(kPage, 23, 0, 36, 1);
-  PageObj_Init(kPage, 24, 1, 37, 0);
+  PageObj_Init(PageBuf_Live(), 24, 1, 37, 0);  // held show-wide, by the live page
   PageObj_Init(kPage, 24, 1, 36, 1);
   Page_Set(kPage, PageSection::MixProcA, 0, PageField::Gate, 0, 9, 1);  // mix 0: AUX 64
   Page_Set(kPage, PageSection::MixProcB, 1, PageField::Gate, 0, 9, 1);  // mix 1: AUX 65
@@ -171,7 +171,7 @@ TEST_F(RequestTest, ThePhaseKeyThenAStripKeyOnTheSimulatedSurface) {
   plat::sys::VirtualClock clock;
   plat::sys::ScopedTime time{clock};
   MixScreen_SetPanelMode(1);
-  PageObj_Init(kPage, 23, 0, 37, 0);
+  PageObj_Init(PageBuf_Live(), 23, 0, 37, 0);  // held show-wide, by the live page
   PageObj_Init(kPage, 23, 0, 36, 1);
   desk_test::SurfaceRig rig;
   ASSERT_TRUE(rig.Connect());

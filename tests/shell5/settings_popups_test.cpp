@@ -222,7 +222,7 @@ TEST_F(Settings, InsertRows) {
     ASSERT_GE(InsertPopup_Rows().size(), 2u);
     EXPECT_EQ(InsertPopup_Rows()[1].name, "INT PROCESS");
     const std::string& free = InsertPopup_Rows()[1].input;
-    EXPECT_EQ(free.substr(free.size() - 10), " FREE / 16");
+    EXPECT_EQ(free.substr(free.size() - 12), "16 FREE / 16");
     EXPECT_LE(InsertPopup_ItemText(InsertPopup_Rows()[1]).size(), 41u);
   }
 }

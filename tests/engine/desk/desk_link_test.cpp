@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "deskora/model/page_nav.h"
 #include "platform/sys/serial.h"
@@ -140,6 +142,30 @@ TEST_F(Link, ASurfaceThatStopsReadsAsAbsent) {
   EXPECT_EQ(Desk_PollLink(), 0);
   EXPECT_EQ(Desk_GetInputState(), "Not connected");
   EXPECT_FALSE(Desk_IsConnected());
+}
+
+// A turn goes over in as few fader frames as its codes allow, one code a frame; all of it
+// arrives, either way round, on the normal encoders and on the fast one.
+TEST_F(Link, AnEncoderTurnArrivesWholeInItsFewestFrames) {
+  ConnectAndRefresh();
+  struct Case {
+    int encoder, steps, frames;
+  };
+  const int fast_code = State_Get(StateKey::MonitoringAsTalkback) != 0 ? 228 : 231;
+  for (const Case c : {Case{24, 100, 10}, Case{24, -100, 10}, Case{24, -7, 2}, Case{2, 100, 6}, Case{2, -100, 6}}) {
+    const int code = c.encoder == 2 ? fast_code : 227;
+    const int sent_before = surface().FaderFramesSent();
+    surface().Encoder(c.encoder, c.steps);
+    int total = 0;
+    // A frame a pass while codes wait; the clock stands, so no other frame is due.
+    for (int pass = 0; pass < 500 && total != c.steps; ++pass) {
+      const InputEvent e = rig_->Events();
+      if (e.code == code) total += e.value2;
+      if (pass >= c.frames) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(total, c.steps) << c.encoder << " " << c.steps;
+    EXPECT_EQ(surface().FaderFramesSent() - sent_before, c.frames) << c.encoder << " " << c.steps;
+  }
 }
 
 }  // namespace

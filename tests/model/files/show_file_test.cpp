@@ -7,6 +7,7 @@
 
 #include "deskora/engine/hw_sync.h"
 #include "deskora/engine/kavi_link.h"
+#include "deskora/model/inserts.h"
 #include "deskora/model/last_cfg.h"
 #include "deskora/model/page_files.h"
 #include "deskora/model/selection.h"
@@ -166,6 +167,7 @@ TEST_F(ShowFileTest, MissingShowMakesANewShowSilently) {
   EXPECT_TRUE(ShownTexts().empty());
   EXPECT_EQ(State_GetName(StateKey::ShowName, 0), "CALVOR");
   EXPECT_EQ(State_Get(StateKey::PageCount), 1);
+  EXPECT_EQ(Insert_FreeProcessCount(0), 16) << "no mix holds an internal process";
   EXPECT_EQ(ReadAll(ShowPath("CALVOR")).size(), kShowFileBytes);
   EXPECT_EQ(ReadAll(root_ / "FILES12J/CALVOR/CALVOR.PGE").size(), 135843u);
   EXPECT_EQ(LastCfg_Read(), "CALVOR");
@@ -191,6 +193,9 @@ TEST_F(ShowFileTest, DamagedShowIsKeptAndNoShowIsOverwritten) {
       {"a flipped byte", "SHOW1", [](auto& f) { f[5000] ^= 1; }, false, "CALVOR"},
       {"cut short", "SHOW1", [](auto& f) { f.resize(200000); }, false, "CALVOR"},
       {"no sum", "SHOW1", [](auto& f) { f.resize(243821); }, false, "CALVOR"},
+      {"one byte too long", "SHOW1", [](auto& f) { f.push_back(0); }, false, "CALVOR"},
+      {"a sound file twice over", "SHOW1", [](auto& f) { f.insert(f.end(), f.begin(), f.end()); },
+       false, "CALVOR"},
       {"with a show CALVOR on disk", "SHOW1", [](auto& f) { f[5000] ^= 1; }, true, "CALVOR1"},
       {"the default show itself", "CALVOR", [](auto& f) { f[5000] ^= 1; }, false, "CALVOR1"},
   };
