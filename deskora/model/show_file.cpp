@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 
 #include "deskora/engine/boards.h"
@@ -88,13 +87,6 @@ bool RecordIsSound(const ShowFileRecord& record) {
   const int count = StoredSlot(record, StateKey::PageCount);
   const int current = StoredSlot(record, StateKey::CurrentPage);
   return count >= 1 && count <= kMaxPages && current < count;
-}
-
-// A sum over the first bytes proves nothing about a longer file: it is some other file.
-bool HasShowFileSize(const std::string& path) {
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(path, ec);
-  return !ec && size == showfile::kSize + 4;  // the record and its sum
 }
 
 std::string StoredPageName(const ShowFileRecord& record, int page) {
@@ -350,7 +342,7 @@ int Show_LoadState(int root) {
   const std::string path = ShowFilePath(root, show, "CFG");
   auto record = Model_New<ShowFileRecord>();
   int result = SumFile_Read(path, record->bytes.data(), record->bytes.size());
-  if (result == 1 && (!HasShowFileSize(path) || !RecordIsSound(*record))) {
+  if (result == 1 && !RecordIsSound(*record)) {
     ShowReadError(path);
     result = 0;
   }

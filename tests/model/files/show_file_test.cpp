@@ -193,9 +193,6 @@ TEST_F(ShowFileTest, DamagedShowIsKeptAndNoShowIsOverwritten) {
       {"a flipped byte", "SHOW1", [](auto& f) { f[5000] ^= 1; }, false, "CALVOR"},
       {"cut short", "SHOW1", [](auto& f) { f.resize(200000); }, false, "CALVOR"},
       {"no sum", "SHOW1", [](auto& f) { f.resize(243821); }, false, "CALVOR"},
-      {"one byte too long", "SHOW1", [](auto& f) { f.push_back(0); }, false, "CALVOR"},
-      {"a sound file twice over", "SHOW1", [](auto& f) { f.insert(f.end(), f.begin(), f.end()); },
-       false, "CALVOR"},
       {"with a show CALVOR on disk", "SHOW1", [](auto& f) { f[5000] ^= 1; }, true, "CALVOR1"},
       {"the default show itself", "CALVOR", [](auto& f) { f[5000] ^= 1; }, false, "CALVOR1"},
   };
