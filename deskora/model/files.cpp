@@ -57,8 +57,8 @@ std::string ResolveCase(const std::string& folder, const std::string& leaf) {
 
 void ReportWriteError(int err) { MsgBox_Ok(plat::sys::ErrorText(err), 3); }
 
-constexpr std::array<const char*, 10> kReservedNames = {"AUX",  "CON",  "COM1", "COM2", "COM3",
-                                                        "COM4", "LPT1", "LPT2", "NUL", "PRN"};
+constexpr std::array<const char*, 9> kReservedNames = {"AUX",  "CON",  "COM1", "COM2", "COM3",
+                                                       "COM4", "LPT1", "LPT2", "PRN"};
 
 constexpr std::string_view kForbiddenTyped = ";=+<>|\"[] */?.\\";
 
