@@ -17,7 +17,21 @@ namespace {
 using desk_test::Feed;
 using desk_test::Pass;
 
-using DeskOutput = DeskTest;
+class DeskOutput : public DeskTest {
+ protected:
+  // The current strip, an AUX, drives processing channel 224: Core2 output 16 on a QB8 (an
+  // output of kind 6). Returns that channel.
+  int CurrentAuxOnAGraphicEqOutput() {
+    const int q = 208 + 16;
+    State_SetAt(StateKey::BoardTable, 2, 3, 0, 6);
+    Kind(10, stripkind::kAux);
+    OwnMix(4, 10);
+    Put(0, PageSection::Strips, 10, PageField::BackLink, 0, 0, 4);
+    Page_Set(0, PageSection::Mixes, 4, PageField::MixChannel, 0, 0, q);
+    State_Set(StateKey::CurrentStrip, 10);
+    return q;
+  }
+};
 
 TEST_F(DeskOutput, LedBitsOfBothLayouts) {
   struct Case {
@@ -144,15 +158,8 @@ TEST_F(DeskOutput, LabelsByRule) {
 }
 
 TEST_F(DeskOutput, FaderEqModeDrivesTheBandsOfAGraphicEqOutput) {
-  // The current strip, an AUX, drives processing channel 224: Core2 output 16 on a QB8 (an
-  // output of kind 6), with its bands on the faders.
-  const int q = 208 + 16;
-  State_SetAt(StateKey::BoardTable, 2, 3, 0, 6);
-  Kind(10, stripkind::kAux);
-  OwnMix(4, 10);
-  Put(0, PageSection::Strips, 10, PageField::BackLink, 0, 0, 4);
-  Page_Set(0, PageSection::Mixes, 4, PageField::MixChannel, 0, 0, q);
-  State_Set(StateKey::CurrentStrip, 10);
+  // With its bands on the faders.
+  const int q = CurrentAuxOnAGraphicEqOutput();
   ShowCfg_Set(ShowCfgKey::GeqOnFaders, q, 1);
   for (int band = 0; band < 31; ++band) Page_Set(0, PageSection::ProcChannels, q, PageField::Eq, band, eqcode::kGraphic1, 60);
   ConnectAndRefresh();
@@ -210,13 +217,7 @@ TEST_F(DeskOutput, FaderEqModeDrivesTheBandsOfAGraphicEqOutput) {
 }
 
 TEST_F(DeskOutput, NowInTheGraphicEqWindowHandsItTheFaders) {
-  const int q = 208 + 16;
-  State_SetAt(StateKey::BoardTable, 2, 3, 0, 6);
-  Kind(10, stripkind::kAux);
-  OwnMix(4, 10);
-  Put(0, PageSection::Strips, 10, PageField::BackLink, 0, 0, 4);
-  Page_Set(0, PageSection::Mixes, 4, PageField::MixChannel, 0, 0, q);
-  State_Set(StateKey::CurrentStrip, 10);
+  const int q = CurrentAuxOnAGraphicEqOutput();
   auto eq = [q](int band, int item) { return Page_Get(0, PageSection::ProcChannels, q, PageField::Eq, band, item); };
   auto set_eq = [q](int band, int item, int v) { Page_Set(0, PageSection::ProcChannels, q, PageField::Eq, band, item, v); };
   set_eq(0, eqcode::kGraphicRange, 1);
