@@ -12,6 +12,11 @@
 #include "deskora/shell/popups.h"
 #include "deskora/shell/startup.h"
 #include "deskora/windows/debug.h"
+#include "deskora/windows/display_frequency.h"
+#include "deskora/windows/objects.h"
+#include "deskora/windows/patch_window.h"
+#include "deskora/windows/stereo.h"
+#include "deskora/windows/synchro.h"
 #include "deskora/windows/fader_calibration.h"
 #include "deskora/windows/page_groups.h"
 #include "deskora/windows/text_entry.h"
@@ -36,6 +41,11 @@ int main(int argc, char** argv) {
   MainWindow_Create();
   MsgBox_CreateForms();
   PopupDefault_Create();
+  Objects_CreateForm();
+  PatchWindow_Create();
+  Synchro_CreateForm();
+  Form2_CreateForm();
+  Stereo_CreateForm();
   TextEntry_CreateForms();
   PopupDraw_Create();
   PageGroups_CreateForms();
