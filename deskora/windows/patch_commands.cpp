@@ -75,16 +75,21 @@ void AfterAssign(int row) {
   DrawRowLabel(row, true);
 }
 
+// A key on a cell shown patched with the other direction patches it again with the key's
+// direction; otherwise the cell toggles.
 void Assign(int strip, int column, int row, int direction, bool space) {
   const State& s = S();
+  const bool shown = Grid_GetCell(static_cast<std::uint8_t>(column), static_cast<std::uint8_t>(row)) != kNone;
+  const int flag = Obj(RowGroup(), row, objfield::kPatchFlag) == 1 ? 1 : 0;
+  const int mode = !space && shown && flag != direction ? 1 : 2;
   if (s.core_page) {
-    Patch_SetItem(s.tab, row, kDioIn, column, direction, 2);
+    Patch_SetItem(s.tab, row, kDioIn, column, direction, mode);
   } else if (s.type == kInputPage) {
     if (strip == kNone || Query(strip, stripq::kInputType) == 0) return;
-    Patch_AssignProcess(strip, row, s.device, direction, 2);
+    Patch_AssignProcess(strip, row, s.device, direction, mode);
   } else {
     if (strip == kNone || Query(strip, stripq::kActsOnMix) == 0) return;
-    Patch_AssignBus(strip, s.device, row, 0, direction, 2);
+    Patch_AssignBus(strip, s.device, row, 0, direction, mode);
   }
   if (!space || s.core_page || DioRows()) AfterAssign(row);
 }

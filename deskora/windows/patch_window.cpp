@@ -35,6 +35,8 @@ using namespace patchwin;
 namespace {
 constexpr int kWindowTop = 45;
 constexpr int kRefreshButton = 40;
+// The gauges and the Refresh button sit right of the hint line.
+constexpr int kGaugeLeft = 640, kGaugeTop = 553;
 constexpr std::uint32_t kTabBackground = 9474192;  // 0x00BBGGRR
 constexpr std::uint32_t kTabTextOff = 12632256;
 constexpr int kCoreTabCodes[2][4] = {{56, 57, 60, 61}, {58, 59, 62, 63}};
@@ -551,6 +553,7 @@ void SetupGrid() {
              s.y0, static_cast<std::uint8_t>(cursor[0]), static_cast<std::uint8_t>(cursor[1]), kColumnPitch, kRowPitch,
              s.type == kDirectPage ? 2 : 1, fader_page ? 8 : 0, Grid_HitSideLabels);
   Grid_SetShiftSelect(1);
+  Button_Invalidate(kRefreshButton);
   s.last_column = cursor[0];
   s.last_row = cursor[1];
 
@@ -621,7 +624,8 @@ void Patch_Enter(int type) {
     w.PatchFader->SetVisible(true);
     const int groups[4] = {56, 57, 60, 61};
     for (int k = 1; k <= 4; ++k) {
-      w.PatchFader->SetOngletLabel(k, ShowCfg_AccessText(AccessMode::Get, ShowCfgKey::UnitNames, k + 1, 0, ""));
+      const std::string unit = ShowCfg_AccessText(AccessMode::Get, ShowCfgKey::UnitNames, k + 1, 0, "");
+      w.PatchFader->SetOngletLabel(k, unit.empty() ? "CORE" + std::to_string(k) : unit);
       w.PatchFader->SetColorLabel(k, Bgr(Draw_KindSwatchColour(groups[k - 1])));
     }
   }
@@ -923,11 +927,12 @@ void FillGauges() {
   const State& s = g_state;
   const int page = Page();
   if (s.type == kInputPage && !s.core_page) {
-    Gauge(0, 40, 470, 104, Topology_CountBuses(page), "Free processing %02d/%02d ", kBus);
+    Gauge(0, kGaugeLeft, kGaugeTop, 104, Topology_CountBuses(page), "Free processing %02d/%02d ", kBus);
   } else if (s.type == kOutputPage && !s.core_page && s.device != kDioOut) {
-    Gauge(0, 20, 470, SysCfg_Get(16), Topology_CountMixResources(page, 0), "Free local buses %02d/%02d", kLocal);
+    Gauge(0, kGaugeLeft, kGaugeTop, SysCfg_Get(16), Topology_CountMixResources(page, 0), "Free local buses %02d/%02d",
+          kLocal);
     const int io = Boards_GetIoCount();
-    Gauge(1, 20, 470 + 18, io > 64 ? 0 : 64 - io, Topology_CountMixResources(page, 1), "Free distant buses %02d/%02d ",
+    Gauge(1, kGaugeLeft, kGaugeTop + 15 + 3, io > 64 ? 0 : 64 - io, Topology_CountMixResources(page, 1), "Free distant buses %02d/%02d ",
           kDistant);
   } else if (s.type == kDirectPage) {
     Gauge(0, s.x0 + 476, 295, SysCfg_Get(16), Topology_CountMixResources(page, 0), "Local buses %02d/%02d", kLocal);
@@ -939,7 +944,9 @@ void FillRefresh() {
   const bool es = s.core_page || (s.type != kDirectPage && DioRows()) ||
                   (s.type == kDirectPage && (s.device == kDioIn || s.out_device == kDioOut));
   if (SysCfg_Get(41) != 0 || !es) return;
-  if (Button_Run(kRefreshButton, s.x0, s.y0 - 40, 70, 20, 0, "Refresh", 0, 0, 0) == 0) return;
+  const bool direct = s.type == kDirectPage;
+  if (Button_Run(kRefreshButton, direct ? 684 : kGaugeLeft - 80, direct ? 265 : kGaugeTop, 70, 20, 0, "Refresh", 0, 0, 0) == 0)
+    return;
   const int group = s.core_page ? s.tab : s.type == kDirectPage ? (s.device == kDioIn ? kDioIn : kDioOut) : s.device;
   EsRemote_QueueRead(group, nullptr, 64);
   if (s.type == kDirectPage && group == kDioIn) HwSync_Pass();
