@@ -500,6 +500,7 @@ void MakeDeskoraArt(PictureSet& out) {
     out.push_back({Kind::Bitmap, -1, "CALWIZ", std::move(r)});
   }
   MakeDeskoraControlArt(out);
+  MakeDeskoraWindowArt(out);
 }
 
 }  // namespace art

@@ -73,6 +73,7 @@ TSynchro::TSynchro() {
     Form_NameControl(r.get(), name);
     r->SetCaption(text);
     r->SetBounds(Box(8, top, 112, 16));
+    r->SetColor(plat::gfx::Rgb{128, 128, 128});
     r->on_click = [this] { RadioClicked(); };
     return r;
   };
@@ -85,6 +86,7 @@ TSynchro::TSynchro() {
   Form_NameControl(WCFromDIO.get(), "WCFromDIO");
   WCFromDIO->SetCaption("From DIO");
   WCFromDIO->SetBounds(Box(24, 190, 90, 16));
+  WCFromDIO->SetColor(plat::gfx::Rgb{128, 128, 128});
   WCFromDIO->on_click = [this] { RadioClicked(); };
   auto lamp = [this](int left, int top) {
     auto i = std::make_unique<plat::ui::Image>(this);
@@ -145,7 +147,6 @@ void TSynchro::Refresh() {
   show(*Signal_Dio, c.signal_dio);
   show(*Signal_Aes, c.signal_aes);
   show(*Signal_Wc, c.signal_wc);
-  show(*Signal_Local, true);
   show(*Locked_Slave, c.locked_slave);
   show(*Locked_Dio, c.locked_dio);
   show(*Locked_Aes, c.locked_aes);
