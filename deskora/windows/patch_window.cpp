@@ -36,7 +36,7 @@ namespace {
 constexpr int kWindowTop = 45;
 constexpr int kRefreshButton = 40;
 // The gauges and the Refresh button sit right of the hint line.
-constexpr int kGaugeLeft = 640, kGaugeTop = 553;
+constexpr int kGaugeLeft = 622, kGaugeTop = 553;
 constexpr std::uint32_t kTabBackground = 9474192;  // 0x00BBGGRR
 constexpr std::uint32_t kTabTextOff = 12632256;
 constexpr int kCoreTabCodes[2][4] = {{56, 57, 60, 61}, {58, 59, 62, 63}};
@@ -945,7 +945,7 @@ void FillRefresh() {
                   (s.type == kDirectPage && (s.device == kDioIn || s.out_device == kDioOut));
   if (SysCfg_Get(41) != 0 || !es) return;
   const bool direct = s.type == kDirectPage;
-  if (Button_Run(kRefreshButton, direct ? 684 : kGaugeLeft - 80, direct ? 265 : kGaugeTop, 70, 20, 0, "Refresh", 0, 0, 0) == 0)
+  if (Button_Run(kRefreshButton, direct ? 684 : kGaugeLeft - 72, direct ? 265 : kGaugeTop, 70, 20, 0, "Refresh", 0, 0, 0) == 0)
     return;
   const int group = s.core_page ? s.tab : s.type == kDirectPage ? (s.device == kDioIn ? kDioIn : kDioOut) : s.device;
   EsRemote_QueueRead(group, nullptr, 64);

@@ -224,14 +224,14 @@ TEST_F(PatchWindowTest, TheRefreshButtonOnlyWhereTheConsoleDoesNotAssignEtherSou
     Run();
     Run();
     // The button sits left of the gauges, right of the hint line.
-    const plat::gfx::Rgb inside = Draw_GetPixel(560 + 35, 553 + 9);
+    const plat::gfx::Rgb inside = Draw_GetPixel(550 + 35, 553 + 9);
     Patch_Leave();
     SysCfg_Set(41, assigns);
     ShowCfg_Set(ShowCfgKey::PatchScreen39, 4);
-    Draw_FillRect(560, 553, 630, 573, 0, 22);
+    Draw_FillRect(550, 553, 620, 573, 0, 22);
     Enter(kIn);
     Run();
-    const plat::gfx::Rgb plain = Draw_GetPixel(560 + 35, 553 + 9);
+    const plat::gfx::Rgb plain = Draw_GetPixel(550 + 35, 553 + 9);
     Patch_Leave();
     EXPECT_EQ(inside == plain, assigns == 1) << assigns;
   }
@@ -577,6 +577,50 @@ TEST_F(PatchWindowTest, DispatchTakesAnyEventOnAnyPage) {
     }
     Patch_Leave();
   }
+}
+
+TEST_F(PatchWindowTest, HintAndInfoTextsPerPage) {
+  PageObj_SetText(-2, 4, 6, objfield::kShortName, "KICK");
+  PageObj_SetText(-2, 0, 3, objfield::kShortName, "MAIN");
+  State_Set(StateKey::CurrentStrip, 4);
+  Enter(kIn);
+  MoveTo(4, 6);
+  EXPECT_EQ(FWindowPATCH().Label2->caption(), "Press [SPACE] to patch fader 05 to KICK");
+  Patch_Leave();
+  Enter(kDirect);
+  MoveTo(3, 6);
+  EXPECT_EQ(FWindowPATCH().Label2->caption(),
+            "Press [SPACE] to create direct patch between\nKICK and MAIN \n\nPress [i] to INSERT");
+  FWindowPATCH().TimerMemoTimer();
+  const std::string info = FWindowPATCH().Label6->caption();
+  EXPECT_EQ(info.rfind(" Input KICK\n", 0), 0u) << info;
+  EXPECT_NE(info.find("\n Output MAIN\n"), std::string::npos) << info;
+  EXPECT_FALSE(FWindowPATCH().TimerMemo.enabled());
+  Patch_Leave();
+  ShowCfg_Set(ShowCfgKey::PatchScreen39, 6);
+  ShowCfg_Set(ShowCfgKey::PatchScreen40, 60);
+  Enter(kIn);
+  MoveTo(11, 6);
+  EXPECT_EQ(FWindowPATCH().Label2->caption().rfind("Press [SPACE], U(Up) or D(Down) to assign channel 12 to ", 0), 0u);
+}
+
+TEST_F(PatchWindowTest, TheDeviceTabsAreWrittenUpwardAndTheInfoLabelPassesTheMouseOn) {
+  Enter(kIn);
+  // The chosen tab is wider and carries its dark text on the grey background.
+  const plat::ui::Image& kavi = *FWindowPATCH().Image9;
+  EXPECT_EQ(kavi.Width(), 26);
+  EXPECT_EQ(FWindowPATCH().Image10->Width(), 22);
+  int ink = 0;
+  const plat::gfx::Image& picture = kavi.picture();
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) ink += plat::gfx::Rgb::FromPixel(picture.At(x, y)).r < 60 ? 1 : 0;
+  EXPECT_GT(ink, 40) << "KAVI written on the tab";
+  // A move over the info panel's label reaches the main window in its own coordinates.
+  TFWindowPATCH& w = FWindowPATCH();
+  w.Label6MouseMove(0, 3, 4);
+  InputEvent_Poll();
+  EXPECT_EQ(Mouse_GetX(), 3 + w.Label6->Left() + w.Memo1->Left() + w.Left());
+  EXPECT_EQ(Mouse_GetY(), 4 + w.Label6->Top() + w.Memo1->Top() + w.Top());
 }
 
 // ---- Pictures ----
