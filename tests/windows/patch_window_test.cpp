@@ -2,6 +2,7 @@
 // their questions, the callbacks of the patch allocation, and the defaults files.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -561,8 +562,10 @@ TEST_F(PatchWindowTest, DefaultsSaveAndLoadThePatchFields) {
 TEST_F(PatchWindowTest, DispatchTakesAnyEventOnAnyPage) {
   std::mt19937 random(7);
   const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-  msgbox_seam::QueueAnswers(std::vector<int>(4000, 0));
-  for (int round = 0; round < 60; ++round) {
+  msgbox_seam::QueueAnswers(std::vector<int>(20000, 0));
+  // Two seconds of rounds, at least twenty.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  for (int round = 0; round < 20 || std::chrono::steady_clock::now() < end; ++round) {
     for (int k = 0; k < 6; ++k) ShowCfg_Set(static_cast<ShowCfgKey>(39 + k), pick(256));
     if (pick(2) == 0) ShowCfg_Set(ShowCfgKey::PatchScreen39, 4 + pick(3));
     Enter(pick(3));
