@@ -55,6 +55,12 @@ int main(int argc, char** argv) {
   Startup_Run();
   if (Startup_IsDebugCommandLine(argc, argv)) Debug_Show();
   const int code = plat::ui::Run();
+  // The child window and the lent panels go before the forms they live on.
+  PatchWindow_Destroy();
+  Stereo_DestroyForm();
+  Form2_DestroyForm();
+  Synchro_DestroyForm();
+  Objects_DestroyForm();
   plat::ui::StopPresenter();
   return code;
 }

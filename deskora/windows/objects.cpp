@@ -174,6 +174,8 @@ void Objects_CreateForm() {
   if (!g_form) g_form = std::make_unique<TFObjects>();
 }
 
+bool Objects_Exists() { return g_form != nullptr; }
+
 void Objects_DestroyForm() {
   g_form.reset();
   g_channel = 255;
@@ -256,13 +258,12 @@ void Objects_UpdateInput(TFObjects& f, int channel, int phase_allowed) {
     f.Gain->SetTitle(title);
   }
 
-  if (none) {
-    f.LabelInput->SetCaption("");
-    f.LabelBoard->SetCaption("");
-  } else {
-    f.LabelInput->SetCaption(Page_GetText(page, PageSection::IoChannels, channel, PageField::ShortName));
-    f.LabelBoard->SetCaption(IoName_PatchPointText(point.group, point.index, 3));
-  }
+  // Called every pass: a label repaints only when its text changed.
+  const auto caption = [](plat::ui::Label& l, const std::string& text) {
+    if (l.caption() != text) l.SetCaption(text);
+  };
+  caption(*f.LabelInput, none ? "" : Page_GetText(page, PageSection::IoChannels, channel, PageField::ShortName));
+  caption(*f.LabelBoard, none ? "" : IoName_PatchPointText(point.group, point.index, 3));
 
   if (none) return;
   switch (InputEvent_GetCode()) {

@@ -57,6 +57,7 @@ void Objects_CreateForm();
 // Deletes it (tests, before the window system is reset).
 void Objects_DestroyForm();
 TFObjects& FObjects();
+bool Objects_Exists();
 
 // The panel's channel (255 at start, 400 for none).
 int Objects_Channel();

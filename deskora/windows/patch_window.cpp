@@ -301,6 +301,7 @@ TFWindowPATCH::TFWindowPATCH() {
 
 TFWindowPATCH::~TFWindowPATCH() {
   // The borrowed input panel goes home before this window's children go.
+  if (!Objects_Exists()) return;
   if (TFObjects* f = &FObjects(); f->TInput->parent() == this) {
     f->TInput->SetVisible(false);
     f->TInput->SetParent(f);
@@ -336,11 +337,6 @@ void TFWindowPATCH::PaintDeviceTabs(int tag) {
     c.TextOut(4, (9 * length + h) / 2 + 5, t.text);
     t.image->Invalidate();
   }
-  // The chosen tab lies in front.
-  for (const Tab& t : tabs)
-    if (t.tag == tag) {
-      t.image->SetParent(PanelV.get());
-    }
 }
 
 void TFWindowPATCH::OngletVClick(int tag, bool by_enter) {
@@ -908,7 +904,8 @@ void FillMeters() {
     w.Vumeter2->SetVal(mix < 50 ? Meter_GetLevel(21, mix) : 0);
   }
   int kind = kNone;
-  if (s.core_page) kind = s.tab;
+  if (s.core_page)
+    kind = s.tab;
   else if (s.type != kDirectPage && DioRows()) kind = s.device;
   Grid_SetCellIndexKind(static_cast<std::uint8_t>(kind));
 }
@@ -962,7 +959,7 @@ void FillInsertBox() {
   const bool here = column < s.columns && ShowCfg_Get(table, column, 18) == row && ShowCfg_Get(table, column, 17) == s.device;
   const std::string text = here ? ShowCfg_AccessText(AccessMode::Get, table, column, 12, "") : "NO INSERT";
   if (w.Insert->Text() != text) w.Insert->SetText(text);
-  w.Insert->SetEnabled(here);
+  if (w.Insert->enabled() != here) w.Insert->SetEnabled(here);
 }
 
 }  // namespace
@@ -1013,7 +1010,7 @@ void FillInfo() {
   char text[256];
   std::snprintf(text, sizeof text, " %s %s\n %s\n %s\n %s\n %s", s.type == kOutputPage ? "Output" : "Input", name.c_str(),
                 long_name.c_str(), device.c_str(), line4, line5);
-  w.Label6->SetCaption(text);
+  if (w.Label6->caption() != text) w.Label6->SetCaption(text);
   int height = s.type == kDirectPage ? 70 : 55;
   w.Input->SetVisible(false);
   w.Output->SetVisible(false);
