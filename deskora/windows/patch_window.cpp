@@ -549,6 +549,9 @@ void SetupGrid() {
              s.y0, static_cast<std::uint8_t>(cursor[0]), static_cast<std::uint8_t>(cursor[1]), kColumnPitch, kRowPitch,
              s.type == kDirectPage ? 2 : 1, fader_page ? 8 : 0, Grid_HitSideLabels);
   Grid_SetShiftSelect(1);
+  // Numbered rows and columns show the EtherSound devices' own numbers beside ours.
+  if (s.numbered) Grid_SetRowNumberKind(static_cast<std::uint8_t>(RowGroup()));
+  if (s.type == kDirectPage && s.out_device == kDioOut) Grid_SetColumnNumberKind(kDioOut);
   Button_Invalidate(kRefreshButton);
   s.last_column = cursor[0];
   s.last_row = cursor[1];
