@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "deskora/model/effect_blocks.h"
+#include "deskora/model/show_file.h"
 #include "deskora/windows/display_frequency.h"
 #include "deskora/windows/stereo.h"
 #include "deskora/windows/synchro.h"
@@ -183,6 +184,22 @@ TEST_F(ObjectsTest, ClockSourceCodesRoundTripThroughTheForm) {
   // A click on a radio button is what the status sends next.
   Synchro_Form()->Radio_Aes->Click();
   EXPECT_EQ(Synchro_ClockSourceChoice(-1) & 0x7F, 2);
+}
+
+TEST_F(ObjectsTest, ThePatchSelectionAndTheClockSourceTravelWithTheShow) {
+  State_SetName(StateKey::ShowName, 0, "PATCHKEYS");
+  const int keys[6] = {6, 60, 2, 63, 5, 1};
+  for (int k = 0; k < 6; ++k) ShowCfg_Set(static_cast<ShowCfgKey>(39 + k), keys[k]);
+  Synchro_ShowClockSource(3 + 128);
+  Show_SaveState(2);
+  for (int k = 0; k < 6; ++k) ShowCfg_Set(static_cast<ShowCfgKey>(39 + k), 0);
+  Synchro_ShowClockSource(1);
+  State_SetName(StateKey::ShowName, 0, "PATCHKEYS");
+  ASSERT_EQ(Show_LoadState(2), 1);
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(ShowCfg_Get(static_cast<ShowCfgKey>(39 + k)), keys[k]) << 39 + k;
+  EXPECT_EQ(State_Get(StateKey::ClockSource), 131);
+  EXPECT_TRUE(Synchro_Form()->Radio_Wc->checked());
+  EXPECT_TRUE(Synchro_Form()->WCFromDIO->checked());
 }
 
 TEST_F(ObjectsTest, TheSlaveConsolesCaptionsReadGrey) {
