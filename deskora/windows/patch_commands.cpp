@@ -108,7 +108,6 @@ void DeleteBus(int mix, int part, const char* question) {
       Page_Set(p, PageSection::ProcChannels, o, PageField::PatchKind, 0, 0, kNone);
     }
   Page_Set(PageBuf_Live(), PageSection::Mixes, mix, PageField::Resource, part, 0, kNone);
-  Page_Set(Page(), PageSection::Mixes, mix, PageField::Resource, part, 0, kNone);
 }
 
 void ResourceRow(int strip) {
