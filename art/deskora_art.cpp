@@ -574,6 +574,7 @@ void MakeDeskoraArt(PictureSet& out) {
     out.push_back({Kind::Bitmap, -1, "EQUTRACKS", std::move(r)});
   }
   MakeDeskoraControlArt(out);
+  MakeDeskoraWindowArt(out);
 }
 
 }  // namespace art

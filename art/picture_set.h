@@ -42,6 +42,7 @@ void MakeControlBenchArt(PictureSet&);
 void MakeDeskoraArt(PictureSet&);
 // deskora's own controls (art/deskora_controls_art.cpp); part of deskora's pictures.
 void MakeDeskoraControlArt(PictureSet&);
+void MakeDeskoraWindowArt(PictureSet&);
 void MakeFirmwareArt(PictureSet&);
 // The locator, and its test and benchmark programs.
 void MakeLocatorArt(PictureSet&);

@@ -13,6 +13,11 @@
 #include "deskora/shell/startup.h"
 #include "deskora/windows/activity.h"
 #include "deskora/windows/debug.h"
+#include "deskora/windows/display_frequency.h"
+#include "deskora/windows/objects.h"
+#include "deskora/windows/patch_window.h"
+#include "deskora/windows/stereo.h"
+#include "deskora/windows/synchro.h"
 #include "deskora/windows/fader_calibration.h"
 #include "deskora/windows/graphic_eq.h"
 #include "deskora/windows/page_groups.h"
@@ -40,6 +45,11 @@ int main(int argc, char** argv) {
   Activity_CreateForm();
   MsgBox_CreateForms();
   PopupDefault_Create();
+  Objects_CreateForm();
+  PatchWindow_Create();
+  Synchro_CreateForm();
+  Form2_CreateForm();
+  Stereo_CreateForm();
   TextEntry_CreateForms();
   PopupDraw_Create();
   Debug_CreateForm();
@@ -51,6 +61,12 @@ int main(int argc, char** argv) {
   Startup_Run();
   if (Startup_IsDebugCommandLine(argc, argv)) Debug_Show();
   const int code = plat::ui::Run();
+  // The child window and the lent panels go before the forms they live on.
+  PatchWindow_Destroy();
+  Stereo_DestroyForm();
+  Form2_DestroyForm();
+  Synchro_DestroyForm();
+  Objects_DestroyForm();
   plat::ui::StopPresenter();
   return code;
 }

@@ -13,10 +13,6 @@ namespace pending {
 
 
 
-// Patch window: the answers of Patch_ConfirmReplaceInput and Patch_ConfirmDeleteInsert
-// (1, go on, by default).
-extern int confirm_replace_input;
-extern int confirm_delete_insert;
 
 
 

@@ -21,8 +21,3 @@ void Reset();
 std::vector<std::string> CallsNamed(const std::string& name);
 
 }  // namespace pending_show
-
-namespace pending_show {
-// What the patch window's stand-in answers for an existing defaults file.
-extern int patch_defaults_exist;
-}  // namespace pending_show

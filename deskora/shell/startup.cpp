@@ -52,6 +52,7 @@
 #include "deskora/shell/setup_screen.h"
 #include "deskora/windows/debug.h"
 #include "deskora/windows/graphic_eq.h"
+#include "deskora/windows/patch_window.h"
 #include "deskora/windows/playlist.h"
 #include "deskora/windows/synchro.h"
 #include "deskora/windows/timing.h"
@@ -338,6 +339,7 @@ int Startup_Run() {
   PanScreen_Register();
   EditScreen_Register();
   SetupScreens_Register();
+  PatchWindow_Register();
   if (!g_config_loaded) {
     Screen_SetPreviousMain(2);
     Screen_Request(kScreenSystemSetup);

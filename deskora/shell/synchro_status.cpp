@@ -39,7 +39,8 @@ void SendSource(SynchroControls& c) {
 }
 }  // namespace
 
-void Synchro_ShowStatus() {
+namespace {
+void UpdateControls() {
   SynchroControls& c = Synchro_Controls();
   const int status = status_kavi();
   if (status == kKaviNoSystem) {
@@ -82,4 +83,10 @@ void Synchro_ShowStatus() {
   c.locked_local = !(c.error || c.locked_slave || c.locked_aes || c.locked_dio || c.locked_wc);
   c.radio_caption_colour = slave ? kGreyCaption : 0;
   SendSource(c);
+}
+}  // namespace
+
+void Synchro_ShowStatus() {
+  UpdateControls();
+  if (TSynchro* form = Synchro_Form(); form != nullptr && form->visible()) form->Refresh();
 }

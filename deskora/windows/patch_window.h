@@ -1,12 +1,72 @@
 #pragma once
+// The PATCH window: the patch of the current page on three screens (PATCH INPUT, PATCH
+// OUTPUT, PATCH DIRECT), drawn as the routing grid under a child window whose tabs, info
+// panel, meters and edit boxes lie over it. GUI thread only.
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
-namespace plat::ui {
-class Form;
-}
+#include "deskora/shell/base_forms.h"
+#include "deskora/windows/controls/onglet.h"
+#include "deskora/windows/controls/vumeter.h"
+#include "platform/ui/components.h"
 
-// The patch window (its panels that other screens borrow or place).
+class TFWindowPATCH : public TFModeleWINDOW {
+ public:
+  TFWindowPATCH();
+  ~TFWindowPATCH() override;
+
+  void PatchFaderOngletClick(int tab);
+  void PatchDirectOngletClick(int tab);
+  // A vertical device tab (tag 3 KAVI, 2 DSP LINE, 1 DIO1); by_enter: selected by the
+  // screen's entry, which changes no device.
+  void OngletVClick(int tag, bool by_enter);
+  void InsertEnter();
+  void InsertExit();
+  void InsertKeyDown(int& key, unsigned shift);
+  void Label6MouseDown(plat::ui::Button button, unsigned shift, int x, int y);
+  void Label6MouseMove(unsigned shift, int x, int y);
+  void TimerMemoTimer();
+  void Image6Click(int tag);
+  // Repaints the three vertical tabs with `tag` in front.
+  void PaintDeviceTabs(int tag);
+
+  std::unique_ptr<TOnglet> PatchFader, PatchDirect;
+  std::unique_ptr<plat::ui::Panel> PanelV;
+  std::unique_ptr<plat::ui::Image> Image9, Image8, Image10;  // tags 3, 2, 1
+  std::unique_ptr<plat::ui::Panel> Panel3;
+  std::unique_ptr<plat::ui::Label> Label2;
+  std::unique_ptr<plat::ui::Panel> Memo1;
+  std::unique_ptr<plat::ui::Label> Label6;
+  std::unique_ptr<plat::ui::RadioGroup> Input, Output;
+  std::unique_ptr<plat::ui::Edit> Insert;
+  std::unique_ptr<plat::ui::Panel> TOutput;
+  std::unique_ptr<TVumeter> Vumeter2;
+  std::array<std::unique_ptr<plat::ui::ComboBox>, 4> ComboBoxes;
+  std::array<std::unique_ptr<plat::ui::PushButton>, 4> BtSaves;
+  std::array<std::unique_ptr<plat::ui::Edit>, 4> Aliases;
+  std::unique_ptr<plat::ui::Panel> Legend;
+  std::array<std::unique_ptr<plat::ui::Panel>, 8> Edits;        // Edit0..Edit7
+  std::array<std::unique_ptr<plat::ui::Image>, 8> EditImages;   // tags 0..7
+  plat::ui::Timer Timer1, TimerMemo;
+  int chosen_tag = 3;
+};
+
+// Creates the window once (start-up, after the objects form); FWindowPATCH() creates it on
+// first use otherwise.
+void PatchWindow_Create();
+void PatchWindow_Destroy();
+TFWindowPATCH& FWindowPATCH();
+// Registers the three patch screens with the screen manager.
+void PatchWindow_Register();
+
+// Screen routines: type 0 input, 1 output, 2 direct.
+void Patch_Enter(int type);
+void Patch_Run();
+int Patch_Leave();
+// The pass's command: one grid pass, the event's action, then the grid's refill.
+void Patch_Dispatch();
 
 // Moves the patch window's vertical device tabs (PanelV) to (left, top) of the main window.
 void PatchWindow_MovePanelV(int left, int top);

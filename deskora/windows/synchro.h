@@ -1,6 +1,10 @@
 #pragma once
 
 // The "System Clock Source" window.
+#include <array>
+#include <memory>
+
+#include "deskora/shell/base_forms.h"
 
 // The clock source as the window's radio buttons and WCFromDIO box show it (bits 0..6 the
 // source, bit 7 word clock from DIO); `current` when the window does not exist.
@@ -40,3 +44,32 @@ void Synchro_ShowStatus();
 
 // Shows the window (not modal).
 void Synchro_ShowForm();
+
+// The window. Its radio buttons and box have no handlers that act: the status pass reads
+// them (through Synchro_Controls) and sends the choice to the hardware.
+class TSynchro : public TFModelePOPUP {
+ public:
+  TSynchro();
+  ~TSynchro() override;
+  void BtnOKClick();
+  void BtnCancelClick();
+  // Shows what the status wrote into Synchro_Controls().
+  void Refresh();
+
+  std::unique_ptr<plat::ui::Label> Label1, Label2, Label3, Label4, Label5, Label6, Label7, Error;
+  std::unique_ptr<plat::ui::Label> Radio_Slave, SignalLocked;
+  std::unique_ptr<plat::ui::RadioButton> Radio_Dio, Radio_Aes, Radio_Wc, Radio_Local, Radio_Auto;
+  std::unique_ptr<plat::ui::CheckBox> WCFromDIO;
+  std::unique_ptr<plat::ui::Image> Signal_Slave, Signal_Dio, Signal_Aes, Signal_Wc, Signal_Local;
+  std::unique_ptr<plat::ui::Image> Locked_Slave, Locked_Dio, Locked_Aes, Locked_Wc, Locked_Local;
+  plat::gfx::Image lamp_on, lamp_off;
+
+ private:
+  void RadioClicked();
+  bool refreshing_ = false;
+};
+
+void Synchro_CreateForm();
+void Synchro_DestroyForm();
+// The window, when it was created.
+TSynchro* Synchro_Form();

@@ -140,7 +140,7 @@ void CheckBox::PaintBackground(gfx::Canvas& c) {
     c.DrawText(lit, caption_, gfx::text_flags::kVCenter | gfx::text_flags::kSingleLine);
     c.SetTextColor(kDark);
   } else {
-    c.SetTextColor(ink);
+    c.SetTextColor(enabled() ? text_color : ink);
   }
   c.DrawText(t, caption_, gfx::text_flags::kVCenter | gfx::text_flags::kSingleLine);
   if (Focused()) {

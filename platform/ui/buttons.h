@@ -47,6 +47,7 @@ class PLAT_API CheckBox : public CustomControl {
  public:
   explicit CheckBox(WinControl* parent);
   bool checked() const { return checked_; }
+  gfx::Rgb text_color = gfx::kBlack;  // the caption's colour while enabled
   // Fires the click event when the state changes, as a click does.
   virtual void SetChecked(bool on);
   bool CanFocus() const override { return true; }

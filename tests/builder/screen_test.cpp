@@ -5,6 +5,8 @@
 #include "deskora/engine/desk_output.h"
 #include "deskora/model/page_defaults.h"
 #include "deskora/shell/app_message.h"
+#include "deskora/shell/palette.h"
+#include "deskora/windows/objects.h"
 #include "platform/gfx/image_file.h"
 #include "platform/ui/ui_types.h"
 #include "tests/builder/builder_fixture.h"
@@ -62,7 +64,8 @@ class BuilderScreen : public BuilderTest {
 TEST_F(BuilderScreen, FadersMadeByRightPressesAndLeftWithOk) {
   Run(2);
   ASSERT_TRUE(Screen_IsCurrent(kScreenBuilder));
-  EXPECT_EQ(pending_shell::pcb_panel_lends.size(), 1u);
+  EXPECT_EQ(FObjects().PanelPCB->parent(), MainWindow_Form());
+  EXPECT_TRUE(FObjects().PanelPCB->visible());
   RightPress(3, 4);  // fader 3 AUX
   EXPECT_EQ(KindOf(3), 3);
   EXPECT_EQ(Desk_GetLabelText(3), PageInit_StripKindName(3, 3, 255));  // the surface's custom label
@@ -80,7 +83,8 @@ TEST_F(BuilderScreen, FadersMadeByRightPressesAndLeftWithOk) {
   EXPECT_EQ(msgbox_seam::TakeAskedTexts(), std::vector<std::string>{"Modify fader's configuration"});
   Run(1);
   EXPECT_FALSE(Screen_IsCurrent(kScreenBuilder));
-  EXPECT_EQ(pending_shell::pcb_panel_returns, 1);
+  EXPECT_EQ(FObjects().PanelPCB->parent(), &FObjects());
+  EXPECT_FALSE(FObjects().PanelPCB->visible());
   EXPECT_EQ(PageKind(3), 3);
   EXPECT_EQ(PageKind(4), 6);
   EXPECT_EQ(PageMember(4), 2);
@@ -106,11 +110,11 @@ TEST_F(BuilderScreen, TheDefaultLayoutOnAPageWithoutStrips) {
   Run(2);
   EXPECT_EQ(CountKind(0), 44);
   EXPECT_EQ(CountKind(5), 16);
-  ASSERT_FALSE(pending_shell::resource_gauges.empty());
-  const auto& gauge = pending_shell::resource_gauges.back();
-  EXPECT_EQ(gauge.text, "Free mix 16/48 ");
-  EXPECT_EQ(gauge.used_colour, 253);
-  EXPECT_EQ(gauge.free_colour, 22);
+  // "Free mix 16/48 ": a third of the 140-pixel gauge free (colour 22), the rest used (253).
+  EXPECT_EQ(Draw_GetPixel(629 + 5, 576), *Palette_Colour(22));
+  EXPECT_EQ(Draw_GetPixel(629 + 46, 576), *Palette_Colour(22));
+  EXPECT_EQ(Draw_GetPixel(629 + 48, 576), *Palette_Colour(253));
+  EXPECT_EQ(Draw_GetPixel(629 + 135, 576), *Palette_Colour(253));
   Shot("builder_vr80_default.png");
 }
 

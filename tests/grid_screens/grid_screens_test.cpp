@@ -80,18 +80,17 @@ TEST_F(GridScreenTest, LinkPressOnTheOwnGroupLeavesItAndParameterCellsToggleKey2
   EXPECT_EQ(CellAt(Column(kLink, 78), 2), 255);
   EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_Ok"), std::vector<std::string>{"MsgBox_Ok NO LINK POSSIBLE HERE"});
   EXPECT_EQ(LinkScreen_Leave(), 1);
-  EXPECT_EQ(pending_shell::hint_returns, 1);
+  EXPECT_EQ(FWindowPATCH().Panel3->parent(), &FWindowPATCH());
 }
 
 TEST_F(GridScreenTest, LinkHintFollowsTheCurrentStripsSide) {
   SelectStrip(64);
   LinkScreen_Enter();
-  ASSERT_FALSE(pending_shell::hint_lends.empty());
-  const auto& lent = pending_shell::hint_lends.back();
-  EXPECT_TRUE(lent.parent);
-  EXPECT_EQ((std::array<int, 4>{lent.left, lent.top, lent.width, lent.height}), (std::array<int, 4>{470, 90, 310, 40}));
-  EXPECT_EQ(lent.caption, "Go to linkio grid to link output processing");
-  EXPECT_TRUE(lent.visible);
+  const plat::ui::Panel& hint = *FWindowPATCH().Panel3;
+  EXPECT_EQ(hint.parent(), MainWindow_Form());
+  EXPECT_EQ(hint.bounds(), (plat::ui::Rect{470, 90, 470 + 310, 90 + 40}));
+  EXPECT_EQ(FWindowPATCH().Label2->caption(), "Go to linkio grid to link output processing");
+  EXPECT_TRUE(hint.visible());
   // An AUX strip: the input columns are unavailable, its own mixes' groups show.
   Page_Set(kPage, PageSection::Mixes, 0, PageField::LinkGroup, 0, 0, 3);
   Pass(LinkScreen_Run);
@@ -99,9 +98,10 @@ TEST_F(GridScreenTest, LinkHintFollowsTheCurrentStripsSide) {
   EXPECT_EQ(CellAt(Column(kLink, 64), 3), 60);
   SelectStrip(2);
   Pass(LinkScreen_Run);
-  EXPECT_FALSE(pending_shell::hint_lends.back().visible);
+  EXPECT_FALSE(hint.visible());
   LinkScreen_Leave();
-  EXPECT_EQ(pending_shell::hint_returns, 1);
+  EXPECT_EQ(hint.parent(), &FWindowPATCH());
+  EXPECT_FALSE(hint.visible());
 }
 
 TEST_F(GridScreenTest, RelaxAllClearsEveryItemAndLeavingAsksBeforeApplying) {

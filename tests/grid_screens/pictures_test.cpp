@@ -32,10 +32,10 @@ TEST_F(Pictures, TheGridsAndThePanScreen) {
   State_SetAt(StateKey::StripLinkOptions, 4, 20, 2, 1);
   SelectStrip(3);
   Show(LinkScreen_Enter, LinkScreen_Run, "link_input.png");
-  EXPECT_FALSE(pending_shell::hint_lends.back().visible);
+  EXPECT_FALSE(FWindowPATCH().Panel3->visible());
   SelectStrip(64);
   Show(LinkScreen_Enter, LinkScreen_Run, "link_aux.png");
-  EXPECT_TRUE(pending_shell::hint_lends.back().visible);
+  EXPECT_TRUE(FWindowPATCH().Panel3->visible());
   LinkScreen_Leave();
   State_SetAt(StateKey::MidiMuteMatrix, 1, 0, 4, 1);
   SelectStrip(4);

@@ -13,6 +13,7 @@
 #include "deskora/model/show_config.h"
 #include "deskora/pending_show_hooks.h"
 #include "deskora/shell/main_menu.h"
+#include "deskora/windows/synchro.h"
 #include "deskora/shell/main_window.h"
 #include "deskora/shell/popups.h"
 #include "platform/ui/bars.h"
@@ -166,10 +167,12 @@ TEST_F(Menus, ItemsOpenTheirScreensAndRefusedOnesDoNothing) {
   // Stand-ins of the windows still to come are reached.
   pending_show::calls.clear();
   MainMenu_Click(M::Synchro1);
+  EXPECT_TRUE(Synchro_Form()->visible());
+  EXPECT_FALSE(Synchro_Form()->Modal());
   MainMenu_Click(M::MenuUtilAutomation);
   MainMenu_Click(M::MenuUtilSettings);
   EXPECT_EQ(pending_show::calls,
-            (std::vector<std::string>{"Synchro_ShowForm", "Playlist_ToggleVisible", "PlaylistSettings_ShowModal"}));
+            (std::vector<std::string>{"Playlist_ToggleVisible", "PlaylistSettings_ShowModal"}));
 }
 
 TEST_F(Menus, ShortcutsReachTheirItemsOnlyFromTheMainWindow) {

@@ -37,6 +37,8 @@
 #include "deskora/shell/status_bar.h"
 #include "deskora/windows/debug.h"
 #include "deskora/shell/widgets.h"
+#include "deskora/windows/objects.h"
+#include "deskora/windows/patch_window.h"
 #include "platform/gfx/image_file.h"
 #include "platform/sys/module.h"
 #include "platform/ui/application.h"
@@ -536,11 +538,21 @@ TEST_F(StatusBarTest, ScreenFrameBands) {
 }
 
 TEST_F(StatusBarTest, PatchFramePlacesTheTabs) {
+  plat::ui::ResetWindowSystem();
+  plat::ui::SetHeadless(true);
+  MainWindow_Create();
+  PatchWindow_Create();
   Back().Fill(Colour(25).ToPixel());
   Screen_DrawPatchFrame("PATCH INPUT");
   EXPECT_EQ(At(400, 300), Rgb::FromPixel(Draw_ObjectsSheet().At(400, 300)));
   EXPECT_EQ(At(400, 44), Colour(25));
-  EXPECT_EQ(pending_shell::panel_v_moves, (std::vector<std::array<int, 2>>{{3, 165}}));
+  // The tabs sit at (3, 165) of the main window, inside the window that starts at row 45.
+  const plat::ui::Panel& tabs = *FWindowPATCH().PanelV;
+  EXPECT_EQ(tabs.ClientToScreenPoint(plat::ui::Point{0, 0}), (plat::ui::Point{3, 165}));
+  PatchWindow_Destroy();
+  Objects_DestroyForm();
+  MainWindow_Destroy();
+  plat::ui::ResetWindowSystem();
 }
 
 TEST_F(StatusBarTest, PopupFrameBands) {

@@ -320,7 +320,7 @@ TEST_F(GridTest, HeadersFollowLabelsNumbersAndTheBlinkPhase) {
   status = reinterpret_cast<Kavi_Entry>(+[]() -> std::int32_t { return kKaviLocal; });
   EsLink_SetPreampStateForTest(6, 0, 5 << 8);
   const auto header = [](int blink) {
-    pending_shell::blink_phase = blink;
+    if (Objects_GetBlink() != blink) FObjects().Timer1Timer();
     Grid_DrawRowHeader(0, 0);
     return Back().Crop(plat::gfx::Rect{0, 30, 200, 50});
   };

@@ -29,6 +29,11 @@
 #include "deskora/shell/startup.h"
 #include "deskora/shell/strips.h"
 #include "deskora/shell/widgets.h"
+#include "deskora/windows/display_frequency.h"
+#include "deskora/windows/objects.h"
+#include "deskora/windows/patch_window.h"
+#include "deskora/windows/stereo.h"
+#include "deskora/windows/synchro.h"
 #include "deskora/windows/text_entry.h"
 #include "platform/sys/module.h"
 #include "platform/sys/process.h"
@@ -60,6 +65,11 @@ class Shell3Test : public ConsoleTest {
     MsgBox_CreateForms();
     TextEntry_CreateForms();
     PopupDraw_Create();
+    Objects_CreateForm();
+    PatchWindow_Create();
+    Synchro_CreateForm();
+    Stereo_CreateForm();
+    Form2_CreateForm();
     plat::ui::SetIdleHandler([this] { return Pass(); });
   }
   void TearDown() override {
@@ -78,6 +88,11 @@ class Shell3Test : public ConsoleTest {
     Popup_ResetForTests();
     TextEntry_DestroyForms();
     MsgBox_DestroyForms();
+    Form2_DestroyForm();
+    Stereo_DestroyForm();
+    Synchro_DestroyForm();
+    PatchWindow_Destroy();
+    Objects_DestroyForm();
     MainWindow_Destroy();
     plat::ui::ResetWindowSystem();
     plat::sys::SetProcessRecording(false);

@@ -94,10 +94,12 @@ TEST_F(Paste, AMixThatFeedsAnOutputTakesAFreeResource) {
   Paste_ToggleDestination(65);
   SetOptions(1, {copyflag::kPatches, copyflag::kLevel});
   pending_show::Reset();
+  // A bus that no output uses: the check of every mix after the paste frees it.
+  Page_Set(PageBuf_Live(), PageSection::Mixes, 40, PageField::Resource, 0, 0, 7);
   ASSERT_EQ(Paste_Apply(SysCfg_GetRecord(1)), 0);
   EXPECT_EQ(Page_Get(kPage, PageSection::Mixes, 1, PageField::Resource), 2);
   EXPECT_EQ(Page_Get(kPage, PageSection::Mixes, 1, PageField::Owner), 65);
-  EXPECT_EQ(pending_show::CallsNamed("Patch_RecheckMixBuses").size(), std::size_t(CopyPaste_State().count));
+  EXPECT_EQ(Page_Get(PageBuf_Live(), PageSection::Mixes, 40, PageField::Resource), 255);
 }
 
 // Runs short: the page, the show state and the undo copy stay as they were; the tables are

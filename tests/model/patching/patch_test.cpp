@@ -77,8 +77,6 @@ TEST_F(Patching, AStripGetsANewBusWithItsOwnerFlagAndLevel) {
   EXPECT_EQ(Page_Get(kPage, S::Buses, 65, F::SubIndex), 255);
   EXPECT_EQ(Page_Get(kPage, S::Buses, 65, F::Level), 0) << "0 dB option";
   EXPECT_EQ(State_GetAt(StateKey::BusFlag, 65, 0, 0), 0);
-  EXPECT_EQ(pending_show::CallsNamed("Patch_ReleaseGroupProcessing"),
-            std::vector<std::string>{"Patch_ReleaseGroupProcessing 72"});
   EXPECT_EQ(Grid_State().redraw, 5) << "the grid repaints in full";
   EXPECT_TRUE(Asked().empty());
 
@@ -87,8 +85,6 @@ TEST_F(Patching, AStripGetsANewBusWithItsOwnerFlagAndLevel) {
   EXPECT_EQ(Patch_ToggleStripBus(74), 66);
   EXPECT_EQ(BusOwner(kPage, 66), 0);
   EXPECT_EQ(Page_Get(kPage, S::Buses, 66, F::SubIndex), 74);
-  EXPECT_EQ(pending_show::CallsNamed("Patch_ReleaseStripProcessing"),
-            std::vector<std::string>{"Patch_ReleaseStripProcessing 74"});
 
   // A FADER FREE owner gives its flag to the bus.
   SetKind(73, stripkind::kInput);
@@ -121,7 +117,7 @@ TEST_F(Patching, BusRefusals) {
   EXPECT_EQ(Patch_ToggleStripBus(72), 255);
   EXPECT_EQ(Asked(), std::vector<std::string>{"Remove processing and patch in all pages"});
   EXPECT_EQ(BusOwner(kPage, 65), 255);
-  EXPECT_TRUE(pending_show::CallsNamed("Patch_ReleaseGroupProcessing").empty());
+  EXPECT_EQ(BusOwner(kPage, 64), 72) << "nothing released";
 }
 
 TEST_F(Patching, AnExistingBusGoesOnAllPagesOrOnItsPageGroup) {
@@ -223,18 +219,19 @@ TEST_F(Patching, AssignBusPatchesTheMixWithItsQuestions) {
   pending_show::calls.clear();
   EXPECT_EQ(Patch_AssignBus(65, 0, 5, 0, 0, 1), 1);
   EXPECT_EQ(Ch(0, 5, objfield::kPatch), 1);
-  EXPECT_EQ(pending_show::CallsNamed("Patch_RecheckMixBuses"), std::vector<std::string>{"Patch_RecheckMixBuses 0"});
-  EXPECT_EQ(pending_show::CallsNamed("Patch_ConfirmDeleteInsert"), std::vector<std::string>{"Patch_ConfirmDeleteInsert 0 5"});
-  EXPECT_EQ(pending_show::CallsNamed("Patch_ConfirmReplaceInput"), std::vector<std::string>{"Patch_ConfirmReplaceInput 0 5"});
+  EXPECT_TRUE(Asked().empty()) << "a mix replaced, no insert: nothing to confirm";
 
   // An output carrying an insert: refused without the confirmation, deleted with it.
   ShowCfg_Set(ShowCfgKey::InsertTable0, 21, 17, 4);
   ShowCfg_Set(ShowCfgKey::InsertTable0, 21, 18, 30);
-  pending::confirm_delete_insert = 0;
+  ShowCfg_AccessText(AccessMode::Set, ShowCfgKey::InsertTable0, 21, 12, "COMP");
+  msgbox_seam::QueueAnswers({0});
   EXPECT_EQ(Patch_AssignBus(65, 0, 21, 0, 0, 1), 0);
+  EXPECT_EQ(Asked(), std::vector<std::string>{"Delete insert COMP which use " + PageObj_GetText(-2, 0, 21, objfield::kShortName)});
   EXPECT_EQ(ShowCfg_Get(ShowCfgKey::InsertTable0, 21, 18), 30);
-  pending::confirm_delete_insert = 1;
+  msgbox_seam::QueueAnswers({1});
   EXPECT_EQ(Patch_AssignBus(65, 0, 21, 0, 0, 1), 1);
+  Asked();
   EXPECT_EQ(ShowCfg_Get(ShowCfgKey::InsertTable0, 21, 18), 255);
 
   // The monitor strip: its output follows the monitor selection, a monitor follower's
@@ -289,9 +286,8 @@ TEST_F(Patching, FreeFaderNeverCreatesABus) {
   pending_show::calls.clear();
   Patch_FreeFader(0);
   EXPECT_EQ(Asked(), std::vector<std::string>{"Remove processing and patch in all pages"});
-  EXPECT_EQ(pending_show::CallsNamed("Patch_ReleaseGroupProcessing"),
-            std::vector<std::string>{"Patch_ReleaseGroupProcessing 0"});
-  EXPECT_EQ(Topology_CountBuses(kPage), 62) << "no bus made";
+  EXPECT_EQ(BusOwner(kPage, 64), 255) << "the follower's bus went with the strip's processing";
+  EXPECT_EQ(Topology_CountBuses(kPage), 61) << "no bus made";
 }
 
 }  // namespace

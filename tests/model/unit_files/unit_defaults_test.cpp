@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "deskora/engine/hw_sync.h"
 #include "deskora/model/file_io.h"
 #include "deskora/model/le_bytes.h"
 #include "deskora/model/page_objects.h"
@@ -345,19 +346,25 @@ TEST_F(UnitDefaultsTest, DecliningTooManyBusesPutsThePagesBackByteForByte) {
 
   // 33 insert resources of set 0 against the 32 the hardware offers.
   for (int i = 0; i < 64; ++i) State_Block().bytes[cs::kInsertResources + i] = i < 33 ? static_cast<uint8_t>(i) : 255;
-  std::size_t rechecks[2] = {};
+  // Mix 3 feeds no output: the mix check frees its bus, after the undo too. What the
+  // check makes of the page as it was:
+  const PageRecord expected = [&] {
+    HwSync_CheckMixes();
+    PageRecord checked = *PageBuf_Get(PageBuf_Live());
+    *PageBuf_Get(PageBuf_Live()) = live;
+    return checked;
+  }();
+  ASSERT_EQ(Page_Get(PageBuf_Live(), PageSection::Mixes, 3, PageField::Resource, 0), 5);
   for (int answer : {0, 1}) {
-    pending_show::calls.clear();
+    Page_Set(PageBuf_Live(), PageSection::Mixes, 3, PageField::Resource, 0, 0, 5);
     Answer(kFlagLabels | kFlagPatch);
     msgbox_seam::QueueAnswers({answer});
     o.Load();
     EXPECT_EQ(ShownTexts(), std::vector<std::string>{"Too many buses used with this configuration. Do you want to continue"});
-    rechecks[answer] = pending_show::CallsNamed("Patch_RecheckMixBuses").size();
+    EXPECT_EQ(Page_Get(PageBuf_Live(), PageSection::Mixes, 3, PageField::Resource, 0), 255) << answer;
     EXPECT_EQ(PageBuf_Get(0)->bytes == page.bytes, answer == 0) << answer;
-    EXPECT_EQ(PageBuf_Get(PageBuf_Live())->bytes == live.bytes, answer == 0) << answer;
+    EXPECT_EQ(PageBuf_Get(PageBuf_Live())->bytes == expected.bytes, answer == 0) << answer;
   }
-  EXPECT_GT(rechecks[1], 0u);
-  EXPECT_EQ(rechecks[0], 2 * rechecks[1]) << "the mix check runs again after the undo";
   EXPECT_EQ(Ch(kKaviOut, 4, objfield::kPatchKind), kMixCode) << "kept when the operator goes on";
   for (std::uint8_t b : PageBuf_Get(PageBuf_XfadeSource())->bytes) ASSERT_EQ(b, 0x5A);
 }
