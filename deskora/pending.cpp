@@ -9,7 +9,6 @@
 #include "deskora/pending_nav_hooks.h"
 #include "deskora/pending_shell_hooks.h"
 #include "deskora/pending_show_hooks.h"
-#include "deskora/shell/effect_bay.h"
 #include "deskora/shell/frames.h"
 #include "deskora/shell/setup_screen.h"
 #include "deskora/shell/startup.h"
@@ -22,6 +21,7 @@
 #include "deskora/windows/patch_window.h"
 #include "deskora/windows/playlist.h"
 #include "deskora/windows/playlist_settings.h"
+#include "deskora/windows/stereo.h"
 #include "deskora/windows/synchro.h"
 #include "deskora/windows/timing.h"
 #include "platform/ui/lists.h"
@@ -52,6 +52,8 @@ void Reset() {
   calls.clear();
   recording = true;
   patch_defaults_exist = 0;
+  stereo_board = 0;
+  stereo_pairs = {};
   // Model tests run as after a finished start-up.
   Startup_SetDoneForTests(true);
   Kavi_SystemRecord() = Kavi_System_Record{};
@@ -115,9 +117,15 @@ void Reset() {
 }  // namespace pending_shell
 
 
-// ---- Effect bay (deskora/shell/effect_bay.h) ----
-void Effects_SyncPlugins() { pending_show::Record("Effects_SyncPlugins"); }
-void Effects_Run() {}
+// ---- Stereo form (deskora/windows/stereo.h) ----
+namespace pending_show {
+int stereo_board = 0;
+std::array<int, 4> stereo_pairs{};
+}  // namespace pending_show
+int Stereo_GetBoard() { return pending_show::stereo_board; }
+void Stereo_ShowPair(int pair, int stereo) {
+  if (pair >= 0 && pair < 4) pending_show::stereo_pairs[static_cast<std::size_t>(pair)] = stereo;
+}
 
 
 // ---- Input object panel (deskora/windows/objects.h) ----
@@ -290,7 +298,3 @@ void Activity_Hide() {
   g_activity_visible = false;
 }
 bool Activity_IsVisible() { return g_activity_visible; }
-
-// ---- Service tools (deskora/shell/setup_screen.h) ----
-void Setup_FirmwareUpdate() { pending_show::Record("Setup_FirmwareUpdate"); }
-void Setup_StartTaskManager() { pending_show::Record("Setup_StartTaskManager"); }

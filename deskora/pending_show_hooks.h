@@ -4,6 +4,7 @@
 // what they were called with, and the answers tests give them. Each goes away with the
 // module that replaces it.
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -25,4 +26,7 @@ std::vector<std::string> CallsNamed(const std::string& name);
 namespace pending_show {
 // What the patch window's stand-in answers for an existing defaults file.
 extern int patch_defaults_exist;
+// The board the stereo form's stand-in edits, and the lit state last shown on its four pairs.
+extern int stereo_board;
+extern std::array<int, 4> stereo_pairs;
 }  // namespace pending_show

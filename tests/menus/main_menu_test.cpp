@@ -234,6 +234,24 @@ TEST_F(Menus, AnOperatorDropsMenusByMouseAndAltKeys) {
   EXPECT_EQ(Wanted(), kScreenHelp);
 }
 
+TEST_F(Menus, AltFAloneDropsFile) {
+  bool dropped = false;
+  plat::ui::PushModalScript([&](plat::ui::ModalContext& ctx) {
+    const plat::ui::Rect r = plat::ui::PopupMenuItemRect(ctx.window(), "Export");
+    dropped = r.right > r.left;
+    plat::ui::InjectKey(27);
+  });
+  Want(kScreenMix);
+  plat::ui::InjectKeyDown(18);
+  plat::ui::InjectKeyDown('F');
+  plat::ui::InjectKeyUp('F');
+  plat::ui::InjectKeyUp(18);
+  plat::ui::ProcessMessages();
+  EXPECT_TRUE(dropped);
+  EXPECT_EQ(plat::ui::PendingModalScripts(), 0u);
+  EXPECT_EQ(Wanted(), kScreenMix) << "Escape runs nothing";
+}
+
 TEST_F(Menus, DialogsWriteWhatIsChosenAndACancelChangesNothing) {
   msgbox_seam::Reset();
   // Export: a scripted name writes the file; Cancel writes nothing and shows no box.
