@@ -212,7 +212,8 @@ void BayPanel_ImageClick(int tag) {
   O()->choosing = tag;
   Kavi_String_List list{};
   auto f = reinterpret_cast<Kavi_RessourcePlugFreeQB8_Fn>(Kavi_SystemRecord().table.entry[KAVI_POS_RESSOURCE_PLUG_FREE_QB8]);
-  if (f == nullptr || f(0, rack / 8, &list) != 0) list.count = 0;
+  // kavi answers the number of lines it wrote.
+  if (f != nullptr) f(0, rack / 8, &list);
   std::vector<std::string> items;
   for (int n = 0; n < std::clamp(list.count, 0, static_cast<int>(KAVI_LIST_LINES)); ++n)
     items.emplace_back(list.lines[n], strnlen(list.lines[n], KAVI_LIST_LINE_SIZE));

@@ -108,7 +108,7 @@ int32_t FreeList(int32_t, int32_t, Kavi_String_List* list) {
   list->count = 2;
   std::strcpy(list->lines[0], "3 - rivulet");
   std::strcpy(list->lines[1], "12 - bastion");
-  return 0;
+  return list->count;
 }
 
 void Install(int board_type) {
