@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "deskora/engine/hw_sync.h"
 #include "deskora/model/console_state.h"
@@ -13,7 +14,6 @@
 #include "deskora/model/show_quit.h"
 #include "deskora/model/system_config_file.h"
 #include "deskora/shell/startup.h"
-#include "platform/sys/clock.h"
 #include "tests/engine/kavi_link/recording_kavi.h"
 #include "deskora/engine/midi.h"
 #include "deskora/engine/desk_input.h"
@@ -238,8 +238,10 @@ TEST_F(SetupTest, FirmwareUpdateHandsOverOnlyWhenConfirmedAndTheLoaderIsThere) {
     EXPECT_EQ(Startup_EndCode(), c.handed_over ? 0 : -1);
     EXPECT_EQ(!recording_kavi::dsp_bytes.empty(), c.handed_over) << "the routes muted";
     if (c.handed_over) {
-      for (int i = 0; i < 500 && !std::filesystem::exists(args); ++i) plat::sys::Sleep(std::chrono::milliseconds(10));
-      plat::sys::Sleep(std::chrono::milliseconds(20));
+      // The loader runs on its own: wait for what it wrote.
+      std::error_code ec;
+      for (int i = 0; i < 500 && (std::filesystem::file_size(args, ec) == 0 || ec); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
       std::ifstream in(args);
       std::string line;
       std::getline(in, line);
