@@ -201,6 +201,8 @@ TEST_F(SetupTest, FirmwareUpdateHandsOverOnlyWhenConfirmedAndTheLoaderIsThere) {
   const Case cases[] = {
       {"no loader: the message only", false, false, {}, false, {"Cannot find"}},
       {"Cancel", true, false, {0}, false, {question}},
+      {"Save page: Cancel", true, true, {1, 0}, false, {question, "Save page"}},
+      // Last: the hand-over ends the application's loop.
       {"OK", true, false, {1}, true, {question}},
   };
   const auto deskora = root_ / "DESKORA";
@@ -224,15 +226,24 @@ TEST_F(SetupTest, FirmwareUpdateHandsOverOnlyWhenConfirmedAndTheLoaderIsThere) {
     std::filesystem::current_path(deskora);
     Files_CreateDataFolder();
     State_SetName(StateKey::ShowName, 0, "HANDOVER");
+    Page_Set(State_Get(StateKey::CurrentPage), PageSection::Header, 0, PageField::Modified, 0, 0, c.page_modified ? 1 : 0);
+    Embedded_SetConsolePcForTests(true);
     SetupScreen_Row(1, 9, 1);
     std::filesystem::current_path(root_);
     auto asked = msgbox_seam::TakeAskedTexts();
     ASSERT_EQ(asked.size(), c.asked.size());
     for (std::size_t i = 0; i < asked.size(); ++i) EXPECT_EQ(asked[i].rfind(c.asked[i], 0), 0u) << asked[i];
     if (!c.loader) EXPECT_NE(asked[0].find("../FIRMWARE/Firmware"), std::string::npos) << "the Linux path too";
-    int shutdowns = 0;
-    for (const auto& step : Startup_Trace()) shutdowns += step == "SurfaceReset" ? 1 : 0;
+    // Once handed over, no pass runs: no second shut-down, no power-off under the loader.
+    if (c.handed_over) EXPECT_FALSE(AppIdle());
+    Embedded_SetConsolePcForTests(false);
+    int shutdowns = 0, power_offs = 0;
+    for (const auto& step : Startup_Trace()) {
+      shutdowns += step == "SurfaceReset" ? 1 : 0;
+      power_offs += step == "PowerOff" ? 1 : 0;
+    }
     Startup_RecordTrace(false);
+    EXPECT_EQ(power_offs, 0);
     EXPECT_EQ(shutdowns, c.handed_over ? 1 : 0);
     EXPECT_EQ(Show_IsQuitting() != 0, c.handed_over);
     EXPECT_EQ(Startup_EndCode(), c.handed_over ? 0 : -1);
