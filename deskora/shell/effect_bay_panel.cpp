@@ -18,6 +18,7 @@
 #include "deskora/model/topology.h"
 #include "deskora/shell/file_dialog_run.h"
 #include "deskora/shell/message_boxes.h"
+#include "deskora/windows/controls/control_pictures.h"
 #include "deskora/windows/controls/deskora_button.h"
 #include "deskora/windows/controls/onglet.h"
 #include "deskora/windows/controls/ressource_bar.h"
@@ -31,8 +32,6 @@
 namespace {
 constexpr plat::gfx::Rgb kGround{58, 60, 66};
 constexpr plat::gfx::Rgb kWell{30, 31, 34};
-constexpr plat::gfx::Rgb kAmber{240, 170, 40};
-constexpr plat::gfx::Rgb kOff{96, 98, 104};
 constexpr plat::gfx::Rgb kText{220, 220, 220};
 constexpr int kKeyEnter = 13, kKeyEscape = 27;
 constexpr int kSettingPassTime = 21;
@@ -67,19 +66,10 @@ plat::ui::Label* MakeLabel(plat::ui::WinControl* parent, plat::ui::Rect r, const
   return l;
 }
 
-// Our own pictures: a drop arrow for the plug-in choice, a lamp for the insert flag.
-void DrawChoice(plat::ui::Image* image) {
-  auto& c = image->canvas();
-  c.FillRect(plat::gfx::Rect{0, 0, image->Width(), image->Height()}, kWell);
-  c.SetPen(plat::gfx::Pen{plat::gfx::PenStyle::Solid, 1, kText});
-  c.SetBrush(plat::gfx::Brush::Solid(kText));
-  const plat::gfx::Point arrow[3] = {{5, 7}, {15, 7}, {10, 13}};
-  c.Polygon(arrow);
-}
-void DrawLamp(plat::ui::Image* image, plat::gfx::Rgb colour) {
-  auto& c = image->canvas();
-  c.FillRect(plat::gfx::Rect{0, 0, image->Width(), image->Height()}, kWell);
-  c.FillRect(plat::gfx::Rect{4, 4, image->Width() - 4, image->Height() - 4}, colour);
+plat::ui::Image* MakePicture(plat::ui::WinControl* parent, plat::ui::Rect r, const char* name) {
+  auto* image = Make<plat::ui::Image>(parent, r);
+  image->SetPicture(ControlPicture(name));
+  return image;
 }
 
 bool RackValid(int r) { return r >= 0 && r < fxblock::kRacks; }
@@ -104,26 +94,27 @@ void BayPanel_Attach(plat::ui::Form* form) {
   p.Panel2->SetColor(kGround);
   p.Panel2->double_buffered = true;
   p.Panel2->on_mouse_down = [](plat::ui::Button, unsigned, plat::ui::Point) { BayPanel_HideList(); };
+  auto* ground = MakePicture(p.Panel2, plat::ui::Rect{0, 0, 409, 289}, "BAY_GROUND");
+  ground->on_mouse_down = p.Panel2->on_mouse_down;
   for (int i = 0; i < 4; ++i) {
     const int top = 30 + 62 * i;
     p.mini[static_cast<std::size_t>(i)] = Make<plat::ui::Panel>(p.Panel2, plat::ui::Rect{105, top, 105 + 297, top + 59});
     p.mini[static_cast<std::size_t>(i)]->bevel_outer = plat::ui::Bevel::None;
     p.mini[static_cast<std::size_t>(i)]->SetColor(kWell);
-    auto* ground = Make<plat::ui::Image>(p.mini[static_cast<std::size_t>(i)], plat::ui::Rect{0, 1, 297, 58});
-    DrawLamp(ground, kWell);
-    p.mini_ground[static_cast<std::size_t>(i)] = ground;
+    auto* well = Make<plat::ui::Image>(p.mini[static_cast<std::size_t>(i)], plat::ui::Rect{0, 1, 297, 58});
+    well->canvas().FillRect(plat::gfx::Rect{0, 0, 297, 57}, kWell);
+    p.mini_ground[static_cast<std::size_t>(i)] = well;
   }
   for (int i = 0; i < 4; ++i) {
-    auto* choice = Make<plat::ui::Image>(p.Panel2, plat::ui::Rect{79, kChoiceTops[i], 79 + 20, kChoiceTops[i] + 20});
-    DrawChoice(choice);
+    auto* choice = MakePicture(p.Panel2, plat::ui::Rect{79, kChoiceTops[i], 79 + 20, kChoiceTops[i] + 20}, "BAY_CHOICE");
     choice->on_click = [i] { BayPanel_ImageClick(i); };
     p.choice[static_cast<std::size_t>(i)] = choice;
   }
   // Image15..18 (off) under Image11..14 (on); either one flips the insert's flag.
   for (int k = 7; k >= 0; --k) {
     const int i = k % 4;
-    auto* lamp = Make<plat::ui::Image>(p.Panel2, plat::ui::Rect{79, kInsertTops[i], 79 + 20, kInsertTops[i] + 20});
-    DrawLamp(lamp, k < 4 ? kAmber : kOff);
+    auto* lamp = MakePicture(p.Panel2, plat::ui::Rect{79, kInsertTops[i], 79 + 20, kInsertTops[i] + 20},
+                             k < 4 ? "BAY_INSERT_ON" : "BAY_INSERT_OFF");
     lamp->on_click = [i] { BayPanel_Image11Click(i); };
     p.inserts[static_cast<std::size_t>(k)] = lamp;
   }
