@@ -170,6 +170,38 @@ Raster NoGlyph() {
     }
   return r;
 }
+
+// The effect bay's ground, 409 x 289: a dark plate lit from the top, a rule under the
+// button row and four sunken wells for the plug-ins' mini views.
+Raster BayGround() {
+  Raster r(409, 289);
+  for (int y = 0; y < 289; ++y) r.FillRect(0, y, 409, y + 1, Mix(Rgb(0x4A4D55), Rgb(0x2E3036), y / 288.0));
+  r.FillRect(0, 0, 409, 1, Rgb(0x6A6E78));
+  r.FillRect(0, 28, 409, 29, Rgb(0x1C1D21));
+  for (int i = 0; i < 4; ++i) {
+    const int top = 29 + 62 * i;
+    r.FillRect(104, top, 403, top + 61, Rgb(0x17181B));
+    r.FillRect(104, top + 61, 403, top + 62, Rgb(0x5A5E66));
+  }
+  return r;
+}
+
+// The plug-in choice: a drop arrow on a dark key, 20 x 20.
+Raster BayChoice() {
+  Raster r(20, 20, Rgb(0x1E1F22));
+  r.FillRect(0, 0, 20, 1, Rgb(0x5A5E66));
+  r.Triangle(5, 7, 15, 7, 10, 13, Rgb(0xDCDCDC));
+  return r;
+}
+
+// The insert's page-free lamp, lit or not, 20 x 20.
+Raster BayLamp(bool lit) {
+  Raster r(20, 20, Rgb(0x1E1F22));
+  r.FillRect(4, 4, 16, 16, lit ? Rgb(0xF0AA28) : Rgb(0x606268));
+  if (lit) r.FillRect(5, 5, 15, 7, Rgb(0xFFD890));
+  return r;
+}
+
 }  // namespace
 
 void MakeDeskoraControlArt(PictureSet& out) {
@@ -193,6 +225,10 @@ void MakeDeskoraControlArt(PictureSet& out) {
   out.push_back({Kind::Bitmap, -1, "DISABLE_H", TabH(false)});
   out.push_back({Kind::Bitmap, -1, "ENABLE_V", TabV(true)});
   out.push_back({Kind::Bitmap, -1, "DISABLE_V", TabV(false)});
+  out.push_back({Kind::Bitmap, -1, "BAY_GROUND", BayGround()});
+  out.push_back({Kind::Bitmap, -1, "BAY_CHOICE", BayChoice()});
+  out.push_back({Kind::Bitmap, -1, "BAY_INSERT_ON", BayLamp(true)});
+  out.push_back({Kind::Bitmap, -1, "BAY_INSERT_OFF", BayLamp(false)});
 }
 
 }  // namespace art

@@ -95,6 +95,7 @@ inline constexpr ArtModule kArtModules[] = {
     {"shell5_tests", MakeDeskoraArt},
     {"setup_tests", MakeDeskoraArt},
     {"menus_tests", MakeDeskoraArt},
+    {"effect_bay_tests", MakeDeskoraArt},
     {"shell_bench", MakeDeskoraArt},
     {"shell_loop_bench", MakeDeskoraArt},
     {"model_monitoring_tests", MakeDeskoraArt},

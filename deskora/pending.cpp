@@ -8,7 +8,6 @@
 #include "deskora/pending_nav_hooks.h"
 #include "deskora/pending_shell_hooks.h"
 #include "deskora/pending_show_hooks.h"
-#include "deskora/shell/effect_bay.h"
 #include "deskora/shell/frames.h"
 #include "deskora/shell/setup_screen.h"
 #include "deskora/shell/startup.h"
@@ -81,11 +80,6 @@ void Reset() {
 }  // namespace pending_shell
 
 
-// ---- Effect bay (deskora/shell/effect_bay.h) ----
-void Effects_SyncPlugins() { pending_show::Record("Effects_SyncPlugins"); }
-void Effects_Run() {}
-
-
 
 // ---- Hot keys (deskora/windows/hotkeys.h) ----
 void Hotkey_ToggleCrossfade() { pending_show::Record("Hotkey_ToggleCrossfade"); }
@@ -138,7 +132,3 @@ void Playlist_SuspendAutoHide(int on) {
   pending_shell::autohide_suspends.push_back(on);
 }
 
-
-// ---- Service tools (deskora/shell/setup_screen.h) ----
-void Setup_FirmwareUpdate() { pending_show::Record("Setup_FirmwareUpdate"); }
-void Setup_StartTaskManager() { pending_show::Record("Setup_StartTaskManager"); }

@@ -7,6 +7,7 @@
 #include "deskora/model/io_names.h"
 #include "deskora/model/reset_log.h"
 #include "deskora/model/show_quit.h"
+#include "deskora/shell/effect_bay_panel.h"
 #include "deskora/shell/main_window.h"
 #include "deskora/shell/message_boxes.h"
 #include "platform/ui/form.h"
@@ -46,6 +47,8 @@ bool AppMessage(plat::ui::Message& m) {
         MainWindow_KeyDown(k, 0);
         return true;
       }
+      // The surface's Escape (posted without key data) closes the bay's choice list.
+      if (m.w == static_cast<plat::ui::WParam>(key::kEscape) && m.l == 0) BayPanel_HideList();
       if (m.w == static_cast<plat::ui::WParam>(key::kTab)) {
         m.w = static_cast<plat::ui::WParam>(plat::ui::IsKeyDown(key::kShift) ? kKeyShiftTab : kKeyTab);
       }

@@ -8,6 +8,8 @@
 #include "deskora/engine/input_poll.h"
 #include "deskora/shell/app_message.h"
 #include "deskora/shell/draw.h"
+#include "deskora/shell/effect_bay.h"
+#include "deskora/shell/effect_bay_panel.h"
 #include "deskora/shell/main_menu.h"
 #include "deskora/shell/startup.h"
 #include "deskora/windows/effect_window.h"
@@ -77,10 +79,13 @@ void MainWindow_Create() {
   g_window = std::make_unique<MainWindow>();
   plat::ui::Form::SetMainForm(g_window.get());
   MainMenu_Attach(g_window.get());
+  BayPanel_Attach(g_window.get());
   g_window->Show();
 }
 
 void MainWindow_Destroy() {
+  Effects_Reset();
+  BayPanel_Detach();
   MainMenu_Detach();
   if (plat::ui::Form::MainForm() == g_window.get()) plat::ui::Form::SetMainForm(nullptr);
   g_child = nullptr;
@@ -130,6 +135,8 @@ void MainWindow_MouseMove(int, int x, int y) {
 }
 
 void MainWindow_MouseDown(plat::ui::Button button, int, int x, int y) {
+  // A press anywhere but on the choice list closes it.
+  BayPanel_HideList();
   if (y < 20 && x < 300 && !Embedded_IsConsolePc()) {
     g_drag();
   } else {

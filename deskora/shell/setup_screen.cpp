@@ -2,6 +2,9 @@
 // shown once the access word was typed.
 #include "deskora/shell/setup_screen.h"
 
+#include "deskora/shell/effect_bay_panel.h"
+#include "deskora/shell/service_tools.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -202,7 +205,10 @@ void ChangeSecond(int row, int change) {
         Activity_Hide();
       }
       break;
-    case 4: SysCfg_Set(kSetVuTdf, change > 0 ? 1 : 0); break;
+    case 4:
+      SysCfg_Set(kSetVuTdf, change > 0 ? 1 : 0);
+      BayPanel_ShowPassTime(change > 0);
+      break;
     case 5:
       if (change > 0) {
         Debug_Show();

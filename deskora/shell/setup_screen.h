@@ -40,8 +40,3 @@ const SetupScreenState& SetupScreen_State();
 int DspLimitation();
 // Back to the program-start state (tests).
 void SetupScreen_ResetForTests();
-
-// The hand-overs to the service programs (the firmware loader, the system's command
-// interpreter); each checks and asks for itself.
-void Setup_FirmwareUpdate();
-void Setup_StartTaskManager();

@@ -40,6 +40,7 @@
 #include "deskora/model/topology.h"
 #include "deskora/shell/console_builder.h"
 #include "deskora/shell/effect_bay.h"
+#include "deskora/shell/effect_bay_panel.h"
 #include "deskora/shell/main_window.h"
 #include "deskora/shell/message_boxes.h"
 #include "deskora/shell/copy_paste.h"
@@ -160,6 +161,7 @@ void Pass() {
   const bool updating = g_system_updating != 0;
   bool busy = first || updating;
   TakeQuitSignal();
+  BayPanel_LampTabs();
   Trace("Synchro_ShowStatus");
   Synchro_ShowStatus();
   Trace("Effects_Run");
@@ -167,7 +169,10 @@ void Pass() {
   Timing_SlotElapsedMs(1);
   Timing_Task(4, 1);
   plat::sys::Sleep(std::chrono::milliseconds(std::clamp(SysCfg_Get(45), 0, 200)));
-  if (first) Screen_ForceReenter();
+  if (first) {
+    BayPanel_FirstPass();
+    Screen_ForceReenter();
+  }
   Trace("InputEvent_Poll");
   InputEvent_Poll();
   if (InputEvent_GetCode() != 0) busy = true;
@@ -205,6 +210,7 @@ void Pass() {
     if (notice) {
       MsgBox_Wait("SYSTEM UPDATING..", 2, 0);
       ++g_updating_passes;
+      BayPanel_CountUpdatingPass();
     }
     HwSync_Pass();
     if (notice) MsgBox_Wait("", 2, -1);
@@ -263,7 +269,7 @@ void Pass() {
   Timing_Task(4, 0);
   Debug_AddSample(DebugGraph::Tdf, static_cast<std::int32_t>(Timing_SlotElapsedMs(1)));
   Debug_RefreshGraphs();
-  Timing_SlotElapsedMs(5);  // restarts the pass stopwatch
+  BayPanel_PassTime(static_cast<int>(Timing_SlotElapsedMs(5)), first);  // restarts the pass stopwatch
   // A pass nested in the hardware pass leaves the notice to the pass it interrupted.
   if (hardware_ran) g_system_updating = 0;
   // A screen entered on the next pass, or work left for it, keeps the loop going.

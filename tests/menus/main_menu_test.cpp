@@ -17,6 +17,7 @@
 #include "deskora/shell/main_window.h"
 #include "deskora/shell/popups.h"
 #include "platform/ui/bars.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/menu.h"
 #include "tests/engine/kavi_link/recording_kavi.h"
 #include "tests/shell4/shell4_fixture.h"
@@ -235,6 +236,39 @@ TEST_F(Menus, AnOperatorDropsMenusByMouseAndAltKeys) {
   plat::ui::InjectKey(112);
   plat::ui::ProcessMessages();
   EXPECT_EQ(Wanted(), kScreenHelp);
+}
+
+TEST_F(Menus, AltFAloneDropsFile) {
+  bool dropped = false;
+  plat::ui::PushModalScript([&](plat::ui::ModalContext& ctx) {
+    const plat::ui::Rect r = plat::ui::PopupMenuItemRect(ctx.window(), "Export");
+    dropped = r.right > r.left;
+    plat::ui::InjectKey(27);
+  });
+  Want(kScreenMix);
+  plat::ui::InjectKeyDown(18);
+  plat::ui::InjectKeyDown('F');
+  plat::ui::InjectKeyUp('F');
+  plat::ui::InjectKeyUp(18);
+  plat::ui::ProcessMessages();
+  EXPECT_TRUE(dropped);
+  EXPECT_EQ(plat::ui::PendingModalScripts(), 0u);
+  EXPECT_EQ(Wanted(), kScreenMix) << "Escape runs nothing";
+}
+
+TEST_F(Menus, ImportListsTheShowExtensionsFiles) {
+  for (const char* name : {"SHOW.12J", "OLD.11J", "NOTES.TXT"}) std::ofstream(root_ / name) << "x";
+  std::vector<std::string> listed;
+  plat::ui::PushModalScript([&](plat::ui::ModalContext& ctx) {
+    const plat::ui::WindowId files = plat::ui::FindChild(ctx.window(), "Files");
+    for (int i = 0; i < plat::ui::ListBoxCount(files); ++i) listed.push_back(plat::ui::ListBoxText(files, i));
+    ctx.Click("Cancel");
+  });
+  ASSERT_EQ(Show_FileExtension(), "12J");
+  MainMenu_Click(M::MenuFileImport);
+  EXPECT_NE(std::find(listed.begin(), listed.end(), "SHOW.12J"), listed.end());
+  EXPECT_NE(std::find(listed.begin(), listed.end(), "OLD.11J"), listed.end());
+  EXPECT_EQ(std::find(listed.begin(), listed.end(), "NOTES.TXT"), listed.end());
 }
 
 TEST_F(Menus, DialogsWriteWhatIsChosenAndACancelChangesNothing) {

@@ -1,6 +1,9 @@
 // The setup screen: its rows' bounds and effects, moving between rows and sets, the access
 // word, building a show of pages and leaving.
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "deskora/engine/hw_sync.h"
 #include "deskora/model/console_state.h"
@@ -8,7 +11,10 @@
 #include "deskora/model/page_buffers.h"
 #include "deskora/model/page_nav.h"
 #include "deskora/model/show_file.h"
+#include "deskora/model/show_quit.h"
 #include "deskora/model/system_config_file.h"
+#include "deskora/shell/startup.h"
+#include "tests/engine/kavi_link/recording_kavi.h"
 #include "deskora/engine/midi.h"
 #include "deskora/engine/desk_input.h"
 #include "deskora/engine/desk_port.h"
@@ -175,15 +181,95 @@ TEST_F(SetupTest, SerialPortRowReopensTheSurfaceAndCalibrationFollowsItsLink) {
   surface->StopPumping();
 }
 
-TEST_F(SetupTest, CalibrationNeedsTheSurfaceAndHandOversAreCalled) {
+TEST_F(SetupTest, CalibrationNeedsTheSurface) {
   SetupScreen_Row(1, 8, 1);
   EXPECT_EQ(SetupScreen_Value(0, 8), "NO DESK");
-  SetupScreen_Row(1, 9, -1);
-  EXPECT_TRUE(pending_show::CallsNamed("Setup_FirmwareUpdate").empty());
-  SetupScreen_Row(1, 9, 1);
-  EXPECT_EQ(pending_show::CallsNamed("Setup_FirmwareUpdate").size(), 1u);
+}
+
+// The firmware loader's hand-over on a run tree of the test's own: the loader is a script
+// that writes its argument count and arguments.
+TEST_F(SetupTest, FirmwareUpdateHandsOverOnlyWhenConfirmedAndTheLoaderIsThere) {
+  struct Case {
+    const char* what;
+    bool loader;
+    bool page_modified;
+    std::vector<int> answers;
+    bool handed_over;
+    std::vector<std::string> asked;
+  };
+  const std::string question = "During update, the sound will be muted : Continue";
+  const Case cases[] = {
+      {"no loader: the message only", false, false, {}, false, {"Cannot find"}},
+      {"Cancel", true, false, {0}, false, {question}},
+      {"Save page: Cancel", true, true, {1, 0}, false, {question, "Save page"}},
+      // Last: the hand-over ends the application's loop.
+      {"OK", true, false, {1}, true, {question}},
+  };
+  const auto deskora = root_ / "DESKORA";
+  std::filesystem::create_directories(deskora);
+  const auto args = root_ / "args.txt";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(root_ / "FIRMWARE");
+    std::filesystem::remove(args);
+    if (c.loader) {
+      std::filesystem::create_directories(root_ / "FIRMWARE");
+      const auto loader = root_ / "FIRMWARE" / "Firmware";
+      std::ofstream(loader) << "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > '" << args.string() << "'\n";
+      std::filesystem::permissions(loader, std::filesystem::perms::owner_all);
+    }
+    Startup_ResetForTests();
+    Startup_RecordTrace(true);
+    recording_kavi::Install(kKaviLocal);
+    msgbox_seam::Reset();
+    msgbox_seam::QueueAnswers(c.answers);
+    std::filesystem::current_path(deskora);
+    Files_CreateDataFolder();
+    State_SetName(StateKey::ShowName, 0, "HANDOVER");
+    Page_Set(State_Get(StateKey::CurrentPage), PageSection::Header, 0, PageField::Modified, 0, 0, c.page_modified ? 1 : 0);
+    Embedded_SetConsolePcForTests(true);
+    SetupScreen_Row(1, 9, 1);
+    std::filesystem::current_path(root_);
+    auto asked = msgbox_seam::TakeAskedTexts();
+    ASSERT_EQ(asked.size(), c.asked.size());
+    for (std::size_t i = 0; i < asked.size(); ++i) EXPECT_EQ(asked[i].rfind(c.asked[i], 0), 0u) << asked[i];
+    if (!c.loader) EXPECT_NE(asked[0].find("../FIRMWARE/Firmware"), std::string::npos) << "the Linux path too";
+    // Once handed over, no pass runs: no second shut-down, no power-off under the loader.
+    if (c.handed_over) EXPECT_FALSE(AppIdle());
+    Embedded_SetConsolePcForTests(false);
+    int shutdowns = 0, power_offs = 0;
+    for (const auto& step : Startup_Trace()) {
+      shutdowns += step == "SurfaceReset" ? 1 : 0;
+      power_offs += step == "PowerOff" ? 1 : 0;
+    }
+    Startup_RecordTrace(false);
+    EXPECT_EQ(power_offs, 0);
+    EXPECT_EQ(shutdowns, c.handed_over ? 1 : 0);
+    EXPECT_EQ(Show_IsQuitting() != 0, c.handed_over);
+    EXPECT_EQ(Startup_EndCode(), c.handed_over ? 0 : -1);
+    EXPECT_EQ(!recording_kavi::dsp_bytes.empty(), c.handed_over) << "the routes muted";
+    if (c.handed_over) {
+      // The loader runs on its own: wait for what it wrote.
+      std::error_code ec;
+      for (int i = 0; i < 500 && (std::filesystem::file_size(args, ec) == 0 || ec); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      std::ifstream in(args);
+      std::string line;
+      std::getline(in, line);
+      EXPECT_EQ(line, "1|") << "one further argument, empty";
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(args));
+    }
+    Show_ResetQuitForTests();
+  }
+}
+
+TEST_F(SetupTest, TaskManagerWithoutTheProgramSaysSoAndTheConsoleRuns) {
+  msgbox_seam::Reset();
   SetupScreen_ServiceRow(1, 1, 1);
-  EXPECT_EQ(pending_show::CallsNamed("Setup_StartTaskManager").size(), 1u);
+  EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_Ok").size(), 1u);
+  EXPECT_EQ(Startup_EndCode(), -1);
+  EXPECT_EQ(Show_IsQuitting(), 0);
 }
 
 TEST_F(SetupTest, ServiceRowsToggleTheirFlagsAndWindows) {

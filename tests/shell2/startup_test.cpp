@@ -24,6 +24,7 @@
 #include "deskora/engine/kavi_link.h"
 #include "deskora/engine/tick_timers.h"
 #include "deskora/model/console_state.h"
+#include "deskora/model/files.h"
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_buffers.h"
 #include "deskora/model/page_files.h"
@@ -56,6 +57,7 @@
 #include "platform/ui/message_box_script.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/test_hooks.h"
+#include "platform/ui/window.h"
 #include "sim/surface.h"
 #include "tests/kavi/run_tree.h"
 
@@ -395,6 +397,53 @@ TEST_F(StartupTest, HeadlessStartsOnTheirFirstScreensAsPictures) {
   EXPECT_GE(Sel_CountStrips(), 8);
   EXPECT_TRUE(Screen_IsCurrent(kScreenMix));
   EXPECT_TRUE(plat::ui::SaveScreenPng(Picture("deskora_mix.png")).ok());
+  MainWindow_Destroy();
+  plat::ui::ResetWindowSystem();
+}
+
+// A first start on an empty run tree, played with the keys on the headless main window:
+// HIGH STAGE chosen on the setup screen, Escape leaves and the console is built and saved;
+// the next start opens on the mix screen.
+TEST_F(StartupTest, AFirstStartChoosesItsConsoleByKeysAndTheNextStartMixes) {
+  plat::ui::ResetWindowSystem();
+  plat::ui::SetHeadless(true);
+  MainWindow_Create();
+  ASSERT_EQ(Startup_Run(), 1);
+  SysCfg_Set(45, 0);
+  RunPasses(3);
+  ASSERT_TRUE(Screen_IsCurrent(kScreenSystemSetup));
+  plat::ui::SetActiveWindow(MainWindow_Form()->Handle());
+  // Left is minus: the console type steps from VR80 to HIGH STAGE.
+  plat::ui::InjectKey(plat::ui::key::kLeft);
+  RunPasses(3);
+  ASSERT_EQ(SysCfg_Get(29), 1) << "HIGH STAGE";
+  plat::ui::InjectKey(plat::ui::key::kEscape);
+  RunPasses(3);
+  EXPECT_FALSE(Screen_IsCurrent(kScreenSystemSetup));
+  EXPECT_EQ(Startup_IsFirstStart(), 0);
+  const std::filesystem::path cfg = Files_BuildPath(2, "FILES", "SYSTEM", "CFG");
+  ASSERT_TRUE(std::filesystem::exists(cfg));
+  EXPECT_EQ(std::filesystem::file_size(cfg), 736u + 4u) << "the record and its sum";
+  SysCfg_Set(29, 0);
+  SysCfg_Set(12, 1);
+  ASSERT_EQ(SysCfg_Load(2), 1);
+  EXPECT_EQ(SysCfg_Get(29), 1);
+  EXPECT_EQ(SysCfg_Get(12), 0);
+  EXPECT_GT(Sel_CountStrips(), 0);
+  const std::string show = State_GetName(StateKey::ShowName, 0);
+  EXPECT_TRUE(Files_ShowFileExists(kFileTypeShow, 2, show, show));
+  EXPECT_TRUE(Files_ShowFileExists(kFileTypePage, 2, show,
+                                   Page_GetText(PageBuf_Live(), PageSection::Header, 0, PageField::PageName)));
+  MainWindow_Destroy();
+  plat::ui::ResetWindowSystem();
+
+  Fresh();
+  plat::ui::SetHeadless(true);
+  MainWindow_Create();
+  ASSERT_EQ(Startup_Run(), 1);
+  RunPasses(3);
+  EXPECT_EQ(Startup_IsFirstStart(), 0);
+  EXPECT_TRUE(Screen_IsCurrent(kScreenMix));
   MainWindow_Destroy();
   plat::ui::ResetWindowSystem();
 }
