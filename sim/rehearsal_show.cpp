@@ -3,8 +3,8 @@
 // a system configuration naming the surface on COM1 (setting 10 = 0) and the parallel port
 // (setting 40 = 0), everything else at its defaults, the MAC addresses of the four EtherSound
 // cores of the simulated network, and a show "REHEARSE" of two pages with eight named INPUT
-// strips on buses 0..7 from inputs 0..7, routed to the MASTER's mix, which feeds outputs 0
-// and 1.
+// strips on buses 0..7 from inputs 0..6 and 24 (the effects board's first channel, so that
+// VOX shows the effect bay), routed to the MASTER's mix, which feeds outputs 0 and 1.
 #include <unistd.h>
 
 #include <cstdio>
@@ -53,13 +53,14 @@ int main(int argc, char** argv) {
   }
   ShowCfg_Set(ShowCfgKey::PageGroups, 100, pgitem::kStripKind, 83, stripkind::kMaster);
   Page_SetText(page, PageSection::Strips, 83, PageField::ShortName, 0, 0, "MAIN");
-  // Each input strip owns its bus, fed from the input of the same number, and is routed
-  // to mix 0, the MASTER's, on the first mix resource; outputs 0 and 1 take that mix.
+  // Each input strip owns its bus, fed from the input of the same number (VOX from D1 on the
+  // effects board), and is routed to mix 0, the MASTER's, on the first mix resource; outputs
+  // 0 and 1 take that mix.
   for (int s = 0; s < 8; ++s) {
     Page_Set(page, PageSection::Buses, s, PageField::Owner, 0, 0, s);
     Page_Set(page, PageSection::Buses, s, PageField::SubIndex, 0, 0, 255);
     Page_Set(page, PageSection::Strips, s, PageField::BackLink, 0, 0, s);
-    Page_Set(page, PageSection::ProcObjects, s, PageField::Patch, 0, 0, s);
+    Page_Set(page, PageSection::ProcObjects, s, PageField::Patch, 0, 0, s == 7 ? 24 : s);
     Page_Set(page, PageSection::Strips, s, PageField::Route, 83, route::kOn, 1);
     Page_Set(page, PageSection::Strips, s, PageField::Mute, 0, 0, 0);
   }

@@ -33,7 +33,8 @@ rm -f "$root/sim/board.sock"
 printf 'control_socket %s\n' "$root/sim/board.sock" > "$root/kavi/console.sim"
 cat >> "$root/kavi/console.sim" <<'SIM'
 # The rehearsal's console: a full local rack. Control board version 7, DSP board version 4,
-# input boards in slots 0 to 3 and output boards in slots 4 to 7, the last a QB8, whose
+# input boards in slots 0 to 2, an effects board with two plug-in kinds in slot 3 (its
+# channels D1 to D8 show the effect bay), output boards in slots 4 to 7, the last a QB8, whose
 # outputs (Kavi columns 56 to 63) have the graphic equaliser.
 wt64 7 2 0x41
 sample_count 95
@@ -41,7 +42,9 @@ sync_status 7 2
 board 0.0 PW8D
 board 0.1 PW8D
 board 0.2 PW8D
-board 0.3 PW8D
+effects 3 rk8 version 1.2.3 free 19800 8140
+effects_kind 3 9 Rivulet 0x01000006 4 09742A834F8A3998281522AD07968C2C
+effects_kind 3 10 Compressor 0x01000101 4 575AD2BC4A85B03B1717EA8D67540161
 board 0.4 GN8D
 board 0.5 GN8D
 board 0.6 GN8D
