@@ -206,7 +206,7 @@ void DeviceBoxes_Draw(int page) {
   for (int u = FirstUnit(page); u <= LastUnit(page); ++u) DrawUnit(u);
   for (int k = 1; k <= 4; ++k) {
     const std::string name = UnitName(k + 1);
-    w.PatchFader->SetOngletLabel(k, name);
+    w.PatchFader->SetOngletLabel(k, name.empty() ? "CORE" + std::to_string(k) : name);
   }
   if (page == 0) {
     PlaceAlias(0, kLocal);
@@ -450,7 +450,10 @@ void TFWindowPATCH::Edit1KeyDown(int k, int& key, unsigned shift) {
   const int unit = g_alias_unit[static_cast<std::size_t>(k)];
   if (key == plat::ui::key::kReturn) {
     ShowCfg_AccessText(AccessMode::Set, ShowCfgKey::UnitNames, unit, 0, Aliases[static_cast<std::size_t>(k)]->Text());
-    if (unit > 1) PatchFader->SetOngletLabel(unit - 1, UnitName(unit));
+    if (unit > 1) {
+      const std::string name = UnitName(unit);
+      PatchFader->SetOngletLabel(unit - 1, name.empty() ? "CORE" + std::to_string(unit - 1) : name);
+    }
   }
   if (key == plat::ui::key::kReturn || key == plat::ui::key::kEscape) FocusMain();
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
 
@@ -10,7 +11,9 @@
 #include "deskora/engine/ethersound_link.h"
 #include "deskora/engine/kavi_link.h"
 #include "deskora/model/le_bytes.h"
+#include "deskora/shell/main_window.h"
 #include "deskora/shell/message_box_seam.h"
+#include "deskora/shell/message_boxes.h"
 #include "deskora/shell/screens.h"
 #include "deskora/windows/core_configs.h"
 #include "deskora/windows/device_boxes.h"
@@ -55,6 +58,7 @@ class DeviceBoxesTest : public PatchWindowTest {
     for (int w = 0; w < 3; ++w) Core_SetMacWord(core, w, mac[static_cast<std::size_t>(w)]);
   }
   static CoreMac Expected(int core) { return {Core_GetMacWord(core, 0), Core_GetMacWord(core, 1), Core_GetMacWord(core, 2)}; }
+  static plat::ui::Point Centre(const plat::ui::Rect& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
   static std::string UnitName(int unit) {
     return ShowCfg_AccessText(AccessMode::Get, ShowCfgKey::UnitNames, unit, 0, "");
   }
@@ -341,6 +345,88 @@ TEST_F(DeviceBoxesTest, MacParserFuzz) {
       EXPECT_TRUE(CoreMac_IsZero(mac)) << text;
     }
   }
+}
+
+TEST_F(DeviceBoxesTest, AnOperatorChoosesNamesAndSavesACore) {
+  const CoreMac mac{0x0010, 0x2000, 0x3000};
+  EsLink_SetDeviceListForTest({{{mac[0], mac[1], mac[2]}, 1}});
+  EnterConfig(true);
+  plat::ui::ProcessMessages();
+  TFWindowPATCH& w = FWindowPATCH();
+  plat::ui::ComboBox& combo = *w.ComboBoxes[0];
+  const auto click = [](const plat::ui::Control& c) {
+    plat::ui::InjectClick(c.ClientToScreenPoint(plat::ui::Point{c.Width() / 2, c.Height() / 2}));
+    plat::ui::ProcessMessages();
+  };
+  // Drop the list and pick the core found on the network.
+  combo.SetFocus();
+  plat::ui::ProcessMessages();
+  EXPECT_EQ(combo.dropped_width, 260);
+  plat::ui::PushModalScript([](plat::ui::ModalContext& ctx) {
+    plat::ui::InjectClick(Centre(plat::ui::PopupMenuItemRect(ctx.window(), "00.10.20.00.30.00       : ")));
+  });
+  combo.DropDown();
+  plat::ui::ProcessMessages();
+  EXPECT_EQ(Expected(0), mac);
+  EXPECT_EQ(combo.Text(), "00.10.20.00.30.00");
+  // Name it, then save it.
+  plat::ui::Edit& alias = *w.Aliases[0];
+  click(alias);
+  alias.SelectAll();
+  plat::ui::InjectText("STAGE LEFT");
+  plat::ui::InjectKey(plat::ui::key::kReturn);
+  plat::ui::ProcessMessages();
+  EXPECT_EQ(UnitName(2), "STAGE LEFT");
+  for (int s = 0; s < 8; ++s) SetKind(2, s, 2);
+  msgbox_seam::QueueAnswers({1});
+  click(*w.BtSaves[0]);
+  EXPECT_EQ(Asked(), std::vector<std::string>{"Save Core Configuration"});
+  std::string name;
+  const int index = CoreConfig_Find(mac[0], mac[1], mac[2], &name);
+  ASSERT_GE(index, 0);
+  EXPECT_EQ(name, "STAGE LEFT");
+  EXPECT_EQ(CoreConfig_Kind(index, 7), 2);
+  // Typing without Enter is discarded when the box is left.
+  click(alias);
+  plat::ui::InjectText("X");
+  combo.SetFocus();
+  plat::ui::ProcessMessages();
+  EXPECT_EQ(alias.Text(), "STAGE LEFT");
+}
+
+TEST_F(DeviceBoxesTest, Pictures) {
+  const auto shot = [](const std::string& name) {
+    for (int i = 0; i < 3; ++i) Run();
+    MsgBox_List({}, 0);
+    plat::ui::ProcessMessages();
+    std::filesystem::create_directories("/tmp/win3");
+    MainWindow_Blit();
+    ASSERT_TRUE(plat::ui::SaveScreenPng("/tmp/win3/" + name + ".png").ok());
+  };
+  const int local[10] = {1, 1, 3, 2, 4, 5, 6, 0, 14, 15}, distant[8] = {1, 1, 0, 2, 2, 0, 0, 1};
+  for (int s = 0; s < 10; ++s) {
+    SetKind(0, s, local[s]);
+    Boards_SetVersion(s, 0, 0, s % 4 + 1);
+    Boards_SetVersion(s, 1, 0, 2);
+    Boards_SetVersion(s, 2, 0, 10 + s);
+  }
+  for (int s = 0; s < 8; ++s) SetKind(1, s, distant[s]);
+  EsLink_SetUnitVersion(0, 3, 4);
+  ShowCfg_AccessText(AccessMode::Set, ShowCfgKey::UnitNames, 0, 0, "FOH");
+  ShowCfg_AccessText(AccessMode::Set, ShowCfgKey::UnitNames, 2, 0, "STAGE L");
+  Patch_UpdateLineLinks();
+  recording_kavi::status = kKaviOffLine;
+  EnterConfig(false);
+  shot("config_racks_offline");
+  Patch_Leave();
+  recording_kavi::status = kKaviLocal;
+  Expect(0, {0x0010, 0x2000, 0x3000});
+  Link(0, 3);
+  for (int s = 0; s < 8; ++s) SetKind(2, s, s % 3 + 1);
+  EsLink_SetDeviceListForTest({{{0x0010, 0x2000, 0x3000}, 1}, {{0x0010, 0x2002, 0x3000}, 2}});
+  EnterConfig(true);
+  shot("config_cores");
+  Patch_Leave();
 }
 
 }  // namespace
