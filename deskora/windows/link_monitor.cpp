@@ -173,7 +173,6 @@ void LinkMonitor_Register() {
 void LinkMonitor_Enter() {
   LinkMonitorState& s = LinkMonitor_S();
   TFLinkMonitor& w = FLinkMonitor();
-  w.OpenWindow();
   s.top = s.device == 5 ? 378 : 90;
   s.channels = std::clamp(ShowCfg_Get(ShowCfgKey::Capacity, s.device), 0, 64);
   Screen_DrawPatchFrame("LINK SELECT ON MONITORING");
@@ -206,6 +205,7 @@ void LinkMonitor_Enter() {
   }
   Grid_SetRowLabelSide(0);
   Grid_MarkSelectedChannel();
+  w.OpenWindow();
   for (int c = 0; c < s.columns; ++c) {
     const int strip = s.strip_of[static_cast<std::size_t>(c)];
     if (PageObj_Get(kPage, objgroup::kStrips, strip, objfield::kStereoMember) >= 4) continue;
