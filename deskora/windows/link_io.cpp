@@ -99,42 +99,42 @@ void Fill() {
   const int rows = s.channels + 8;
   for (int c = 0; c < kColumns; ++c)
     for (int r = 0; r < rows; ++r) Cell(c, r, kEmpty);
-  for (int link = 0; link < kLinks; ++link) {
-    bool used = false;
-    for (int r = 0; r < rows; ++r) {
-      if (InputsUnavailable(s)) {
-        Cell(link, r, kNotAvailable);
-      } else if (r < s.channels) {
-        if (LinkOf(s.in_device, r) == link) {
-          Cell(link, r, kOn);
-          used = true;
-        }
-      } else if (r >= s.channels + 2) {
-        const int flag = Flag(false, r - s.channels - 2, link);
-        if (flag == 1) Cell(link, r, kOn);
-        if (flag == 255) Cell(link, r, kNotAvailable);
-      }
+  // Each channel's link once, then the cells from it.
+  std::array<bool, kLinks> in_used{}, out_used{};
+  if (InputsUnavailable(s)) {
+    for (int link = 0; link < kLinks; ++link)
+      for (int r = 0; r < rows; ++r) Cell(link, r, kNotAvailable);
+  } else {
+    for (int r = 0; r < s.channels; ++r) {
+      const int link = LinkOf(s.in_device, r);
+      if (link < 0 || link >= kLinks) continue;
+      Cell(link, r, kOn);
+      in_used[static_cast<std::size_t>(link)] = true;
     }
-    Grid_SetColumnColour(static_cast<std::uint8_t>(link), used ? kUsedHeader : kGridNoColour);
+    for (int p = 0; p < 6; ++p)
+      for (int link = 0; link < kLinks; ++link) {
+        const int flag = Flag(false, p, link);
+        if (flag == 1) Cell(link, s.channels + 2 + p, kOn);
+        if (flag == 255) Cell(link, s.channels + 2 + p, kNotAvailable);
+      }
   }
-  for (int link = 0; link < kLinks; ++link) {
-    const int column = kOutFirst + link;
-    bool used = false;
-    for (int r = 0; r < rows; ++r) {
-      if (r < s.channels) {
-        if (r < s.out_channels && LinkOf(s.out_device, r) == link) {
-          Cell(column, r, kOn);
-          used = true;
-        }
-      } else if (r >= s.channels + 2) {
-        const int param = r - s.channels - 2;
-        if (OutputsGainOnly(s) && param != 0)
-          Cell(column, r, kNotAvailable);
-        else if (Flag(true, param, link) == 1)
-          Cell(column, r, kOn);
-      }
+  for (int r = 0; r < std::min(s.channels, s.out_channels); ++r) {
+    const int link = LinkOf(s.out_device, r);
+    if (link < 0 || link >= kLinks) continue;
+    Cell(kOutFirst + link, r, kOn);
+    out_used[static_cast<std::size_t>(link)] = true;
+  }
+  for (int p = 0; p < 6; ++p)
+    for (int link = 0; link < kLinks; ++link) {
+      if (OutputsGainOnly(s) && p != 0)
+        Cell(kOutFirst + link, s.channels + 2 + p, kNotAvailable);
+      else if (Flag(true, p, link) == 1)
+        Cell(kOutFirst + link, s.channels + 2 + p, kOn);
     }
-    Grid_SetColumnColour(static_cast<std::uint8_t>(column), used ? kUsedHeader : kGridNoColour);
+  for (int link = 0; link < kLinks; ++link) {
+    Grid_SetColumnColour(static_cast<std::uint8_t>(link), in_used[static_cast<std::size_t>(link)] ? kUsedHeader : kGridNoColour);
+    Grid_SetColumnColour(static_cast<std::uint8_t>(kOutFirst + link),
+                         out_used[static_cast<std::size_t>(link)] ? kUsedHeader : kGridNoColour);
   }
   FillInfo();
 }
