@@ -2,8 +2,11 @@
 // board choice and the named core configurations of the system configuration.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -11,6 +14,8 @@
 #include "deskora/engine/ethersound_link.h"
 #include "deskora/engine/kavi_link.h"
 #include "deskora/model/le_bytes.h"
+#include "deskora/model/show_file.h"
+#include "deskora/model/system_config_file.h"
 #include "deskora/shell/main_window.h"
 #include "deskora/shell/message_box_seam.h"
 #include "deskora/shell/message_boxes.h"
@@ -392,6 +397,56 @@ TEST_F(DeviceBoxesTest, AnOperatorChoosesNamesAndSavesACore) {
   combo.SetFocus();
   plat::ui::ProcessMessages();
   EXPECT_EQ(alias.Text(), "STAGE LEFT");
+}
+
+TEST_F(DeviceBoxesTest, TheListTravelsInTheSystemFileAndADamagedFileGivesAnEmptyList) {
+  for (int i = 0; i < 3; ++i) {
+    Expect(0, {0x0102, 0x0304, 0x0500 + i});
+    SetKind(2, i, 6);
+    SaveCore(0, "RACK " + std::to_string(i));
+  }
+  std::filesystem::create_directories("FILES12J");
+  ASSERT_EQ(SysCfg_Save(2), 1);
+  const SystemConfig saved = SysCfg_Block();
+  const auto path = std::filesystem::path("FILES12J") / "SYSTEM.CFG";
+  ASSERT_EQ(std::filesystem::file_size(path), 740u);
+  std::string bytes;
+  {
+    std::ifstream in(path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  EXPECT_EQ(bytes.compare(0, 736, std::string(saved.bytes.begin(), saved.bytes.end())), 0);
+  EXPECT_EQ(static_cast<unsigned char>(bytes[114 + 31 * 2 + 4]), 0x02);
+  EXPECT_EQ(static_cast<unsigned char>(bytes[114 + 31 * 2 + 5]), 0x05);
+  SysCfg_Clear();
+  ASSERT_EQ(SysCfg_Load(2), 1);
+  // Settings come back into their ranges; the list comes back byte for byte.
+  EXPECT_TRUE(std::equal(saved.bytes.begin() + 114, saved.bytes.begin() + 734, SysCfg_Block().bytes.begin() + 114));
+  EXPECT_EQ(CoreConfig_Alias(2), "RACK 2");
+  // A short file is kept aside and the list starts empty.
+  std::filesystem::resize_file(path, 700);
+  EXPECT_EQ(SysCfg_Load(2), 0);
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path("FILES12J") / "SYSTEM.BAD"));
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(CoreConfig_Find(0x0102, 0x0304, 0x0500 + i, nullptr), -1);
+}
+
+TEST_F(DeviceBoxesTest, ExpectedMacsUnitNamesAndMonitoringLinksTravelWithTheShow) {
+  State_SetName(StateKey::ShowName, 0, "CORES");
+  Expect(2, {0x0A0B, 0x0C0D, 0x0E0F});
+  ShowCfg_AccessText(AccessMode::Set, ShowCfgKey::UnitNames, 4, 0, "SIDE FILL");
+  State_SetAt(StateKey::ObjectSource, 0, 0, 7, 12);
+  State_SetAt(StateKey::ObjectSource, 0, 2, 3, 40);
+  Show_SaveState(2);
+  Expect(2, {0, 0, 0});
+  ShowCfg_AccessText(AccessMode::Set, ShowCfgKey::UnitNames, 4, 0, "");
+  State_SetAt(StateKey::ObjectSource, 0, 0, 7, 255);
+  State_SetAt(StateKey::ObjectSource, 0, 2, 3, 255);
+  State_SetName(StateKey::ShowName, 0, "CORES");
+  ASSERT_EQ(Show_LoadState(2), 1);
+  EXPECT_EQ(Expected(2), (CoreMac{0x0A0B, 0x0C0D, 0x0E0F}));
+  EXPECT_EQ(UnitName(4), "SIDE FILL");
+  EXPECT_EQ(State_GetAt(StateKey::ObjectSource, 0, 0, 7), 12);
+  EXPECT_EQ(State_GetAt(StateKey::ObjectSource, 0, 2, 3), 40);
 }
 
 TEST_F(DeviceBoxesTest, Pictures) {
