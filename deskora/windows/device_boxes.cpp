@@ -20,6 +20,7 @@
 #include "deskora/shell/message_boxes.h"
 #include "deskora/shell/palette.h"
 #include "deskora/shell/screens.h"
+#include "deskora/shell/skin_regions.h"
 #include "deskora/shell/status_bar.h"
 #include "deskora/shell/widgets.h"
 #include "deskora/windows/core_configs.h"
@@ -29,8 +30,8 @@ namespace {
 
 constexpr int kEventTab = 126, kEventBackTab = 115, kEventPlus = 128, kEventMinus = 129;
 constexpr int kBack = 22, kFrame = 25, kHeader = 214, kInk = 226, kErr = 145;
-constexpr int kLampLit = 93, kLampUnlit = 67;
-constexpr int kLampOk = 296, kLampInvalid = 307, kLampNone = 318;
+constexpr int kLampLit = skin::kUnitLampLit, kLampUnlit = skin::kUnitLampUnlit;
+constexpr int kLampOk = skin::kUnitLampOk, kLampInvalid = skin::kUnitLampInvalid, kLampNone = skin::kUnitLampNone;
 constexpr int kControlSlot = 8, kDspSlot = 9;
 constexpr int kLocal = 0, kDistant = 1;
 
