@@ -226,6 +226,11 @@ void DeviceBoxes_Draw(int page) {
       save.SetVisible(true);
     }
     Patch_ShowCoreMacs();
+    // The skin is loaded after the window is made.
+    const int rows[3] = {kLampOk, kLampInvalid, kLampNone};
+    for (int k = 0; k < 3; ++k)
+      w.LegendLamps[static_cast<std::size_t>(k)]->SetPicture(
+          Draw_Image(kImageSkin).Crop(plat::gfx::Rect{kLampLit, rows[k], kLampLit + 8, rows[k] + 8}));
   }
   DeviceBoxes_S().kavi_status = status_kavi();
   Button_InvalidateAll();
@@ -362,6 +367,14 @@ void TFWindowPATCH::BindCoreControls() {
     BtSaves[static_cast<std::size_t>(n)]->on_click = [this, n] { BtSave1Click(n); };
   }
   Timer1.on_timer = [this] { Timer1Timer(); };
+  const char* texts[3] = {"Status OK", "Connected, invalid data or no lock", "No unit"};
+  for (int k = 0; k < 3; ++k) {
+    LegendLamps[static_cast<std::size_t>(k)] = std::make_unique<plat::ui::Image>(Legend.get());
+    LegendLamps[static_cast<std::size_t>(k)]->SetBounds(plat::ui::Rect{8, 8 + 16 * k, 16, 16 + 16 * k});
+    LegendTexts[static_cast<std::size_t>(k)] = std::make_unique<plat::ui::Label>(Legend.get());
+    LegendTexts[static_cast<std::size_t>(k)]->SetCaption(texts[k]);
+    LegendTexts[static_cast<std::size_t>(k)]->SetBounds(plat::ui::Rect{24, 5 + 16 * k, 300, 19 + 16 * k});
+  }
 }
 
 void TFWindowPATCH::ComboBox1Click(int n) {

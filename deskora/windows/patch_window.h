@@ -60,6 +60,8 @@ class TFWindowPATCH : public TFModeleWINDOW {
   std::array<std::unique_ptr<plat::ui::PushButton>, 4> BtSaves;
   std::array<std::unique_ptr<plat::ui::Edit>, 4> Aliases;
   std::unique_ptr<plat::ui::Panel> Legend;
+  std::array<std::unique_ptr<plat::ui::Image>, 3> LegendLamps;
+  std::array<std::unique_ptr<plat::ui::Label>, 3> LegendTexts;
   std::array<std::unique_ptr<plat::ui::Panel>, 8> Edits;        // Edit0..Edit7
   std::array<std::unique_ptr<plat::ui::Image>, 8> EditImages;   // tags 0..7
   plat::ui::Timer Timer1, TimerMemo;

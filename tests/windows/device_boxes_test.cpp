@@ -481,6 +481,13 @@ TEST_F(DeviceBoxesTest, Pictures) {
   EsLink_SetDeviceListForTest({{{0x0010, 0x2000, 0x3000}, 1}, {{0x0010, 0x2002, 0x3000}, 2}});
   EnterConfig(true);
   shot("config_cores");
+  plat::ui::PushModalScript([](plat::ui::ModalContext&) {
+    plat::ui::ProcessMessages();
+    MainWindow_Blit();
+    (void)plat::ui::SaveScreenPng("/tmp/win3/config_cores_dropped.png");
+    plat::ui::InjectKey(plat::ui::key::kEscape);
+  });
+  FWindowPATCH().ComboBoxes[0]->DropDown();
   Patch_Leave();
 }
 
