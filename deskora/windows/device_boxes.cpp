@@ -154,7 +154,7 @@ void DrawUnit(int unit) {
 std::string UnitName(int unit) { return ShowCfg_AccessText(AccessMode::Get, ShowCfgKey::UnitNames, unit, 0, ""); }
 
 // The unit each alias box edits on the page shown.
-std::array<int, 4> g_alias_unit{0, 1, 4, 5};
+std::array<int, 4> g_alias_unit{2, 3, 4, 5};
 
 void PlaceAlias(int box_index, int unit) {
   plat::ui::Edit& box = *FWindowPATCH().Aliases[static_cast<std::size_t>(box_index)];
