@@ -354,7 +354,7 @@ TEST_F(DeviceBoxesTest, MacParserFuzz) {
 
 TEST_F(DeviceBoxesTest, AnOperatorChoosesNamesAndSavesACore) {
   const CoreMac mac{0x0010, 0x2000, 0x3000};
-  EsLink_SetDeviceListForTest({{{mac[0], mac[1], mac[2]}, 1}});
+  EsLink_SetDeviceListForTest({{{0x0010, 0x2000, 0x3000}, 1}});
   EnterConfig(true);
   plat::ui::ProcessMessages();
   TFWindowPATCH& w = FWindowPATCH();
