@@ -25,6 +25,7 @@
 #include "deskora/shell/widgets.h"
 #include "deskora/windows/core_configs.h"
 #include "deskora/windows/patch_window.h"
+#include "platform/ui/pictures.h"
 
 namespace {
 
@@ -344,9 +345,33 @@ void SetExpectedMac(int core, const CoreMac& mac) {
   for (int w = 0; w < 3; ++w) Core_SetMacWord(core, w, mac[static_cast<std::size_t>(w)]);
 }
 
-void CoreConfig_Fill(plat::ui::ComboBox& combo) {
+// 16 x 16 item pictures: a device found on the network, a stored record; none for "NO CORE".
+plat::gfx::Image ItemPicture(int image) {
+  plat::gfx::Image picture(16, 16, 0);
+  if (image < 0) return picture;
+  const plat::gfx::Rgb ink = image == 0 ? plat::gfx::Rgb{100, 159, 100} : plat::gfx::Rgb{83, 136, 216};
+  for (int y = 3; y < 13; ++y)
+    for (int x = 3; x < 13; ++x) {
+      const bool edge = x == 3 || x == 12 || y == 3 || y == 12;
+      // A found device is a round lamp; a stored record a square with its label line.
+      if (image == 0 && (x - 7.5) * (x - 7.5) + (y - 7.5) * (y - 7.5) > 22) continue;
+      picture.Set(x, y, edge || (image == 1 && y == 6) ? plat::gfx::Rgb{7, 8, 10}.ToPixel() : ink.ToPixel());
+    }
+  return picture;
+}
+
+std::array<plat::ui::ImageList, 4> g_item_pictures{plat::ui::ImageList(16, 16), plat::ui::ImageList(16, 16),
+                                                   plat::ui::ImageList(16, 16), plat::ui::ImageList(16, 16)};
+
+void CoreConfig_Fill(plat::ui::ComboBox& combo, int n) {
+  plat::ui::ImageList& pictures = g_item_pictures[static_cast<std::size_t>(n)];
   combo.items.clear();
-  for (const CoreConfigItem& item : CoreConfig_Items()) combo.items.push_back(item.text);
+  pictures.Clear();
+  for (const CoreConfigItem& item : CoreConfig_Items()) {
+    combo.items.push_back(item.text);
+    pictures.Add(ItemPicture(item.image));
+  }
+  combo.images = &pictures;
 }
 
 }  // namespace
@@ -385,7 +410,7 @@ void TFWindowPATCH::ComboBox1Click(int n) {
 
 void TFWindowPATCH::ComboBox1DropDown(int n) {
   if (n < 0 || n >= 4) return;
-  CoreConfig_Fill(*ComboBoxes[static_cast<std::size_t>(n)]);
+  CoreConfig_Fill(*ComboBoxes[static_cast<std::size_t>(n)], n);
 }
 
 void TFWindowPATCH::ComboBox1Enter(int n) {

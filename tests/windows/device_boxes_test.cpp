@@ -250,6 +250,13 @@ TEST_F(DeviceBoxesTest, DropDownListsFoundDevicesThenOtherRecords) {
   EXPECT_EQ(items[2].text, "00.10.20.02.30.00       : ");
   EXPECT_EQ(items[3].text, "00.10.20.01.30.00       : STORED");
   EXPECT_EQ(items[3].image, 1);
+  // The box gets the list with a picture for each line.
+  auto& combo = *FWindowPATCH().ComboBoxes[0];
+  FWindowPATCH().ComboBox1DropDown(0);
+  ASSERT_EQ(combo.items.size(), 4u);
+  EXPECT_EQ(combo.items[2], items[2].text);
+  ASSERT_NE(combo.images, nullptr);
+  EXPECT_EQ(combo.images->Count(), 4);
 }
 
 TEST_F(DeviceBoxesTest, PlusMinusOnlyOffLineWithDistantCyclingAndOthersWrapping) {
