@@ -65,7 +65,8 @@ void FillInfo() {
   const LinkIoState& s = LinkIO_S();
   TFWINDOWLinkIO& w = FWINDOWLinkIO();
   if (!w.Memo1->visible()) return;
-  const int column = Grid_GetCursorColumn(), row = Grid_GetCursorRow();
+  // Where the cursor goes: the grid paints it there on its next run.
+  const int column = Grid_GetPointedColumn(), row = Grid_GetPointedRow();
   const bool output = column > kGap - 1;
   const int link = output ? column - kOutFirst : column;
   if (column == kGap || link < 0 || link >= kLinks) return;
