@@ -194,6 +194,11 @@ void DrawStripPieces(Raster& r) {
   Lamp(r, skin::kLampOn, kGreen, kGreenHi);
   Lamp(r, skin::kLampCue, kAmber, kPale);
   Lamp(r, skin::kLampAssign, kRed, kPale);
+  const int unit_lenses[3][2] = {{kGreen, kGreenHi}, {kAmber, kPale}, {kRed, kPale}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    Lamp(r, skin::kUnitLamps[i], unit_lenses[i][0], unit_lenses[i][1]);
+    Lamp(r, skin::kUnitLamps[i + 3], i == 0 ? kLcdEdge : i == 1 ? kAmberLo : kRedLo, kSlate3);
+  }
   KaviColumn(r, skin::kKaviColumn, false);
   KaviColumn(r, skin::kKaviColumnSelected, true);
   const int header[3] = {kGreen, kSlate2, kBlue};

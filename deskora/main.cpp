@@ -15,6 +15,8 @@
 #include "deskora/windows/debug.h"
 #include "deskora/windows/display_frequency.h"
 #include "deskora/windows/objects.h"
+#include "deskora/windows/link_io.h"
+#include "deskora/windows/link_monitor.h"
 #include "deskora/windows/patch_window.h"
 #include "deskora/windows/stereo.h"
 #include "deskora/windows/synchro.h"
@@ -47,6 +49,8 @@ int main(int argc, char** argv) {
   PopupDefault_Create();
   Objects_CreateForm();
   PatchWindow_Create();
+  LinkIO_Create();
+  LinkMonitor_Create();
   Synchro_CreateForm();
   Form2_CreateForm();
   Stereo_CreateForm();
@@ -63,6 +67,8 @@ int main(int argc, char** argv) {
   const int code = plat::ui::Run();
   // The child window and the lent panels go before the forms they live on.
   PatchWindow_Destroy();
+  LinkIO_Destroy();
+  LinkMonitor_Destroy();
   Stereo_DestroyForm();
   Form2_DestroyForm();
   Synchro_DestroyForm();

@@ -88,14 +88,6 @@ void Hotkey_ToggleMidiIn() { pending_show::Record("Hotkey_ToggleMidiIn"); }
 void Hotkey_ToggleMidiOut() { pending_show::Record("Hotkey_ToggleMidiOut"); }
 void Hotkey_ToggleMtcPlay() { pending_show::Record("Hotkey_ToggleMtcPlay"); }
 
-// ---- Device boxes (deskora/windows/device_boxes.h) ----
-void DeviceBoxes_Draw(int page) { pending_show::Record("DeviceBoxes_Draw " + std::to_string(page)); }
-void DeviceBoxes_Run(int page) { pending_show::Record("DeviceBoxes_Run " + std::to_string(page)); }
-
-// ---- Line links and core lists (deskora/windows/patch_window.h) ----
-void Patch_UpdateLineLinks() { pending_show::Record("Patch_UpdateLineLinks"); }
-void Patch_ShowCoreMacs() { pending_show::Record("Patch_ShowCoreMacs"); }
-
 // ---- Play list (deskora/windows/playlist.h, playlist_settings.h) ----
 void Playlist_ToggleVisible() { pending_show::Record("Playlist_ToggleVisible"); }
 void PlaylistSettings_ShowModal() { pending_show::Record("PlaylistSettings_ShowModal"); }

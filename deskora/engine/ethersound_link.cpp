@@ -357,6 +357,11 @@ int Core_GetMacWord(int core, int word) {
   return dk::LoadU16(State_Block().bytes.data() + cs::kCoreMacs + 8 * word + 2 * core);
 }
 
+void Core_SetMacWord(int core, int word, int value) {
+  if (core < 0 || core >= kCores || word < 0 || word >= 3) return;
+  dk::StoreU16(State_Block().bytes.data() + cs::kCoreMacs + 8 * word + 2 * core, static_cast<std::uint16_t>(value));
+}
+
 int Core_GetDeviceId(int core) { return core >= 0 && core < kCores ? L().cores[Z(core)].id : 0; }
 
 int Core_RequestReconnect(int core) { return core >= 0 && core < kCores ? 1 : 0; }
@@ -367,6 +372,14 @@ std::int32_t Remote_TestFlag() { return L().test_flag; }
 void Remote_SetTestFlag(std::int32_t on) { L().test_flag = on; }
 
 void EsLink_ResetForTest() { L() = Link{}; }
+
+void EsLink_SetDeviceListForTest(const std::vector<EsDeviceRecord>& devices) {
+  L().list = EsDeviceList{};
+  for (const EsDeviceRecord& d : devices) {
+    if (L().list.count >= kEsDeviceListMax) break;
+    L().list.records[Z(L().list.count++)] = d;
+  }
+}
 
 void EsLink_SetCoreStateForTest(int core, int state) {
   if (core < 0 || core >= kCores) return;

@@ -4,6 +4,7 @@
 // and the remote modules of their racks. GUI thread only.
 #include <array>
 #include <cstdint>
+#include <vector>
 
 // The EtherSound exchange at the end of a synchronisation pass.
 void EsRemote_Exchange();
@@ -46,6 +47,8 @@ void EsLink_ClearCoreConnections();
 int Core_GetState(int core);
 // Word 0..2 of the MAC address the operator chose for core 0..3; all zero: no core.
 int Core_GetMacWord(int core, int word);
+// Stores word 0..2 of the MAC address expected for core 0..3; ignored out of range.
+void Core_SetMacWord(int core, int word, int value);
 // The EtherSound identifier of core 0..3 as last found.
 int Core_GetDeviceId(int core);
 // 1 for core 0..3 (its new MAC words are seen on its next turn), else 0.
@@ -93,6 +96,8 @@ void EsLink_SetUnitVersion(int unit, int major, int minor);
 
 // The state of a fresh process: everything unknown, no core, no device list (tests).
 void EsLink_ResetForTest();
+// Puts the device list as if a discovery had found these devices (tests).
+void EsLink_SetDeviceListForTest(const std::vector<EsDeviceRecord>& devices);
 // Puts a core's link state as if the round robin had reached it (tests of the readers).
 void EsLink_SetCoreStateForTest(int core, int state);
 // Puts the remote-state word of line `channel` of `group` as if it had been read (tests).

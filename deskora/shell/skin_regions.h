@@ -172,6 +172,19 @@ inline constexpr Region kLampCue{"cue lamp", Sheet::Skin, 80, 296, 86, 301};
 inline constexpr Region kLampAssign{"assign lamp", Sheet::Skin, 80, 307, 86, 312};
 inline constexpr Region kLampDark{"dark lamp", Sheet::Skin, 80, 73, 86, 78};
 // The compact view's marker, a piece of the plain band.
+// 8 x 8 unit lamps of the CONFIG tab's slot boxes, lit and unlit; rows: status ok, data
+// invalid or no lock, no unit (the patch window's legend explains them).
+inline constexpr int kUnitLampLit = 93, kUnitLampUnlit = 67;
+inline constexpr int kUnitLampOk = 296, kUnitLampInvalid = 307, kUnitLampNone = 318;
+inline constexpr std::array<Region, 6> kUnitLamps = {{
+    {"unit lamp ok lit", Sheet::Skin, kUnitLampLit, kUnitLampOk, kUnitLampLit + 7, kUnitLampOk + 7},
+    {"unit lamp invalid lit", Sheet::Skin, kUnitLampLit, kUnitLampInvalid, kUnitLampLit + 7, kUnitLampInvalid + 7},
+    {"unit lamp none lit", Sheet::Skin, kUnitLampLit, kUnitLampNone, kUnitLampLit + 7, kUnitLampNone + 7},
+    {"unit lamp ok unlit", Sheet::Skin, kUnitLampUnlit, kUnitLampOk, kUnitLampUnlit + 7, kUnitLampOk + 7},
+    {"unit lamp invalid unlit", Sheet::Skin, kUnitLampUnlit, kUnitLampInvalid, kUnitLampUnlit + 7, kUnitLampInvalid + 7},
+    {"unit lamp none unlit", Sheet::Skin, kUnitLampUnlit, kUnitLampNone, kUnitLampUnlit + 7, kUnitLampNone + 7},
+}};
+
 inline constexpr Region kCompactMarker{"compact marker", Sheet::Skin, 10, 30, 12, 40};
 // Kavi column backgrounds, 24 x 108.
 inline constexpr Region kKaviColumn{"Kavi column", Sheet::Skin, 731, 359, 754, 466};

@@ -53,6 +53,8 @@
 #include "deskora/shell/setup_screen.h"
 #include "deskora/windows/debug.h"
 #include "deskora/windows/graphic_eq.h"
+#include "deskora/windows/link_io.h"
+#include "deskora/windows/link_monitor.h"
 #include "deskora/windows/patch_window.h"
 #include "deskora/windows/playlist.h"
 #include "deskora/windows/synchro.h"
@@ -346,6 +348,8 @@ int Startup_Run() {
   EditScreen_Register();
   SetupScreens_Register();
   PatchWindow_Register();
+  LinkIO_Register();
+  LinkMonitor_Register();
   if (!g_config_loaded) {
     Screen_SetPreviousMain(2);
     Screen_Request(kScreenSystemSetup);

@@ -279,6 +279,7 @@ TFWindowPATCH::TFWindowPATCH() {
   }
   Timer1.SetEnabled(false);
   Timer1.SetInterval(1);
+  BindCoreControls();
   TimerMemo.SetEnabled(false);
   TimerMemo.SetInterval(1000);
   TimerMemo.on_timer = [this] { TimerMemoTimer(); };
@@ -408,6 +409,8 @@ void PatchWindow_Destroy() {
   g_window.reset();
   g_state = State{};
 }
+
+bool PatchWindow_Exists() { return g_window != nullptr; }
 
 TFWindowPATCH& FWindowPATCH() {
   PatchWindow_Create();

@@ -31,6 +31,19 @@ class TFWindowPATCH : public TFModeleWINDOW {
   void Image6Click(int tag);
   // Repaints the three vertical tabs with `tag` in front.
   void PaintDeviceTabs(int tag);
+  // The CONFIG tab's core controls: combo box and save button n belong to core n (0..3);
+  // alias box k edits the unit its page gives it.
+  void ComboBox1Click(int n);
+  void ComboBox1DropDown(int n);
+  void ComboBox1Enter(int n);
+  void ComboBox1Exit(int n);
+  void ComboBox1KeyDown(int n, int& key, unsigned shift);
+  void Edit1Exit(int k);
+  void Edit1KeyDown(int k, int& key, unsigned shift);
+  void BtSave1Click(int n);
+  void Timer1Timer();
+  // Binds the handlers above on the controls.
+  void BindCoreControls();
 
   std::unique_ptr<TOnglet> PatchFader, PatchDirect;
   std::unique_ptr<plat::ui::Panel> PanelV;
@@ -47,6 +60,8 @@ class TFWindowPATCH : public TFModeleWINDOW {
   std::array<std::unique_ptr<plat::ui::PushButton>, 4> BtSaves;
   std::array<std::unique_ptr<plat::ui::Edit>, 4> Aliases;
   std::unique_ptr<plat::ui::Panel> Legend;
+  std::array<std::unique_ptr<plat::ui::Image>, 3> LegendLamps;
+  std::array<std::unique_ptr<plat::ui::Label>, 3> LegendTexts;
   std::array<std::unique_ptr<plat::ui::Panel>, 8> Edits;        // Edit0..Edit7
   std::array<std::unique_ptr<plat::ui::Image>, 8> EditImages;   // tags 0..7
   plat::ui::Timer Timer1, TimerMemo;
@@ -57,6 +72,7 @@ class TFWindowPATCH : public TFModeleWINDOW {
 // first use otherwise.
 void PatchWindow_Create();
 void PatchWindow_Destroy();
+bool PatchWindow_Exists();
 TFWindowPATCH& FWindowPATCH();
 // Registers the three patch screens with the screen manager.
 void PatchWindow_Register();

@@ -181,6 +181,7 @@ TEST_F(ArtTest, StripAndKaviPiecesAreDrawnAndDoNotOverlapTheOthers) {
                           skin::kKaviColumnSelected})
     own.push_back(r);
   for (const Region& r : skin::kBoardHeaders) own.push_back(r);
+  for (const Region& r : skin::kUnitLamps) own.push_back(r);
   for (const Region& r : own) {
     EXPECT_TRUE(s.Inside(r.x1, r.y1) && s.Inside(r.x2, r.y2)) << r.name;
     EXPECT_GE(Colours(s, r).size(), 2u) << r.name << " at " << r.x1 << "," << r.y1 << " is not drawn";
@@ -203,6 +204,7 @@ TEST_F(ArtTest, StripAndKaviPiecesAreDrawnAndDoNotOverlapTheOthers) {
   EXPECT_FALSE(piece(skin::kLampOn) == piece(skin::kLampCue));
   EXPECT_FALSE(piece(skin::kLampCue) == piece(skin::kLampAssign));
   EXPECT_FALSE(piece(skin::kKaviColumn) == piece(skin::kKaviColumnSelected));
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_FALSE(piece(skin::kUnitLamps[i]) == piece(skin::kUnitLamps[i + 3]));
   // The bar colours are exact palette colours.
   for (int slot = 0; slot < 9; ++slot) {
     const int x = 158 + 8 * slot;

@@ -28,6 +28,7 @@
 #include "deskora/shell/message_boxes.h"
 #include "deskora/shell/routing_grid.h"
 #include "deskora/shell/screens.h"
+#include "deskora/windows/device_boxes.h"
 #include "deskora/windows/objects.h"
 #include "deskora/windows/patch_window.h"
 #include "platform/io32/io32.h"
@@ -165,6 +166,28 @@ TEST_F(PatchHardware, ADirectPatchReachesTheDspRouting) {
   Run(kGridAct);
   HwSync_Pass();
   EXPECT_EQ(Routes(), before);
+}
+
+// The CONFIG tab's racks show the simulated rack's boards and the DSP board's version; on
+// line the operator cannot change them.
+TEST_F(PatchHardware, TheRacksPageShowsTheSimulatedBoards) {
+  ShowCfg_Set(ShowCfgKey::PatchScreen39, 4);
+  ShowCfg_Set(ShowCfgKey::PatchScreen40, 70);
+  Screen_SetStateForTests({kScreenPatchInput, 0, kScreenPatchInput});
+  Patch_Enter(0);
+  Run();
+  const auto& cache = DeviceBoxes_S().cache;
+  for (int slot = 0; slot < 8; ++slot) EXPECT_EQ(cache[0][static_cast<std::size_t>(slot)].kind, slot < 4 ? 1 : 2) << slot;
+  EXPECT_EQ(cache[0][9].kind, 15);
+  EXPECT_EQ(cache[0][9].major, 4);
+  EXPECT_EQ(cache[0][9].minor, 2);
+  for (int slot = 0; slot < 10; ++slot) EXPECT_EQ(cache[1][static_cast<std::size_t>(slot)].kind, 0) << "no distant rack";
+  EXPECT_STREQ(DeviceBoxes_KindLabel(cache[0][0].kind, 0), "PW");
+  DeviceBoxes_S().unit = 0;
+  DeviceBoxes_S().slot = 0;
+  Run(128);
+  EXPECT_EQ(State_GetAt(StateKey::BoardTable, 0, 0, 0), 1) << "on line";
+  EXPECT_EQ(DeviceBoxes_S().conflict[0], 0);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "deskora/engine/boards.h"
 #include "deskora/engine/hw_sync.h"
 #include "deskora/model/page_access.h"
+#include "deskora/windows/patch_window.h"
 #include "tests/engine/ethersound/es_link_fixture.h"
 
 namespace es_test {
@@ -188,14 +189,17 @@ TEST_F(EsLinkTest, DiscoveryListsTheCoresAndSeparatesTwinIdentifiers) {
     if (l.rfind("ethersound: kind", 0) == 0) es.push_back(l);
   ASSERT_FALSE(es.empty());
   EXPECT_EQ(es.back(), "ethersound: kind 16 op 64 count 1 reg 240 id 0") << "the search always ends";
-  EXPECT_EQ(pending_show::CallsNamed("Patch_ShowCoreMacs").size(), 1u);
   // The same count: the lists stay; one core less: they are refreshed.
+  PatchWindow_Create();
+  plat::ui::ComboBox& box = *FWindowPATCH().ComboBoxes[0];
+  box.SetText("kept");
   EsRemote_Discover();
-  EXPECT_EQ(pending_show::CallsNamed("Patch_ShowCoreMacs").size(), 1u);
+  EXPECT_EQ(box.Text(), "kept");
   Board().Apply("es_device core4 absent");
   EsRemote_Discover();
   EXPECT_EQ(EsRemote_DeviceList().count, 4);
-  EXPECT_EQ(pending_show::CallsNamed("Patch_ShowCoreMacs").size(), 2u);
+  EXPECT_EQ(box.Text(), "NO CORE");
+  PatchWindow_Destroy();
   // Without the link nothing is searched.
   kavi::StatusPut(4);
   EsRemote_Discover();
