@@ -14,6 +14,8 @@
 #include "deskora/windows/debug.h"
 #include "deskora/windows/fader_calibration.h"
 #include "deskora/windows/page_groups.h"
+#include "deskora/windows/playlist.h"
+#include "deskora/windows/playlist_settings.h"
 #include "deskora/windows/text_entry.h"
 #include "platform/sys/process.h"
 #include "platform/present/present.h"
@@ -34,6 +36,8 @@ int main(int argc, char** argv) {
   // A window on the display when there is one, else headless on the stored show.
   plat::ui::StartPresenter();
   MainWindow_Create();
+  Playlist_CreateForm();
+  PlaylistSettings_CreateForm();
   MsgBox_CreateForms();
   PopupDefault_Create();
   TextEntry_CreateForms();

@@ -14,16 +14,11 @@
 
 namespace pending_shell {
 
-// Playlist_CheckAutoHide: every rectangle reported, in order.
-extern std::vector<std::array<int, 4>> autohide_reports;
-
 // Objects_GetBlink: the blink phase (0 by default).
 extern int blink_phase;
 // PatchWindow_ShowRackPanel: every (group, left, top).
 extern std::vector<std::array<int, 3>> rack_panels;
 
-// Playlist_SuspendAutoHide: every argument, in order.
-extern std::vector<int> autohide_suspends;
 // Debug_AddSample: every sample, in order.
 extern std::vector<std::pair<DebugGraph, std::int32_t>> debug_samples;
 // PatchWindow_MovePanelV: every (left, top).

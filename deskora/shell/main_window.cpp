@@ -101,7 +101,8 @@ int MainWindow_GetEventCode() { return InputEvent_GetCode(); }
 bool MainWindow_TakesScreenInput() {
   if (!g_window) return true;
   const auto active = plat::ui::GetActiveWindow();
-  return active == plat::ui::kNoWindow || active == g_window->Handle() || TFEffect::IsEffectWindow(active);
+  return active == plat::ui::kNoWindow || active == g_window->Handle() || TFEffect::IsEffectWindow(active) ||
+         Playlist_IsActiveForm();
 }
 
 void MainWindow_InstallHandlers() {
