@@ -220,7 +220,8 @@ void TFFormPlaylist::FormClose(bool& hide) {
 }
 
 void TFFormPlaylist::FormResize() {
-  if (window_state != plat::ui::WindowState::Normal) return;
+  // Placing a hidden window before it shows is no move of the operator's.
+  if (!visible() || window_state != plat::ui::WindowState::Normal) return;
   const plat::ui::Rect& b = bounds();
   ShowCfg_Set(ShowCfgKey::PlaylistBounds, 0, b.left);
   ShowCfg_Set(ShowCfgKey::PlaylistBounds, 1, b.top);

@@ -108,6 +108,8 @@ void Playlist_ApplyLayout() {
     const bool shown = ShowCfg_Get(ShowCfgKey::PlaylistColumnShown, c) != 0;
     f.StringGrid1->SetColWidth(g, shown ? ShowCfg_Get(ShowCfgKey::PlaylistColumnWidth, c) : 0);
   }
+  // From now on the stored bounds place the window.
+  f.position = plat::ui::Position::Designed;
   if (ShowCfg_Get(ShowCfgKey::PlaylistState) == 2) {
     f.SetWindowState(plat::ui::WindowState::Maximized);
     return;
