@@ -4,6 +4,8 @@
 
 #include "deskora/windows/playlist.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -20,6 +22,7 @@
 #include "deskora/windows/hotkeys.h"
 #include "deskora/windows/playlist_settings.h"
 #include "platform/ui/application.h"
+#include "tests/engine/kavi_link/recording_kavi.h"
 #include "tests/model/console_fixture.h"
 #include "tests/windows/windows_fixture.h"
 
@@ -39,6 +42,12 @@ class PlaylistTest : public ConsoleTest, protected WindowsHarness {
  protected:
   void SetUp() override {
     ConsoleTest::SetUp();
+    saved_cwd_ = std::filesystem::current_path();
+    std::string pattern = (std::filesystem::temp_directory_path() / "dkplaylist.XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+    std::filesystem::current_path(root_);
+    ASSERT_TRUE(Files_CreateDataFolder());
     State_SetName(StateKey::ShowName, 0, "SHOW1");
     std::filesystem::create_directories(Files_ShowFolderPath(2, "SHOW1"));
     const char* names[] = {"ONE", "TWO", "THREE"};
@@ -68,8 +77,12 @@ class PlaylistTest : public ConsoleTest, protected WindowsHarness {
   void TearDown() override {
     StopWindows();
     PageFile_SetFreeMegabytesForTests(std::nullopt);
+    std::filesystem::current_path(saved_cwd_);
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
     ConsoleTest::TearDown();
   }
+  std::filesystem::path root_, saved_cwd_;
 
   static TFFormPlaylist& F() { return FFormPlaylist(); }
   static plat::ui::StringGrid& Grid() { return *F().StringGrid1; }
@@ -102,6 +115,8 @@ class PlaylistTest : public ConsoleTest, protected WindowsHarness {
   // Opens the editor of a column on a page's row with a double click.
   static void Edit(int page, int id) {
     plat::ui::AdvanceTime(1000);
+    const int position = Playlist_ColumnPosition(id);
+    if (Grid().CellRect(position, page + 2).Empty()) Grid().SetLeftCol(position);
     DoubleClick(CellPoint(Playlist_ColumnPosition(id), page + 2));
   }
   static void Key(int k) {
@@ -447,6 +462,405 @@ TEST_F(PlaylistTest, OtherScreensShowItOnlyRightOfTheMainWindowAndCloseAlwaysClo
   Screen_SetStateForTests({kScreenMix, 0, kScreenMix});
   Playlist_ToggleVisible();
   EXPECT_EQ(ShowCfg_Get(ShowCfgKey::PlaylistShow), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- An operator's editing session ----
+
+TEST_F(PlaylistTest, CellEditsStoreWhatIsInRangeAndRefuseTheRest) {
+  Open();
+  // CH 17 leaves channel 3; an emptied CH stores "not set".
+  Edit(0, plcol::kChannel);
+  ASSERT_TRUE(F().Edit1->visible());
+  EXPECT_EQ(F().Edit1->Text(), "3 ");
+  ClearEditor();
+  Type("17");
+  Key(plat::ui::key::kReturn);
+  EXPECT_FALSE(F().Edit1->visible());
+  EXPECT_EQ(Page_Get(0, PageSection::Header, 0, PageField::MidiProgram), 3);
+  EXPECT_EQ(Cell(0, plcol::kChannel), "3");
+  Edit(0, plcol::kChannel);
+  ClearEditor();
+  Key(plat::ui::key::kReturn);
+  EXPECT_EQ(Page_Get(0, PageSection::Header, 0, PageField::MidiProgram), 255);
+  EXPECT_EQ(Cell(0, plcol::kChannel), "  ");
+
+  // FADE IN 12.5 through the mask; Escape drops an edit.
+  Edit(2, plcol::kFade);
+  ClearEditor();
+  Type("0125");
+  Key(plat::ui::key::kReturn);
+  EXPECT_EQ(Page_GetHeaderLong(2, PageSection::Header, 0, PageField::FadeTime), 125);
+  EXPECT_EQ(Cell(2, plcol::kFade), "012.5");
+  Edit(2, plcol::kFade);
+  ClearEditor();
+  Type("0990");
+  Key(plat::ui::key::kEscape);
+  EXPECT_EQ(Page_GetHeaderLong(2, PageSection::Header, 0, PageField::FadeTime), 125);
+
+  // An MTC cue equal to the previous page's is refused; an emptied one stores none.
+  Edit(1, plcol::kMtc);
+  ClearEditor();
+  Type("00001000");
+  Key(plat::ui::key::kReturn);
+  EXPECT_EQ(Cue(1), Timecode_None());
+  EXPECT_EQ(Cell(1, plcol::kMtc), "");
+  Edit(1, plcol::kMtc);
+  ClearEditor();
+  Type("00002000");
+  Key(plat::ui::key::kReturn);
+  EXPECT_EQ(static_cast<PackedTimecode>(Cue(1)), Tc(0, 0, 20, 0));
+  Edit(0, plcol::kMtc);
+  ClearEditor();
+  Key(plat::ui::key::kReturn);
+  EXPECT_EQ(Cue(0), Timecode_None());
+  EXPECT_EQ(Cell(0, plcol::kMtc), "");
+  EXPECT_FALSE(Modified(2) && Page_GetHeaderLong(2, PageSection::Header, 0, PageField::FadeTime) != 125);
+}
+
+TEST_F(PlaylistTest, RenamesWriteThePageFileUnlessRefused) {
+  Open();
+  auto rename = [](int page, std::string_view typed) {
+    Edit(page, plcol::kName);
+    ClearEditor();
+    Type(typed);
+    Key(plat::ui::key::kReturn);
+  };
+  rename(0, "one");
+  EXPECT_EQ(Name(0), "ONE");
+  EXPECT_FALSE(std::filesystem::exists(PagePath("one")));
+  EXPECT_FALSE(Modified(0)) << "its own name in other case saves nothing";
+
+  rename(0, "SONG");
+  EXPECT_EQ(Name(0), "SONG");
+  EXPECT_EQ(Cell(0, plcol::kName), "SONG");
+  const auto file = ReadAll(PagePath("SONG"));
+  ASSERT_EQ(file.size(), 135843u);
+  const auto record = Rec(0).bytes;
+  ASSERT_EQ(PageFile_Load(1, 2, "SHOW1", "SONG"), 1);
+  EXPECT_EQ(Rec(1).bytes, record) << "readable back equal";
+
+  // Below 50 MB free the save refuses, and the old name stays.
+  PageFile_SetFreeMegabytesForTests(10);
+  rename(2, "LOW");
+  EXPECT_EQ(Name(2), "THREE");
+  EXPECT_EQ(Cell(2, plcol::kName), "THREE");
+  EXPECT_FALSE(std::filesystem::exists(PagePath("LOW")));
+}
+
+TEST_F(PlaylistTest, CommentsAndKeyboardMoves) {
+  Open();
+  F().zoom_mode = 2;
+  Playlist_Tick();
+  plat::ui::AdvanceTime(1000);
+  DoubleClick(CellPoint(Playlist_ColumnPosition(plcol::kTitle), 2 + 2, 30));
+  ASSERT_TRUE(F().Memo1->visible());
+  Type(std::string(260, 'a'));
+  Key(plat::ui::key::kReturn);
+  EXPECT_FALSE(F().Memo1->visible());
+  EXPECT_EQ(Page_GetText(2, PageSection::Header, 0, PageField::PageText), std::string(250, 'a'));
+  EXPECT_EQ(F().StringGrid1->align(), plat::ui::Align::Client);
+  EXPECT_FALSE(Modified(0));
+
+  // Tab and Right skip hidden and non-editable columns.
+  F().zoom_mode = 0;
+  Playlist_Tick();
+  ShowCfg_Set(ShowCfgKey::PlaylistColumnShown, plcol::kTitle, 0);
+  Playlist_ApplyLayout();
+  Edit(0, plcol::kName);
+  ASSERT_TRUE(F().Edit1->visible());
+  Key(plat::ui::key::kTab);
+  EXPECT_TRUE(F().Edit1->visible());
+  EXPECT_EQ(F().selected_col, Playlist_ColumnPosition(plcol::kMtc));
+  Key(plat::ui::key::kEnd);
+  Key(plat::ui::key::kRight);
+  EXPECT_EQ(F().selected_col, Playlist_ColumnPosition(plcol::kChannel));
+  // Down: the same column a row below.
+  Key(plat::ui::key::kDown);
+  EXPECT_EQ(F().selected_row, 3);
+  EXPECT_TRUE(F().Edit1->visible());
+  Key(plat::ui::key::kEscape);
+  EXPECT_FALSE(F().Edit1->visible());
+
+  // A page change drops an open editor without storing it.
+  Edit(0, plcol::kProgram);
+  ClearEditor();
+  Type("99");
+  State_Set(StateKey::CurrentPage, 0);
+  Playlist_Tick();
+  EXPECT_FALSE(F().Edit1->visible());
+  EXPECT_EQ(Page_Get(0, PageSection::Header, 0, PageField::MidiBank), 7);
+
+  // CHAIN toggles by a double click.
+  Edit(1, plcol::kChain);
+  EXPECT_EQ(Page_Get(1, PageSection::Header, 0, PageField::ChainOff), 1);
+  EXPECT_EQ(Cell(1, plcol::kChain), "");
+}
+
+// ---- Row moves and the menu ----
+
+class PlaylistMenuTest : public PlaylistTest {
+ protected:
+  static void DragRow(int from, int to) {
+    const Point a = CellPoint(0, from);
+    const Point b = CellPoint(0, to);
+    plat::ui::AdvanceTime(1000);
+    plat::ui::InjectMouseDown(a);
+    plat::ui::InjectMouseMove(Point{a.x, a.y + 3});
+    plat::ui::InjectMouseMove(b);
+    plat::ui::InjectMouseUp(b);
+    plat::ui::ProcessMessages();
+  }
+  static std::vector<std::vector<std::uint8_t>> Pages() {
+    std::vector<std::vector<std::uint8_t>> out;
+    for (int p = 0; p < State_Get(StateKey::PageCount); ++p)
+      out.emplace_back(Rec(p).bytes.begin(), Rec(p).bytes.end());
+    return out;
+  }
+  static void Command(int row, unsigned command) {
+    F().selected_row = row;
+    F().PopupMenu1Popup();
+    F().PopupMenu1.on_command(command);
+  }
+  static bool Enabled(unsigned command) {
+    for (const auto& item : F().PopupMenu1.items.items())
+      if (item.command == command) return item.enabled;
+    return false;
+  }
+};
+
+TEST_F(PlaylistMenuTest, DraggingTheCurrentPageKeepsTheConsoleOnIt) {
+  Open();
+  Show_SaveState(2);
+  DragRow(3, 4);  // "TWO", the current page, below "THREE"
+  EXPECT_EQ(Name(1), "THREE");
+  EXPECT_EQ(Name(2), "TWO");
+  EXPECT_EQ(Sel_GetPage(), 2) << "on the moved page at its new number";
+  EXPECT_EQ(Cell(2, plcol::kName), "TWO");
+  EXPECT_EQ(static_cast<PackedTimecode>(Cue(1)), Tc(0, 0, 30, 0));
+
+  // "ONE" (10 s) after "THREE" (30 s): its cue is cleared.
+  DragRow(2, 4);
+  EXPECT_EQ(Name(2), "ONE");
+  EXPECT_EQ(Cue(2), Timecode_None());
+  EXPECT_EQ(static_cast<PackedTimecode>(Cue(0)), Tc(0, 0, 30, 0));
+}
+
+TEST_F(PlaylistMenuTest, DropsOnTheBandsAndDamagedFilesMoveNothing) {
+  Open();
+  const auto before = Pages();
+  msgbox_seam::Reset();
+  DragRow(3, 1);
+  DragRow(2, 5);
+  EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_Ok"),
+            (std::vector<std::string>{"MsgBox_Ok Drop is not available here", "MsgBox_Ok Drop is not available here"}));
+  EXPECT_EQ(Pages(), before);
+  EXPECT_EQ(Cell(0, plcol::kName), "ONE");
+
+  // A page whose file does not read back stays where it is.
+  std::ofstream(PagePath("TWO"), std::ios::binary) << "short";
+  DragRow(3, 4);
+  EXPECT_EQ(Pages(), before);
+  EXPECT_EQ(Name(1), "TWO");
+  EXPECT_EQ(ReadAll(PagePath("TWO")).size(), 5u);
+}
+
+TEST_F(PlaylistMenuTest, MenuFollowsTheRowTheLockAndTheClipboard) {
+  Open();
+  const struct {
+    const char* name;
+    int row;
+    bool locked, one_page, preview;
+    std::vector<unsigned> enabled;
+  } cases[] = {
+      {"page row", 3, false, false, false,
+       {plmenu::kLoad, plmenu::kGoto, plmenu::kPreview, plmenu::kInsertNew, plmenu::kInsertNext, plmenu::kRemove,
+        plmenu::kCopy, plmenu::kDisplay}},
+      {"locked", 3, true, false, false, {plmenu::kLoad, plmenu::kGoto, plmenu::kPreview, plmenu::kDisplay}},
+      {"one page", 2, false, true, false,
+       {plmenu::kLoad, plmenu::kGoto, plmenu::kPreview, plmenu::kInsertNew, plmenu::kInsertNext, plmenu::kCopy,
+        plmenu::kDisplay}},
+      {"BEGIN", 1, false, false, false, {plmenu::kInsertNew, plmenu::kDisplay}},
+      {"END in preview", 5, false, false, true, {plmenu::kPreview, plmenu::kDisplay}},
+      {"titles locked", 0, true, false, false, {plmenu::kDisplay}},
+  };
+  for (const auto& c : cases) {
+    Lock_State().bytes[lockstate::kFlags + 2] = c.locked ? 1 : 0;
+    State_Set(StateKey::PageCount, c.one_page ? 1 : 3);
+    Playlist_SetPreviewForm(c.preview ? &F() : nullptr);
+    F().selected_row = c.row;
+    F().PopupMenu1Popup();
+    std::vector<unsigned> enabled;
+    for (const auto& item : F().PopupMenu1.items.items())
+      if (item.enabled) enabled.push_back(item.command);
+    EXPECT_EQ(enabled, c.enabled) << c.name;
+  }
+  Lock_State().bytes[lockstate::kFlags + 2] = 0;
+  State_Set(StateKey::PageCount, 3);
+  Playlist_SetPreviewForm(nullptr);
+  Command(3, plmenu::kCopy);
+  F().selected_row = 1;
+  F().PopupMenu1Popup();
+  EXPECT_TRUE(Enabled(plmenu::kInsertClip));
+  EXPECT_FALSE(Enabled(plmenu::kPaste)) << "no page to paste onto";
+}
+
+TEST_F(PlaylistMenuTest, ClipboardPagesNeverShareANameWithAnother) {
+  Open();
+  Command(2, plmenu::kCopy);  // "ONE"
+  Command(4, plmenu::kPaste);
+  EXPECT_EQ(Name(2), "THREE") << "the target keeps its name";
+  EXPECT_EQ(Page_Get(2, PageSection::Header, 0, PageField::MidiBank), 7) << "the rest is the copy";
+  EXPECT_EQ(Cue(2), Timecode_None()) << "10 s after THREE's neighbour TWO and ONE: out of order";
+
+  // INSERT CLIPBOARD with "ONE" taken asks for another name; Cancel inserts nothing.
+  plat::ui::PushModalScript([](ModalContext& m) { m.Click("BtnCancel"); });
+  Command(2, plmenu::kInsertClip);
+  EXPECT_EQ(State_Get(StateKey::PageCount), 3);
+  plat::ui::PushModalScript([](ModalContext& m) {
+    m.Type("COPY1");
+    m.Click("BtnOK");
+  });
+  Command(2, plmenu::kInsertClip);
+  ASSERT_EQ(State_Get(StateKey::PageCount), 4);
+  EXPECT_EQ(Name(1), "COPY1");
+  EXPECT_EQ(Name(0), "ONE");
+  EXPECT_EQ(ReadAll(PagePath("COPY1")).size(), 135843u);
+}
+
+TEST_F(PlaylistMenuTest, LoadOfADamagedFileKeepsFileAndPage) {
+  Open();
+  Show_SaveState(2);
+  ASSERT_EQ(PageFile_Save(0, 2, "SHOW1", "ONE"), 1);
+  ClearModified();
+  auto file = ReadAll(PagePath("ONE"));
+  for (bool truncated : {true, false}) {
+    auto damaged = file;
+    if (truncated) damaged.resize(1000);
+    else damaged[700] ^= 0x55;
+    {
+      std::ofstream out(PagePath("ONE"), std::ios::binary | std::ios::trunc);
+      out.write(reinterpret_cast<const char*>(damaged.data()), static_cast<std::streamsize>(damaged.size()));
+    }
+    msgbox_seam::TakeAskedTexts();
+    plat::ui::TakeShownMessageBoxes();
+    Command(2, plmenu::kLoad);
+    bool read_error = false;
+    for (const auto& t : msgbox_seam::TakeAskedTexts()) read_error = read_error || t.find("File read error") == 0;
+    for (const auto& b : plat::ui::TakeShownMessageBoxes())
+      read_error = read_error || b.text.find("File read error") == 0;
+    EXPECT_TRUE(read_error) << truncated;
+    EXPECT_EQ(ReadAll(PagePath("ONE")), damaged) << truncated;
+    EXPECT_FALSE(Modified(0)) << truncated;
+    EXPECT_EQ(Sel_GetPage(), 0);
+  }
+}
+
+TEST_F(PlaylistMenuTest, PreviewSetsTheMarkerAndBack) {
+  recording_kavi::Install(kKaviLocal);
+  Open();
+  Command(4, plmenu::kPreview);
+  EXPECT_EQ(Playlist_GetPreviewForm(), &F());
+  EXPECT_EQ(status_kavi(), kKaviOffLine);
+  EXPECT_EQ(Sel_GetPage(), 2);
+  EXPECT_EQ(Sel_GetPreviewPage(), 1);
+  Command(4, plmenu::kPreview);
+  EXPECT_EQ(Playlist_GetPreviewForm(), nullptr);
+  EXPECT_EQ(Sel_GetPage(), 1) << "back on the page shown in preview";
+}
+
+// ---- Settings and hot keys ----
+
+TEST_F(PlaylistTest, SettingsShowTheColumnsAndStoreOnlyOnOk) {
+  for (int k = 0; k < 16; ++k) ShowCfg_Set(ShowCfgKey::PlaylistColumnShown, plcol::kMidiOut + k, k == 1 || k == 4);
+  TFPopupSettings& s = FPopupSettings();
+  for (int round = 0; round < 2; ++round) {
+    plat::ui::PushModalScript([&s](ModalContext& m) {
+      for (int k = 0; k < 16; ++k) EXPECT_EQ(s.midi_out_boxes[k]->checked(), k == 1 || k == 4) << k;
+      for (auto& c : s.column_boxes)
+        if (c.tag == -1) EXPECT_TRUE(c.box->checked());
+      s.ZoomDisplayBox->SetChecked(false);
+      m.Click("BtnCancel");
+    });
+    PlaylistSettings_ShowModal();
+  }
+  EXPECT_EQ(ShowCfg_Get(ShowCfgKey::PlaylistAutoHide2), 1) << "Cancel stores nothing";
+
+  // "MIDI OUT" unticked and OK: all 16 hidden.
+  plat::ui::PushModalScript([&s](ModalContext& m) {
+    for (auto& c : s.column_boxes)
+      if (c.tag == -1) c.box->SetChecked(false);
+    s.CrossfadeAll->SetChecked(true);
+    m.Click("BtnOK");
+  });
+  PlaylistSettings_ShowModal();
+  for (int k = 0; k < 16; ++k) {
+    EXPECT_EQ(ShowCfg_Get(ShowCfgKey::PlaylistColumnShown, plcol::kMidiOut + k), 0) << k;
+    EXPECT_EQ(Grid().ColWidth(Playlist_ColumnPosition(plcol::kMidiOut + k)), 0) << k;
+  }
+  EXPECT_EQ(ShowCfg_Get(ShowCfgKey::CrossfadeAll), 1);
+
+  // DEFAULT: every column back in identity order, the play list shown, the dialog's edits
+  // dropped.
+  ShowCfg_Set(ShowCfgKey::PlaylistColumnPosition, plcol::kName, 3);
+  ShowCfg_Set(ShowCfgKey::PlaylistColumnPosition, plcol::kTitle, 2);
+  Playlist_ApplyLayout();
+  plat::ui::PushModalScript([&s](ModalContext& m) {
+    s.ZoomDisplayBox->SetChecked(false);
+    m.Click("BtnDefault");
+  });
+  PlaylistSettings_ShowModal();
+  EXPECT_EQ(ShowCfg_Get(ShowCfgKey::PlaylistShow), 1);
+  EXPECT_EQ(ShowCfg_Get(ShowCfgKey::PlaylistAutoHide2), 1);
+  for (int c = 0; c < kPlaylistColumns; ++c) {
+    EXPECT_EQ(Grid().Cell(c, 0), Playlist_ColumnTitle(c));
+    EXPECT_EQ(Grid().ColWidth(c), std::min(Playlist_Column_Table[c].default_width, 255)) << c;
+  }
+}
+
+TEST_F(PlaylistTest, HotKeysAskAndActOnTheValueAfterTheAnswer) {
+  const struct {
+    void (*toggle)();
+    StateKey key;
+    int before;
+    int answer;
+    const char* question;
+    int after;
+  } cases[] = {
+      {Hotkey_ToggleMidiIn, StateKey::MidiIn, 1, 1, "Switch MIDI IN OFF", 0},
+      {Hotkey_ToggleMidiIn, StateKey::MidiIn, 0, 0, "Switch MIDI IN ON", 0},
+      {Hotkey_ToggleMidiOut, StateKey::MidiOut, 0, 1, "Switch MIDI OUT ON", 1},
+      {Hotkey_ToggleMtcPlay, StateKey::TimecodeMode, 2, 1, "Switch MTC Play ON", 1},
+      {Hotkey_ToggleMtcPlay, StateKey::TimecodeMode, 1, 1, "Switch MTC Play OFF", 0},
+      {Hotkey_ToggleMtcRecord, StateKey::TimecodeMode, 1, 1, "Switch MTC Record ON", 2},
+      {Hotkey_ToggleMtcRecord, StateKey::TimecodeMode, 2, 0, "Switch MTC Record OFF", 2},
+      {Hotkey_ToggleCrossfade, StateKey::CrossfadeOn, 0, 1, "Switch CROSSFADE ON", 1},
+  };
+  for (const auto& c : cases) {
+    State_Set(c.key, c.before);
+    msgbox_seam::TakeAskedTexts();
+    msgbox_seam::QueueAnswers({c.answer});
+    c.toggle();
+    EXPECT_EQ(msgbox_seam::TakeAskedTexts(), std::vector<std::string>{c.question});
+    EXPECT_EQ(State_Get(c.key), c.after) << c.question;
+  }
+  // The box shows the question once marked.
+  plat::ui::PushModalScript([](ModalContext& m) {
+    EXPECT_EQ(FMessageOkCancel().Label1->caption(), "Switch MIDI OUT OFF ?");
+    m.Click("BtnCancel");
+  });
+  Hotkey_ToggleMidiOut();
+  // A key changed while the question is open: the toggle acts on it as it is then.
+  State_Set(StateKey::MidiIn, 1);
+  plat::ui::PushModalScript([](ModalContext& m) {
+    State_Set(StateKey::MidiIn, 0);
+    m.Click("BtnOK");
+  });
+  Hotkey_ToggleMidiIn();
+  EXPECT_EQ(State_Get(StateKey::MidiIn), 1);
 }
 
 }  // namespace
