@@ -864,3 +864,86 @@ TEST_F(PlaylistTest, HotKeysAskAndActOnTheValueAfterTheAnswer) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- What the play list needs of the platform ----
+
+TEST_F(PlaylistTest, MaskEditsKeepLiteralsAndExitWhenTheFocusGoes) {
+  Open();
+  plat::ui::MaskEdit& e = *F().Edit1;
+  const struct {
+    const char* mask;
+    const char* empty;
+  } masks[] = {{"99.99.99.99", "  .  .  .  "}, {"999", "   "}, {"99", "  "}, {"999.9", "   . "}};
+  for (const auto& m : masks) {
+    e.SetMask(m.mask);
+    e.SetText("");
+    EXPECT_EQ(e.Text(), m.empty) << m.mask;
+  }
+  // The exit fires when the grid takes the focus, and when another window does.
+  Edit(0, plcol::kProgram);
+  ASSERT_TRUE(F().Edit1->Focused());
+  Type("1");
+  Grid().SetFocus();
+  plat::ui::ProcessMessages();
+  EXPECT_FALSE(F().Edit1->visible());
+  EXPECT_EQ(Page_Get(0, PageSection::Header, 0, PageField::MidiBank), 1) << "typed over the 7, and stored";
+  Edit(0, plcol::kProgram);
+  ASSERT_TRUE(F().Edit1->visible());
+  plat::ui::SetActiveWindow(MainWindow_Form()->Handle());
+  MainWindow_Form()->SetFocus();
+  plat::ui::ProcessMessages();
+  EXPECT_FALSE(F().Edit1->visible());
+}
+
+TEST_F(PlaylistTest, ARowDraggedInAStringGridReportsFromAndTo) {
+  plat::ui::StringGrid g(MainWindow_Form());
+  g.SetBounds(plat::ui::Rect{10, 60, 210, 200});
+  g.SetColCount(3);
+  g.SetRowCount(6);
+  g.SetDefaultRowHeight(15);
+  g.row_moving = true;
+  for (int r = 0; r < 6; ++r) g.SetCellText(1, r, std::to_string(r));
+  std::vector<std::pair<int, int>> moves;
+  g.on_row_moved = [&](int from, int to) { moves.emplace_back(from, to); };
+  const plat::ui::Rect a = g.CellRect(0, 2), b = g.CellRect(0, 4);
+  const Point pa = At(g, Point{a.left + 3, a.top + 5}), pb = At(g, Point{b.left + 3, b.top + 5});
+  plat::ui::InjectMouseDown(pa);
+  plat::ui::InjectMouseMove(Point{pa.x, pa.y + 4});
+  plat::ui::InjectMouseMove(pb);
+  plat::ui::InjectMouseUp(pb);
+  plat::ui::ProcessMessages();
+  EXPECT_EQ(moves, (std::vector<std::pair<int, int>>{{2, 4}}));
+  EXPECT_EQ(g.Cell(1, 4), "2");
+}
+
+// ---- The cell parsers against random texts (run under the sanitizers) ----
+
+TEST_F(PlaylistTest, CellParsersTakeAnyText) {
+  std::uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  const char alphabet[] = "0123456789 .:-+/\\x\xff\x01%sNAME";
+  F().selected_row = 3;
+  for (int i = 0; i < 20000; ++i) {
+    std::string text(next() % 24, ' ');
+    for (char& c : text) c = alphabet[next() % (sizeof alphabet - 1)];
+    bool accepted = false;
+    const int v = Playlist_ParseByte(text, 127, 0, "   ", accepted);
+    if (accepted) EXPECT_TRUE(v == 255 || (v >= 0 && v <= 127)) << text;
+    const std::int32_t fade = Playlist_ParseFade(text);
+    EXPECT_GE(fade, 0) << text;
+    const PackedTimecode tc = Timecode_Parse(text);
+    if (Timecode_IsValid(tc)) EXPECT_EQ(Timecode_Parse(Timecode_Format(tc)), tc) << text;
+    if (i % 50 == 0 && text.size() <= 8) {
+      msgbox_seam::QueueAnswers({0});
+      Playlist_CheckPageName(text);
+    }
+  }
+  EXPECT_EQ(Name(1), "TWO");
+}
+
+}  // namespace
