@@ -43,6 +43,8 @@ TFPopupSettings::TFPopupSettings() {
   SetColor(plat::gfx::Rgb{0xC0, 0xC0, 0xC0});
   SetBounds(plat::ui::Rect{0, 0, 324, 529});
   position = plat::ui::Position::MainFormCenter;
+  // Over the play list, which stays on top.
+  SetStayOnTop(true);
 
   PageControl1 = new plat::ui::PageControl(this);
   Form_NameControl(PageControl1, "PageControl1");
@@ -60,6 +62,7 @@ TFPopupSettings::TFPopupSettings() {
   ZoomTimeOutEdit->min = 1;
   ZoomTimeOutEdit->max = 10;
   ZoomTimeOutEdit->SetColor(plat::gfx::Rgb{0, 0, 0x80});
+  ZoomTimeOutEdit->text_color = plat::gfx::kWhite;
   ZoomTimeOutEdit->SetFont(Bold());
   ZoomTimeOutEdit->SetBounds(plat::ui::Rect{10, 16, 60, 36});
   SecondsLabel = new plat::ui::Label(ZoomTimeoutGroup);
@@ -98,6 +101,7 @@ TFPopupSettings::TFPopupSettings() {
     const bool midi = id == plcol::kMidiOut;
     auto* b = Box(ScrollBox1, midi ? std::string("MIDI OUT") : Playlist_ColumnTitle(id),
                   plat::ui::Rect{10, top, 150, top + 15});
+    b->SetColor(plat::gfx::kWhite);
     column_boxes.push_back({b, midi ? kMidiOutTag : id});
     if (midi) {
       b->on_click = [this] { MidiOutClick(); };
@@ -106,6 +110,7 @@ TFPopupSettings::TFPopupSettings() {
         std::snprintf(caption, sizeof caption, "%02d", s + 1);
         const int sub_top = top + 15 * (s + 1);
         midi_out_boxes.push_back(Box(ScrollBox1, caption, plat::ui::Rect{30, sub_top, 150, sub_top + 15}));
+        midi_out_boxes.back()->SetColor(plat::gfx::kWhite);
       }
       offset += 15 * 16;
     }

@@ -22,6 +22,7 @@
 #include "deskora/windows/hotkeys.h"
 #include "deskora/windows/playlist_settings.h"
 #include "platform/ui/application.h"
+#include "platform/ui/menu.h"
 #include "tests/engine/kavi_link/recording_kavi.h"
 #include "tests/model/console_fixture.h"
 #include "tests/windows/windows_fixture.h"
@@ -944,6 +945,80 @@ TEST_F(PlaylistTest, CellParsersTakeAnyText) {
     }
   }
   EXPECT_EQ(Name(1), "TWO");
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Screenshots (build/windows_shots) ----
+
+TEST_F(PlaylistMenuTest, Screenshots) {
+  for (int p = 0; p < 3; ++p)
+    for (int k = 0; k < 3; ++k)
+      Page_SetText(p, PageSection::Header, k, PageField::PageText, 0, 0,
+                   "Comment " + std::to_string(k + 1) + " of " + Name(p));
+  Open();
+  Playlist_Tick();
+  plat::ui::ProcessMessages();
+  Shot("playlist_zoom0");
+  for (const char* name : {"playlist_zoom1", "playlist_zoom2"}) {
+    plat::ui::AdvanceTime(1000);
+    DoubleClick(CellPoint(0, 0));
+    Shot(name);
+  }
+  Playlist_SetPreviewForm(&F());
+  Sel_SetPreviewPage(0);
+  Grid().Invalidate();
+  plat::ui::ProcessMessages();
+  Shot("playlist_preview");
+  Playlist_SetPreviewForm(nullptr);
+  plat::ui::AdvanceTime(1000);
+  DoubleClick(CellPoint(0, 0));  // back to zoom 0
+
+  for (auto [name, row] : {std::pair{"playlist_menu_page", 3}, std::pair{"playlist_menu_begin", 1}}) {
+    const Point at = CellPoint(2, row);
+    plat::ui::PushModalScript([name = std::string(name)](ModalContext& m) {
+      for (auto w : plat::ui::OpenPopupMenus()) plat::ui::UpdateWindow(w);
+      Shot(name);
+      m.Close();
+    });
+    plat::ui::AdvanceTime(1000);
+    plat::ui::InjectClick(at, plat::ui::Button::Right);
+    plat::ui::ProcessMessages();
+  }
+
+  Edit(1, plcol::kTitle);
+  Shot("playlist_cell_editor");
+  Key(plat::ui::key::kEscape);
+  F().zoom_mode = 2;
+  Playlist_Tick();
+  plat::ui::AdvanceTime(1000);
+  DoubleClick(CellPoint(Playlist_ColumnPosition(plcol::kTitle), 3, 30));
+  Shot("playlist_comment_memo");
+  Key(plat::ui::key::kEscape);
+
+  // Shot once the box is idle and painted.
+  auto shoot = [this](const char* name, std::function<void()> before = nullptr) {
+    plat::ui::PushModalScript([before](ModalContext&) {
+      if (before) before();
+    });
+    WhenIdle([name] {
+      Shot(name);
+      plat::ui::EndModal(plat::ui::GetActiveWindow(), plat::ui::modal_result::kCancel);
+      return true;
+    });
+  };
+  TFPopupSettings& s = FPopupSettings();
+  shoot("playlist_settings_display");
+  PlaylistSettings_ShowModal();
+  ForgetIdleSteps();
+  shoot("playlist_settings_crossfade", [&s] { s.PageControl1->SetPageIndex(1); });
+  PlaylistSettings_ShowModal();
+  ForgetIdleSteps();
+  shoot("playlist_hotkey_question");
+  Hotkey_ToggleMtcPlay();
+  ForgetIdleSteps();
 }
 
 }  // namespace
