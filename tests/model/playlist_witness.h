@@ -9,7 +9,10 @@
 
 class PlaylistWitness {
  public:
-  PlaylistWitness() { Arm(); }
+  PlaylistWitness() {
+    Playlist_DestroyForm();
+    Arm();
+  }
   ~PlaylistWitness() { Playlist_DestroyForm(); }
   PlaylistWitness(const PlaylistWitness&) = delete;
   PlaylistWitness& operator=(const PlaylistWitness&) = delete;

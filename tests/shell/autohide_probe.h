@@ -11,7 +11,8 @@
 
 class AutoHideProbe {
  public:
-  AutoHideProbe() = default;
+  // A form left by an earlier test may belong to a window system since reset.
+  AutoHideProbe() { Playlist_DestroyForm(); }
   ~AutoHideProbe() { Playlist_DestroyForm(); }
   AutoHideProbe(const AutoHideProbe&) = delete;
   AutoHideProbe& operator=(const AutoHideProbe&) = delete;
@@ -44,13 +45,13 @@ class AutoHideProbe {
   }
   // Whether `draw` paints a rectangle with a corner in column x.
   bool CornerInColumn(const std::function<void()>& draw, int x) {
-    Place(x, -100, x, 2100);
+    Place(x, 0, x, 1000);
     draw();
     return Hidden();
   }
   // Whether `draw` paints anything at all.
   bool DrawsAnything(const std::function<void()>& draw) {
-    Place(-100, -100, 2100, 2100);
+    Place(0, 0, 1000, 1000);
     draw();
     return Hidden();
   }

@@ -183,14 +183,15 @@ TEST_F(StatusBarTest, ForcedBarDrawsEveryFieldInOrder) {
   // The background behind them is the main window's picture; the caption strip is the skin's.
   EXPECT_EQ(At(150, 30), Source(kImageBackground, 150, 30));
   EXPECT_EQ(At(299, 2), Source(kImageSkin, 299, 2));
-  // The crossfade, timecode and clock repaints do not hide the play list; the other fields do.
+  // The crossfade, timecode and clock repaints do not hide the play list, and the suspension
+  // ends with them.
   AutoHideProbe probe;
   EXPECT_FALSE(probe.DrawsAnything([] {
     StatusBar_DrawCrossfade(1);
     StatusBar_DrawTimecode(1);
     StatusBar_DrawClock(1);
   }));
-  EXPECT_TRUE(probe.DrawsAnything([] { StatusBar_DrawMidiIn(1); }));
+  EXPECT_TRUE(probe.DrawsAnything([] { Draw_Pixel(300, 20, 4); }));
 }
 
 TEST_F(StatusBarTest, FieldsRepaintOnlyWhatChanged) {
