@@ -23,6 +23,8 @@
 #include "deskora/windows/fader_calibration.h"
 #include "deskora/windows/graphic_eq.h"
 #include "deskora/windows/page_groups.h"
+#include "deskora/windows/playlist.h"
+#include "deskora/windows/playlist_settings.h"
 #include "deskora/windows/text_entry.h"
 #include "platform/sys/process.h"
 #include "platform/present/present.h"
@@ -43,6 +45,8 @@ int main(int argc, char** argv) {
   // A window on the display when there is one, else headless on the stored show.
   plat::ui::StartPresenter();
   MainWindow_Create();
+  Playlist_CreateForm();
+  PlaylistSettings_CreateForm();
   // The profiler's trigger stands armed from here: the first press or byte captures.
   Activity_CreateForm();
   MsgBox_CreateForms();

@@ -13,11 +13,6 @@
 
 namespace pending_shell {
 
-// Playlist_CheckAutoHide: every rectangle reported, in order.
-extern std::vector<std::array<int, 4>> autohide_reports;
-
-// Playlist_SuspendAutoHide: every argument, in order.
-extern std::vector<int> autohide_suspends;
 // The records above (the vectors) are kept only while `recording` is set; the running
 // program, which makes these calls as it draws and every pass, never records.
 extern bool recording;

@@ -14,7 +14,6 @@
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_buffers.h"
 #include "deskora/model/show_config.h"
-#include "deskora/pending_nav_hooks.h"
 #include "platform/sys/clock.h"
 
 namespace {

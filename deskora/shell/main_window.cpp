@@ -108,7 +108,7 @@ bool MainWindow_TakesScreenInput() {
   if (!g_window) return true;
   const auto active = plat::ui::GetActiveWindow();
   return active == plat::ui::kNoWindow || active == g_window->Handle() || TFEffect::IsEffectWindow(active) ||
-         Equ_IsActiveForm();
+         Equ_IsActiveForm() || Playlist_IsActiveForm();
 }
 
 void MainWindow_InstallHandlers() {

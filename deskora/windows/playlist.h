@@ -1,6 +1,14 @@
 #pragma once
 
 // The play-list window.
+#include <cstdint>
+#include <string>
+
+#include "platform/ui/bars.h"
+#include "platform/ui/form.h"
+#include "platform/ui/grid.h"
+#include "platform/ui/scroll_bar_control.h"
+#include "platform/ui/text.h"
 
 // Writes the default layout into show-configuration keys 45..52.
 void Playlist_ResetLayout();
@@ -9,10 +17,6 @@ void Playlist_ResetLayout();
 void Playlist_Refresh();
 // Redraws one row from its page.
 void Playlist_FillRow(int row);
-
-namespace plat::ui {
-class Form;
-}
 
 // The preview form of the OFF LINE preview mode; null when the preview is not open.
 plat::ui::Form* Playlist_GetPreviewForm();
@@ -44,3 +48,122 @@ void Playlist_EndCellEdit();
 bool Playlist_IsActiveForm();
 // Shows or hides the play list window (PLAYLIST).
 void Playlist_ToggleVisible();
+
+// ---- The form and its parts ----
+
+inline constexpr int kPlaylistColumns = 25;
+inline constexpr int kPlaylistRowHeight = 15;
+inline constexpr int kPlaylistTallRow = 60;
+
+// Column ids.
+namespace plcol {
+inline constexpr int kPlus = 0;
+inline constexpr int kNumber = 1;
+inline constexpr int kName = 2;
+inline constexpr int kTitle = 3;
+inline constexpr int kMtc = 4;
+inline constexpr int kChannel = 5;
+inline constexpr int kProgram = 6;
+inline constexpr int kMidiOut = 7;  // 7..22: MIDI OUT 01..16
+inline constexpr int kFade = 23;
+inline constexpr int kChain = 24;
+}  // namespace plcol
+
+struct PlaylistColumn {
+  char title[100];
+  std::int32_t default_width;
+  char mask[255];
+  char initial[255];
+  std::int32_t max_length;
+  std::uint8_t editable;
+};
+extern const PlaylistColumn Playlist_Column_Table[kPlaylistColumns];
+
+// Popup-menu commands.
+namespace plmenu {
+inline constexpr unsigned kLoad = 1, kGoto = 2, kPreview = 3, kInsertNew = 4, kInsertNext = 5, kRemove = 6,
+                          kCopy = 7, kPaste = 8, kInsertClip = 9, kDisplay = 10;
+}
+
+class TFFormPlaylist : public plat::ui::Form {
+ public:
+  TFFormPlaylist();
+  ~TFFormPlaylist() override;
+
+  void FormCanResize(int& width, int& height, bool& allow);
+  void FormClose(bool& hide);
+  void FormResize();
+  void FormShow();
+  void StringGrid1KeyDown(int& key, unsigned shift);
+  void StringGrid1DrawCell(plat::gfx::Canvas& c, int col, int row, const plat::ui::Rect& r, unsigned state);
+  void StringGrid1MouseDown(plat::ui::Button b, unsigned shift, plat::ui::Point p);
+  void StringGrid1SelectCell(int col, int row, bool& can_select);
+  void StringGrid1MouseUp(plat::ui::Button b, unsigned shift, plat::ui::Point p);
+  void ScrollBarScroll(int code, int& pos);
+  void StringGrid1TopLeftChanged();
+  void StringGrid1ColumnMoved(int from, int to);
+  void StringGrid1DblClick();
+  void Edit1Exit();
+  void Memo1Exit();
+  void Edit1KeyDown(int& key, unsigned shift);
+  void Memo1KeyDown(int& key, unsigned shift);
+  void StringGrid1RowMoved(int from, int to);
+  void PopupMenu1Popup();
+  void menuLOADClick();
+  void menuGOTOClick();
+  void menuPREVIEWClick();
+  void INSERTNEXTClick();
+  void INSERTNEWClick();
+  void REMOVEClick();
+  void COPYClick();
+  void PASTEClick();
+  void INSERTCLIPClick();
+  void DISPLAYClick();
+
+  plat::ui::StringGrid* StringGrid1;
+  plat::ui::Memo* Memo1;
+  plat::ui::MaskEdit* Edit1;
+  plat::ui::ScrollBarControl* ScrollBar;
+  plat::ui::MenuComponent PopupMenu1;
+
+  // Run-time state.
+  int selected_row = 0;
+  int selected_col = 0;
+  int followed_page = -1;
+  int last_page_count = -1;
+  int zoom_mode = 0;
+  int applied_zoom = 0;
+  bool clipboard_filled = false;
+  bool edit_cancelled = false;
+  bool comment_area = false;
+  bool keyboard_continuation = false;
+  bool renaming = false;
+
+ private:
+  // The double click of a keyboard move: opens the editor on the selected cell.
+  void OpenEditor();
+  void MoveEditorRight(int direction);
+  void ScrollSelectedIntoView();
+};
+
+// The form (created on first use when start-up has not made it).
+TFFormPlaylist& FFormPlaylist();
+void Playlist_CreateForm();
+void Playlist_DestroyForm();
+
+bool Playlist_IsPageRow(int row);
+std::string Playlist_ColumnTitle(int id);
+void Playlist_StoreColumnOrder();
+int Playlist_ColumnPosition(int id);
+void Playlist_StoreRows();
+// value 255 for the blank text; accepted when min <= value <= max.
+int Playlist_ParseByte(const std::string& text, int max, int min, const std::string& blank, bool& accepted);
+std::string Playlist_FormatFade(std::int32_t tenths);
+std::int32_t Playlist_ParseFade(const std::string& text);
+// For the page of the selected row; 1 accepted.
+int Playlist_CheckPageName(const std::string& name);
+int Playlist_CheckPageNameFor(int page, const std::string& name);
+bool Playlist_CueInOrder(std::int32_t cue, int page);
+void Playlist_ReshowTimer();
+// Whether the re-show timer is waiting.
+bool Playlist_ReshowPending();

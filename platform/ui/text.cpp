@@ -480,7 +480,7 @@ void SpinEdit::PaintBackground(gfx::Canvas& c) {
   const Rect r = ClientRect();
   c.FillRect(r, color_);
   c.SetFont(font_);
-  c.SetTextColor(enabled() ? gfx::kBlack : kGrayText);
+  c.SetTextColor(enabled() ? text_color : kGrayText);
   c.SetBackgroundMode(gfx::BackgroundMode::Transparent);
   Rect t{2, 0, r.right - 16, r.bottom};
   const std::string text = typed_.empty() ? std::to_string(value_) : typed_;

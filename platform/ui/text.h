@@ -127,6 +127,7 @@ class PLAT_API SpinEdit : public CustomControl {
  public:
   explicit SpinEdit(WinControl* parent);
   int min = 0, max = 100, increment = 1;
+  gfx::Rgb text_color = gfx::kBlack;  // while enabled
   int value() const { return value_; }
   void SetValue(int v);
   NotifyEvent on_change;

@@ -3,6 +3,9 @@
 #include <fstream>
 #include <set>
 
+#include "deskora/model/show_config.h"
+#include "deskora/windows/playlist.h"
+#include "deskora/windows/playlist_settings.h"
 #include "deskora/model/proclib.h"
 #include "deskora/model/show_file.h"
 #include "deskora/shell/message_box_seam.h"
@@ -165,15 +168,23 @@ TEST_F(Menus, ItemsOpenTheirScreensAndRefusedOnesDoNothing) {
   Want(kScreenMix);
   MainMenu_Click(M::MenuFileEdit);
   EXPECT_EQ(Wanted(), kScreenMix);
-  // Stand-ins of the windows still to come are reached.
+  // The windows behind the UTIL entries are reached.
   pending_show::calls.clear();
   MainMenu_Click(M::Synchro1);
   EXPECT_TRUE(Synchro_Form()->visible());
   EXPECT_FALSE(Synchro_Form()->Modal());
+  const bool shown = ShowCfg_Get(ShowCfgKey::PlaylistShow) != 0;
   MainMenu_Click(M::MenuUtilAutomation);
+  EXPECT_EQ(ShowCfg_Get(ShowCfgKey::PlaylistShow) != 0, !shown) << "the play list toggles";
+  bool settings = false;
+  plat::ui::PushModalScript([&](plat::ui::ModalContext& c) {
+    settings = c.window() == FPopupSettings().Handle();
+    c.Click("BtnCancel");
+  });
   MainMenu_Click(M::MenuUtilSettings);
-  EXPECT_EQ(pending_show::calls,
-            (std::vector<std::string>{"Playlist_ToggleVisible", "PlaylistSettings_ShowModal"}));
+  EXPECT_TRUE(settings) << "PLAYLIST SETTINGS opens";
+  PlaylistSettings_DestroyForm();
+  Playlist_DestroyForm();
 }
 
 TEST_F(Menus, ShortcutsReachTheirItemsOnlyFromTheMainWindow) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "deskora/shell/fonts.h"
+#include "tests/shell/autohide_probe.h"
 #include "tests/shell/shell_fixture.h"
 
 namespace {
@@ -150,11 +151,10 @@ TEST_F(DrawTest, TextAlignmentCodes) {
                {kAlignCentreY, {100, 50 - h / 2, 100 + w, 50 - h / 2 + h}},
                {kAlignCentre, {100 - w / 2, 50 - h / 2, 100 - w / 2 + w, 50 - h / 2 + h}},
                {kAlignRight, {100 - w, 50, 100, 50 + h}}};
+  AutoHideProbe probe;
   for (const auto& c : cases) {
-    pending_shell::Reset();
-    Draw_Text(100, 50, c.align, 3, 4, kTransparent, text);
-    ASSERT_EQ(pending_shell::autohide_reports.size(), 1u);
-    EXPECT_EQ(pending_shell::autohide_reports[0], c.report) << c.align;
+    const auto draw = [&] { Draw_Text(100, 50, c.align, 3, 4, kTransparent, text); };
+    EXPECT_TRUE(probe.Reports(draw, c.report[0], c.report[1], c.report[2], c.report[3])) << c.align;
   }
 }
 
@@ -211,10 +211,10 @@ TEST_F(TextPixels, AmpersandUnderlinesTheNextCharacter) {
   // A trailing '&' is dropped.
   EXPECT_TRUE(Toolkit(2, 10, 20, "Save&") == Direct(2, 10, 20, "Save"));
   // The reported width is the whole text's, '&' included.
-  pending_shell::Reset();
-  Draw_Text(10, 20, kAlignLeft, 2, 4, kTransparent, "&Save");
-  ASSERT_EQ(pending_shell::autohide_reports.size(), 1u);
-  EXPECT_EQ(pending_shell::autohide_reports[0][2], 10 + Draw_TextWidth(2, "&Save"));
+  AutoHideProbe probe;
+  const auto draw = [] { Draw_Text(10, 20, kAlignLeft, 2, 4, kTransparent, "&Save"); };
+  EXPECT_TRUE(probe.CornerInColumn(draw, 10 + Draw_TextWidth(2, "&Save")));
+  EXPECT_FALSE(probe.CornerInColumn(draw, 10 + Draw_TextWidth(2, "Save")));
   EXPECT_GT(Draw_TextWidth(2, "&Save"), Draw_TextWidth(2, "Save"));
 }
 
@@ -367,16 +367,13 @@ TEST_F(DrawTest, WhatEachPrimitiveReports) {
                              }()).height}}},
       {"MoveTo", [] { Draw_MoveTo(5, 5); }, {}},
   };
+  AutoHideProbe probe;
   for (const auto& c : cases) {
-    pending_shell::Reset();
-    c.draw();
-    EXPECT_EQ(pending_shell::autohide_reports, c.reports) << c.name;
+    if (c.reports.empty()) EXPECT_FALSE(probe.DrawsAnything(c.draw)) << c.name;
+    for (const auto& r : c.reports) EXPECT_TRUE(probe.Reports(c.draw, r[0], r[1], r[2], r[3])) << c.name;
   }
-  pending_shell::Reset();
-  Draw_FramedLabel(10, 20, 100, 50, 7, 4, "EQ");
-  EXPECT_EQ(pending_shell::autohide_reports.size(), 9u) << "two rectangles and the caption";
-  EXPECT_EQ(pending_shell::autohide_reports.back()[0], 25);
-  EXPECT_EQ(pending_shell::autohide_reports.back()[1], 15);
+  // The caption's rectangle starts left of the frame's top line.
+  EXPECT_TRUE(probe.CornerAt([] { Draw_FramedLabel(10, 20, 100, 50, 7, 4, "EQ"); }, 25, 15));
 }
 
 TEST_F(DrawTest, PopupTargetAndPixelReadBack) {

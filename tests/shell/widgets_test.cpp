@@ -14,6 +14,7 @@
 #include "deskora/engine/tick_timers.h"
 #include "deskora/model/files.h"
 #include "deskora/shell/skin_regions.h"
+#include "tests/shell/autohide_probe.h"
 #include "tests/shell/shell_fixture.h"
 
 namespace {
@@ -53,10 +54,9 @@ TEST_F(WidgetTest, ButtonClickedWhenReleasedAfterAPressInside) {
   EXPECT_EQ(Button_Run(7, 40, 10, 80, 25, 0, "SAVE", 0, 0, 0), 1);
   EXPECT_EQ(Button_GetState(7), 2) << "redrawn up on the next pass";
   Event(0, 60, 20);
-  pending_shell::Reset();
-  EXPECT_EQ(Button_Run(7, 40, 10, 80, 25, 0, "SAVE", 0, 0, 0), 0);
+  AutoHideProbe probe;
+  EXPECT_TRUE(probe.DrawsAnything([] { EXPECT_EQ(Button_Run(7, 40, 10, 80, 25, 0, "SAVE", 0, 0, 0), 0); }));
   EXPECT_EQ(Button_GetState(7), 0);
-  EXPECT_FALSE(pending_shell::autohide_reports.empty());
 }
 
 TEST_F(WidgetTest, ButtonReleasedOutsideIsNotClicked) {
@@ -138,9 +138,9 @@ TEST_F(WidgetTest, ButtonFaceIsStretchedFromItsPiece) {
 
 TEST_F(WidgetTest, CheckBoxTogglesAndRedrawsOnlyWhenTheResultChanges) {
   Event(0);
-  pending_shell::Reset();
-  EXPECT_EQ(CheckBox_Run(4, 50, 50, 0, "MUTE", 2, 0, 0, 0), 0);
-  EXPECT_TRUE(pending_shell::autohide_reports.empty()) << "nothing changed: no draw";
+  AutoHideProbe probe;
+  EXPECT_FALSE(probe.DrawsAnything([] { EXPECT_EQ(CheckBox_Run(4, 50, 50, 0, "MUTE", 2, 0, 0, 0), 0); }))
+      << "nothing changed: no draw";
   CheckBox_InvalidateAll();
   EXPECT_EQ(CheckBox_Run(4, 50, 50, 0, "MUTE", 2, 0, 0, 0), 0);
   EXPECT_TRUE(SameAsSkin(skin::kCheckClear, 50, 50));
@@ -368,10 +368,10 @@ TEST_F(WidgetTest, KnobDrawsWhenDirtyAndSteps) {
   EXPECT_EQ(At(200 + 7 - 1, 200 + 7 - 1), Colour(226)) << "the pointer toward (x + 7, y + 7)";
   EXPECT_TRUE(SameAsSkin(skin::kKnobValueOn, 200 - 29, 219) == false) << "the value text is over the box";
   EXPECT_EQ(Back().At(200 - 29, 219), Draw_Image(kImageSkin).At(660, 99));
-  pending_shell::Reset();
   Event(0);
-  Knob_Draw(200, 200, 192, "+6.0", 227, 31, true, "GAIN", &dirty, 1);
-  EXPECT_TRUE(pending_shell::autohide_reports.empty()) << "clean: nothing drawn";
+  AutoHideProbe probe;
+  EXPECT_FALSE(probe.DrawsAnything([&] { Knob_Draw(200, 200, 192, "+6.0", 227, 31, true, "GAIN", &dirty, 1); }))
+      << "clean: nothing drawn";
   Event(146, 205, 205);
   EXPECT_EQ(Knob_Draw(200, 200, 100, "", 227, 31, true, "GAIN", &dirty, 3), -3);
   Event(147, 195, 195);

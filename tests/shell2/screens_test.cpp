@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "deskora/shell/message_box_seam.h"
+#include "tests/model/playlist_witness.h"
 #include "deskora/shell/popups.h"
 
 #include <string>
@@ -143,13 +145,14 @@ TEST_F(ScreensTest, MainViewsWriteThePreviousMainView) {
 }
 
 TEST_F(ScreensTest, GlobalKeysActAfterTheScreenUnlessItClearedTheEvent) {
+  msgbox_seam::Reset();
   InputEvent_Set(75);  // Alt+X
   Screen_Run();
-  EXPECT_EQ(pending_show::CallsNamed("Hotkey_ToggleMidiIn").size(), 1u);
+  EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_OkCancel").size(), 1u);
   g_run_clears_event = true;
   InputEvent_Set(75);
   Screen_Run();
-  EXPECT_EQ(pending_show::CallsNamed("Hotkey_ToggleMidiIn").size(), 1u);
+  EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_OkCancel").size(), 1u);
 }
 
 TEST_F(ScreensTest, RefreshAfterPageChangeRunsItsStepsInOrder) {
@@ -158,8 +161,10 @@ TEST_F(ScreensTest, RefreshAfterPageChangeRunsItsStepsInOrder) {
   HwSync_ClearEffectsResync();
   Desk_ResetOutputState();
   Desk_SetLed(4, 1);
+  PlaylistWitness playlist;
   Screen_RefreshAfterPageChange();
-  EXPECT_EQ(pending_show::calls, (std::vector<std::string>{"StatusBar_Draw 1", "Playlist_ApplyLayout"}));
+  EXPECT_EQ(pending_show::calls, (std::vector<std::string>{"StatusBar_Draw 1"}));
+  EXPECT_TRUE(playlist.LayoutApplied());
   EXPECT_TRUE(HwSync_ResendPending());
   EXPECT_EQ(HwSync_GetEffectsResync(), 1);
   EXPECT_TRUE(HwSync_IsCheckRequested());

@@ -26,7 +26,8 @@
 #include "deskora/model/show_file.h"
 #include "deskora/model/system_config.h"
 #include "deskora/model/timecode.h"
-#include "deskora/pending_nav_hooks.h"
+#include "deskora/windows/playlist.h"
+#include "tests/shell/autohide_probe.h"
 #include "deskora/pending_shell_hooks.h"
 #include "deskora/pending_show_hooks.h"
 #include "deskora/shell/draw.h"
@@ -185,16 +186,23 @@ TEST_F(StatusBarTest, ForcedBarDrawsEveryFieldInOrder) {
   // The background behind them is the main window's picture; the caption strip is the skin's.
   EXPECT_EQ(At(150, 30), Source(kImageBackground, 150, 30));
   EXPECT_EQ(At(299, 2), Source(kImageSkin, 299, 2));
-  // The repaints do not hide the play list.
-  EXPECT_EQ(pending_shell::autohide_suspends, (std::vector<int>{1, 0, 1, 0, 1, 0}));
+  // The crossfade, timecode and clock repaints do not hide the play list, and the suspension
+  // ends with them.
+  AutoHideProbe probe;
+  EXPECT_FALSE(probe.DrawsAnything([] {
+    StatusBar_DrawCrossfade(1);
+    StatusBar_DrawTimecode(1);
+    StatusBar_DrawClock(1);
+  }));
+  EXPECT_TRUE(probe.DrawsAnything([] { Draw_Pixel(300, 20, 4); }));
 }
 
 TEST_F(StatusBarTest, FieldsRepaintOnlyWhatChanged) {
   StatusBar_Draw(1);
   texts_.clear();
-  StatusBar_Draw(0);
+  AutoHideProbe probe;
+  EXPECT_FALSE(probe.DrawsAnything([] { StatusBar_Draw(0); }));
   EXPECT_TRUE(texts_.empty());
-  EXPECT_EQ(pending_shell::autohide_suspends.size(), 6u);
   State_Set(StateKey::MidiOut, 1);
   StatusBar_SetLocalTimeForTests([] { return ClockTime{9, 5, 8}; });
   StatusBar_Draw(0);
@@ -215,7 +223,7 @@ TEST_F(StatusBarTest, LinkStatusTextsAndTheErrorFlag) {
   };
   for (const auto& c : cases) {
     recording_kavi::status = c.status;
-    pending_nav::preview_form_open = c.preview;
+    Playlist_SetPreviewForm(c.preview ? &FFormPlaylist() : nullptr);
     for (int error : {0, 1}) {
       // A DSP board of a version the console does not work with sets the error byte.
       HwSync_ResetForTest();
@@ -231,7 +239,8 @@ TEST_F(StatusBarTest, LinkStatusTextsAndTheErrorFlag) {
       EXPECT_EQ(At(194, 22), Colour(error != 0 ? 66 : c.background)) << c.text << error;
     }
   }
-  pending_nav::preview_form_open = false;
+  Playlist_SetPreviewForm(nullptr);
+  Playlist_DestroyForm();
   Kavi_SystemRecord().racks[0].slots[KAVI_SLOT_DSP].board_type = BOARD_EMPTY;
   HwSync_ResetForTest();
 }

@@ -17,6 +17,8 @@
 #include "deskora/shell/message_box_seam.h"
 #include "deskora/shell/message_boxes.h"
 #include "deskora/windows/page_groups.h"
+#include "deskora/windows/playlist.h"
+#include "deskora/windows/playlist_settings.h"
 #include "deskora/windows/text_entry.h"
 #include "platform/sys/module.h"
 #include "platform/ui/application.h"
@@ -47,6 +49,8 @@ class WindowsHarness {
     ForgetIdleSteps();
     plat::ui::SetMessageHook(nullptr);
     PageGroups_DestroyForms();
+    PlaylistSettings_DestroyForm();
+    Playlist_DestroyForm();
     TextEntry_DestroyForms();
     MsgBox_DestroyForms();
     MainWindow_Destroy();

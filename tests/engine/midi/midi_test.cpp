@@ -26,6 +26,7 @@
 #include "deskora/shell/message_box_seam.h"
 #include "deskora/shell/message_boxes.h"
 #include "deskora/shell/startup.h"
+#include "deskora/windows/playlist.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/module.h"
 #include "platform/sys/settings.h"
@@ -294,10 +295,14 @@ TEST_F(FollowTest, NothingWithoutANewTimecodeOrOutsideFollowMode) {
 TEST_F(FollowTest, LearnModeStoresTheIncomingTimecodeAsTheCue) {
   State_Set(StateKey::TimecodeMode, 2);
   Midi_SetTimecodeForTests(Tc(0, 1, 2, 3));
+  Playlist_CreateForm();
+  Playlist_Refresh();
   Timecode_LearnCue(3);
   EXPECT_EQ(static_cast<PackedTimecode>(Page_GetHeaderLong(3, PageSection::Header, 0, PageField::TimecodeTrigger)),
             Tc(0, 1, 2, 3));
-  EXPECT_EQ(pending_show::CallsNamed("Playlist_FillRow"), std::vector<std::string>{"Playlist_FillRow 3"});
+  EXPECT_EQ(FFormPlaylist().StringGrid1->Cell(Playlist_ColumnPosition(plcol::kMtc), 3 + 2), "00.01.02.03")
+      << "the play list's row shows it";
+  Playlist_DestroyForm();
 }
 
 // ---- Against the simulated device ----

@@ -14,14 +14,14 @@
 #include "deskora/model/pan_law.h"
 #include "deskora/model/system_info.h"
 #include "deskora/model/topology.h"
-#include "deskora/pending_nav_hooks.h"
+#include "deskora/windows/playlist.h"
 #include "tests/model/files/show_fixture.h"
 
 class ConsoleTest : public ShowModelTest {
  protected:
   void SetUp() override {
     ShowModelTest::SetUp();
-    pending_nav::Reset();
+    Playlist_DestroyForm();
     Xfade_Reset();
     Gain_ResetMonitorSources();
     Pan_ResetPairTracking();
@@ -37,9 +37,20 @@ class ConsoleTest : public ShowModelTest {
   }
   void TearDown() override {
     Disk_SetSpaceQuery(nullptr);
-    pending_nav::Reset();
+    Playlist_DestroyForm();
     Xfade_Reset();
     ShowModelTest::TearDown();
+  }
+
+  // The play list's MTC cell of a page; MarkPlaylistMtcCell puts there a text no fill
+  // writes, so that a fill of the row shows.
+  static std::string PlaylistMtcCell(int page) {
+    return FFormPlaylist().StringGrid1->Cell(Playlist_ColumnPosition(plcol::kMtc), page + 2);
+  }
+  static void MarkPlaylistMtcCell(int page) {
+    Playlist_CreateForm();
+    Playlist_Refresh();
+    FFormPlaylist().StringGrid1->SetCellText(Playlist_ColumnPosition(plcol::kMtc), page + 2, "?");
   }
 
   static void Kind(int strip, int kind, int member = 0) {

@@ -8,6 +8,7 @@
 #include "deskora/model/io_names.h"
 #include "platform/sys/clock.h"
 #include "console_fixture.h"
+#include "deskora/model/timecode.h"
 
 namespace {
 
@@ -82,10 +83,13 @@ TEST_F(Crossfade, RunsToTheTargetAndChains) {
 
   // Next pass: the page change, and on to page 2 (page 1 does not stop the chain).
   Calls();
+  MarkPlaylistMtcCell(2);
   Xfade_Step();
   calls = Calls();
   EXPECT_EQ(State_Get(StateKey::CurrentPage), 1);
-  EXPECT_TRUE(Called(calls, "Playlist_FillRow 2"));
+  EXPECT_EQ(PlaylistMtcCell(2), Timecode_Format(static_cast<PackedTimecode>(Page_GetHeaderLong(
+                                    2, PageSection::Header, 0, PageField::TimecodeTrigger))))
+      << "the learnt cue shows in its row";
   EXPECT_EQ(Now(0), (Values{50, 0, 10, 10, 0})) << "the page left keeps its own values";
   EXPECT_EQ(Xfade_IsRunning(), 1);
   EXPECT_EQ(Xfade_GetTargetPage(), 2);
@@ -106,12 +110,13 @@ TEST_F(Crossfade, RunsToTheTargetAndChains) {
 
 TEST_F(Crossfade, ChainFlagStopsOnTheTarget) {
   Put(1, PageSection::Header, 0, PageField::ChainOff, 0, 0, 1);
+  MarkPlaylistMtcCell(2);
   Xfade_Start(1);
   StepAfter(milliseconds(2000));
   Xfade_Step();
   EXPECT_EQ(Xfade_IsRunning(), 0);
   EXPECT_EQ(State_Get(StateKey::CurrentPage), 1);
-  EXPECT_FALSE(Called(Calls(), "Playlist_FillRow 2"));
+  EXPECT_EQ(PlaylistMtcCell(2), "?") << "page 2 was not reached";
 }
 
 TEST_F(Crossfade, EndingEvents) {

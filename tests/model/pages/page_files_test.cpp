@@ -1,3 +1,4 @@
+#include "tests/model/playlist_witness.h"
 #include "deskora/shell/screens.h"
 #include "deskora/model/page_files.h"
 
@@ -37,6 +38,7 @@ TEST_F(PageFilesTest, SaveThenLoadIsByteEqual) {
   EXPECT_EQ(ReadAll(PagePath("SONG", "FX")), (std::vector<std::uint8_t>{0, 0, 0, 0}));
 
   const auto xfade = Rec(PageBuf_XfadeSource()).bytes;
+  PlaylistWitness playlist;
   EXPECT_EQ(PageFile_Load(4, 2, "SHOW1", "SONG"), 1);
   auto expected = Rec(3).bytes;
   EXPECT_EQ(Rec(4).bytes, expected);
@@ -44,7 +46,7 @@ TEST_F(PageFilesTest, SaveThenLoadIsByteEqual) {
   EXPECT_EQ(Rec(PageBuf_XfadeSource()).bytes, xfade);
   // The load and the screens' refresh after it ask for a resource check.
   EXPECT_TRUE(HwSync_IsCheckRequested());
-  EXPECT_EQ(pending_show::CallsNamed("Playlist_ApplyLayout").size(), 1u);
+  EXPECT_TRUE(playlist.LayoutApplied());
   EXPECT_TRUE(ShownTexts().empty());
 }
 
@@ -87,11 +89,12 @@ TEST_F(PageFilesTest, SavingTheCurrentPageSavesTheShow) {
 
 TEST_F(PageFilesTest, AMissingFileGivesADefaultPageUnderItsName) {
   MakePage(4, "OLD");
+  PlaylistWitness playlist;
   EXPECT_EQ(PageFile_Load(4, 2, "SHOW1", "NONE"), 1);
   EXPECT_EQ(Page_GetText(4, PageSection::Header, 0, PageField::PageName), "NONE");
   EXPECT_EQ(Page_Get(4, PageSection::Strips, 4, PageField::Level), -960);
   EXPECT_TRUE(ShownTexts().empty());
-  EXPECT_TRUE(pending_show::CallsNamed("Playlist_ApplyLayout").empty());
+  EXPECT_FALSE(playlist.LayoutApplied());
   // An empty name: defaults, nothing read.
   EXPECT_EQ(PageFile_Load(4, 2, "SHOW1", ""), 1);
 }
@@ -112,13 +115,14 @@ TEST_F(PageFilesTest, LoadOnTheBuilderScreenOrSuppressedDoesNotRefresh) {
   MakePage(3, "SONG");
   ASSERT_EQ(PageFile_Save(3, 2, "SHOW1", "SONG"), 1);
   Screen_SetStateForTests({kScreenBuilder, 0, kScreenBuilder});
+  PlaylistWitness playlist;
   EXPECT_EQ(PageFile_Load(4, 2, "SHOW1", "SONG"), 1);
   Screen_SetStateForTests({kScreenNone, 0, kScreenNone});
   PageFile_SuppressNextRefresh();
   EXPECT_EQ(PageFile_Load(4, 2, "SHOW1", "SONG"), 1);
-  EXPECT_TRUE(pending_show::CallsNamed("Playlist_ApplyLayout").empty());
+  EXPECT_FALSE(playlist.LayoutApplied());
   EXPECT_EQ(PageFile_Load(4, 2, "SHOW1", "SONG"), 1);  // the flag lasts one load
-  EXPECT_EQ(pending_show::CallsNamed("Playlist_ApplyLayout").size(), 1u);
+  EXPECT_TRUE(playlist.LayoutApplied());
 }
 
 TEST_F(PageFilesTest, NamesThatLeaveTheShowFolderAreRefused) {
@@ -132,10 +136,11 @@ TEST_F(PageFilesTest, NamesThatLeaveTheShowFolderAreRefused) {
 TEST_F(PageFilesTest, ExistsDeleteAndSaveCurrent) {
   MakePage(0, "SONG");
   EXPECT_FALSE(PageFile_Exists("SHOW1", "SONG"));
+  PlaylistWitness playlist;
   PageFile_SaveCurrent("SONG");
   EXPECT_TRUE(PageFile_Exists("SHOW1", "SONG"));
   EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_Flash"), std::vector<std::string>{"MsgBox_Flash PAGE SAVING.. 2 4"});
-  EXPECT_EQ(pending_show::CallsNamed("Playlist_Refresh").size(), 1u);
+  EXPECT_TRUE(playlist.Refreshed());
   const int beeps = Util_BeepCount();
   PageFile_Delete("SHOW1", "SONG");
   EXPECT_FALSE(PageFile_Exists("SHOW1", "SONG"));

@@ -94,7 +94,7 @@ TEST_F(PageNav, PreviewInAndOut) {
   // Looking at another page in preview, then back: the console returns to the page shown in
   // preview, and the link is checked and the boards read again.
   State_Set(StateKey::CurrentPage, 2);
-  pending_nav::preview_form_open = true;
+  Playlist_SetPreviewForm(&FFormPlaylist());
   Calls();
   // Without hardware the boards are read from the board table.
   State_SetAt(StateKey::BoardTable, 3, 0, 0, 2);
@@ -107,14 +107,13 @@ TEST_F(PageNav, PreviewInAndOut) {
   EXPECT_EQ(recording_kavi::status_puts.back(), kKaviNoSystem);
   EXPECT_EQ(State_Get(StateKey::CurrentPage), 1);
   EXPECT_EQ(Kavi_SystemRecord().racks[0].slots[3].board_type, 2) << "the boards are read again";
-  EXPECT_TRUE(Called(calls, "Playlist_SetPreviewForm null"));
-  EXPECT_FALSE(pending_nav::preview_form_open);
+  EXPECT_EQ(Playlist_GetPreviewForm(), nullptr) << "the preview marker is cleared";
 }
 
 TEST_F(PageNav, OpenPreviewIsLeftFirst) {
   recording_kavi::status = kKaviOffLine;
   Sel_SetPreviewPage(2);
-  pending_nav::preview_form_open = true;
+  Playlist_SetPreviewForm(&FFormPlaylist());
   State_Set(StateKey::CurrentPage, 0);
   Page_GotoNext(0, 1);  // back to preview page 2, the last: nothing more
   EXPECT_EQ(recording_kavi::status_puts.front(), kKaviInit);
@@ -122,7 +121,7 @@ TEST_F(PageNav, OpenPreviewIsLeftFirst) {
   EXPECT_TRUE(Leds().empty());
 
   recording_kavi::status = kKaviOffLine;
-  pending_nav::preview_form_open = true;
+  Playlist_SetPreviewForm(&FFormPlaylist());
   Sel_SetPreviewPage(1);
   Page_GotoPrevious(0);
   EXPECT_EQ(State_Get(StateKey::CurrentPage), 0);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "tests/model/playlist_witness.h"
 #include "deskora/shell/screens.h"
 
 #include <algorithm>
@@ -160,6 +161,7 @@ TEST_F(ShowBuild, NewFromNameKeepsTheLayout) {
   State_Set(StateKey::CurrentPage, 0);
   Monitor_SetSoloInPlaceForTests(true);
   Desk_ResetOutputState();  // the followers' faders are marked for a resend
+  PlaylistWitness playlist;
   Show_NewFromName("FRESH", "FIRST");
   EXPECT_EQ(State_GetName(StateKey::ShowName, 0), "FRESH");
   EXPECT_EQ(Page_Get(PageBuf_Live(), PageSection::Mixes, 5, PageField::Owner), 42);
@@ -175,7 +177,7 @@ TEST_F(ShowBuild, NewFromNameKeepsTheLayout) {
     if (follower) EXPECT_EQ(Desk_OutputState().faders[static_cast<std::size_t>(f)].resend, 1) << f;
   }
   EXPECT_FALSE(Monitor_IsSoloInPlace());
-  EXPECT_EQ(calls.back(), "Playlist_ApplyLayout") << "the page-change refresh runs last";
+  EXPECT_TRUE(playlist.LayoutApplied()) << "the page-change refresh lays the play list out";
   EXPECT_TRUE(HwSync_IsCheckRequested()) << "and asks for a resource check";
 }
 

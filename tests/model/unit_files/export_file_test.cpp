@@ -1,5 +1,6 @@
 // The export file: the difference codec, the system report, a show's round trip between
 // data folders, and files that are refused whole.
+#include "tests/model/playlist_witness.h"
 #include "deskora/model/export_file.h"
 
 #include <gtest/gtest.h>
@@ -218,6 +219,7 @@ TEST_F(ExportTest, ThreePageShowArrivesByteForByteInAnotherDataFolder) {
   BuildShow("HOME", 2, 2);
   pending_show::calls.clear();
   const int beeps = Util_BeepCount();
+  PlaylistWitness playlist;
 
   DeskFile_Import(ExportPath().string(), ".12J");
   EXPECT_TRUE(ShownTexts().empty());
@@ -229,13 +231,7 @@ TEST_F(ExportTest, ThreePageShowArrivesByteForByteInAnotherDataFolder) {
   }
   EXPECT_TRUE(std::filesystem::exists(elsewhere / "FILES12J" / "TOUR" / "TOUR.CFG"));
   // Saved, then page 0, the resource check and the play list.
-  std::vector<std::string> steps;
-  for (const auto& c : pending_show::calls) {
-    if (c == "Playlist_Refresh") {
-      if (steps.empty() || steps.back() != c) steps.push_back(c);
-    }
-  }
-  EXPECT_EQ(steps, (std::vector<std::string>{"Playlist_Refresh"}));
+  EXPECT_TRUE(playlist.Refreshed());
   EXPECT_TRUE(HwSync_IsCheckRequested());
   EXPECT_EQ(Util_BeepCount(), beeps + 1);
   std::filesystem::current_path(root_);
