@@ -20,6 +20,7 @@
 #include "deskora/model/system_config.h"
 #include "deskora/model/system_config_file.h"
 #include "deskora/model/topology.h"
+#include "deskora/windows/playlist.h"
 
 int main(int argc, char** argv) {
   if (argc != 2 || ::chdir(argv[1]) != 0) {
@@ -35,6 +36,8 @@ int main(int argc, char** argv) {
   SysCfg_Set(10, 0);
   SysCfg_Set(40, 0);
   Show_NewFromName("REHEARSE", "PAGE1");
+  // A new show keeps the console's play-list layout; there is none here yet.
+  Playlist_ResetLayout();
   // Core c: 0050.C21A.0101 + c, word w at 8w + 2c.
   for (int core = 0; core < 4; ++core) {
     const int mac[3] = {0x0050, 0xC21A, 0x0101 + core};

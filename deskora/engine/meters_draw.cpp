@@ -8,6 +8,7 @@
 #include "deskora/model/page_objects.h"
 #include "deskora/model/selection.h"
 #include "deskora/shell/draw.h"
+#include "deskora/windows/playlist.h"
 #include "platform/gfx/pictures.h"
 
 namespace {
@@ -105,12 +106,14 @@ int Meter_BarHeight(int code, int height, int step) {
 
 void Meter_DrawBar(int x, int y, int image_x, int image_y, int height, int width, int dest_x, int dest_y, int table,
                    int index, int style) {
+  const PlaylistAutoHideSuspended meters_do_not_hide_the_play_list;
   // A meter without a source shows dark.
   const Codes codes = TableCodes(table, index).value_or(Codes{});
   DrawCodes(codes, x, y, image_x, image_y, height, width, dest_x, dest_y, style);
 }
 
 void Meter_DrawMaster() {
+  const PlaylistAutoHideSuspended meters_do_not_hide_the_play_list;
   if (Meter_Tables().redraw != 0) {
     Draw_FillRect(kMasterX, kMasterY, kMasterX + kMasterW - 1, kMasterY + kMasterH - 1, 0, kUnlit);
     Draw_Rect(kMasterX, kMasterY, kMasterX + kMasterW, kMasterY + kMasterH, 22);
@@ -140,6 +143,7 @@ int Meter_GrDisplayCode(double x) {
 }
 
 void Meter_DrawSelected() {
+  const PlaylistAutoHideSuspended meters_do_not_hide_the_play_list;
   if (Meter_Tables().redraw != 0) {
     Draw_FillRect(kSelectedX, kSelectedY, kSelectedX + kSelectedW - 1, kSelectedY + kSelectedH - 1, 0, kUnlit);
     Draw_Rect(kSelectedX, kSelectedY, kSelectedX + kSelectedW, kSelectedY + kSelectedH, 22);

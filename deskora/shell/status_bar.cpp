@@ -87,14 +87,7 @@ ClockTime LocalTime() {
   return ClockTime{tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
-// The status bar's repaint must not hide the floating play list.
-class AutoHideSuspended {
- public:
-  AutoHideSuspended() { Playlist_SuspendAutoHide(1); }
-  ~AutoHideSuspended() { Playlist_SuspendAutoHide(0); }
-  AutoHideSuspended(const AutoHideSuspended&) = delete;
-  AutoHideSuspended& operator=(const AutoHideSuspended&) = delete;
-};
+using AutoHideSuspended = PlaylistAutoHideSuspended;
 
 bool Clicked(int left, int top, int right, int bottom) {
   return InputEvent_IsInRect(kLeftPress, left, top, right, bottom);

@@ -349,6 +349,7 @@ plat::ui::Form* Playlist_GetPreviewForm() { return g_preview; }
 void Playlist_SetPreviewForm(plat::ui::Form* form) { g_preview = form; }
 
 void Playlist_SuspendAutoHide(int on) { g_autohide_suspended = on != 0; }
+bool Playlist_IsAutoHideSuspended() { return g_autohide_suspended; }
 
 void Playlist_ReshowTimer() { g_reshow = true; }
 bool Playlist_ReshowPending() { return ReshowTimer().pending() || g_reshow; }

@@ -26,9 +26,23 @@ void Playlist_SetPreviewForm(plat::ui::Form* form);
 // Called by the drawing toolkit with each rectangle it painted: hides the floating play
 // list (and arms its re-show) when the screen draws under it.
 void Playlist_CheckAutoHide(int left, int top, int right, int bottom);
-// 1 suspends that test while the status bar repaints its crossfade, timecode and clock
-// fields; 0 ends the suspension.
+// 1 suspends that test while the meters and the status bar's crossfade, timecode and clock
+// fields repaint; 0 ends the suspension.
 void Playlist_SuspendAutoHide(int on);
+bool Playlist_IsAutoHideSuspended();
+
+// Suspends the auto-hide test for its lifetime: drawing that runs every pass (meters, the
+// status bar's live fields) must not hide the play list.
+class PlaylistAutoHideSuspended {
+ public:
+  PlaylistAutoHideSuspended() : was_(Playlist_IsAutoHideSuspended()) { Playlist_SuspendAutoHide(1); }
+  ~PlaylistAutoHideSuspended() { Playlist_SuspendAutoHide(was_ ? 1 : 0); }
+  PlaylistAutoHideSuspended(const PlaylistAutoHideSuspended&) = delete;
+  PlaylistAutoHideSuspended& operator=(const PlaylistAutoHideSuspended&) = delete;
+
+ private:
+  bool was_;  // nested guards end where they began
+};
 
 // Applies the play list's stored layout.
 void Playlist_ApplyLayout();

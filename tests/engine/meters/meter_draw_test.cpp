@@ -15,6 +15,7 @@
 #include "deskora/shell/skin_regions.h"
 #include "platform/gfx/image_file.h"
 #include "platform/gfx/pictures.h"
+#include "tests/shell/autohide_probe.h"
 
 namespace {
 
@@ -164,6 +165,26 @@ TEST_F(MeterDraw, StaticPartsOnlyOnARedrawRequest) {
   Meter_RequestRedraw();
   Meter_DrawMaster();
   EXPECT_TRUE(RowsAre(738, 88, 98, 25));
+}
+
+// Meters repaint every pass: they never hide the floating play list over them, and a guard
+// nested in another (the status bar's) leaves the outer one in force.
+TEST_F(MeterDraw, MetersDoNotHideThePlayList) {
+  const skin::Region& cl = skin::kMeterStripLevel;
+  const skin::Region& cp = skin::kMeterStripPeak;
+  AutoHideProbe probe;
+  EXPECT_FALSE(probe.DrawsAnything([&] {
+    Meter_RequestRedraw();
+    Meter_DrawMaster();
+    Meter_DrawSelected();
+    Meter_DrawBar(cl.x1, cl.y1, cp.x1, cp.y1, cl.Height(), cl.Width(), 300, 60, 1, 0, 0);
+  }));
+  EXPECT_FALSE(probe.DrawsAnything([&] {
+    const PlaylistAutoHideSuspended outer;
+    Meter_DrawMaster();
+    Draw_Pixel(300, 20, 4);
+  }));
+  EXPECT_TRUE(probe.DrawsAnything([] { Draw_Pixel(300, 20, 4); }));
 }
 
 }  // namespace
