@@ -36,6 +36,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/test_hooks.h"
 #include "platform/ui/window.h"
+#include "tests/engine/kavi_link/simulated_rack.h"
 #include "tests/kavi/run_tree.h"
 #include "tests/model/model_fixture.h"
 
@@ -53,24 +54,7 @@ class PatchHardware : public ModelTest {
  protected:
   void SetUp() override {
     ModelTest::SetUp();
-    root_ = fs::temp_directory_path() / ("patch_hw_" + std::to_string(::getpid()));
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "DESKORA");
-    kavi_test::CopyFromRunTree(root_ / "kavi", {"kavi.so", "io32.so", "io32sim.so"});
-    std::ofstream(root_ / "kavi" / "io32.cfg") << "backend sim\nsim rack.sim\n";
-    std::ofstream(root_ / "kavi" / "rack.sim") << kRack;
-    old_cwd_ = fs::current_path();
-    fs::current_path(root_ / "DESKORA");
-    pending_show::Reset();
-    msgbox_seam::Reset();
-    KaviLink_ResetForTest();
-    ASSERT_EQ(Kavi_Bind(&Kavi_SystemRecord()), 0);
-    io32_ = std::make_unique<plat::sys::Library>(kavi_test::Load(root_ / "kavi" / "io32.so"));
-    KaviLink_Connect();
-    ASSERT_EQ(status_kavi(), kKaviLocal);
-    Boards_ReadConfiguration();
-    Boards_SetVersion(KAVI_SLOT_CONTROL, 0, 0, 7);
-    ASSERT_TRUE(Boards_HasDspBoard());
+    ASSERT_NO_FATAL_FAILURE(rack_.Enter("patch_hw_" + std::to_string(::getpid()), kRack));
     Screen_SetStateForTests({kScreenMix, 0, kScreenMix});
     SysCfg_Defaults();
     SysCfg_Set(29, 1);
@@ -104,14 +88,12 @@ class PatchHardware : public ModelTest {
     MainWindow_Destroy();
     plat::ui::ResetWindowSystem();
     Grid_ResetForTests();
-    io32_.reset();
-    fs::current_path(old_cwd_);
-    fs::remove_all(root_);
+    rack_.Leave();
     ModelTest::TearDown();
   }
   // The DSP's routing, "route N: input gain" lines by destination.
   std::map<int, int> Routes() const {
-    const auto dump = kavi_test::Need<Io32_SimDump_Fn>(*io32_, "Io32_SimDump");
+    const auto dump = kavi_test::Need<Io32_SimDump_Fn>(*rack_.io32, "Io32_SimDump");
     const int n = dump(nullptr, 0);
     std::string text(static_cast<std::size_t>(n) + 1, '\0');
     dump(text.data(), n + 1);
@@ -132,8 +114,7 @@ class PatchHardware : public ModelTest {
     InputEvent_Clear();
   }
 
-  fs::path root_, old_cwd_;
-  std::unique_ptr<plat::sys::Library> io32_;
+  SimulatedRackTree rack_;
 };
 
 TEST_F(PatchHardware, ADirectPatchReachesTheDspRouting) {

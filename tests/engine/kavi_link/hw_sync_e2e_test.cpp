@@ -24,6 +24,7 @@
 #include "deskora/shell/screens.h"
 #include "deskora/shell/startup.h"
 #include "platform/io32/io32.h"
+#include "tests/engine/kavi_link/simulated_rack.h"
 #include "tests/kavi/run_tree.h"
 #include "tests/model/model_fixture.h"
 
@@ -92,31 +93,13 @@ class HwSyncEndToEnd : public ModelTest {
   void SetUp() override {
     ModelTest::SetUp();
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root = fs::temp_directory_path() / ("hw_sync_e2e_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
-    fs::remove_all(root);
-    fs::create_directories(root / "DESKORA");
-    kavi_test::CopyFromRunTree(root / "kavi", {"kavi.so", "io32.so", "io32sim.so"});
-    std::ofstream(root / "kavi" / "io32.cfg") << "backend sim\nsim rack.sim\n";
-    std::ofstream(root / "kavi" / "rack.sim") << kRack;
-    old_cwd = fs::current_path();
-    fs::current_path(root / "DESKORA");
-    pending_show::Reset();
-    msgbox_seam::Reset();
-    KaviLink_ResetForTest();
-    ASSERT_EQ(Kavi_Bind(&Kavi_SystemRecord()), 0);
-    io32 = std::make_unique<plat::sys::Library>(kavi_test::Load(root / "kavi" / "io32.so"));
-    KaviLink_Connect();
-    ASSERT_EQ(status_kavi(), kKaviLocal);
-    Boards_ReadConfiguration();
-    Boards_SetVersion(KAVI_SLOT_CONTROL, 0, 0, 7);
-    ASSERT_TRUE(Boards_HasDspBoard());
+    ASSERT_NO_FATAL_FAILURE(
+        rack_.Enter("hw_sync_e2e_" + std::string(info->name()) + "_" + std::to_string(::getpid()), kRack));
     Screen_SetStateForTests({kScreenMix, 0, kScreenMix});
     BuildShow();
   }
   void TearDown() override {
-    io32.reset();
-    fs::current_path(old_cwd);
-    fs::remove_all(root);
+    rack_.Leave();
     ModelTest::TearDown();
   }
 
@@ -162,7 +145,7 @@ class HwSyncEndToEnd : public ModelTest {
   }
 
   Dump Read() const {
-    const auto dump = kavi_test::Need<Io32_SimDump_Fn>(*io32, "Io32_SimDump");
+    const auto dump = kavi_test::Need<Io32_SimDump_Fn>(*rack_.io32, "Io32_SimDump");
     const int n = dump(nullptr, 0);
     std::string text(static_cast<std::size_t>(n) + 1, '\0');
     dump(text.data(), n + 1);
@@ -170,7 +153,7 @@ class HwSyncEndToEnd : public ModelTest {
     return Parse(text);
   }
   void Sim(const char* lines) const {
-    ASSERT_EQ(kavi_test::Need<Io32_SimControl_Fn>(*io32, "Io32_SimControl")(lines), 0);
+    ASSERT_EQ(kavi_test::Need<Io32_SimControl_Fn>(*rack_.io32, "Io32_SimControl")(lines), 0);
   }
   // Stream bytes and register writes of one pass.
   std::pair<int, int> Pass() const {
@@ -183,8 +166,7 @@ class HwSyncEndToEnd : public ModelTest {
   // The code of a gain in dB (half-dB steps, 180 for 0 dB).
   static int Code(double db) { return static_cast<int>(std::trunc(db * 2.0)) + 180; }
 
-  fs::path root, old_cwd;
-  std::unique_ptr<plat::sys::Library> io32;
+  SimulatedRackTree rack_;
 };
 
 TEST_F(HwSyncEndToEnd, TheDspHoldsTheShowAndOnlyChangesFollow) {
