@@ -581,6 +581,9 @@ TEST_F(DeviceBoxesTest, Pictures) {
     (void)plat::ui::SaveScreenPng("/tmp/win3/config_cores_dropped.png");
     plat::ui::InjectKey(plat::ui::key::kEscape);
   });
+  // Entered as the operator does, so the list drops at its own width.
+  FWindowPATCH().ComboBoxes[0]->SetFocus();
+  plat::ui::ProcessMessages();
   FWindowPATCH().ComboBoxes[0]->DropDown();
   Patch_Leave();
 }
