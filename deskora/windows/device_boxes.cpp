@@ -162,6 +162,9 @@ void PlaceAlias(int box_index, int unit) {
   const Place p = kPlaces[unit];
   g_alias_unit[static_cast<std::size_t>(box_index)] = unit;
   box.SetText(UnitName(unit));
+  const std::uint32_t swatch = Draw_KindSwatchColour(unit);
+  box.text_color = swatch != kNoSwatch ? Bgr(swatch) : plat::gfx::kBlack;
+  box.Invalidate();
   box.SetBounds(plat::ui::Rect{p.x + 320 - box.Width(), p.y - 65, p.x + 320, p.y - 65 + box.Height()});
   box.SetVisible(true);
 }

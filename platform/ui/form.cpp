@@ -531,9 +531,11 @@ LResult WinControl::WndProc(unsigned m, WParam wp, LParam lp) {
       // A child edit whose colour the program set paints with it.
       if (wp && lp) {
         auto it = Objects().find(static_cast<WindowId>(lp));
-        if (it != Objects().end() && it->second->parent_ == this &&
-            it->second->OwnBackground(reinterpret_cast<ControlColors*>(wp)->background))
-          return 1;
+        if (it != Objects().end() && it->second->parent_ == this) {
+          auto& colors = *reinterpret_cast<ControlColors*>(wp);
+          const bool text = it->second->OwnTextColor(colors.text);
+          if (it->second->OwnBackground(colors.background) || text) return 1;
+        }
       }
       return Inherited(m, wp, lp);
     case msg::kKeyDown: {

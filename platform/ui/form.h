@@ -203,6 +203,11 @@ class PLAT_API WinControl : public Control {
     (void)background;
     return false;
   }
+  // The text colour this control's own class paints with, when the program set one.
+  virtual bool OwnTextColor(gfx::Rgb& text) const {
+    (void)text;
+    return false;
+  }
 
  protected:
   friend class Control;

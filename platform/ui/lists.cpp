@@ -232,6 +232,7 @@ void ComboBox::DropDown() {
     list.Add(items[i], static_cast<unsigned>(i + 1), static_cast<int>(i) == index_);
   if (list.empty()) return;
   const Rect r = GetWindowRect(window_);
+  list.min_width = dropped_width > 0 ? dropped_width : r.Width();
   const unsigned chosen = TrackPopupMenu(list, Point{r.left, r.bottom}, window_);
   if (chosen) Choose(static_cast<int>(chosen) - 1);
 }

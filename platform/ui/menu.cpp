@@ -85,6 +85,7 @@ bool PopupMenu::EnableSubmenu(std::string_view text, bool on) {
 
 PopupMenu PopupMenu::Shown() const {
   PopupMenu out;
+  out.min_width = min_width;
   for (const auto& i : items_) {
     if (!i.visible) continue;
     // A separator only between shown items.
@@ -160,7 +161,9 @@ Level OpenLevel(const PopupMenu& menu, Point at, WindowId owner, int flip_left =
     label = std::max(label, gfx::TextWidth(font, Plain(i.text)));
     shortcut = std::max(shortcut, gfx::TextWidth(font, Shortcut(i.text)));
   }
-  const int width = kCheckColumn + label + 8 + (shortcut ? shortcut + 24 : 0) + kArrowColumn;
+  const int border = GetFrameMetrics().border;
+  const int width = std::max(kCheckColumn + label + 8 + (shortcut ? shortcut + 24 : 0) + kArrowColumn,
+                             menu.min_width - 2 * border);
   Level l;
   l.menu = &menu;
   int y = 1;
@@ -169,7 +172,6 @@ Level OpenLevel(const PopupMenu& menu, Point at, WindowId owner, int flip_left =
     l.items.push_back(Rect{1, y, width - 1, y + h});
     y += h;
   }
-  const int border = GetFrameMetrics().border;
   Size outer{width + 2 * border, y + 1 + 2 * border};
   Rect work = GetWorkArea();
   int x = at.x, top = at.y;

@@ -43,6 +43,8 @@ class PLAT_API PopupMenu {
   PopupMenu Shown() const;
   const std::vector<Item>& items() const { return items_; }
   bool empty() const { return items_.empty(); }
+  // The least outer width of the menu's window; wider items widen it still.
+  int min_width = 0;
 
  private:
   Item* Find(unsigned command);

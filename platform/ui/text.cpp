@@ -71,6 +71,12 @@ bool Edit::OwnBackground(gfx::Rgb& background) const {
   return true;
 }
 
+bool Edit::OwnTextColor(gfx::Rgb& text) const {
+  if (!enabled()) return false;
+  text = text_color;
+  return true;
+}
+
 int Edit::SelStart() const {
   int a = 0, b = 0;
   EditGetSelection(window_, &a, &b);

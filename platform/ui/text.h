@@ -45,6 +45,8 @@ class PLAT_API Edit : public WinControl {
   // A colour of the program's own: the field's background from then on.
   void SetColor(gfx::Rgb c) override;
   bool OwnBackground(gfx::Rgb& background) const override;
+  gfx::Rgb text_color = gfx::kBlack;  // while enabled
+  bool OwnTextColor(gfx::Rgb& text) const override;
   NotifyEvent on_change;
 
  protected:

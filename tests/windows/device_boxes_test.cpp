@@ -16,10 +16,12 @@
 #include "deskora/model/le_bytes.h"
 #include "deskora/model/show_file.h"
 #include "deskora/model/system_config_file.h"
+#include "deskora/shell/draw.h"
 #include "deskora/shell/main_window.h"
 #include "deskora/shell/message_box_seam.h"
 #include "deskora/shell/message_boxes.h"
 #include "deskora/shell/screens.h"
+#include "deskora/shell/skin_regions.h"
 #include "deskora/windows/core_configs.h"
 #include "deskora/windows/device_boxes.h"
 #include "tests/windows/patch_window_fixture.h"
@@ -336,6 +338,91 @@ TEST_F(DeviceBoxesTest, ConflictsReenterOnlyAPatchScreen) {
   EXPECT_EQ(Screen_State().current, kScreenMix);
 }
 
+// The version lines of a slot: drawn from the boards, left blank while there is no system.
+TEST_F(DeviceBoxesTest, NoVersionsWhileThereIsNoSystem) {
+  EnterConfig(false);
+  const auto lines = [] {  // LOCAL's DSP slot: its version line and its "Dio" lines
+    DeviceBoxes_Draw(0);
+    const int x = 60 + 32 * 9, y = 110;
+    const auto& back = Draw_Image(kImageBackBuffer);
+    return std::pair{back.Crop(plat::gfx::Rect{x + 2, y + 14, x + 30, y + 28}),
+                     back.Crop(plat::gfx::Rect{x + 2, y + 64, x + 30, y + 94})};
+  };
+  SetKind(0, 9, 15);
+  const auto blank = lines();
+  Boards_SetVersion(9, 0, 0, 3);
+  Boards_SetVersion(9, 1, 0, 2);
+  Boards_SetVersion(9, 2, 0, 1);
+  EsLink_SetUnitVersion(0, 4, 5);
+  const auto shown = lines();
+  EXPECT_NE(shown.first, blank.first);
+  EXPECT_NE(shown.second, blank.second);
+  recording_kavi::status = kKaviNoSystem;
+  const auto none = lines();
+  EXPECT_EQ(none.first, blank.first);
+  EXPECT_EQ(none.second, blank.second);
+}
+
+// The lamps of the control slots show the link: LOCAL and DISTANT by the kavi status, the
+// cores by their link state.
+TEST_F(DeviceBoxesTest, TheLampRowsFollowTheLink) {
+  const auto lamp = [](int unit, int dy) {
+    const int x = (unit % 2 == 0 ? 60 : 440) + 32 * 8 + 12, y = (unit >= 4 ? 260 : 110) + dy;
+    return Draw_Image(kImageBackBuffer).Crop(plat::gfx::Rect{x, y, x + 8, y + 8});
+  };
+  const auto skin = [](int row, bool lit) {
+    const int column = lit ? skin::kUnitLampLit : skin::kUnitLampUnlit;
+    return Draw_Image(kImageSkin).Crop(plat::gfx::Rect{column, row, column + 8, row + 8});
+  };
+  ASSERT_NE(skin(skin::kUnitLampOk, true), skin(skin::kUnitLampOk, false));
+  const struct {
+    int status, unit, dy, row;
+    bool lit;
+  } racks[] = {
+      {kKaviLocal, 0, 30, skin::kUnitLampNone, false},   {kKaviLocal, 0, 40, skin::kUnitLampOk, true},
+      {kKaviNoSystem, 0, 30, skin::kUnitLampNone, true}, {kKaviNoSystem, 0, 40, skin::kUnitLampOk, false},
+      {kKaviLocal, 1, 30, skin::kUnitLampNone, true},    {kKaviLocal, 1, 40, skin::kUnitLampOk, false},
+      {2, 1, 30, skin::kUnitLampNone, false},            {2, 1, 40, skin::kUnitLampOk, true},
+      {3, 1, 40, skin::kUnitLampInvalid, true},          {kKaviNoSystem, 1, 30, skin::kUnitLampNone, true},
+  };
+  EnterConfig(false);
+  for (const auto& c : racks) {
+    recording_kavi::status = c.status;
+    DeviceBoxes_Draw(0);
+    EXPECT_EQ(lamp(c.unit, c.dy), skin(c.row, c.lit)) << "status " << c.status << " unit " << c.unit << " +" << c.dy;
+  }
+  recording_kavi::status = kKaviLocal;
+  EnterConfig(true);
+  Expect(1, {0x0010, 0x2000, 0x3001});
+  const int rows[4] = {skin::kUnitLampNone, skin::kUnitLampNone, skin::kUnitLampInvalid, skin::kUnitLampOk};
+  for (int state = 0; state < 4; ++state) {
+    Link(1, state);
+    DeviceBoxes_Draw(1);
+    EXPECT_EQ(lamp(3, 30), skin(rows[state], true)) << "link state " << state;
+  }
+  // And through the page's pass, as the link changes under it.
+  Link(1, 3);
+  Run();
+  EXPECT_EQ(lamp(3, 30), skin(skin::kUnitLampOk, true));
+  Link(1, 2);
+  Run();
+  EXPECT_EQ(lamp(3, 30), skin(skin::kUnitLampInvalid, true));
+}
+
+// Each alias box writes in its unit's swatch colour, on either page.
+TEST_F(DeviceBoxesTest, AliasBoxesWriteInTheirUnitsColour) {
+  const auto swatch = [](int unit) {
+    const std::uint32_t v = Draw_KindSwatchColour(unit);
+    return v == kNoSwatch ? plat::gfx::kBlack : plat::gfx::Rgb::FromColorRef(v);
+  };
+  ASSERT_NE(swatch(0), swatch(2));
+  EnterConfig(false);
+  EXPECT_EQ(FWindowPATCH().Aliases[0]->text_color, swatch(0));
+  EXPECT_EQ(FWindowPATCH().Aliases[1]->text_color, swatch(1));
+  EnterConfig(true);
+  for (int n = 0; n < 4; ++n) EXPECT_EQ(FWindowPATCH().Aliases[static_cast<std::size_t>(n)]->text_color, swatch(n + 2)) << n;
+}
+
 TEST_F(DeviceBoxesTest, KindLabels) {
   const struct {
     int kind, unit;
@@ -494,6 +581,9 @@ TEST_F(DeviceBoxesTest, Pictures) {
     (void)plat::ui::SaveScreenPng("/tmp/win3/config_cores_dropped.png");
     plat::ui::InjectKey(plat::ui::key::kEscape);
   });
+  // Entered as the operator does, so the list drops at its own width.
+  FWindowPATCH().ComboBoxes[0]->SetFocus();
+  plat::ui::ProcessMessages();
   FWindowPATCH().ComboBoxes[0]->DropDown();
   Patch_Leave();
 }

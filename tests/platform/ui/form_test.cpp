@@ -13,6 +13,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/components.h"
 #include "platform/ui/form.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/message_box_script.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/scroll_bar.h"
@@ -862,6 +863,39 @@ TEST_F(Forms, AComboWithImagesDropsDownAndSelectsByKeys) {
   EXPECT_EQ(combo.item_index(), -1);
 }
 
+// The dropped list is as wide as the box, or as the width set for it, and wider items widen it.
+TEST_F(Forms, AComboDropsItsListAtTheWidthSetForIt) {
+  Form form;
+  form.SetBorderStyle(BorderStyle::None);
+  form.SetBounds(Rect{0, 0, 600, 300});
+  ComboBox combo(&form);
+  combo.SetBounds(Rect{10, 10, 160, 32});
+  form.Show();
+  ProcessMessages();
+  const std::string long_item(40, 'W');
+  struct Case {
+    int dropped_width;
+    std::vector<std::string> items;
+    int least, most;  // the list's outer width
+  };
+  const std::vector<Case> cases{
+      {0, {"a"}, 150, 150}, {260, {"a"}, 260, 260}, {260, {"a", long_item}, 261, 1000}};
+  for (const Case& c : cases) {
+    combo.dropped_width = c.dropped_width;
+    combo.items = c.items;
+    int width = -1;
+    PushModalScript([&](ModalContext&) {
+      const auto open = OpenPopupMenus();
+      if (!open.empty()) width = GetWindowRect(open.front()).Width();
+      InjectKey(key::kEscape);
+    });
+    combo.DropDown();
+    ProcessMessages();
+    EXPECT_GE(width, c.least) << c.dropped_width << " " << c.items.size();
+    EXPECT_LE(width, c.most) << c.dropped_width << " " << c.items.size();
+  }
+}
+
 }  // namespace
 }  // namespace plat::ui
 
@@ -1037,6 +1071,36 @@ TEST_F(Forms, ALabelPaintsItsOwnColourOnceSet) {
   ProcessMessages();
   EXPECT_EQ(at(), (gfx::Rgb{200, 0, 0}));
   EXPECT_FALSE(label.parent_color);
+}
+
+// An edit writes its text in the colour the program gives it, and greys it while disabled.
+TEST_F(Forms, AnEditWritesInItsTextColourWhileEnabled) {
+  Form form;
+  form.SetBorderStyle(BorderStyle::None);
+  form.SetBounds(Rect{0, 0, 200, 100});
+  Edit edit(&form);
+  edit.SetBounds(Rect{10, 10, 150, 35});
+  edit.SetText("MMWW");
+  form.Show();
+  ProcessMessages();
+  auto reddish = [&] {
+    int n = 0;
+    const gfx::Image& s = *WindowSurface(edit.Handle());
+    for (int y = 0; y < s.height(); ++y)
+      for (int x = 0; x < s.width(); ++x) {
+        const gfx::Rgb p = gfx::Rgb::FromPixel(s.At(x, y));
+        if (p.r > 150 && p.g < 80 && p.b < 80) ++n;
+      }
+    return n;
+  };
+  EXPECT_EQ(reddish(), 0);
+  edit.text_color = gfx::Rgb{220, 0, 0};
+  edit.Invalidate();
+  ProcessMessages();
+  EXPECT_GT(reddish(), 10);
+  edit.SetEnabled(false);
+  ProcessMessages();
+  EXPECT_EQ(reddish(), 0);
 }
 
 TEST_F(Forms, AnEditShowsAnyPasswordCharacterAndTheColourItIsGiven) {
