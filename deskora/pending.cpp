@@ -1,5 +1,5 @@
-// Temporary definitions of routines whose own modules are not built yet.
-// One block per owning module; building the module deletes its block.
+// Call records that tests of the model and shell still share (the routines that once stood
+// in here for modules not yet built are all gone; the running program records nothing).
 #include "deskora/pending_hooks.h"
 
 #include <algorithm>
