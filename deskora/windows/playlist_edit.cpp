@@ -158,6 +158,7 @@ void TFFormPlaylist::OpenEditor() {
     g.SetAlign(plat::ui::Align::None);
     g.SetBounds(grid);
     Memo1->SetColor(back);
+    Memo1->text_color = text;
     plat::gfx::Font font = Memo1->font();
     font.face = "MS Sans Serif";
     Memo1->SetFont(font);
@@ -170,7 +171,6 @@ void TFFormPlaylist::OpenEditor() {
     Memo1->SetVisible(true);
     g_memo_open = true;
     Memo1->SetFocus();
-    (void)text;
     return;
   }
   const int id = ColumnAt(selected_col);
@@ -185,6 +185,7 @@ void TFFormPlaylist::OpenEditor() {
   const PlaylistColumn& column = Playlist_Column_Table[id];
   renaming = id == plcol::kName;
   Edit1->SetColor(back);
+  Edit1->text_color = text;
   Edit1->SetMask(column.mask);
   Edit1->SetMaxLength(column.max_length);
   Edit1->SetText(column.initial);

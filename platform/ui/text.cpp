@@ -328,7 +328,7 @@ void Memo::PaintBackground(gfx::Canvas& c) {
   const Rect r = ClientRect();
   c.FillRect(r, color_);
   c.SetFont(font_);
-  c.SetTextColor(enabled() ? gfx::kBlack : kGrayText);
+  c.SetTextColor(enabled() ? text_color : kGrayText);
   c.SetBackgroundMode(gfx::BackgroundMode::Transparent);
   const int lh = LineHeight();
   for (int i = top_, y = 1; i < static_cast<int>(lines_.size()) && y < r.bottom; ++i, y += lh)
@@ -337,7 +337,7 @@ void Memo::PaintBackground(gfx::Canvas& c) {
     const auto& line = lines_[static_cast<std::size_t>(caret_line_)];
     const int x = 2 - left_ + gfx::TextWidth(font_, std::string_view(line).substr(0, static_cast<std::size_t>(caret_col_)));
     const int y = 1 + (caret_line_ - top_) * lh;
-    c.FillRect(Rect{x, y, x + 1, y + lh}, gfx::kBlack);
+    c.FillRect(Rect{x, y, x + 1, y + lh}, text_color);
   }
 }
 

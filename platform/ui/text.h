@@ -100,6 +100,7 @@ class PLAT_API Memo : public CustomControl {
   int max_length = 0;        // characters in all, 0: no limit
   bool read_only = false;
   bool want_return = false;
+  gfx::Rgb text_color = gfx::kBlack;  // text and caret while enabled
   Point CaretPos() const { return Point{caret_col_, caret_line_}; }  // x: column, y: line
   void SetCaretPos(Point p);
   void SetScrollBars(bool vertical, bool horizontal);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "deskora/model/files.h"
@@ -550,6 +551,31 @@ TEST_F(PlaylistTest, RenamesWriteThePageFileUnlessRefused) {
   EXPECT_EQ(Name(2), "THREE");
   EXPECT_EQ(Cell(2, plcol::kName), "THREE");
   EXPECT_FALSE(std::filesystem::exists(PagePath("LOW")));
+}
+
+// The editors write white on black on other pages' rows and black on white on the current
+// page's, so that what is typed can be read.
+TEST_F(PlaylistTest, TheEditorsWriteInTheirRowsColours) {
+  Open();
+  const int current = Sel_GetPage();
+  const int other = current == 0 ? 1 : 0;
+  for (auto [page, text, back] : {std::tuple{other, plat::gfx::kWhite, plat::gfx::kBlack},
+                                  std::tuple{current, plat::gfx::kBlack, plat::gfx::kWhite}}) {
+    Edit(page, plcol::kTitle);
+    ASSERT_TRUE(F().Edit1->visible()) << page;
+    plat::gfx::Rgb background{};
+    ASSERT_TRUE(F().Edit1->OwnBackground(background));
+    EXPECT_EQ(background, back) << page;
+    EXPECT_EQ(F().Edit1->text_color, text) << page;
+    Key(plat::ui::key::kEscape);
+  }
+  F().zoom_mode = 2;
+  Playlist_Tick();
+  plat::ui::AdvanceTime(1000);
+  DoubleClick(CellPoint(Playlist_ColumnPosition(plcol::kTitle), other + 2, 30));
+  ASSERT_TRUE(F().Memo1->visible());
+  EXPECT_EQ(F().Memo1->text_color, plat::gfx::kWhite);
+  Key(plat::ui::key::kEscape);
 }
 
 TEST_F(PlaylistTest, CommentsAndKeyboardMoves) {
