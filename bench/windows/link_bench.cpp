@@ -2,6 +2,7 @@
 // with nothing changed under a twentieth of an idle main-loop pass (0.1 ms).
 #include <benchmark/benchmark.h>
 
+#include "bench/windows/patch_forms.h"
 #include "deskora/model/console_state.h"
 #include "deskora/model/page_buffers.h"
 #include "deskora/model/show_config.h"
@@ -20,12 +21,7 @@
 namespace {
 
 void Console() {
-  plat::ui::ResetWindowSystem();
-  plat::ui::SetHeadless(true);
-  (void)Draw_LoadScreenImagesFrom(plat::sys::ThisModule());
-  MainWindow_Create();
-  MsgBox_CreateForms();
-  PatchWindow_Create();
+  OpenPatchForms();
   LinkIO_Create();
   PageBuf_Allocate();
   State_Set(StateKey::PageCount, 1);
@@ -36,11 +32,7 @@ void Console() {
 
 void Done() {
   LinkIO_Destroy();
-  PatchWindow_Destroy();
-  Objects_DestroyForm();
-  MsgBox_DestroyForms();
-  MainWindow_Destroy();
-  plat::ui::ResetWindowSystem();
+  ClosePatchForms();
 }
 
 void DeviceBoxesRunIdle(benchmark::State& state) {

@@ -3,6 +3,7 @@
 // full grid paint under 20 ms.
 #include <benchmark/benchmark.h>
 
+#include "bench/windows/patch_forms.h"
 #include "deskora/model/console_state.h"
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_buffers.h"
@@ -25,12 +26,7 @@ constexpr int kPage = 3;
 
 // 64 INPUT strips with their buses, 16 mix strips with two mixes each feeding outputs.
 void Console() {
-  plat::ui::ResetWindowSystem();
-  plat::ui::SetHeadless(true);
-  (void)Draw_LoadScreenImagesFrom(plat::sys::ThisModule());
-  MainWindow_Create();
-  MsgBox_CreateForms();
-  PatchWindow_Create();
+  OpenPatchForms();
   PageBuf_Allocate();
   State_Set(StateKey::PageCount, 10);
   State_Set(StateKey::CurrentPage, kPage);
@@ -53,11 +49,7 @@ void Console() {
 
 void Done() {
   Patch_Leave();
-  PatchWindow_Destroy();
-  Objects_DestroyForm();
-  MsgBox_DestroyForms();
-  MainWindow_Destroy();
-  plat::ui::ResetWindowSystem();
+  ClosePatchForms();
 }
 
 void PatchRunOutputTab(benchmark::State& state) {
