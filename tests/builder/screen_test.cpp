@@ -10,6 +10,7 @@
 #include "platform/gfx/image_file.h"
 #include "platform/ui/ui_types.h"
 #include "tests/builder/builder_fixture.h"
+#include "tests/shell/screen_passes.h"
 
 namespace {
 
@@ -29,14 +30,8 @@ class BuilderScreen : public BuilderTest {
     Screen_SetStateForTests({kScreenNone, 0, kScreenMix});
     BuilderTest::TearDown();
   }
-  static void Run(int passes) {
-    for (int i = 0; i < passes; ++i) {
-      ui::ProcessMessages();
-      InputEvent_Poll();
-      Screen_Run();
-    }
-  }
-  static ui::Point Screen(int x, int y) { return MainWindow_Form()->ClientToScreenPoint(ui::Point{x, y}); }
+  static void Run(int passes) { screen_passes::Run(passes); }
+  static ui::Point Screen(int x, int y) { return screen_passes::OnMain(x, y); }
   // A left click on the grid cell of fader c, row r (the cursor goes there), then a right
   // press (the action on the cursor's cell).
   static void RightPress(int c, int r) {
@@ -47,14 +42,7 @@ class BuilderScreen : public BuilderTest {
     ui::InjectMouseUp(p, ui::Button::Right);
     Run(1);
   }
-  static void Click(int x, int y) {
-    ui::InjectMouseMove(Screen(x, y));
-    Run(1);
-    ui::InjectMouseDown(Screen(x, y));
-    Run(1);
-    ui::InjectMouseUp(Screen(x, y));
-    Run(1);
-  }
+  static void Click(int x, int y) { screen_passes::Click(x, y); }
   static void Shot(const std::string& name) {
     std::filesystem::create_directories("/tmp/shell5b");
     ASSERT_TRUE(plat::gfx::SavePng("/tmp/shell5b/" + name, Draw_Image(kImageBackBuffer)).ok());

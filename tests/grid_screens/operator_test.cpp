@@ -4,6 +4,7 @@
 #include "deskora/shell/mix_screen.h"
 #include "platform/ui/ui_types.h"
 #include "tests/grid_screens/grid_screens_fixture.h"
+#include "tests/shell/screen_passes.h"
 
 namespace {
 
@@ -25,19 +26,13 @@ class Operator : public GridScreensTest {
     for (int id = 0; id < kScreenCount; ++id) Screen_Register(id, {});
     Shell3Test::TearDown();
   }
-  static void Run(int passes) {
-    for (int i = 0; i < passes; ++i) {
-      ui::ProcessMessages();
-      InputEvent_Poll();
-      Screen_Run();
-    }
-  }
+  static void Run(int passes) { screen_passes::Run(passes); }
   static void Open(int screen) {
     Screen_Request(screen);
     Run(2);
     ASSERT_TRUE(Screen_IsCurrent(screen));
   }
-  static ui::Point At(int x, int y) { return MainWindow_Form()->ClientToScreenPoint(ui::Point{x, y}); }
+  static ui::Point At(int x, int y) { return screen_passes::OnMain(x, y); }
   static void Press(int x, int y, ui::Button button) {
     ui::InjectMouseMove(At(x, y));
     Run(1);

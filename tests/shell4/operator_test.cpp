@@ -5,6 +5,7 @@
 #include "deskora/model/io_names.h"
 #include "deskora/shell/app_message.h"
 #include "platform/ui/ui_types.h"
+#include "tests/shell/screen_passes.h"
 
 namespace {
 
@@ -29,22 +30,9 @@ class Operator : public Shell4Test {
     Shell4Test::TearDown();
   }
   // Passes as the main loop makes them.
-  static void Run(int passes) {
-    for (int i = 0; i < passes; ++i) {
-      ui::ProcessMessages();
-      InputEvent_Poll();
-      Screen_Run();
-    }
-  }
-  static ui::Point Screen(int x, int y) { return MainWindow_Form()->ClientToScreenPoint(ui::Point{x, y}); }
-  static void Click(int x, int y) {
-    ui::InjectMouseMove(Screen(x, y));
-    Run(1);
-    ui::InjectMouseDown(Screen(x, y));
-    Run(1);
-    ui::InjectMouseUp(Screen(x, y));
-    Run(1);
-  }
+  static void Run(int passes) { screen_passes::Run(passes); }
+  static ui::Point Screen(int x, int y) { return screen_passes::OnMain(x, y); }
+  static void Click(int x, int y) { screen_passes::Click(x, y); }
   static void Key(int vk) {
     ui::InjectKey(vk);
     Run(1);

@@ -8,6 +8,7 @@
 #include "deskora/model/system_config_file.h"
 #include "deskora/shell/app_message.h"
 #include "tests/shell5/shell5_fixture.h"
+#include "tests/shell/screen_passes.h"
 
 namespace {
 
@@ -112,16 +113,8 @@ class MixOperator : public Shell5Test {
     Screen_Register(kScreenKavi, {});
     Shell5Test::TearDown();
   }
-  static void Run(int passes) {
-    for (int i = 0; i < passes; ++i) {
-      plat::ui::ProcessMessages();
-      InputEvent_Poll();
-      Screen_Run();
-    }
-  }
-  static plat::ui::Point OnMain(int x, int y) {
-    return MainWindow_Form()->ClientToScreenPoint(plat::ui::Point{x, y});
-  }
+  static void Run(int passes) { screen_passes::Run(passes); }
+  static plat::ui::Point OnMain(int x, int y) { return screen_passes::OnMain(x, y); }
   static void Click(int x, int y, plat::ui::Button button = plat::ui::Button::Left) {
     plat::ui::InjectMouseMove(OnMain(x, y));
     Run(1);

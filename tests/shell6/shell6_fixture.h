@@ -12,6 +12,7 @@
 #include "deskora/shell/copy_paste.h"
 #include "platform/ui/ui_types.h"
 #include "tests/shell4/shell4_fixture.h"
+#include "tests/shell/screen_passes.h"
 
 class Shell6Test : public Shell4Test {
  protected:
@@ -35,24 +36,9 @@ class Shell6Test : public Shell4Test {
     CopyPaste_ResetForTests();
     Shell4Test::TearDown();
   }
-  static void Run(int passes) {
-    for (int i = 0; i < passes; ++i) {
-      plat::ui::ProcessMessages();
-      InputEvent_Poll();
-      Screen_Run();
-    }
-  }
-  static plat::ui::Point Screen(int x, int y) {
-    return MainWindow_Form()->ClientToScreenPoint(plat::ui::Point{x, y});
-  }
-  static void Click(int x, int y) {
-    plat::ui::InjectMouseMove(Screen(x, y));
-    Run(1);
-    plat::ui::InjectMouseDown(Screen(x, y));
-    Run(1);
-    plat::ui::InjectMouseUp(Screen(x, y));
-    Run(1);
-  }
+  static void Run(int passes) { screen_passes::Run(passes); }
+  static plat::ui::Point Screen(int x, int y) { return screen_passes::OnMain(x, y); }
+  static void Click(int x, int y) { screen_passes::Click(x, y); }
   // One surface event, read by the next pass.
   static void Surface(int code, int value1) {
     InputEvent_Set(code, value1, 255);
