@@ -278,6 +278,7 @@ class Runner {
                             "' '" + root_.string() + "' > '" + (o_.work / "lay.log").string() + "' 2>&1";
     if (std::system(lay.c_str()) != 0) Fail("laying out the run tree failed:\n" + Tail(o_.work / "lay.log", 2000));
     if (o_.xvfb) StartXvfb();
+    StartPeers();
   }
 
   void StartXvfb() {
@@ -345,9 +346,9 @@ class Runner {
     }
     deskora_ = Spawn(argv, env, root_ / "DESKORA", o_.work / "deskora.log");
     exited_ = false;
-    if (!WaitFor([&] { return fs::exists(socket) || !Alive(); }, Ms(30000)) || !Alive())
-      Fail("deskora did not open its control socket");
-    if (!control_.Connect(socket)) Fail("cannot connect to deskora's control socket");
+    // The socket file stands a moment before it listens.
+    if (!WaitFor([&] { return (fs::exists(socket) && control_.Connect(socket)) || !Alive(); }, Ms(30000)) || !Alive())
+      Fail("deskora did not open its control socket (" + ExitText() + ")");
     Ask("sync", 60000);
     if (o_.xvfb) FindWindow();
   }
@@ -613,6 +614,10 @@ class Runner {
       ::kill(deskora_, sig);
       return;
     }
+    if (verb == "keep") {
+      kept_[arg(1)] = reply_;
+      return;
+    }
     if (verb == "mark") {
       marks_[arg(1)] = Snapshot();
       return;
@@ -707,6 +712,26 @@ class Runner {
       const bool equal = found == want;
       if (arg(op) == "==" ? !equal : arg(op) == "!=" ? equal : true)
         Fail(path + " " + kind + " at " + std::to_string(offset) + " is " + found + " (expected " + arg(op) + " " + want + ")");
+      return;
+    }
+    if (what == "reply" && arg(2) == "lines") {  // expect reply lines PREFIX unchanged since NAME
+      const auto it = kept_.find(arg(6));
+      if (arg(4) != "unchanged" || arg(5) != "since" || it == kept_.end()) Fail("expect reply lines PREFIX unchanged since KEPT");
+      const std::string prefix = arg(3);
+      auto lines = [&](const std::string& text) {
+        std::vector<std::string> out;
+        std::istringstream in(text);
+        for (std::string l; std::getline(in, l);)
+          if (l.rfind(prefix, 0) == 0) out.push_back(l);
+        return out;
+      };
+      const auto before = lines(it->second), now = lines(reply_);
+      std::string diff;
+      for (std::size_t i = 0; i < std::max(before.size(), now.size()); ++i) {
+        const std::string a = i < before.size() ? before[i] : "(none)", b = i < now.size() ? now[i] : "(none)";
+        if (a != b) diff += "  was: " + a.substr(0, 120) + "\n  now: " + b.substr(0, 120) + "\n";
+      }
+      if (!diff.empty()) Fail("lines \"" + prefix + "\" changed since " + arg(6) + ":\n" + diff);
       return;
     }
     if (what == "reply") {  // the last sim answer
@@ -807,6 +832,7 @@ class Runner {
   int exit_status_ = 0;
   std::string display_, window_;
   std::string reply_;
+  std::map<std::string, std::string> kept_;
   std::map<std::string, std::map<std::string, std::string>> marks_;
   int line_no_ = 0;
   int steps_ = 0;
