@@ -432,6 +432,17 @@ TEST_F(MidiPortTest, MuteGroupsFollowControlChangesInRunningStatus) {
   EXPECT_EQ(states, (std::vector<int>{1, 0, 1}));
 }
 
+// The control tool's dump reads what the console wrote before it answers, and says when it
+// has nothing to list.
+TEST_F(MidiPortTest, TheDumpCommandShowsWhatWasSentOrSaysWhyNot) {
+  EXPECT_EQ(device_->Command("dump"), "none: no byte received from the console\n");
+  Midi_WriteByte(0xC0);
+  EXPECT_EQ(device_->Command("dump"), "none: no whole message in 1 bytes received\n");
+  Midi_WriteByte(20);
+  EXPECT_EQ(device_->Command("dump"), "pc 1 20\n");
+  EXPECT_EQ(device_->Command("dump"), "pc 1 20\n") << "a second dump shows the same";
+}
+
 TEST_F(MidiPortTest, FaderStartSendsNoteOnClosedAndNoteOffOpen) {
   const auto cwd = std::filesystem::current_path();
   std::filesystem::current_path(root_);
