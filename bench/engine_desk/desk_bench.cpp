@@ -167,6 +167,10 @@ void BM_PageChangeToTheWire(benchmark::State& state) {
     Desk_Refresh();
     while (surface.Passes() == passes) std::this_thread::yield();
     const auto t = surface.ReadTimes();
+    if (t.last_motor == plat::sys::SteadyTime{} || t.last_label == plat::sys::SteadyTime{}) {
+      state.SkipWithError("a page change without motor or label frames");
+      break;
+    }
     const double m = Ms(t.last_motor - t0).count(), l = Ms(t.last_label - t0).count();
     motors += m;
     labels += l;
