@@ -329,7 +329,16 @@ std::string MidiDevice::Command(const std::string& text) {
     SendRaw(bytes);
     return "ok\n";
   }
-  if (word == "dump") return Dump();
+  if (word == "dump") {
+    // What the console wrote up to now, read first; an empty list says so rather than
+    // printing nothing.
+    Pump();
+    const std::string dump = Dump();
+    if (!dump.empty()) return dump;
+    std::lock_guard lock(mutex_);
+    return received_.empty() ? "none: no byte received from the console\n"
+                             : "none: no whole message in " + std::to_string(received_.size()) + " bytes received\n";
+  }
   return "error: unknown command\n";
 }
 

@@ -52,7 +52,8 @@ class MidiDevice {
   void SetSensing(bool on);
   void SetLoopback(bool on);
 
-  // "mtc run 01.00.00.00", "pc 1 5", "dump" ...; an answer ending with a newline.
+  // "mtc run 01.00.00.00", "pc 1 5", "dump" ...; an answer ending with a newline. "dump"
+  // reads what is waiting first, and answers a line starting "none:" when it lists nothing.
   std::string Command(const std::string& line);
   std::string Dump() const;
 

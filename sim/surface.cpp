@@ -233,6 +233,14 @@ void Surface::Begin(std::uint8_t byte) {
 
 void Surface::Finish() {
   const auto& f = frame_;
+  const auto now = plat::sys::SteadyNow();
+  const auto stamp = [now](plat::sys::SteadyTime& first, plat::sys::SteadyTime& last) {
+    if (first == plat::sys::SteadyTime{}) first = now;
+    last = now;
+  };
+  if (f[0] == 0xF8) stamp(times_.first_motor, times_.last_motor);
+  if (f[0] == 0xF6) stamp(times_.first_label, times_.last_label);
+  if (f[0] == 0xF3) times_.block = now;
   switch (f[0]) {
     case 0xF7:
       ++connects_;
@@ -532,6 +540,14 @@ std::vector<std::uint8_t> Surface::Received() const {
 void Surface::ClearReceived() {
   std::lock_guard lock(mutex_);
   received_.clear();
+}
+SurfaceReadTimes Surface::ReadTimes() const {
+  std::lock_guard lock(mutex_);
+  return times_;
+}
+void Surface::ClearReadTimes() {
+  std::lock_guard lock(mutex_);
+  times_ = {};
 }
 int Surface::FaderFramesSent() const {
   std::lock_guard lock(mutex_);

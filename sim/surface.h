@@ -54,6 +54,15 @@ struct MotorBehaviour {
   int value = 0;  // the stuck raw value, the offset, or the delay in ms
 };
 
+// When the surface decoded frames (its reads timestamped, on the current time source): the
+// first and the last motor target and label, and the last strip configuration block, since
+// the times were last cleared; a time of zero none.
+struct SurfaceReadTimes {
+  plat::sys::SteadyTime first_motor{}, last_motor{};
+  plat::sys::SteadyTime first_label{}, last_label{};
+  plat::sys::SteadyTime block{};
+};
+
 struct SurfaceBlock {
   bool seen = false;
   std::array<int, 80> links{};
@@ -137,6 +146,8 @@ class Surface {
   void ClearReceived();
   // Fader frames sent.
   int FaderFramesSent() const;
+  SurfaceReadTimes ReadTimes() const;
+  void ClearReadTimes();
 
  private:
   explicit Surface(int master, std::string device);
@@ -169,6 +180,7 @@ class Surface {
   int passes_ = 0, errors_ = 0, connects_ = 0, resets_ = 0, motor_ends_ = 0, label_refreshes_ = 0,
       lone_clears_ = 0, fader_frames_ = 0;
   std::vector<std::uint8_t> received_;
+  SurfaceReadTimes times_;
   // The frame being received: its command and bytes so far.
   std::vector<std::uint8_t> frame_;
   std::size_t frame_length_ = 0;

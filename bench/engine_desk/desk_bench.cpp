@@ -1,14 +1,21 @@
 // The control surface's passes (goals: a refresh with nothing changed under 100 us, a
 // refresh after a page change under 500 us of CPU; the parser and event pass over one fader
 // frame far below the 10 ms the frame takes on the wire), and the bytes of a full refresh.
+// Connected: a page change's refresh written to the simulated surface, and the time from
+// the page change until the surface has read the motor targets (goal under 50 ms) and the
+// labels (under 150 ms).
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "deskora/engine/desk_input.h"
@@ -117,6 +124,70 @@ void BM_FullRefreshBytes(benchmark::State& state) {
   Desk_SetConnected(false);
 }
 BENCHMARK(BM_FullRefreshBytes)->Iterations(20);
+
+// A page change's refresh written to the connected surface: the CPU of formatting and
+// writing every label, motor and the block.
+void BM_RefreshAfterPageChangeConnected(benchmark::State& state) {
+  Model();
+  sim::Surface& surface = Connected();
+  Desk_SetConnected(true);
+  int page = 0;
+  for (auto _ : state) {
+    page ^= 1;
+    State_Set(StateKey::CurrentPage, page);
+    Desk_Refresh();
+    state.PauseTiming();
+    surface.Pump();
+    surface.ClearReceived();
+    state.ResumeTiming();
+  }
+  Desk_SetConnected(false);
+}
+BENCHMARK(BM_RefreshAfterPageChangeConnected);
+
+// From a page change to the surface's reads: a thread reads for the surface as its program
+// does, and the surface stamps each frame as it decodes it.
+void BM_PageChangeToTheWire(benchmark::State& state) {
+  Model();
+  sim::Surface& surface = Connected();
+  Desk_SetConnected(true);
+  std::atomic<bool> stop{false};
+  std::thread reader([&] {
+    while (!stop) surface.Pump();
+  });
+  using Ms = std::chrono::duration<double, std::milli>;
+  double motors = 0, labels = 0, worst_motors = 0, worst_labels = 0;
+  int page = 0;
+  for (auto _ : state) {
+    surface.ClearReadTimes();
+    const int passes = surface.Passes();
+    page ^= 1;
+    const auto t0 = plat::sys::SteadyNow();
+    State_Set(StateKey::CurrentPage, page);
+    Desk_Refresh();
+    while (surface.Passes() == passes) std::this_thread::yield();
+    const auto t = surface.ReadTimes();
+    if (t.last_motor == plat::sys::SteadyTime{} || t.last_label == plat::sys::SteadyTime{}) {
+      state.SkipWithError("a page change without motor or label frames");
+      break;
+    }
+    const double m = Ms(t.last_motor - t0).count(), l = Ms(t.last_label - t0).count();
+    motors += m;
+    labels += l;
+    worst_motors = std::max(worst_motors, m);
+    worst_labels = std::max(worst_labels, l);
+  }
+  stop = true;
+  reader.join();
+  surface.ClearReceived();
+  const double n = static_cast<double>(state.iterations());
+  state.counters["motors_ms"] = motors / n;
+  state.counters["labels_ms"] = labels / n;
+  state.counters["worst_motors_ms"] = worst_motors;
+  state.counters["worst_labels_ms"] = worst_labels;
+  Desk_SetConnected(false);
+}
+BENCHMARK(BM_PageChangeToTheWire)->Iterations(50)->UseRealTime();
 
 void BM_ParseAndPassOneFaderFrame(benchmark::State& state) {
   Model();

@@ -511,6 +511,9 @@ void Desk_ResetInputState() {
 }
 
 void Desk_OnPortOpened() {
+  // A port opened again (after the calibration wizard, a setup change) finds the surface
+  // anew: its connection runs the reset handshake.
+  g_in.connected_before = 0;
   g_in.fader_numbers.fill(-1);
   g_in.touch_state.fill(1);
   g_in.strip_up.fill(1);
@@ -753,6 +756,12 @@ void Desk_ArmHeldMenuKey(int key, int long_code, MenuItem item, int screen) {
 }
 
 void Desk_SetFaderSkipCount(int count) { g_in.skip_count = static_cast<std::uint8_t>(count); }
+void Desk_NoteMotorTarget(int fader, int step, int raw) {
+  if (fader < 0 || fader >= kDeskFaders) return;
+  const auto i = static_cast<std::size_t>(fader);
+  g_in.step_cache[i] = static_cast<std::uint8_t>(std::clamp(step, 0, 127));
+  g_in.raw[i] = static_cast<std::uint8_t>(std::clamp(raw, 0, 255));
+}
 void Desk_ClearFaderInputHold() { g_in.input_hold = 0; }
 void Desk_RequestFullRefresh() { g_in.input_hold = 1; }
 

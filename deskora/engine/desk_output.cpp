@@ -63,7 +63,19 @@ DeskOutputState StartState() {
 
 DeskOutputState g_out = StartState();
 
-void Send(int byte) { Desk_WriteByte(byte); }
+// A frame goes out in one write: its bytes are gathered here, then flushed.
+std::vector<std::uint8_t> g_frame;
+void Put(int byte) { g_frame.push_back(static_cast<std::uint8_t>(byte)); }
+bool Flush() {
+  const bool written = Desk_WriteBytes(g_frame.data(), g_frame.size()) == 1;
+  g_frame.clear();
+  return written;
+}
+// A frame of one byte.
+bool Send(int byte) {
+  Put(byte);
+  return Flush();
+}
 
 bool FaderOk(int fader) { return fader >= 0 && fader < kDeskFaders; }
 
@@ -204,21 +216,23 @@ int AssignLed(int page, int i, int current) {
 }
 
 void SendLabel(int fader, const DeskFaderCache& c) {
-  Send(deskhost::kLabel);
-  Send(fader);
-  Send(0x30 + c.colour);
-  for (int k = 0; k < 4; ++k) Send(c.label[static_cast<std::size_t>(k)] != 0 ? c.label[static_cast<std::size_t>(k)] : ' ');
+  Put(deskhost::kLabel);
+  Put(fader);
+  Put(0x30 + c.colour);
+  for (int k = 0; k < 4; ++k) Put(c.label[static_cast<std::size_t>(k)] != 0 ? c.label[static_cast<std::size_t>(k)] : ' ');
+  Flush();
 }
 
 void SendConfigBlock() {
-  Send(deskhost::kLabelRefresh);
-  Send(deskhost::kConfigBlock);
-  for (int f = 0; f < kDeskFaders; ++f) Send(g_out.faders[static_cast<std::size_t>(f)].link);
-  for (int f = 0; f < kDeskFaders; ++f) Send(FaderCal_PositionToRaw(f, 2 * g_out.faders[static_cast<std::size_t>(f)].motor));
-  Send(deskhost::kSeparator);
+  Put(deskhost::kLabelRefresh);
+  Put(deskhost::kConfigBlock);
+  for (int f = 0; f < kDeskFaders; ++f) Put(g_out.faders[static_cast<std::size_t>(f)].link);
+  for (int f = 0; f < kDeskFaders; ++f) Put(FaderCal_PositionToRaw(f, 2 * g_out.faders[static_cast<std::size_t>(f)].motor));
+  Put(deskhost::kSeparator);
   const int page = Desk_Page();
-  for (int f = 0; f < kDeskFaders; ++f) Send(Kind(page, f));
-  Send(deskhost::kEndOfPass);
+  for (int f = 0; f < kDeskFaders; ++f) Put(Kind(page, f));
+  Put(deskhost::kEndOfPass);
+  Flush();
 }
 
 void StatusLeds() {
@@ -287,8 +301,9 @@ std::array<std::uint8_t, 8> Desk_LedBytes() {
 }
 
 void Desk_SendLeds() {
-  Send(deskhost::kLeds);
-  for (auto b : Desk_LedBytes()) Send(b);
+  Put(deskhost::kLeds);
+  for (auto b : Desk_LedBytes()) Put(b);
+  Flush();
 }
 
 int Desk_FlashLed(int led) {
@@ -325,21 +340,25 @@ void Desk_UpdatePageLeds() {
 // ---- Reset frames ----
 
 void Desk_SendReset() {
-  for (int b : {0xFF, 0xF9, 0, 0, 0, 0, 0xFD, 0, 0, 0, 0, 0, 0, 0, 0}) Send(b);
+  for (int b : {0xFF, 0xF9, 0, 0, 0, 0, 0xFD, 0, 0, 0, 0, 0, 0, 0, 0}) Put(b);
+  // The strip LEDs toggle: their caches say what the surface shows, so they are cleared only
+  // when the surface took the reset (a reconnection sends it again).
+  const bool written = Flush();
   g_out.leds.fill(0);
   for (auto& c : g_out.faders) {
-    c.on_led = c.cue_led = c.assign_led = 0;
+    if (written) c.on_led = c.cue_led = c.assign_led = 0;
     c.resend = 1;
   }
 }
 
 void Desk_BlinkTest() {
   for (int v : {0x00, 0xFF, 0x00, 0xFF, 0x00}) {
-    Send(deskhost::kClear);
-    Send(deskhost::kResetFrame);
-    for (int k = 0; k < 4; ++k) Send(v);
-    Send(deskhost::kLeds);
-    for (int k = 0; k < 8; ++k) Send(v);
+    Put(deskhost::kClear);
+    Put(deskhost::kResetFrame);
+    for (int k = 0; k < 4; ++k) Put(v);
+    Put(deskhost::kLeds);
+    for (int k = 0; k < 8; ++k) Put(v);
+    Flush();
     plat::sys::Sleep(kBlinkPause);
   }
 }
@@ -357,7 +376,7 @@ std::vector<unsigned char> Desk_ClosingSequence() {
 }
 
 void Desk_InvalidateFaderCache() {
-  Send(deskhost::kClear);
+  if (!Send(deskhost::kClear)) return;
   for (auto& c : g_out.faders) c.on_led = c.cue_led = c.assign_led = 0;
 }
 
@@ -629,7 +648,10 @@ void Desk_Refresh() {
   }
   const int current = State_Get(StateKey::CurrentStrip);
   const bool builder = Screen_IsCurrent(kScreenBuilder);
-  bool motors = false;
+  struct Moved {
+    int fader, step, raw;
+  };
+  std::vector<Moved> moved;
   for (int i = 0; i < kDeskFaders; ++i) {
     auto& c = g_out.faders[static_cast<std::size_t>(i)];
     const bool present = Desk_GetFaderModuleKind(i) != kDeskNone;
@@ -655,8 +677,9 @@ void Desk_Refresh() {
       if (*leds[k].first == states[k]) continue;
       *leds[k].first = static_cast<std::uint8_t>(states[k]);
       if (present) {
-        Send(deskhost::kStripLed);
-        Send(leds[k].second);
+        Put(deskhost::kStripLed);
+        Put(leds[k].second);
+        Flush();
       }
     }
     const std::string text = Desk_GetLabelText(i);
@@ -680,10 +703,12 @@ void Desk_Refresh() {
     if ((target != 255 && target != c.motor) || c.resend != 0) {
       c.motor = target == 255 ? 0 : target;
       if (present) {
-        Send(deskhost::kMotor);
-        Send(i);
-        Send(FaderCal_PositionToRaw(i, 2 * c.motor));
-        motors = true;
+        const int raw = FaderCal_PositionToRaw(i, 2 * c.motor);
+        Put(deskhost::kMotor);
+        Put(i);
+        Put(raw);
+        Flush();
+        moved.push_back({i, c.motor, raw});
       }
     }
     const int link = Desk_GetLinkGroup(i);
@@ -695,9 +720,11 @@ void Desk_Refresh() {
     c.resend = 0;
   }
   if (block_due) SendConfigBlock();
-  if (motors) {
+  if (!moved.empty()) {
     Desk_ReadPort();
     Desk_SetFaderSkipCount(2);
+    // Read after what the surface sent before the targets: a fader at its target is no move.
+    for (const Moved& m : moved) Desk_NoteMotorTarget(m.fader, m.step, m.raw);
     Send(deskhost::kEndOfMotors);
   }
   g_refreshing = false;

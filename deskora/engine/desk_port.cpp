@@ -55,6 +55,12 @@ int Desk_WriteByte(int value) {
   return written && *written == 1 ? 1 : 0;
 }
 
+int Desk_WriteBytes(const std::uint8_t* bytes, std::size_t size) {
+  if (!g_port || !g_connected || size == 0) return 0;
+  auto written = g_port->Write(bytes, size, kWriteTimeout);
+  return written && *written == size ? 1 : 0;
+}
+
 std::size_t Desk_ReadPortBytes(std::uint8_t* buffer, std::size_t max) {
   if (!g_port) return 0;
   auto n = g_port->Read(buffer, max);

@@ -15,6 +15,9 @@ void Desk_ClosePort();
 // Writes one byte. Only while the surface is connected, except 0xF7 (the connect request)
 // which is written whenever the port is open. 1 written, 0 dropped or failed.
 int Desk_WriteByte(int value);
+// Writes a whole frame in one call, only while the surface is connected. 1 written whole,
+// 0 dropped or failed.
+int Desk_WriteBytes(const std::uint8_t* bytes, std::size_t size);
 // Reads what is waiting, up to max bytes; 0 when nothing is or the port is closed.
 std::size_t Desk_ReadPortBytes(std::uint8_t* buffer, std::size_t max);
 // The CTS line (false with the port closed).

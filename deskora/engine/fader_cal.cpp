@@ -1,5 +1,4 @@
 #include <array>
-#include <cmath>
 #include <cstdint>
 
 #include "deskora/engine/fader_link.h"
@@ -22,9 +21,13 @@ CalTables Defaults() {
 
 CalTables g_cal = Defaults();
 
-// Nearest integer, halves to even, in single precision as the map is defined.
-int Round(float x) { return static_cast<int>(std::nearbyint(x)); }
 int Clamp255(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
+
+// Quotients rounded down and up, exact in integers: a motor target is the first raw value of
+// its position's span and a raw value reads as the position whose span holds it, so a fader
+// standing at its target reads back that target's step whenever a step spans a raw value.
+int FloorDiv(int n, int d) { return n / d - ((n % d != 0 && (n < 0) != (d < 0)) ? 1 : 0); }
+int CeilDiv(int n, int d) { return -FloorDiv(-n, d); }
 
 bool ValidPoints(int minus15, int zero_db) {
   return minus15 >= 0 && zero_db <= 255 && minus15 < zero_db;
@@ -40,13 +43,6 @@ void Points(int fader, int& r15, int& r0) {
   r0 = g_cal.zero_db[static_cast<std::size_t>(fader)];
 }
 
-// p, moved by one where the inverse map misses `raw`.
-int Correct(int p, float f, int base_position, int base_raw, int raw) {
-  const int back = Round(f * static_cast<float>(p - base_position) + static_cast<float>(base_raw));
-  if (back < raw) return p + 1;
-  if (back > raw) return p - 1;
-  return p;
-}
 }  // namespace
 
 std::string FaderCal_FilePath() { return Files_BuildPath(kRootProgram, kDataFolderArg, "OFFSET", "CFG"); }
@@ -80,44 +76,24 @@ int FaderCal_GetZeroDb(int fader) {
   return r0;
 }
 
+// Each segment runs from a point (raw, position) over a span of raw values and positions:
+// raw 0..R15 over positions 0..128, R15..R0 over 128..204, R0..255 over 204..255.
 int FaderCal_RawToPosition(int fader, int raw) {
   int r15, r0;
   Points(fader, r15, r0);
   const int a = Clamp255(raw);
-  if (a < r15) {
-    const float f = static_cast<float>(r15) / 128.0f;
-    const int p = Round(static_cast<float>(a) / f);
-    return Clamp255(Correct(p, f, 0, 0, a));
-  }
+  if (a < r15) return FloorDiv(a * 128, r15);
   if (a == r15) return 128;
-  if (a < r0) {
-    const float f = static_cast<float>(r0 - r15) / 76.0f;
-    const int p = Round(static_cast<float>(a - r15) / f + 128.0f);
-    if (p >= 256) return 255;
-    return Clamp255(Correct(p, f, 128, r15, a));
-  }
-  if (a == r0) return 204;
-  const float f = static_cast<float>(255 - r0) / 51.0f;
-  const int p = Round(static_cast<float>(a - r0) / f + 204.0f);
-  if (p >= 256) return 255;
-  return Clamp255(Correct(p, f, 204, r0, a));
+  if (a < r0) return 128 + FloorDiv((a - r15) * 76, r0 - r15);
+  if (a == r0 || r0 >= 255) return 204;
+  return Clamp255(204 + FloorDiv((a - r0) * 51, 255 - r0));
 }
 
 int FaderCal_PositionToRaw(int fader, int position) {
   int r15, r0;
   Points(fader, r15, r0);
   const int p = Clamp255(position);
-  int raw;
-  if (p < 128) {
-    raw = Round(static_cast<float>(p) * (static_cast<float>(r15) / 128.0f));
-  } else if (p == 128) {
-    raw = r15;
-  } else if (p == 204) {
-    raw = r0;
-  } else if (p > 204) {
-    raw = Round(static_cast<float>(p - 204) * (static_cast<float>(255 - r0) / 51.0f) + static_cast<float>(r0));
-  } else {
-    raw = Round(static_cast<float>(p - 128) * (static_cast<float>(r0 - r15) / 76.0f) + static_cast<float>(r15));
-  }
-  return Clamp255(raw);
+  if (p < 128) return Clamp255(CeilDiv(p * r15, 128));
+  if (p < 204) return Clamp255(r15 + CeilDiv((p - 128) * (r0 - r15), 76));
+  return Clamp255(r0 + CeilDiv((p - 204) * (255 - r0), 51));
 }

@@ -22,8 +22,9 @@ void FaderCal_Load();
 // The path of the calibration file.
 std::string FaderCal_FilePath();
 
-// Raw position (0..255) of fader n to its calibrated position 0..255, and back. A fader of
-// 80 or more maps by the defaults.
+// Raw position (0..255) of fader n to its calibrated position 0..255 (the position whose span
+// holds it), and back (the first raw value of the position's span). A fader of 80 or more
+// maps by the defaults.
 int FaderCal_RawToPosition(int fader, int raw);
 int FaderCal_PositionToRaw(int fader, int position);
 

@@ -57,7 +57,13 @@ struct MidiInState {
 std::unique_ptr<plat::sys::SerialPort> g_port;
 int g_wake_key = -1;
 MidiInState g_in;
-std::array<int, kMidiChannels> g_program_sent{};
+// 255: nothing sent yet, so the first service after the start sends the page's programs.
+std::array<int, kMidiChannels> NothingSent() {
+  std::array<int, kMidiChannels> a{};
+  a.fill(255);
+  return a;
+}
+std::array<int, kMidiChannels> g_program_sent = NothingSent();
 bool g_in_service = false;
 
 void Watch(bool on) {
@@ -222,6 +228,8 @@ void Midi_ParseByte(int value) {
     ParseProgramChange(b);
   } else if ((g_in.status & 0xF0) == 0xB0) {
     ParseControlChange(b);
+    // Running status: after a whole change the next data byte is another controller.
+    if (g_in.data_count == 2) g_in.data_count = 0;
   }
 }
 
@@ -264,7 +272,7 @@ void Midi_SendProgramChanges() {
 }
 
 void Midi_ResendAll() {
-  for (int ch = 0; ch < kMidiChannels; ++ch) Midi_SendProgramChange(ch);
+  Midi_SendProgramChanges();
   FaderStart_SendChanges(1);
   MidiMute_SendChanges(1);
 }
@@ -368,7 +376,7 @@ void Midi_SendSysexFile(int root) {
 
 void Midi_ResetForTests() {
   g_in = MidiInState{};
-  g_program_sent.fill(0);
+  g_program_sent = NothingSent();
   g_in_service = false;
 }
 

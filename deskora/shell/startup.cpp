@@ -320,7 +320,6 @@ int Startup_Run() {
   FaderStart_Load(kRootShows);
   Lock_Load(kRootShows);
   ProcLib_Load("");
-  Midi_OpenPort();
   int new_show = 0;
   if (F1Held() && plat::ui::MessageBox("Boot on new CALVOR show ?", "DESKORA", plat::ui::MsgButtons::YesNo,
                                        plat::ui::MsgIcon::Question) == plat::ui::MsgResult::Yes) {
@@ -330,6 +329,9 @@ int Startup_Run() {
   const int loaded = Show_LoadFile(State_GetName(StateKey::ShowName, 0), new_show);
   Trace("Playlist_Refresh");
   Playlist_Refresh();
+  // Opened on the loaded show: the devices get only its page's own messages.
+  Trace("Midi_OpenPort");
+  Midi_OpenPort();
   Trace("Desk_OpenPort");
   Desk_OpenPort();
   Desk_PollLink();

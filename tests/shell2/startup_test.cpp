@@ -58,6 +58,8 @@
 #include "platform/ui/screen.h"
 #include "platform/ui/test_hooks.h"
 #include "platform/ui/window.h"
+#include "deskora/engine/midi.h"
+#include "sim/midi_device.h"
 #include "sim/surface.h"
 #include "tests/kavi/run_tree.h"
 
@@ -121,7 +123,7 @@ class StartupTest : public ::testing::Test {
 
 const std::vector<std::string> kStartupOrder = {
     "Timer_Start",    "SysCfg_Load",      "Kavi_Bind",       "Timer_Set",
-    "Model_Startup",  "Show_LoadFile",    "Playlist_Refresh", "Desk_OpenPort",
+    "Model_Startup",  "Show_LoadFile",    "Playlist_Refresh", "Midi_OpenPort", "Desk_OpenPort",
     "WaitForHardware", "Boards_ReadConfiguration", "FirstScreen", "InstallHandlers"};
 
 TEST_F(StartupTest, FirstStartRunsTheStepsInOrderAndAsksForSystemSetup) {
@@ -241,6 +243,29 @@ TEST_F(StartupTest, SurfaceResetStreamIsExact) {
 }
 
 // The surface port on a pseudo-terminal: the test reads what the console wrote.
+// The MIDI devices get the loaded page's own programs, once: nothing of the show that was
+// there before it was read (a start used to switch every device to program 0, twice).
+TEST_F(StartupTest, TheFirstMidiBytesAreTheLoadedPagesOwnOnce) {
+  ASSERT_EQ(Startup_Run(), 1);
+  ASSERT_EQ(SysCfg_Save(2), 1);
+  State_Set(StateKey::MidiOut, 1);
+  for (int ch = 0; ch < 16; ++ch) Page_Set(0, PageSection::Header, 0, PageField::MidiOutByte, ch, 0, ch == 0 ? 20 : 255);
+  Show_SaveState(2);
+  const std::string show = State_GetName(StateKey::ShowName, 0);
+  ASSERT_EQ(PageFile_Save(0, 2, show, Page_GetText(0, PageSection::Header, 0, PageField::PageName)), 1);
+
+  std::string error;
+  auto device = sim::MidiDevice::Create(&error);
+  ASSERT_TRUE(device) << error;
+  ASSERT_TRUE(plat::sys::WriteStringSetting(plat::sys::kPlatformKey, "COM3", device->device()).ok());
+  Fresh();
+  ASSERT_EQ(Startup_Run(), 1);
+  for (int pass = 0; pass < 3; ++pass) EXPECT_TRUE(AppIdle());
+  device->Pump();
+  EXPECT_EQ(device->Dump(), "pc 1 20\n");
+  Midi_ClosePort();
+}
+
 TEST_F(StartupTest, DeskPortWritesOnlyWhileConnectedExceptTheConnectRequest) {
   const int peer = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
   ASSERT_GE(peer, 0);

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 
+#include "deskora/engine/fader_cal_wizard.h"
 #include "deskora/model/page_nav.h"
 #include "platform/sys/serial.h"
 #include "tests/engine/desk/desk_fixture.h"
@@ -102,6 +103,71 @@ TEST_F(Link, APageChangeSendsTheChangedLabelsMotorsAndTheBlock) {
   EXPECT_EQ(sent.back(), 0xF2);
   EXPECT_EQ(surface().Fader(2).label, "TOMS");
   EXPECT_EQ(surface().ProtocolErrors(), 0);
+}
+
+// A motor standing at the target it was sent is no operator move: connecting, changing page
+// there and back, and a calibrated fader leave every stored level as it was; a fader the
+// operator moves is still taken.
+TEST_F(Link, MotorsReachingTheirTargetsLeaveTheStoredLevelsAlone) {
+  const int levels[4] = {30, -150, -210, 50};  // +3.0, -15.0, -21.0, +5.0 dB, off the fader grid
+  for (int s = 0; s < 4; ++s) Level(0, PageSection::Strips, s, levels[s]);
+  PageBuf_Copy(0, 1);
+  Level(1, PageSection::Strips, 1, -37);
+  FaderCal_SetPoints(2, 110, 200);
+  const auto settle = [&] {
+    for (int i = 0; i < 6; ++i) {
+      NextFrame();
+      Refresh();
+    }
+  };
+  ConnectAndRefresh();
+  settle();
+  for (int page : {1, 0}) {
+    State_Set(StateKey::CurrentPage, page);
+    Refresh();
+    settle();
+  }
+  for (int s = 0; s < 4; ++s) EXPECT_EQ(Level(s), levels[s]) << "strip " << s;
+  EXPECT_EQ(Page_Get(1, PageSection::Strips, 1, PageField::Level), -37);
+
+  surface().SetFader(1, FaderCal_PositionToRaw(1, 2 * kStepZeroDb));
+  NextFrame();
+  EXPECT_EQ(Level(1), 0) << "the operator's move";
+}
+
+// The calibration wizard takes the port and gives it back: the surface is then found anew,
+// with the reset handshake, so that strip lamps lit before it (their frames toggle) show
+// what the host holds, whichever way the wizard ends.
+TEST_F(Link, AfterTheCalibrationWizardTheSurfaceShowsTheHostsLamps) {
+  ConnectAndRefresh();
+  for (bool ok : {true, false}) {
+    Page_Set(0, PageSection::Strips, 1, PageField::Mute, 0, 0, ok ? 1 : 0);
+    Page_Set(0, PageSection::Strips, 2, PageField::Mute, 0, 0, ok ? 0 : 1);
+    Desk_SetLed(14, 1);
+    Refresh();
+    ASSERT_EQ(surface().Fader(ok ? 1 : 2).leds[2], 1) << "lit before";
+    const auto resets = surface().ResetFrames().size();
+    CalWizard_Begin();
+    if (ok) {
+      while (!CalWizard_Next()) {
+      }
+    } else {
+      CalWizard_Next();
+      CalWizard_Cancel();
+    }
+    ASSERT_FALSE(CalWizard_IsOpen());
+    ASSERT_TRUE(rig_->Connect());
+    Refresh();
+    EXPECT_EQ(surface().ResetFrames().size(), resets + 6) << "blink test and reset frame";
+    const auto& out = Desk_OutputState();
+    for (int f = 0; f < 80; ++f) {
+      const auto& c = out.faders[static_cast<std::size_t>(f)];
+      EXPECT_EQ(surface().Fader(f).leds, (std::array<int, 3>{c.assign_led, c.cue_led, c.on_led})) << f << " ok " << ok;
+    }
+    const auto bytes = Desk_LedBytes();
+    for (std::size_t b = 0; b < 8; ++b) EXPECT_EQ(surface().LedBytes()[b], bytes[b]) << b;
+    EXPECT_EQ(surface().ProtocolErrors(), 0);
+  }
 }
 
 TEST_F(Link, LosingTheSurfaceAndFindingItAgain) {

@@ -44,7 +44,8 @@ TEST_F(FaderCal, MapsThroughTheTwoPoints) {
   const Case cases[] = {
       {100, 200, 150, 166, true}, {100, 200, 100, 128, true}, {100, 200, 200, 204, true},
       {100, 200, 255, 255, true}, {100, 200, 50, 64, true},   {0, 200, 0, 128, true},
-      {150, 240, 255, 255, true}, {100, 250, 254, 245, false},
+      {150, 240, 255, 255, true}, {100, 250, 254, 244, false}, {110, 200, 82, 95, false},
+      {110, 200, 83, 96, true},
   };
   for (const Case& c : cases) {
     FaderCal_SetPoints(0, c.r15, c.r0);
@@ -54,6 +55,28 @@ TEST_F(FaderCal, MapsThroughTheTwoPoints) {
   for (int v = 0; v <= 255; ++v) {
     ASSERT_LE(FaderCal_RawToPosition(0, v), 255);
     ASSERT_LE(FaderCal_PositionToRaw(0, v), 255);
+  }
+}
+
+// A fader standing at its motor target reads back the target's step: otherwise every motor
+// arrival would be taken as a move and written to the stored level.
+TEST_F(FaderCal, EveryStepReadsBackFromItsOwnTarget) {
+  struct Points {
+    int r15, r0;
+  };
+  // Calibrations that give at least one raw value per step: R15 >= 64, R0 - R15 >= 38,
+  // R0 <= 229; at the limits, skewed either way, and the defaults.
+  const Points table[] = {{128, 204}, {110, 200}, {64, 102}, {64, 229}, {191, 229}, {100, 138},
+                          {150, 229}, {70, 180}, {127, 203}, {129, 205}, {99, 160}, {117, 211}};
+  for (const Points& c : table) {
+    FaderCal_SetPoints(0, c.r15, c.r0);
+    for (int step = 0; step < 128; ++step) {
+      const int raw = FaderCal_PositionToRaw(0, 2 * step);
+      ASSERT_EQ(FaderCal_RawToPosition(0, raw) / 2, step) << c.r15 << "/" << c.r0 << " raw " << raw;
+    }
+    for (int raw = 1; raw <= 255; ++raw) {
+      ASSERT_LE(FaderCal_RawToPosition(0, raw - 1), FaderCal_RawToPosition(0, raw)) << "rising, raw " << raw;
+    }
   }
 }
 

@@ -186,7 +186,9 @@ TEST_F(MidiTest, ControlChangesSwitchMuteGroupsOfTheConfiguredChannel) {
       {"value 127: open", {0xB2, 5, 127}, 0},
       {"other values nothing", {0xB2, 5, 0, 0xB2, 5, 64}, 1},
       {"other channels nothing", {0xB2, 5, 0, 0xB1, 5, 127}, 1},
-      {"a third data byte is not a second message", {0xB2, 5, 127, 0xB2, 5, 0, 127}, 1},
+      {"a lone data byte after a change is the next controller", {0xB2, 5, 127, 0xB2, 5, 0, 127}, 1},
+      {"running status: open again", {0xB2, 5, 0, 5, 127}, 0},
+      {"running status: muted again", {0xB2, 5, 127, 5, 0, 5, 127, 5, 0}, 1},
       {"active sensing inside the message", {0xB2, 5, 127, 0xB2, 0xFE, 5, 0xFE, 0}, 1},
   };
   for (const auto& c : cases) {
@@ -409,6 +411,36 @@ TEST_F(MidiPortTest, PageProgramsMuteGroupsAndFaderStartAreSent) {
   Service();
   EXPECT_EQ(Dump(), "");
   EXPECT_EQ(MidiMute_GetState(3), 255) << "no member";
+}
+
+// A standard device leaves out the repeated status byte of a control change: a group muted
+// from it is opened and muted again from it.
+TEST_F(MidiPortTest, MuteGroupsFollowControlChangesInRunningStatus) {
+  State_Set(StateKey::MidiMuteIn, 1);
+  State_Set(StateKey::MidiMuteInChannel, 1);
+  State_SetAt(StateKey::MidiMuteMatrix, 5, 0, 10, 1);
+  Page_Set(0, PageSection::Strips, 10, PageField::Mute, 0, 0, 0);
+  Service();
+  std::vector<int> states;
+  for (int value : {0, 127, 0}) {
+    device_->ControlChange(1, 5, value);
+    device_->Pump();
+    Midi_ReadPort();
+    Service();
+    states.push_back(Page_Get(0, PageSection::Strips, 10, PageField::Mute));
+  }
+  EXPECT_EQ(states, (std::vector<int>{1, 0, 1}));
+}
+
+// The control tool's dump reads what the console wrote before it answers, and says when it
+// has nothing to list.
+TEST_F(MidiPortTest, TheDumpCommandShowsWhatWasSentOrSaysWhyNot) {
+  EXPECT_EQ(device_->Command("dump"), "none: no byte received from the console\n");
+  Midi_WriteByte(0xC0);
+  EXPECT_EQ(device_->Command("dump"), "none: no whole message in 1 bytes received\n");
+  Midi_WriteByte(20);
+  EXPECT_EQ(device_->Command("dump"), "pc 1 20\n");
+  EXPECT_EQ(device_->Command("dump"), "pc 1 20\n") << "a second dump shows the same";
 }
 
 TEST_F(MidiPortTest, FaderStartSendsNoteOnClosedAndNoteOffOpen) {
