@@ -73,7 +73,17 @@ void Show_Quit(int confirmed) {
   g_quitting = 1;
 }
 
-void Show_QuitUnattended() { g_quitting = 1; }
+void Show_QuitUnattended() {
+  // The start-up recalls each page from its file, not the live page from the show state:
+  // the modified pages are saved, as with "Yes all", or the live mix would be lost.
+  if (Lock_IsCurrentShowLocked() == 0) {
+    Files_BeginCollectingWriteErrors();
+    for (int page = 0; page < State_Get(StateKey::PageCount); ++page)
+      if (Page_Get(page, PageSection::Header, 0, PageField::Modified) == 1)
+        PageFile_Save(page, kRootShows, State_GetName(StateKey::ShowName, 0), PageName(page));
+  }
+  g_quitting = 1;
+}
 
 void Show_CancelQuit() { g_quitting = 0; }
 

@@ -682,7 +682,7 @@ TEST_F(MainLoopTest, AQuitSignalBehindABoxShutsDownOnceAndEndsTheOuterPass) {
 }
 
 // A quit signal behind an open box: the box ends as by Cancel, no page question follows,
-// the modified page keeps its stored file (still modified), and the program ends with 0
+// the modified page is saved without one, and the program ends with 0
 // once the show state is saved.
 TEST_F(MainLoopTest, AQuitSignalCancelsTheOpenBoxAndAsksNothing) {
   plat::ui::UseVirtualClock(true);
@@ -700,7 +700,7 @@ TEST_F(MainLoopTest, AQuitSignalCancelsTheOpenBoxAndAsksNothing) {
   EXPECT_EQ(plat::ui::Run(), 0);
   EXPECT_EQ(g_answer, 0);
   EXPECT_TRUE(msgbox_seam::CallsNamed("MsgBox_SaveAll").empty());
-  EXPECT_EQ(Page_Get(0, PageSection::Header, 0, PageField::Modified), 1);
+  EXPECT_EQ(Page_Get(0, PageSection::Header, 0, PageField::Modified), 0);  // saved
   EXPECT_EQ(Count("Startup_Shutdown"), 1u);
   EXPECT_EQ(Count("Timer_Stop"), 1u);
 }
