@@ -5,6 +5,7 @@
 #include <string>
 #include <system_error>
 
+#include "deskora/model/files.h"
 #include "deskora/model/unit_defaults.h"
 #include "deskora/shell/draw.h"
 #include "deskora/shell/main_window.h"
@@ -26,6 +27,7 @@
 #include "deskora/windows/playlist.h"
 #include "deskora/windows/playlist_settings.h"
 #include "deskora/windows/text_entry.h"
+#include "platform/sys/named_lock.h"
 #include "platform/sys/process.h"
 #include "platform/present/present.h"
 #include "platform/ui/application.h"
@@ -39,6 +41,16 @@ int main(int argc, char** argv) {
 
   // From here on a signal quits through the main loop, which saves first.
   Startup_InstallQuitSignals();
+  // One program on one data folder: a second one would write the same files on its quit.
+  const std::string data_folder = Files_DataFolderPath();
+  auto instance = plat::sys::NamedLock::Acquire(Startup_InstanceLockName(data_folder));
+  if (instance.ok() && !instance->lock) {
+    std::fprintf(stderr, "deskora: the console program is already running on %s\n", data_folder.c_str());
+    return 1;
+  }
+  if (!instance.ok()) std::fprintf(stderr, "deskora: %s; going on without the lock\n", instance.error().c_str());
+  // Saves killed half-way leave their temporaries; only the lock's holder may clear them.
+  Files_RemoveLeftTemporaries();
   // Running at normal priority is no reason not to start.
   if (const auto s = plat::sys::SetIdlePriority(); !s.ok()) std::fprintf(stderr, "deskora: %s\n", s.error().c_str());
   plat::ui::SetExceptionReporter([](const std::string& what) { plat::ui::ShowException(what); });
@@ -66,17 +78,35 @@ int main(int argc, char** argv) {
   FaderCal_CreateForm();
   Embedded_CheckVersion();
   Draw_LoadScreenImages();
-  Startup_Run();
-  if (Startup_IsDebugCommandLine(argc, argv)) Debug_Show();
-  const int code = plat::ui::Run();
-  // The child window and the lent panels go before the forms they live on.
+  int code = 0;
+  if (Startup_Run() != 0) {
+    if (Startup_IsDebugCommandLine(argc, argv)) Debug_Show();
+    code = plat::ui::Run();
+  }
+  // Every window goes here, in this order, while the window system, the plug-in libraries
+  // and the presenter are still there: left to the static destructors, forms would go in
+  // no set order, some after the windows they live on. The child window and the lent
+  // panels go before the forms they live on, the forms before the main window, whose
+  // going takes the effect windows and plug-in instances with it; the presenter last.
   PatchWindow_Destroy();
   LinkIO_Destroy();
   LinkMonitor_Destroy();
+  FaderCal_DestroyForm();
+  Equ_DestroyForm();
+  PageGroups_DestroyForms();
+  Debug_DestroyForm();
+  PopupDraw_Destroy();
+  TextEntry_DestroyForms();
   Stereo_DestroyForm();
   Form2_DestroyForm();
   Synchro_DestroyForm();
   Objects_DestroyForm();
+  PopupDefault_Destroy();
+  MsgBox_DestroyForms();
+  Activity_DestroyForm();
+  PlaylistSettings_DestroyForm();
+  Playlist_DestroyForm();
+  MainWindow_Destroy();
   plat::ui::StopPresenter();
   return code;
 }

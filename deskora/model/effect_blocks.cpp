@@ -1,4 +1,5 @@
 #include "deskora/model/effect_blocks.h"
+#include "deskora/model/files.h"
 
 #include <algorithm>
 #include <array>
@@ -245,7 +246,7 @@ int PageFile_WriteFx(const std::string& path, int page) {
     SumStream_Write(block != nullptr ? block : kEmpty.data(), kSize);
   }
   if (SumStream_CloseWrite() == 1) return 1;
-  MsgBox_Ok("File write error :\n" + path, 3);
+  Files_ReportWriteError(path);
   return 0;
 }
 

@@ -343,7 +343,7 @@ int DeskFile_Export(const std::string& path) {
   }
   if (!ok) {
     file.Abort();
-    MsgBox_Ok("File write error :\n" + path, 3);
+    Files_ReportWriteError(path);
     return 0;
   }
   return 1;

@@ -1,5 +1,6 @@
 #include "deskora/model/file_io.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -94,6 +95,14 @@ void InjectWriteFault(int nth, WriteFault fault) {
 }
 
 void ClearWriteFault() { plan() = FaultPlan{}; }
+
+bool IsTemporaryName(const std::string& name) {
+  constexpr std::size_t kUnique = 6;  // mkostemp's XXXXXX
+  if (name.size() < 2 + 1 + kUnique || name[0] != '.' || name[name.size() - kUnique - 1] != '.') return false;
+  for (std::size_t i = name.size() - kUnique; i < name.size(); ++i)
+    if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+  return true;
+}
 
 AtomicFile::~AtomicFile() { Abort(); }
 

@@ -26,6 +26,10 @@ enum class WriteFault {
 void InjectWriteFault(int nth, WriteFault fault);
 void ClearWriteFault();
 
+// Whether a file name is of the temporaries' pattern: "." + the target's name + "." + six
+// letters or digits.
+bool IsTemporaryName(const std::string& name);
+
 // A file being written: created as a temporary beside `target`, renamed over it by
 // Commit(). Destroying it uncommitted removes the temporary.
 class AtomicFile {

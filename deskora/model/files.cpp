@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <string_view>
@@ -115,6 +116,57 @@ bool Files_CreateDataFolder() {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
+
+std::string Files_DataFolderPath() {
+  std::string path = Files_BuildPath(kRootProgram, kDataFolderArg, "", "");
+  if (!path.empty() && path.back() == '/') path.pop_back();
+  return path;
+}
+
+int Files_RemoveLeftTemporaries() {
+  const std::string data = Files_DataFolderPath();
+  if (data.empty()) return 0;
+  int removed = 0;
+  std::error_code ec;
+  std::vector<std::filesystem::path> folders{data};
+  for (const auto& entry : std::filesystem::directory_iterator(data, ec))
+    if (entry.is_directory(ec) && !entry.is_symlink(ec)) folders.push_back(entry.path());
+  for (const auto& folder : folders) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+      if (!entry.is_regular_file(ec) || entry.is_symlink(ec)) continue;
+      if (!fileio::IsTemporaryName(entry.path().filename().string())) continue;
+      if (std::filesystem::remove(entry.path(), ec)) ++removed;
+    }
+  }
+  return removed;
+}
+
+namespace {
+bool g_collecting_write_errors = false;
+std::vector<std::string> g_write_errors;
+}  // namespace
+
+void Files_ReportWriteError(const std::string& path, const std::string& message) {
+  if (g_collecting_write_errors) {
+    if (std::find(g_write_errors.begin(), g_write_errors.end(), path) == g_write_errors.end())
+      g_write_errors.push_back(path);
+    return;
+  }
+  if (message.empty()) MsgBox_Ok("File write error :\n" + path, 3);
+  else MsgBox_Ok(message, 0);
+}
+
+void Files_BeginCollectingWriteErrors() {
+  if (!g_collecting_write_errors) g_write_errors.clear();
+  g_collecting_write_errors = true;
+}
+
+std::vector<std::string> Files_EndCollectingWriteErrors() {
+  g_collecting_write_errors = false;
+  return std::exchange(g_write_errors, {});
+}
+
+bool Files_CollectingWriteErrors() { return g_collecting_write_errors; }
 
 std::string Files_ExtensionOfType(int type) {
   switch (type) {

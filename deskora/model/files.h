@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "deskora/model/file_io.h"
 
@@ -50,6 +51,20 @@ std::string Files_RemovableRoot();
 
 // Creates FILES12J in the current directory; true when it exists afterwards.
 bool Files_CreateDataFolder();
+// The data folder's absolute path, without a trailing separator.
+std::string Files_DataFolderPath();
+// Removes the temporary files that saves killed half-way left in the data folder and its
+// show folders (names of the temporaries' own pattern only); answers how many went.
+int Files_RemoveLeftTemporaries();
+
+// Every save reports a file it could not write here: a box "File write error :" with the
+// path (or `message` instead), or, while the quit collects them, onto its list.
+void Files_ReportWriteError(const std::string& path, const std::string& message = {});
+// The quit's collection: boxes are held back and the paths kept, until the end answers
+// them, oldest first, each once. A begin while collecting goes on with the same list.
+void Files_BeginCollectingWriteErrors();
+std::vector<std::string> Files_EndCollectingWriteErrors();
+bool Files_CollectingWriteErrors();
 
 // "PGE", "CFG", "LIB" or "12J" for types 0..3; another type answers the last extension
 // given.

@@ -45,7 +45,7 @@ void Files_ReadLastShow() { State_SetName(StateKey::ShowName, 0, LastCfg_Read())
 
 void Files_WriteLastShow() {
   if (Lock_GetFlag(1) != 0) return;
-  LastCfg_Write(State_GetName(StateKey::ShowName, 0));
+  if (!LastCfg_Write(State_GetName(StateKey::ShowName, 0))) Files_ReportWriteError(LastCfgPath());
 }
 
 void Files_LoadLastShowAtInit() { Files_ReadLastShow(); }

@@ -67,7 +67,8 @@ int PageFile_Save(int page, int root, const std::string& show, const std::string
   if (PageBuf_Get(page) == nullptr) return 0;
   const auto free = FreeMegabytes();
   if (free && *free < kMinimumFreeMegabytes) {
-    MsgBox_Ok("File not saved because the disk is full. Please remove some files on disk to continue", 0);
+    Files_ReportWriteError(PagePath(root, show, name, Files_ExtensionOfType(kFileTypePage)),
+                           "File not saved because the disk is full. Please remove some files on disk to continue");
     return 0;
   }
   if (page == Sel_GetPage()) {
@@ -80,7 +81,7 @@ int PageFile_Save(int page, int root, const std::string& show, const std::string
   const std::string path = PagePath(root, show, name, Files_ExtensionOfType(kFileTypePage));
   const PageRecord* record = PageBuf_Get(page);
   if (path.empty() || SumFile_Write(path, record->bytes.data(), record->bytes.size()) != 1) {
-    MsgBox_Ok("File write error :\n" + (path.empty() ? name : path), 3);
+    Files_ReportWriteError((path.empty() ? name : path));
     return 0;
   }
   if (PageFile_WriteFx(PagePath(root, show, name, "FX"), page) != 1) return 0;

@@ -259,7 +259,7 @@ int ProcLib_Save(const std::string& path) {
   const std::array<uint8_t, kFileSize> bytes = ProcLib_FileBytes();
   FileHandle handle;
   if (!File_Open(handle, file_path, false)) {
-    MsgBox_Ok("File write error :\n" + (file_path.empty() ? std::string("LIBRARY.LIB") : file_path), 3);
+    Files_ReportWriteError((file_path.empty() ? std::string("LIBRARY.LIB") : file_path));
     return 0;
   }
   if (!File_WriteChecked(handle, bytes.data(), bytes.size(), file_path)) return 0;

@@ -329,7 +329,7 @@ int Show_SaveState(int root) {
     // Only a show that has its file: the next start opens what LAST.CFG names.
     Files_WriteLastShow();
   } else {
-    MsgBox_Ok("File write error :\n" + (path.empty() ? show : path), 3);
+    Files_ReportWriteError((path.empty() ? show : path));
   }
   PageFile_WriteFx(ShowFilePath(root, show, "CFX"), PageBuf_Live());
 

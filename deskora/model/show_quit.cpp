@@ -1,6 +1,7 @@
 #include "deskora/model/show_quit.h"
 
 #include "deskora/model/console_state.h"
+#include "deskora/model/files.h"
 #include "deskora/model/lock.h"
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_files.h"
@@ -41,6 +42,8 @@ void Show_Quit(int confirmed) {
     g_quitting = 1;
     return;
   }
+  // What the quit cannot write is told once, when its saves are over (Startup_Shutdown).
+  Files_BeginCollectingWriteErrors();
   enum { kAsk, kSaveAll, kSkipAll } mode = kAsk;
   // A box runs main-loop passes: the page count is read again for every page.
   for (int page = 0; page < State_Get(StateKey::PageCount); ++page) {
@@ -49,6 +52,7 @@ void Show_Quit(int confirmed) {
     if (mode == kAsk) {
       switch (MsgBox_SaveAll("Save page " + PageName(page), 1)) {
         case 0:
+          for (const std::string& path : Files_EndCollectingWriteErrors()) Files_ReportWriteError(path);
           return;
         case 1:
           mode = kSaveAll;
@@ -69,5 +73,22 @@ void Show_Quit(int confirmed) {
   g_quitting = 1;
 }
 
+void Show_QuitUnattended() {
+  // The start-up recalls each page from its file, not the live page from the show state:
+  // the modified pages are saved, as with "Yes all", or the live mix would be lost.
+  if (Lock_IsCurrentShowLocked() == 0) {
+    Files_BeginCollectingWriteErrors();
+    for (int page = 0; page < State_Get(StateKey::PageCount); ++page)
+      if (Page_Get(page, PageSection::Header, 0, PageField::Modified) == 1)
+        PageFile_Save(page, kRootShows, State_GetName(StateKey::ShowName, 0), PageName(page));
+  }
+  g_quitting = 1;
+}
+
+void Show_CancelQuit() { g_quitting = 0; }
+
 int Show_IsQuitting() { return g_quitting; }
-void Show_ResetQuitForTests() { g_quitting = 0; }
+void Show_ResetQuitForTests() {
+  g_quitting = 0;
+  Files_EndCollectingWriteErrors();
+}

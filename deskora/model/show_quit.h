@@ -8,6 +8,11 @@ int Show_LoadFile(const std::string& name, int new_show);
 // Asks (unless confirmed), offers to save every modified page, then sets the quit flag;
 // a Cancel anywhere leaves the show as it was and the flag clear.
 void Show_Quit(int confirmed);
+// The quit that no operator answers (a quit signal): no question; the modified pages are
+// saved as with "Yes all", since the next start takes every page from its file.
+void Show_QuitUnattended();
+// Clears the flag: the operator chose to go on after all.
+void Show_CancelQuit();
 // The quit flag, read by the main loop.
 int Show_IsQuitting();
 // Clears the flag (tests, and a program that runs the loop again).

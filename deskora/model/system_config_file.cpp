@@ -83,7 +83,10 @@ void SysCfg_Defaults() {
 
 int SysCfg_Save(int root) {
   const auto& bytes = SysCfg_Block().bytes;
-  return SumFile_Write(SystemCfgPath(root), bytes.data(), bytes.size());
+  const std::string path = SystemCfgPath(root);
+  if (SumFile_Write(path, bytes.data(), bytes.size()) == 1) return 1;
+  Files_ReportWriteError(path);
+  return 0;
 }
 
 int SysCfg_Load(int root) {
@@ -103,7 +106,7 @@ int SysCfg_Load(int root) {
     // A first start has no data folder yet; unwritten, the next start would be a first
     // start again.
     Files_CreateDataFolder();
-    if (SysCfg_Save(kRootProgram) == 0) MsgBox_Ok("File write error :\n" + SystemCfgPath(kRootProgram), 3);
+    SysCfg_Save(kRootProgram);
   }
   FaderCal_Load();
   return result;

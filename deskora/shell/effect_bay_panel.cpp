@@ -1,4 +1,5 @@
 #include "deskora/shell/effect_bay_panel.h"
+#include "deskora/model/files.h"
 
 #include <algorithm>
 #include <cctype>
@@ -294,7 +295,7 @@ int BayFile_Save(int rack, const std::string& path) {
   }
   fileio::AtomicFile out;
   if (path.empty() || !out.Open(path) || !out.Write(file.data(), file.size()) || !out.Commit()) {
-    MsgBox_Ok("File write error :\n" + path, kMsgIconError);
+    Files_ReportWriteError(path);
     return 0;
   }
   return 1;

@@ -116,7 +116,7 @@ void MainWindow_InstallHandlers() {
   plat::ui::SetIdleHandler([] {
     if (!AppIdle()) {
       plat::ui::ClearIdleHandler();
-      plat::ui::Terminate(std::max(Startup_EndCode(), 0));
+      plat::ui::Terminate(Startup_ExitCode());
       return true;
     }
     // A pass that found nothing waits for input, a port or the next tick.

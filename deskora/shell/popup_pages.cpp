@@ -70,7 +70,7 @@ void StartUpdate(const std::string& title) {
   }
   Show_Quit(1);
   if (Show_IsQuitting() == 0) return;
-  Startup_Shutdown();
+  if (!Startup_Shutdown()) return;
   if (const auto started = plat::sys::StartProgram("VOZez.bat", {file}); !started.ok()) {
     plat::ui::MessageBox(started.error(), "DESKORA");
     Startup_EndProcess(1);

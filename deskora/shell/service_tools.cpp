@@ -24,7 +24,7 @@ void Setup_FirmwareUpdate() {
   // A page question answered with Cancel keeps the console running.
   if (Show_IsQuitting() == 0) return;
   Dsp_ResendAll();
-  Startup_Shutdown();
+  if (!Startup_Shutdown()) return;
   const auto started = plat::sys::StartProgram(kFirmwareProgram, Firmware_Restart_Argument());
   if (!started.ok()) {
     // The console's own boxes would run passes after the shut-down.

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <thread>
 
 #include "deskora/engine/boards.h"
 #include "deskora/engine/desk_input.h"
@@ -83,6 +84,7 @@ bool g_quitting = false;  // the shut-down has begun: no pass work runs any more
 bool g_shut_down = false;
 bool g_pass_busy = true;
 int g_end_code = -1;
+int g_quit_code = 0;  // the program's code after a quit
 int g_updating_passes = 0;
 bool g_tracing = false;
 std::vector<std::string> g_trace;
@@ -90,6 +92,9 @@ std::vector<std::string> g_trace;
 // Quit signals: 0 none, 1 asked for, 2 being acted on.
 std::atomic<int> g_quit_signal{0};
 static_assert(std::atomic<int>::is_always_lock_free);
+
+// The start-up stops between its steps for a quit signal.
+bool StopStarting() { return g_quit_signal.load() != 0; }
 
 void Trace(const char* step) {
   if (g_tracing) g_trace.emplace_back(step);
@@ -116,7 +121,7 @@ void Once(Routine r, F&& routine) {
 void WaitForHardware() {
   if (status_kavi() != kKaviNoSystem) {
     const auto deadline = plat::sys::SteadyNow() + std::chrono::milliseconds(kHardwareWaitMs);
-    while (Timer_Get(kHardwareWaitTimer) > 0 && plat::sys::SteadyNow() < deadline) {
+    while (Timer_Get(kHardwareWaitTimer) > 0 && plat::sys::SteadyNow() < deadline && !StopStarting()) {
       plat::sys::Sleep(std::chrono::milliseconds(5));
     }
   }
@@ -149,13 +154,30 @@ void RunMainLoopKeys() {
   }
 }
 
-// A quit signal is a confirmed quit; when the operator cancels a page question it is
-// forgotten, and the next signal asks again.
+// A quit signal quits without an operator. Every box open at the signal has ended as by
+// Cancel (OnQuitSignal); the quit is taken by the outermost pass, once the handlers that
+// opened them have returned, and it closes the popups first.
 void TakeQuitSignal() {
-  int asked = 1;
-  if (!g_quit_signal.compare_exchange_strong(asked, 2)) return;
-  if (Show_IsQuitting() == 0) Show_Quit(1);
-  if (Show_IsQuitting() == 0) g_quit_signal = 0;
+  if (g_quit_signal.load() != 1 || plat::ui::InModalLoop()) return;
+  g_quit_signal = 2;
+  while (Popup_Stack().depth > 0) Popup_Close();
+  Show_QuitUnattended();
+}
+
+void Quit() {
+  Trace("Startup_Shutdown");
+  // Nothing of a pass runs from here on, in this pass, the passes it interrupted, or the
+  // ones behind a box the shut-down itself opens.
+  g_quitting = true;
+  if (!Startup_Shutdown()) {
+    g_quitting = false;
+    return;
+  }
+  if (g_console_pc) {
+    Trace("PowerOff");
+    MainWindow_ShutdownWindows();
+  }
+  g_shut_down = true;
 }
 
 void Pass() {
@@ -163,6 +185,10 @@ void Pass() {
   const bool updating = g_system_updating != 0;
   bool busy = first || updating;
   TakeQuitSignal();
+  if (g_quit_signal.load() == 2) {
+    Quit();
+    return;
+  }
   BayPanel_LampTabs();
   Trace("Synchro_ShowStatus");
   Synchro_ShowStatus();
@@ -256,16 +282,7 @@ void Pass() {
   });
   if (g_quitting) return;
   if (Show_IsQuitting() != 0) {
-    Trace("Startup_Shutdown");
-    // Nothing of a pass runs from here on, in this pass, the passes it interrupted, or the
-    // ones behind a box the shut-down itself opens.
-    g_quitting = true;
-    Startup_Shutdown();
-    if (g_console_pc) {
-      Trace("PowerOff");
-      MainWindow_ShutdownWindows();
-    }
-    g_shut_down = true;
+    Quit();
     return;
   }
   Timing_Task(4, 0);
@@ -282,6 +299,48 @@ void Pass() {
 void OnQuitSignal(int signal) {
   // A second signal while quitting ends the program at once.
   if (g_quit_signal.exchange(1) != 0) ::_exit(128 + signal);
+  // No box waits for an operator from here on.
+  plat::ui::CancelModalLoops(true);
+}
+
+
+// Files the quit could not write: a signal quit ends with 1; the operator may go on instead.
+bool QuitWithoutFiles(const std::vector<std::string>& files) {
+  for (const std::string& f : files) std::fprintf(stderr, "deskora: could not write %s\n", f.c_str());
+  if (g_quit_signal.load() == 0) {
+    std::vector<std::string>& lines = MsgBox_ListOkCancelLines();
+    lines = {"These files could not be written :"};
+    lines.insert(lines.end(), files.begin(), files.end());
+    lines.push_back("Quit without them ?");
+    const int quit = MsgBox_ListOkCancel(lines, 1);
+    lines.clear();
+    // A signal that ended the question quits all the same.
+    if (quit != 1 && g_quit_signal.load() == 0) return false;
+  }
+  if (g_quit_signal.load() != 0) g_quit_code = 1;
+  return true;
+}
+
+void StopHardware();
+
+// A start-up stopped by a quit signal ends without a save: the files are as they were.
+int EndStart() {
+  Trace("EndStart");
+  g_quitting = true;
+  g_shut_down = true;
+  StopHardware();
+  return 0;
+}
+
+void StopHardware() {
+  Trace("Timer_Stop");
+  Timer_Stop();
+  Midi_ClosePort();
+  Trace("SurfaceReset");
+  for (unsigned char b : Startup_SurfaceResetStream()) Desk_WriteByte(b);
+  Desk_ClosePort();
+  Trace("RazPortParallele");
+  Kavi_RazPortParallele();
 }
 }  // namespace
 
@@ -310,6 +369,7 @@ int Startup_Run() {
     Kavi_Reco();
     for (int slot = 0; slot < 8; ++slot) Kavi_InitRK8(0, slot);
   }
+  if (StopStarting()) return EndStart();
   Trace("Timer_Set");
   Timer_Set(kHardwareWaitTimer, kHardwareWaitMs);
   Trace("Model_Startup");
@@ -327,6 +387,7 @@ int Startup_Run() {
   }
   Trace("Show_LoadFile");
   const int loaded = Show_LoadFile(State_GetName(StateKey::ShowName, 0), new_show);
+  if (StopStarting()) return EndStart();
   Trace("Playlist_Refresh");
   Playlist_Refresh();
   // Opened on the loaded show: the devices get only its page's own messages.
@@ -340,6 +401,7 @@ int Startup_Run() {
   WaitForHardware();
   Trace("Boards_ReadConfiguration");
   Boards_ReadConfiguration();
+  if (StopStarting()) return EndStart();
   g_done = true;
   Trace("FirstScreen");
   MixScreen_Register();
@@ -393,10 +455,18 @@ int Startup_IdleWaitMs() {
 }
 
 void Startup_InstallQuitSignals() {
-  struct sigaction action {};
-  action.sa_handler = OnQuitSignal;
-  sigemptyset(&action.sa_mask);
-  for (int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &action, nullptr);
+  // Taken by a thread of their own, which may end the modal loops and wake the main loop;
+  // every thread started from here on keeps them blocked.
+  sigset_t quit;
+  sigemptyset(&quit);
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&quit, signal);
+  ::pthread_sigmask(SIG_BLOCK, &quit, nullptr);
+  std::thread([quit] {
+    for (;;) {
+      int signal = 0;
+      if (::sigwait(&quit, &signal) == 0) OnQuitSignal(signal);
+    }
+  }).detach();
 }
 
 bool Startup_QuitSignalPending() { return g_quit_signal.load() == 1; }
@@ -405,25 +475,40 @@ void Startup_RaiseQuitSignalForTests() { OnQuitSignal(SIGTERM); }
 
 std::vector<unsigned char> Startup_SurfaceResetStream() { return Desk_ClosingSequence(); }
 
-void Startup_Shutdown() {
+bool Startup_Shutdown() {
+  // No pass work runs behind the boxes of the shut-down.
+  const bool quitting_before = g_quitting;
+  g_quitting = true;
+  Files_BeginCollectingWriteErrors();
   Trace("Show_SaveState");
   Show_SaveState(kRootShows);
   SysCfg_Save(kRootShows);
-  Trace("Timer_Stop");
-  Timer_Stop();
-  Midi_ClosePort();
-  Trace("SurfaceReset");
-  for (unsigned char b : Startup_SurfaceResetStream()) Desk_WriteByte(b);
-  Desk_ClosePort();
-  Trace("RazPortParallele");
-  Kavi_RazPortParallele();
+  const std::vector<std::string> unwritten = Files_EndCollectingWriteErrors();
+  if (!unwritten.empty() && !QuitWithoutFiles(unwritten)) {
+    g_quitting = quitting_before;
+    Show_CancelQuit();
+    return false;
+  }
+  StopHardware();
+  return true;
 }
+
+
 
 std::vector<std::string>& Startup_Trace() { return g_trace; }
 void Startup_RecordTrace(bool on) {
   g_tracing = on;
   g_trace.clear();
 }
+std::string Startup_InstanceLockName(const std::string& data_folder) {
+  // FNV-1a: the same name from every build of the program.
+  std::uint64_t hash = 0xcbf29ce484222325ull;
+  for (unsigned char c : data_folder) hash = (hash ^ c) * 0x100000001b3ull;
+  char name[40];
+  std::snprintf(name, sizeof name, "deskora-%016llx", static_cast<unsigned long long>(hash));
+  return name;
+}
+
 bool Startup_IsDebugCommandLine(int argc, const char* const* argv) {
   return argc == 2 && std::string(argv[1]) == "DEBUG";
 }
@@ -438,6 +523,7 @@ void Startup_EndProcess(int code) {
 }
 
 int Startup_EndCode() { return g_end_code; }
+int Startup_ExitCode() { return g_end_code >= 0 ? g_end_code : g_quit_code; }
 
 void MainWindow_ShutdownWindows() {
   // Only with a configured power-off command; a failure is reported and the program ends.
@@ -454,6 +540,7 @@ void Startup_ResetForTests() {
   g_shut_down = false;
   g_pass_busy = true;
   g_end_code = -1;
+  g_quit_code = 0;
   g_updating_passes = 0;
   g_quit_signal = 0;
   for (bool& running : g_running) running = false;

@@ -8,7 +8,8 @@ bool Embedded_IsConsolePc();
 // Reads the marker file of the console PC (path: setting, see startup.cpp).
 void Embedded_CheckVersion();
 
-// The start-up sequence; always 1.
+// The start-up sequence; 1, or 0 when a quit signal stopped it between its steps (the
+// ports closed, nothing saved: the program ends).
 int Startup_Run();
 // Set near the end of the start-up sequence.
 bool Startup_IsDone();
@@ -34,16 +35,23 @@ bool Startup_LastPassWasBusy();
 // the tick timers, and at most 50 ms while the hardware is present.
 int Startup_IdleWaitMs();
 
-// SIGTERM, SIGINT and SIGHUP quit as if the operator had confirmed the quit question: the
-// next pass saves and ends the program. A second signal while quitting ends it at once.
-// The handler only sets a flag.
+// SIGTERM, SIGINT and SIGHUP quit without an operator: every open box ends as by Cancel
+// and no other waits, the outermost pass closes the popups and quits as with the page
+// question answered "No all" (the show state keeps the live page), and the program ends
+// with 0 (1 when a file could not be written). During the start-up it ends between two
+// steps, saving nothing. A second signal while quitting ends it at once. The signals are
+// taken by a thread of their own: call this before any other thread starts.
 void Startup_InstallQuitSignals();
 // A quit signal has arrived and waits for the next pass (a modal window that detaches the
 // main loop closes on it, so that the quit can save).
 bool Startup_QuitSignalPending();
 
-// Saves, stops the timer and ports, resets the control surface and the parallel port.
-void Startup_Shutdown();
+// The quit's saves (show state, SYSTEM.CFG, LAST.CFG), then stops the timer and ports,
+// resets the control surface and the parallel port. Files that could not be written are
+// listed on standard error; for a signal the program's code becomes 1, an operator is
+// asked whether to quit without them: false when he goes on (nothing stopped, the quit
+// flag cleared).
+bool Startup_Shutdown();
 // The surface's closing stream: header, every fader's motor and label, end (816 bytes).
 std::vector<unsigned char> Startup_SurfaceResetStream();
 
@@ -54,11 +62,17 @@ std::vector<unsigned char> Startup_SurfaceResetStream();
 void Startup_EndProcess(int code);
 // The code given to Startup_EndProcess; -1 while the program was not ended that way.
 int Startup_EndCode();
+// The program's exit code: Startup_EndProcess's, else the quit's.
+int Startup_ExitCode();
 
 // Switches the machine off (console PC, configured command only).
 void MainWindow_ShutdownWindows();
 // Passes that showed "SYSTEM UPDATING.." so far.
 int Startup_UpdatingPasses();
+
+// The name of the lock that one program holds on its data folder (the platform's named
+// lock): the same for every start on that folder, another for another folder.
+std::string Startup_InstanceLockName(const std::string& data_folder);
 
 // The command line is exactly "DEBUG": the diagnostics window shows from the start.
 bool Startup_IsDebugCommandLine(int argc, const char* const* argv);

@@ -91,14 +91,14 @@ std::string Effect_PresetFolder() {
 int Effect_SavePreset(int rack, int insert, const std::string& path) {
   fileio::AtomicFile file;
   if (path.empty() || !file.Open(path)) {
-    MsgBox_Ok("File write error :\n" + path, kMsgIconError);
+    Files_ReportWriteError(path);
     return 0;
   }
   PageFx_Store(rack, insert);
   uint8_t* block = SlotBlock(rack, insert);
   const Active active = block != nullptr ? ActiveOf(block) : Active{nullptr, 0};
   if (!file.Write(active.bytes, static_cast<std::size_t>(active.length)) || !file.Commit()) {
-    MsgBox_Ok("File write error :\n" + path, kMsgIconError);
+    Files_ReportWriteError(path);
     return 0;
   }
   return 1;

@@ -1,5 +1,6 @@
 #include "platform/sys/process.h"
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -52,9 +53,16 @@ Status Spawn(const std::vector<std::string>& argv, bool search_path, std::string
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   pid_t pid = 0;
-  const int err = search_path
-                      ? ::posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ)
-                      : ::posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ);
+  // The child starts with no signal blocked, whatever the caller's thread holds back.
+  posix_spawnattr_t attr;
+  ::posix_spawnattr_init(&attr);
+  sigset_t none;
+  sigemptyset(&none);
+  ::posix_spawnattr_setsigmask(&attr, &none);
+  ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
+  const int err = search_path ? ::posix_spawnp(&pid, args[0], nullptr, &attr, args.data(), environ)
+                              : ::posix_spawn(&pid, args[0], nullptr, &attr, args.data(), environ);
+  ::posix_spawnattr_destroy(&attr);
   if (err != 0)
     return Error{"Cannot start " + std::string(shown) + " (" + argv.front() + "): " + ErrorText(err)};
   std::thread([pid] {

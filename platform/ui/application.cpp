@@ -467,6 +467,14 @@ void Terminate(int code) {
 bool Terminated() { return S().terminated; }
 
 namespace {
+// A cancel ends the loop at `level` as by its close box.
+bool CancelTaken(std::size_t level) {
+  auto& s = S();
+  if (!s.cancel_modals.load()) return false;
+  s.modals[level].ended = true;
+  return true;
+}
+
 // The start of every modal loop: any press, drag or menu in progress is cancelled, and
 // every other shown top-level window is disabled while the loop runs; answers those.
 std::vector<WindowId> BeginModal(WindowId id) {
@@ -496,7 +504,9 @@ int RunModal(WindowId id, ModalKind kind) {
   const std::size_t level = s.modals.size() - 1;
   ShowWindow(id, Show::Show);
 
-  if (!s.scripts.empty()) {
+  if (s.cancel_modals) {
+    s.modals[level].ended = true;
+  } else if (!s.scripts.empty()) {
     auto script = std::move(s.scripts.front());
     s.scripts.pop_front();
     ModalContext ctx(id);
@@ -506,7 +516,7 @@ int RunModal(WindowId id, ModalKind kind) {
     s.modals[level].ended = true;
   }
   IdleTurn turn;
-  while (!s.modals[level].ended && !s.terminated) {
+  while (!s.modals[level].ended && !s.terminated && !CancelTaken(level)) {
     if (Step(turn)) continue;
     if (RunIdle(turn, kind == ModalKind::Form)) continue;
     if (!WaitTurn(turn)) {
@@ -533,7 +543,7 @@ void RunModalUntil(WindowId id, const std::function<bool()>& done) {
   if (!IsWindowVisible(id)) ShowWindow(id, Show::Show);
   else if (s.active != id) SetActiveWindow(id);
   IdleTurn turn;
-  while (!s.modals[level].ended && !s.terminated && !done()) {
+  while (!s.modals[level].ended && !s.terminated && !CancelTaken(level) && !done()) {
     if (Step(turn)) continue;
     if (RunIdle(turn, true)) continue;
     if (!WaitTurn(turn)) {
@@ -554,6 +564,11 @@ void EndModal(WindowId id, int result) {
       m.ended = true;
       m.result = result;
     }
+}
+
+void CancelModalLoops(bool on) {
+  S().cancel_modals = on;
+  if (on) WakeLoop();
 }
 
 bool InModalLoop() {

@@ -61,13 +61,17 @@ PLAT_API void Terminate(int code = 0);
 PLAT_API bool Terminated();
 
 enum class ModalKind {
-  Form,   // a form shown modally: the idle handler keeps running behind it
-  Plain,  // message box, file dialogs, tracked menus, a plug-in's dialog: it does not
+  Form,   // a form shown modally, a tracked menu: the idle handler keeps running behind it
+  Plain,  // message box, file dialogs, a plug-in's dialog: it does not
 };
 // Shows `w` modally (other windows disabled) until EndModal; returns the result.
 PLAT_API int RunModal(WindowId w, ModalKind kind);
 PLAT_API void EndModal(WindowId w, int result);
 PLAT_API bool InModalLoop();
+// Ends modal loops from outside (a quit that must not wait for an operator): while on,
+// every running modal loop of any kind ends at its next step as by its close box (result
+// 0), and one started ends at once without taking a test script. Any thread.
+PLAT_API void CancelModalLoops(bool on);
 // A form's modal loop (the idle handler keeps running) that ends when `done` answers true,
 // checked before every step. `w` may already run such a loop further out: one form can
 // hold nested levels. No test script is taken at its start and it is not given up at once

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 // Inside libplatform only: the state of the window system.
 
 #include <condition_variable>
@@ -132,6 +134,7 @@ struct State {
   std::function<void(const std::string&)> reporter;
   bool terminated = false;
   int exit_code = 0;
+  std::atomic<bool> cancel_modals{false};  // CancelModalLoops
   std::vector<ModalRec> modals;
   std::deque<std::function<void(ModalContext&)>> scripts;
   std::function<void(const std::string&)> stall;

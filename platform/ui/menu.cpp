@@ -439,7 +439,9 @@ unsigned TrackPopupMenu(const PopupMenu& all, Point screen, WindowId owner, unsi
   track.levels.push_back(std::move(root));
   const WindowId window = track.levels.front().window;
   const WindowId focus_before = GetFocus();
-  RunModal(window, ModalKind::Plain);
+  // The program's idle work goes on behind an open menu, as behind a modal form: a menu
+  // left open must not stop it.
+  RunModal(window, ModalKind::Form);
   const unsigned result = track.result;
   CloseLevelsAbove(1);
   g_track = nullptr;  // before the capture goes, so that losing it changes nothing

@@ -126,6 +126,7 @@ void ResetWindowSystem() {
   s.idle = nullptr;
   s.idle_timeout = -1;
   s.stall_reports = true;
+  s.cancel_modals = false;
   s.idle_updates.clear();
   s.hook = nullptr;
   s.shortcut = nullptr;

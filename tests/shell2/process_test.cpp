@@ -101,6 +101,8 @@ class RunTree {
   }
 
   void Signal(int signal) const { ::kill(pid_, signal); }
+  pid_t Pid() const { return pid_; }
+  void Adopt(pid_t pid) { pid_ = pid; }
 
   // CPU time used so far, in clock ticks.
   long CpuTicks() const {
@@ -182,6 +184,28 @@ TEST(DeskoraProcess, AQuitSignalSavesAndEndsWithZero) {
     EXPECT_TRUE(fs::exists(tree.Data("LAST.CFG")));
     EXPECT_GT(fs::last_write_time(state), before);
   }
+}
+
+// One program on one data folder: a second start on it says so and ends with 1, writing
+// nothing; the first runs on and still quits as it should.
+TEST(DeskoraProcess, ASecondStartOnTheSameDataFolderEnds) {
+  RunTree tree;
+  StartAndSettle(tree);
+  const pid_t first = tree.Pid();
+  const auto state = tree.Data("CALVOR") / "CALVOR.CFG";
+  const auto before = fs::last_write_time(state);
+  ASSERT_TRUE(tree.Start());
+  const auto status = tree.WaitExit(30s);
+  ASSERT_TRUE(status.has_value()) << tree.Log();
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << "wait status " << *status;
+  EXPECT_NE(tree.Log().find("already running on"), std::string::npos) << tree.Log();
+  EXPECT_EQ(fs::last_write_time(state), before);
+  tree.Adopt(first);
+  EXPECT_EQ(::kill(first, 0), 0);
+  tree.Signal(SIGTERM);
+  const auto quit = tree.WaitExit(30s);
+  ASSERT_TRUE(quit.has_value());
+  EXPECT_TRUE(WIFEXITED(*quit) && WEXITSTATUS(*quit) == 0);
 }
 
 // A first start killed outright keeps the configuration it wrote: the next start reads it

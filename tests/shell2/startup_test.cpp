@@ -24,6 +24,7 @@
 #include "deskora/engine/kavi_link.h"
 #include "deskora/engine/tick_timers.h"
 #include "deskora/model/console_state.h"
+#include "deskora/model/file_io.h"
 #include "deskora/model/files.h"
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_buffers.h"
@@ -703,6 +704,88 @@ TEST_F(MainLoopTest, AQuitSignalBehindABoxShutsDownOnceAndEndsTheOuterPass) {
   EXPECT_EQ(g_asked, 1);
   EXPECT_TRUE(std::filesystem::exists(system_cfg));  // saved as on a confirmed quit
   EXPECT_FALSE(AppIdle());
+}
+
+// A quit signal behind an open box: the box ends as by Cancel, no page question follows,
+// the modified page is saved without one, and the program ends with 0
+// once the show state is saved.
+TEST_F(MainLoopTest, AQuitSignalCancelsTheOpenBoxAndAsksNothing) {
+  plat::ui::UseVirtualClock(true);
+  ASSERT_EQ(Startup_Run(), 1);
+  NothingModified();
+  Page_Set(0, PageSection::Header, 0, PageField::Modified, 0, 0, 1);
+  g_asked = 0;
+  g_answer = -1;
+  Screen_Register(kScreenSystemSetup, {nullptr, AskOnce, nullptr});
+  plat::ui::PushModalScript([](plat::ui::ModalContext&) { Startup_RaiseQuitSignalForTests(); });
+  plat::ui::AddIdleUpdate([] {
+    if (Startup_Trace().size() > 100000) plat::ui::Terminate(9);
+  });
+  Startup_Trace().clear();
+  EXPECT_EQ(plat::ui::Run(), 0);
+  EXPECT_EQ(g_answer, 0);
+  EXPECT_TRUE(msgbox_seam::CallsNamed("MsgBox_SaveAll").empty());
+  EXPECT_EQ(Page_Get(0, PageSection::Header, 0, PageField::Modified), 0);  // saved
+  EXPECT_EQ(Count("Startup_Shutdown"), 1u);
+  EXPECT_EQ(Count("Timer_Stop"), 1u);
+}
+
+// Files the quit cannot write: a signal quit lists them and ends with 1; the operator is
+// asked, and may go on (nothing stopped) or quit without them.
+TEST_F(MainLoopTest, AQuitThatCannotWriteEndsWithOneOrAsksTheOperator) {
+  plat::ui::UseVirtualClock(true);
+  ASSERT_EQ(Startup_Run(), 1);
+  NothingModified();
+  msgbox_seam::Reset();
+  Startup_Trace().clear();
+  msgbox_seam::QueueAnswers({0});
+  fileio::InjectWriteFault(1, fileio::WriteFault::NoSpace);
+  Show_Quit(1);
+  EXPECT_TRUE(AppIdle());
+  EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_ListOkCancel").size(), 1u);
+  EXPECT_TRUE(msgbox_seam::CallsNamed("MsgBox_Ok").empty());
+  EXPECT_EQ(Show_IsQuitting(), 0);
+  EXPECT_EQ(Count("Timer_Stop"), 0u);
+  EXPECT_TRUE(AppIdle());  // the console goes on
+
+  msgbox_seam::QueueAnswers({1});
+  fileio::InjectWriteFault(1, fileio::WriteFault::NoSpace);
+  Show_Quit(1);
+  EXPECT_FALSE(AppIdle());
+  EXPECT_EQ(Count("Timer_Stop"), 1u);
+  EXPECT_EQ(Startup_ExitCode(), 0);
+
+  Startup_ResetForTests();
+  Show_ResetQuitForTests();
+  ASSERT_EQ(Startup_Run(), 1);
+  NothingModified();
+  msgbox_seam::Reset();
+  fileio::InjectWriteFault(1, fileio::WriteFault::NoSpace);
+  Startup_RaiseQuitSignalForTests();
+  EXPECT_EQ(plat::ui::Run(), 1);
+  EXPECT_TRUE(msgbox_seam::CallsNamed("MsgBox_ListOkCancel").empty());
+  EXPECT_TRUE(msgbox_seam::CallsNamed("MsgBox_Ok").empty());
+  fileio::ClearWriteFault();
+}
+
+// A quit signal during the start-up ends it at the next step, without a save.
+TEST_F(MainLoopTest, AQuitSignalDuringTheStartUpEndsItWithoutASave) {
+  plat::ui::UseVirtualClock(true);
+  Startup_RaiseQuitSignalForTests();
+  EXPECT_EQ(Startup_Run(), 0);
+  EXPECT_EQ(Count("EndStart"), 1u);
+  EXPECT_EQ(Count("Show_LoadFile"), 0u);
+  EXPECT_FALSE(std::filesystem::exists(root_ / "FILES12J" / "LAST.CFG"));
+  EXPECT_FALSE(AppIdle());
+}
+
+// One lock per data folder: the same name for the same folder, another for another.
+TEST(InstanceLock, IsNamedForTheDataFolder) {
+  const std::string a = Startup_InstanceLockName("/opt/a/DESKORA/FILES12J");
+  EXPECT_EQ(a, Startup_InstanceLockName("/opt/a/DESKORA/FILES12J"));
+  EXPECT_NE(a, Startup_InstanceLockName("/opt/b/DESKORA/FILES12J"));
+  EXPECT_EQ(a.rfind("deskora-", 0), 0u);
+  EXPECT_EQ(a.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-"), std::string::npos);
 }
 
 // A quit signal while the fader calibration wizard holds the surface port (the main loop

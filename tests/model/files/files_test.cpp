@@ -197,4 +197,47 @@ TEST_F(FilesTest, FailedFlushOnCloseIsReportedAndKeepsTheOldFile) {
   EXPECT_EQ(Entries("."), std::vector<std::string>{"P.LIB"});
 }
 
+// A save killed half-way leaves its temporary: the next start removes those of the data
+// folder and its show folders, and nothing else, not even a file of the same shape
+// elsewhere.
+TEST_F(FilesTest, LeftTemporariesOfOurSavesAreRemovedAndNothingElse) {
+  ASSERT_TRUE(Files_CreateDataFolder());
+  std::filesystem::create_directories("FILES12J/SHOW1/DEEPER");
+  std::filesystem::create_directories("OTHER");
+  const char* ours[] = {"FILES12J/.LAST.CFG.a1B2c3", "FILES12J/SHOW1/.SHOW1.CFG.Zz09Aa",
+                        "FILES12J/SHOW1/.PAGE 1.PGE.000000"};
+  const char* kept[] = {"FILES12J/LAST.CFG",  "FILES12J/SHOW1/SHOW1.CFG", "FILES12J/.LAST.CFG.a1B2c",
+                        "FILES12J/.LAST.CFG.a1B2c_", "FILES12J/LAST.CFG.a1B2c3", "FILES12J/..abcdef",
+                        "FILES12J/SHOW1/DEEPER/.X.CFG.abcdef", "OTHER/.X.CFG.abcdef"};
+  for (const char* f : ours) WriteAll(f, {1});
+  for (const char* f : kept) WriteAll(f, {2});
+  std::filesystem::create_directories("FILES12J/.DIR.CFG.abcdef");
+  EXPECT_EQ(Files_RemoveLeftTemporaries(), 3);
+  for (const char* f : ours) EXPECT_FALSE(std::filesystem::exists(f)) << f;
+  for (const char* f : kept) EXPECT_TRUE(std::filesystem::exists(f)) << f;
+  EXPECT_TRUE(std::filesystem::exists("FILES12J/.DIR.CFG.abcdef"));
+  // The temporaries' own pattern, as a save makes it.
+  fileio::AtomicFile file;
+  ASSERT_TRUE(file.Open((root_ / "FILES12J" / "LAST.CFG").string()));
+  EXPECT_EQ(Files_RemoveLeftTemporaries(), 1);
+}
+
+// A file the quit cannot write goes onto its list instead of a box; every other save
+// shows it at once.
+TEST_F(FilesTest, WriteErrorsAreShownOrCollectedDuringTheQuit) {
+  Files_ReportWriteError("A.CFG");
+  EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_Ok"), std::vector<std::string>{"MsgBox_Ok File write error :\nA.CFG"});
+  msgbox_seam::Reset();
+  Files_BeginCollectingWriteErrors();
+  Files_ReportWriteError("B.PGE", "disk full");
+  Files_BeginCollectingWriteErrors();  // the quit's second part goes on with the list
+  Files_ReportWriteError("C.CFG");
+  Files_ReportWriteError("B.PGE");
+  EXPECT_TRUE(msgbox_seam::Calls().empty());
+  EXPECT_EQ(Files_EndCollectingWriteErrors(), (std::vector<std::string>{"B.PGE", "C.CFG"}));
+  EXPECT_TRUE(Files_EndCollectingWriteErrors().empty());
+  Files_ReportWriteError("D.CFG", "disk full");
+  EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_Ok"), std::vector<std::string>{"MsgBox_Ok disk full"});
+}
+
 }  // namespace

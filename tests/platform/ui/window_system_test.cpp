@@ -408,6 +408,33 @@ TEST_F(WindowSystem, WithoutStallReportsAnUnscriptedModalFormRunsUntilEnded) {
   EXPECT_EQ(calls, 3);
 }
 
+// A quit that must not wait: every running modal loop ends as by its close box, and one
+// started afterwards ends at once, its test script left alone.
+TEST_F(WindowSystem, CancelledModalLoopsEndAtOnceWithResultZero) {
+  SetStallReports(false);
+  WindowId outer = Top(Rect{0, 0, 100, 100}, 0);
+  WindowId inner = Top(Rect{0, 0, 50, 50}, 0);
+  int inner_result = -1;
+  bool started = false;
+  SetIdleHandler([&] {
+    if (!started) {
+      started = true;
+      // A plain loop (a message box) inside a form's, cancelled from another thread.
+      std::thread([] { CancelModalLoops(true); }).detach();
+      inner_result = RunModal(inner, ModalKind::Plain);
+    }
+    return true;
+  });
+  EXPECT_EQ(RunModal(outer, ModalKind::Form), 0);
+  EXPECT_EQ(inner_result, 0);
+  EXPECT_FALSE(InModalLoop());
+  PushModalScript([](ModalContext& c) { c.Close(); });
+  EXPECT_EQ(RunModal(outer, ModalKind::Plain), 0);
+  EXPECT_EQ(PendingModalScripts(), 1u);
+  CancelModalLoops(false);
+  ClearIdleHandler();
+}
+
 TEST_F(WindowSystem, AnUnscriptedModalLoopFailsInsteadOfHanging) {
   WindowId form = Top(Rect{0, 0, 100, 100}, 0);
   expect_stall_ = true;
