@@ -61,19 +61,18 @@ void ResetOrphanObjects(int page) {
   }
 }
 
-}  // namespace
 
-int PageFile_Save(int page, int root, const std::string& show, const std::string& name) {
-  if (PageBuf_Get(page) == nullptr) return 0;
+bool DiskHasRoom() {
   const auto free = FreeMegabytes();
   if (free && *free < kMinimumFreeMegabytes) {
     MsgBox_Ok("File not saved because the disk is full. Please remove some files on disk to continue", 0);
-    return 0;
+    return false;
   }
-  if (page == Sel_GetPage()) {
-    PageBuf_Recall(page, PageBuf_Live());
-    Show_SaveState(kRootProgram);
-  }
+  return true;
+}
+
+// The page and effect files of a page whose buffer is ready.
+int WritePage(int page, int root, const std::string& show, const std::string& name) {
   Page_InitText(page, PageSection::Header, 0, PageField::PageName, 0, 0, name);
   if (Lock_IsCurrentShowLocked()) return 1;
 
@@ -86,6 +85,22 @@ int PageFile_Save(int page, int root, const std::string& show, const std::string
   if (PageFile_WriteFx(PagePath(root, show, name, "FX"), page) != 1) return 0;
   SetModified(page, 0);
   return 1;
+}
+
+}  // namespace
+
+int PageFile_Save(int page, int root, const std::string& show, const std::string& name) {
+  if (PageBuf_Get(page) == nullptr || !DiskHasRoom()) return 0;
+  if (page == Sel_GetPage()) {
+    PageBuf_Recall(page, PageBuf_Live());
+    Show_SaveState(kRootProgram);
+  }
+  return WritePage(page, root, show, name);
+}
+
+int PageFile_Write(int page, int root, const std::string& show, const std::string& name) {
+  if (PageBuf_Get(page) == nullptr || !DiskHasRoom()) return 0;
+  return WritePage(page, root, show, name);
 }
 
 int PageFile_Load(int page, int root, const std::string& show, const std::string& name) {
