@@ -10,6 +10,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/present/scenario_control.h"
 #include "platform/present/sdl_presenter.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/process.h"
@@ -77,7 +78,11 @@ PresenterKind StartPresenter() {
       ChoosePresenter(env ? env : "", sys::StringSetting(sys::kPlatformKey, "Presenter", "auto"), DisplayPresent());
   // A program's own run: no test is there to take a stall.
   SetStallReports(false);
-  return StartPresenter(kind, PresenterOptionsFromSettings());
+  const PresenterKind started = StartPresenter(kind, PresenterOptionsFromSettings());
+  // An operator scenario drives the program through the display's own events.
+  if (const char* control = std::getenv("DESKORA_CONTROL"); control != nullptr && *control != 0)
+    present::StartScenarioControl(control);
+  return started;
 }
 
 PresenterKind StartPresenter(PresenterKind kind, const PresenterOptions& options) {
@@ -100,6 +105,7 @@ PresenterKind StartPresenter(PresenterKind kind, const PresenterOptions& options
 }
 
 void StopPresenter() {
+  present::StopScenarioControl();
   if (g_open) {
     SetPresenter(nullptr);
     present::CloseSound();

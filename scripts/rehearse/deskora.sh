@@ -20,76 +20,10 @@ done
 bash scripts/deps.sh
 bash scripts/build.sh build
 root=$PWD/build/rehearsal
-mkdir -p "$root/sim"
-# The run tree without deskora's own data: the README's run command keeps a show beside
-# the program in build/dist, which must not take the place of the rehearsal's.
-tar -C build/dist --exclude=./DESKORA/FILES12J -cf - . | tar -C "$root" -xf -
-cp build/sim/simctl "$root/"
-cp build/sim/sim_surface_peer "$root/sim/"
-cp build/sim/sim_midi_peer "$root/sim/"
-
-printf 'backend sim\nsim console.sim\n' > "$root/kavi/io32.cfg"
-rm -f "$root/sim/board.sock"
-printf 'control_socket %s\n' "$root/sim/board.sock" > "$root/kavi/console.sim"
-cat >> "$root/kavi/console.sim" <<'SIM'
-# The rehearsal's console: a full local rack. Control board version 7, DSP board version 4,
-# input boards in slots 0 to 2, an effects board with two plug-in kinds in slot 3 (its
-# channels D1 to D8 show the effect bay), output boards in slots 4 to 7, the last a QB8, whose
-# outputs (Kavi columns 56 to 63) have the graphic equaliser.
-wt64 7 2 0x41
-sample_count 95
-sync_status 7 2
-board 0.0 PW8D
-board 0.1 PW8D
-board 0.2 PW8D
-effects 3 rk8 version 1.2.3 free 19800 8140
-effects_kind 3 9 Rivulet 0x01000006 4 09742A834F8A3998281522AD07968C2C
-effects_kind 3 10 Compressor 0x01000101 4 575AD2BC4A85B03B1717EA8D67540161
-board 0.4 GN8D
-board 0.5 GN8D
-board 0.6 GN8D
-board 0.7 QB8 memory 9 version 3.5
-dsp id 22 version 4.2.25
-# The EtherSound network: the interface's own device and four cores, each with a remote
-# board whose rack holds input modules (slots 0 and 1), an equalised and a crossover output
-# (slots 2 and 3) and analogue outputs. A core is taken off the network and put back with
-#   build/rehearsal/simctl board es_device core2 absent      (... present)
-es_device local id 1 mac 0x0050.0xC21A.0x0100 version 4 firmware 0x4200
-es_guard 0x5A17 0xA5E8
-es_device core1 id 0x21 mac 0x0050.0xC21A.0x0101 version 4 firmware 0x4200 nex
-es_device core2 id 0x22 mac 0x0050.0xC21A.0x0102 version 4 firmware 0x4200 nex
-es_device core3 id 0x23 mac 0x0050.0xC21A.0x0103 version 2 firmware 0x0031 nex
-es_device core4 id 0x24 mac 0x0050.0xC21A.0x0104 version 4 firmware 0x4100 nex
-nex_module core1 0 0x81 0 0 0 0x8100 0 0 0
-nex_module core1 1 1 0 0 0x0304 0x0100 0 0x0002 5
-nex_module core2 0 0x81 0 0 0 0x8100 0 0 0
-nex_module core2 1 1 0 0 0x0304 0x0100 0 0x0002 5
-nex_module core3 0 0x81 0 0 0 0x8100 0 0 0
-nex_module core3 1 1 0 0 0x0304 0x0100 0 0x0002 5
-nex_module core4 0 0x81 0 0 0 0x8100 0 0 0
-nex_module core4 1 1 0 0 0x0304 0x0100 0 0x0002 5
-# Meters that move: the link meters and the DSP's meter tables swing slowly, each its own
-# way, between the DSP's -46 dB and 0 dB.
-meter_ramp 2 88 180
-SIM
-
-# The settings root: COM1 is the surface's pseudo-terminal, through a link that stays put.
-write_setting_key() {  # KEY-FOLDER LINE...
-  local dir=$root/config/deskora/$1
-  shift
-  mkdir -p "$dir"
-  { echo "[deskora settings 1]"; printf '%s\n' "$@"; } > "$dir/.values.tmp"
-  mv "$dir/.values.tmp" "$dir/.values"
-}
-write_setting_key platform "string COM1 = $root/sim/surface.tty" "string COM3 = $root/sim/midi.tty"
-# The EtherSound write protection's codec: the rehearsal's own values (the simulated
-# devices accept any code; the guards match es_guard above).
-write_setting_key ethersound "dword Unlock word = 23117" "dword Open guard = 23063" "dword Close guard = 42472" \
-  "binary Unlock order = 05 02 07 00 03 06 01 04"
-
-if [ "$fresh" = 1 ]; then rm -rf "$root/DESKORA/FILES12J"; fi
-if [ ! -f "$root/DESKORA/FILES12J/SYSTEM.CFG" ]; then
-  build/sim/rehearsal_show "$root/DESKORA"
+if [ "$fresh" = 1 ]; then
+  bash scripts/lay_run_tree.sh build "$root" --fresh
+else
+  bash scripts/lay_run_tree.sh build "$root"
 fi
 
 pids=()

@@ -1,0 +1,25 @@
+#pragma once
+
+// Inside libplatform only: the operator scenarios' way in. When the environment names a
+// socket file (DESKORA_CONTROL), the program listens there for one scenario runner, whose
+// lines become display events at the presenter's boundary (keys with the characters the
+// display would type, pointer moves and buttons in window pixels), exactly as the SDL
+// display's own events do, and whose questions are answered once the loop has reached them:
+//   key COMBO | keydown COMBO | keyup COMBO    "Alt+M", "Shift+T", "Return", "F2", "a"
+//   type TEXT                                   each character as typed on a US keyboard
+//   move X Y | down X Y B | up X Y B | wheel X Y NOTCHES     B: left, right or middle
+//   sync        answered when all input is taken and everything is painted
+//   passes N    answered after N more passes of the program's idle handler
+//   shot PATH   the screen as a PNG
+// Every line is answered "ok" or "error TEXT".
+
+#include <string>
+
+namespace plat::ui::present {
+
+// Opens the socket and puts a presenter in front of the current one (or of none). Says on
+// standard error why when it cannot.
+void StartScenarioControl(const std::string& socket_path);
+void StopScenarioControl();
+
+}  // namespace plat::ui::present

@@ -1,0 +1,847 @@
+// Runs one operator scenario against the real deskora and the simulated console.
+//   scenario_runner --build DIR --source DIR [--display xvfb] [--work DIR] FILE
+// The run tree is laid out afresh under the work folder (its own data folder, settings root
+// and runtime folder), the simulated surface and MIDI device are started beside it, and the
+// scenario's steps are played in order; the first failed check ends the run with its line,
+// what it found, and the end of deskora's log. The language is described in
+// tests/scenarios/README.md.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/gfx/image_file.h"
+#include "sim/sim_socket.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+struct Failure : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void Fail(const std::string& what) { throw Failure(what); }
+
+std::vector<std::string> Words(const std::string& line) {
+  std::vector<std::string> out;
+  std::string word;
+  bool quoted = false;
+  bool have = false;
+  for (char c : line) {
+    if (c == '"') {
+      quoted = !quoted;
+      have = true;
+    } else if (!quoted && (c == ' ' || c == '\t')) {
+      if (have) out.push_back(word);
+      word.clear();
+      have = false;
+    } else {
+      word += c;
+      have = true;
+    }
+  }
+  if (have) out.push_back(word);
+  return out;
+}
+
+// The words after the first `n`, as written.
+std::string RestAfter(const std::string& line, int n) {
+  std::size_t at = 0;
+  for (int i = 0; i < n; ++i) {
+    at = line.find_first_not_of(" \t", at);
+    if (at == std::string::npos) return {};
+    at = line.find_first_of(" \t", at);
+    if (at == std::string::npos) return {};
+  }
+  at = line.find_first_not_of(" \t", at);
+  return at == std::string::npos ? std::string() : line.substr(at);
+}
+
+std::string Unquote(std::string s) {
+  if (s.size() >= 2 && s.front() == '"' && s.back() == '"') s = s.substr(1, s.size() - 2);
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\\' && i + 1 < s.size() && s[i + 1] == 'n') {
+      out += '\n';
+      ++i;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+long Number(const std::string& s) {
+  char* end = nullptr;
+  const long v = std::strtol(s.c_str(), &end, 0);
+  if (end == s.c_str() || *end != 0) Fail("not a number: " + s);
+  return v;
+}
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  if (!in) Fail("cannot read " + p.string());
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string Hex(const std::string& bytes) {
+  static const char* digits = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out;
+}
+
+std::string Tail(const fs::path& p, std::size_t bytes) {
+  std::error_code ec;
+  if (!fs::exists(p, ec)) return {};
+  std::string s = ReadFile(p);
+  return s.size() > bytes ? "..." + s.substr(s.size() - bytes) : s;
+}
+
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env_extra, const fs::path& cwd,
+            const fs::path& log) {
+  const pid_t pid = ::fork();
+  if (pid < 0) Fail("fork failed");
+  if (pid == 0) {
+    if (::chdir(cwd.c_str()) != 0) _exit(126);
+    const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (fd >= 0) {
+      ::dup2(fd, 1);
+      ::dup2(fd, 2);
+      ::close(fd);
+    }
+    const int null = ::open("/dev/null", O_RDONLY);
+    if (null >= 0) ::dup2(null, 0);
+    for (const auto& e : env_extra) {
+      const auto eq = e.find('=');
+      if (eq == std::string::npos) ::unsetenv(e.c_str());
+      else ::setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+    }
+    ::setpgid(0, 0);
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    ::execv(args[0], args.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+bool WaitFor(const std::function<bool()>& done, int ms) {
+  const auto until = Clock::now() + std::chrono::milliseconds(ms);
+  while (!done()) {
+    if (Clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+// The program's control socket: one line out, one answer back.
+class Control {
+ public:
+  ~Control() { Close(); }
+  bool Connect(const fs::path& path) {
+    Close();
+    fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::snprintf(a.sun_path, sizeof a.sun_path, "%s", path.c_str());
+    if (::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+      Close();
+      return false;
+    }
+    return true;
+  }
+  void Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    buffer_.clear();
+  }
+  bool open() const { return fd_ >= 0; }
+  // The answer, or nothing when the program did not answer in time (or is gone).
+  std::optional<std::string> Ask(const std::string& line, int timeout_ms) {
+    if (fd_ < 0) return std::nullopt;
+    const std::string out = line + "\n";
+    if (::send(fd_, out.data(), out.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(out.size())) return std::nullopt;
+    const auto until = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+      if (const auto nl = buffer_.find('\n'); nl != std::string::npos) {
+        std::string answer = buffer_.substr(0, nl);
+        buffer_.erase(0, nl + 1);
+        return answer;
+      }
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+      if (left <= 0) return std::nullopt;
+      timeval tv{static_cast<time_t>(left / 1000), static_cast<suseconds_t>((left % 1000) * 1000)};
+      ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+      char chunk[4096];
+      const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
+      if (n > 0) {
+        buffer_.append(chunk, static_cast<std::size_t>(n));
+      } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+        Close();
+        return std::nullopt;
+      }
+    }
+  }
+
+ private:
+  int fd_ = -1;
+  std::string buffer_;
+};
+
+struct Options {
+  fs::path build;
+  fs::path source;
+  fs::path work;
+  fs::path file;
+  bool xvfb = false;
+};
+
+class Runner {
+ public:
+  explicit Runner(Options o) : o_(std::move(o)) {
+    // Sanitizer builds and loaded machines are slow: every wait scales with this.
+    if (const char* s = std::getenv("SCENARIO_TIME_SCALE")) scale_ = std::max(1.0, std::atof(s));
+    const fs::path cache = o_.build / "CMakeCache.txt";
+    if (std::getenv("ASAN_OPTIONS") ||
+        (fs::exists(cache) && ReadFile(cache).find("DK_SANITIZE:BOOL=ON") != std::string::npos))
+      scale_ = std::max(scale_, 3.0);
+  }
+  ~Runner() { StopAll(); }
+
+  int Run() {
+    std::ifstream in(o_.file);
+    if (!in) {
+      std::fprintf(stderr, "scenario: cannot read %s\n", o_.file.c_str());
+      return 2;
+    }
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    try {
+      Prepare();
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        line_no_ = static_cast<int>(i + 1);
+        std::string l = lines[i];
+        if (const auto hash = l.find_first_not_of(" \t"); hash == std::string::npos || l[hash] == '#') continue;
+        while (!l.empty() && (l.back() == '\r' || l.back() == ' ')) l.pop_back();
+        current_ = l;
+        Step(l);
+      }
+      CheckLog();
+    } catch (const Failure& f) {
+      std::fprintf(stderr, "%s:%d: %s\n  step: %s\n", o_.file.c_str(), line_no_, f.what(), current_.c_str());
+      std::fprintf(stderr, "--- deskora's log (end) ---\n%s\n", Tail(o_.work / "deskora.log", 3000).c_str());
+      StopAll();
+      return 1;
+    }
+    StopAll();
+    std::printf("scenario %s: passed (%d steps)\n", o_.file.filename().c_str(), steps_);
+    return 0;
+  }
+
+ private:
+  int Ms(int ms) const { return static_cast<int>(ms * scale_); }
+
+  void Prepare() {
+    std::error_code ec;
+    fs::remove_all(o_.work, ec);
+    fs::create_directories(o_.work / "run");
+    fs::permissions(o_.work / "run", fs::perms::owner_all, ec);
+    root_ = o_.work / "tree";
+    const std::string lay = "bash '" + (o_.source / "scripts/lay_run_tree.sh").string() + "' '" + o_.build.string() +
+                            "' '" + root_.string() + "' > '" + (o_.work / "lay.log").string() + "' 2>&1";
+    if (std::system(lay.c_str()) != 0) Fail("laying out the run tree failed:\n" + Tail(o_.work / "lay.log", 2000));
+    if (o_.xvfb) StartXvfb();
+  }
+
+  void StartXvfb() {
+    int pipe_fds[2];
+    if (::pipe(pipe_fds) != 0) Fail("pipe failed");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(pipe_fds[0]);
+      const int null = ::open("/dev/null", O_RDWR);
+      ::dup2(null, 0);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+      const std::string fd = std::to_string(pipe_fds[1]);
+      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    ::close(pipe_fds[1]);
+    xvfb_ = pid;
+    std::string number;
+    char c;
+    timeval tv{10, 0};
+    fd_set set;
+    FD_ZERO(&set);
+    FD_SET(pipe_fds[0], &set);
+    while (::select(pipe_fds[0] + 1, &set, nullptr, nullptr, &tv) > 0 && ::read(pipe_fds[0], &c, 1) == 1 && c != '\n')
+      number += c;
+    ::close(pipe_fds[0]);
+    if (number.empty()) Fail("Xvfb did not start");
+    display_ = ":" + number;
+  }
+
+  fs::path SimDir() const { return root_ / "sim"; }
+
+  void StartPeers() {
+    if (surface_ > 0) return;
+    auto start = [&](const char* name, const char* base) {
+      fs::remove(SimDir() / (std::string(base) + ".tty"));
+      fs::remove(SimDir() / (std::string(base) + ".sock"));
+      const pid_t pid = Spawn({(SimDir() / name).string(), (SimDir() / (std::string(base) + ".tty")).string(),
+                               (SimDir() / (std::string(base) + ".sock")).string()},
+                              {}, root_, o_.work / (std::string(base) + ".log"));
+      if (!WaitFor([&] { return fs::exists(SimDir() / (std::string(base) + ".sock")); }, Ms(5000)))
+        Fail(std::string("the simulated ") + base + " did not start");
+      return pid;
+    };
+    surface_ = start("sim_surface_peer", "surface");
+    midi_ = start("sim_midi_peer", "midi");
+  }
+
+  void Start(const std::vector<std::string>& args) {
+    if (Alive()) Fail("deskora is already running");
+    StartPeers();
+    const fs::path socket = o_.work / "control.sock";
+    fs::remove(socket);
+    std::vector<std::string> argv{(root_ / "DESKORA/deskora").string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<std::string> env{"XDG_CONFIG_HOME=" + (root_ / "config").string(),
+                                 "XDG_RUNTIME_DIR=" + (o_.work / "run").string(), "DESKORA_CONTROL=" + socket.string()};
+    if (o_.xvfb) {
+      env.push_back("DISPLAY=" + display_);
+      env.push_back("DESKORA_PRESENTER");  // unset: the display is used
+    } else {
+      env.push_back("DESKORA_PRESENTER=headless");
+    }
+    deskora_ = Spawn(argv, env, root_ / "DESKORA", o_.work / "deskora.log");
+    exited_ = false;
+    if (!WaitFor([&] { return fs::exists(socket) || !Alive(); }, Ms(30000)) || !Alive())
+      Fail("deskora did not open its control socket");
+    if (!control_.Connect(socket)) Fail("cannot connect to deskora's control socket");
+    Ask("sync", 60000);
+    if (o_.xvfb) FindWindow();
+  }
+
+  void FindWindow() {
+    const std::string out = Capture("xdotool search --sync --onlyvisible --pid " + std::to_string(deskora_));
+    std::istringstream in(out);
+    in >> window_;
+    if (window_.empty()) Fail("no window of deskora on " + display_);
+  }
+
+  std::string Capture(const std::string& command) {
+    const std::string full = "DISPLAY=" + display_ + " timeout 20 " + command + " 2>&1";
+    FILE* p = ::popen(full.c_str(), "r");
+    if (!p) Fail("cannot run " + command);
+    std::string out;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p)) out += buf;
+    ::pclose(p);
+    return out;
+  }
+
+  void X(const std::string& args) {
+    const std::string full = "DISPLAY=" + display_ + " timeout 20 xdotool " + args + " >/dev/null 2>&1";
+    if (std::system(full.c_str()) != 0) Fail("xdotool " + args + " failed");
+  }
+
+  bool Alive() {
+    if (deskora_ <= 0 || exited_) return false;
+    int status = 0;
+    const pid_t r = ::waitpid(deskora_, &status, WNOHANG);
+    if (r == deskora_) {
+      exited_ = true;
+      exit_status_ = status;
+      return false;
+    }
+    return true;
+  }
+
+  std::string Ask(const std::string& line, int timeout_ms = 20000) {
+    if (!Alive()) Fail("deskora is not running (" + ExitText() + ")");
+    const auto answer = control_.Ask(line, Ms(timeout_ms));
+    if (!answer) Fail(Alive() ? "deskora did not answer \"" + line + "\" in time" : "deskora ended (" + ExitText() + ")");
+    if (answer->rfind("error", 0) == 0) Fail("deskora: " + *answer);
+    return *answer;
+  }
+
+  std::string ExitText() const {
+    if (!exited_) return "running";
+    if (WIFEXITED(exit_status_)) return "exit code " + std::to_string(WEXITSTATUS(exit_status_));
+    if (WIFSIGNALED(exit_status_)) return std::string("killed by ") + strsignal(WTERMSIG(exit_status_));
+    return "ended";
+  }
+
+  // Until the program has taken every input and drawn; an input that ends the program (its
+  // control socket closes) is no failure here: the checks that follow say what they expect.
+  void Sync() {
+    if (o_.xvfb) std::this_thread::sleep_for(std::chrono::milliseconds(Ms(150)));
+    if (!Alive() || !control_.open()) return;
+    const auto answer = control_.Ask("sync", Ms(20000));
+    if (answer) {
+      if (answer->rfind("error", 0) == 0) Fail("deskora: " + *answer);
+      return;
+    }
+    if (control_.open() && Alive()) Fail("deskora did not answer \"sync\" in time");
+  }
+
+  // --- input ---------------------------------------------------------------------------
+
+  static std::string XKey(const std::string& combo) {
+    static const std::map<std::string, std::string> names{
+        {"return", "Return"}, {"enter", "Return"}, {"escape", "Escape"}, {"esc", "Escape"},   {"tab", "Tab"},
+        {"backspace", "BackSpace"}, {"delete", "Delete"}, {"insert", "Insert"}, {"home", "Home"}, {"end", "End"},
+        {"pageup", "Prior"}, {"pagedown", "Next"}, {"up", "Up"}, {"down", "Down"}, {"left", "Left"},
+        {"right", "Right"}, {"space", "space"}, {"shift", "shift"}, {"ctrl", "ctrl"}, {"alt", "alt"}};
+    std::string out;
+    std::size_t start = 0;
+    while (start <= combo.size()) {
+      std::size_t plus = combo.find('+', start == 0 ? 0 : start);
+      if (plus == start) plus = combo.find('+', start + 1);
+      std::string part = combo.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
+      std::string lower;
+      for (char c : part) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (!out.empty()) out += "+";
+      if (auto it = names.find(lower); it != names.end()) out += it->second;
+      else if (part.size() == 1) out += std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(part[0]))));
+      else out += part;  // F1 ...
+      if (plus == std::string::npos) break;
+      start = plus + 1;
+    }
+    return out;
+  }
+
+  void Mouse(const std::string& what, int x, int y, const std::string& button) {
+    if (o_.xvfb) {
+      const std::string b = button == "right" ? "3" : button == "middle" ? "2" : "1";
+      X("mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y));
+      if (what == "down") X("mousedown " + b);
+      if (what == "up") X("mouseup " + b);
+      return;
+    }
+    if (what == "move") Ask("move " + std::to_string(x) + " " + std::to_string(y));
+    else Ask(what + " " + std::to_string(x) + " " + std::to_string(y) + " " + button);
+  }
+
+  void Click(int x, int y, const std::string& button, int count) {
+    Mouse("move", x, y, button);
+    for (int i = 0; i < count; ++i) {
+      Mouse("down", x, y, button);
+      Mouse("up", x, y, button);
+    }
+    Sync();
+  }
+
+  // --- files ---------------------------------------------------------------------------
+
+  fs::path TreePath(const std::string& p) const { return root_ / p; }
+
+  std::map<std::string, std::string> Snapshot() const {
+    std::map<std::string, std::string> files;
+    for (const char* dir : {"DESKORA", "config"}) {
+      std::error_code ec;
+      for (auto it = fs::recursive_directory_iterator(root_ / dir, ec); !ec && it != fs::recursive_directory_iterator();
+           it.increment(ec)) {
+        if (!it->is_regular_file()) continue;
+        const auto rel = fs::relative(it->path(), root_).string();
+        if (rel == "DESKORA/deskora") continue;
+        files[rel] = ReadFile(it->path());
+      }
+    }
+    return files;
+  }
+
+  std::string Field(const std::string& path, const std::string& type, long offset, long length = 0) {
+    const std::string data = ReadFile(TreePath(path));
+    int size = 0;
+    if (type == "bytes") size = static_cast<int>(length);
+    else if (type == "u8") size = 1;
+    else if (type == "u16" || type == "i16") size = 2;
+    else if (type == "u32" || type == "i32") size = 4;
+    else Fail("unknown field type " + type);
+    if (offset < 0 || static_cast<std::size_t>(offset + size) > data.size())
+      Fail(path + " has " + std::to_string(data.size()) + " bytes: no field at " + std::to_string(offset));
+    if (type == "bytes") return Hex(data.substr(static_cast<std::size_t>(offset), static_cast<std::size_t>(size)));
+    std::uint32_t v = 0;
+    for (int i = size - 1; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(data[static_cast<std::size_t>(offset + i)]);
+    long value = static_cast<long>(v);
+    if (type == "i16") value = static_cast<std::int16_t>(v);
+    if (type == "i32") value = static_cast<std::int32_t>(v);
+    return std::to_string(value);
+  }
+
+  plat::gfx::Image Screen(const std::string& name) {
+    const fs::path p = o_.work / (name + ".png");
+    Ask("shot " + p.string());
+    auto img = plat::gfx::LoadImageFile(p.string());
+    if (!img.ok()) Fail("cannot read the screen: " + img.error());
+    return std::move(img.value());
+  }
+
+  static int RegionDiff(const plat::gfx::Image& a, int ax, int ay, const plat::gfx::Image& b, int bx, int by, int w,
+                        int h) {
+    int differ = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const bool in_a = ax + x < a.width() && ay + y < a.height();
+        const bool in_b = bx + x < b.width() && by + y < b.height();
+        if (!in_a || !in_b || ((a.Row(ay + y)[ax + x] ^ b.Row(by + y)[bx + x]) & 0xFFFFFF)) ++differ;
+      }
+    return differ;
+  }
+
+  // --- steps ---------------------------------------------------------------------------
+
+  void Step(const std::string& line) {
+    ++steps_;
+    const auto w = Words(line);
+    const std::string& verb = w[0];
+    auto arg = [&](std::size_t i) -> const std::string& {
+      if (i >= w.size()) Fail("missing argument " + std::to_string(i));
+      return w[i];
+    };
+    auto num = [&](std::size_t i) { return static_cast<int>(Number(arg(i))); };
+    if (verb == "use") return;  // how ctest runs it
+    if (verb == "start") return Start({w.begin() + 1, w.end()});
+    if (verb == "restart") {
+      if (Alive() && !WaitFor([&] { return !Alive(); }, Ms(10000))) Fail("deskora is still running");
+      return Start({w.begin() + 1, w.end()});
+    }
+    if (verb == "key" || verb == "keydown" || verb == "keyup") {
+      if (o_.xvfb) X(verb + " --window " + window_ + " " + XKey(arg(1)));
+      else Ask(verb + " " + arg(1));
+      return Sync();
+    }
+    if (verb == "type") {
+      const std::string text = Unquote(RestAfter(line, 1));
+      if (o_.xvfb) X("type --delay 30 --window " + window_ + " '" + text + "'");
+      else Ask("type " + text);
+      return Sync();
+    }
+    if (verb == "click" || verb == "rclick" || verb == "dclick") {
+      std::string button = w.size() > 3 ? w[3] : "left";
+      if (verb == "rclick") button = "right";
+      return Click(num(1), num(2), button, verb == "dclick" ? 2 : 1);
+    }
+    if (verb == "press" || verb == "release") {
+      const std::string button = w.size() > 3 ? w[3] : "left";
+      Mouse("move", num(1), num(2), button);
+      Mouse(verb == "press" ? "down" : "up", num(1), num(2), button);
+      return Sync();
+    }
+    if (verb == "move") {
+      Mouse("move", num(1), num(2), "left");
+      return Sync();
+    }
+    if (verb == "drag") {
+      const std::string button = w.size() > 5 ? w[5] : "left";
+      const int x0 = num(1), y0 = num(2), x1 = num(3), y1 = num(4);
+      Mouse("move", x0, y0, button);
+      Mouse("down", x0, y0, button);
+      Sync();
+      constexpr int kSteps = 8;
+      for (int i = 1; i <= kSteps; ++i) {
+        Mouse("move", x0 + (x1 - x0) * i / kSteps, y0 + (y1 - y0) * i / kSteps, button);
+        Ask("passes 1");
+      }
+      Mouse("up", x1, y1, button);
+      return Sync();
+    }
+    if (verb == "wheel") {
+      if (o_.xvfb) {
+        X("mousemove --window " + window_ + " " + arg(1) + " " + arg(2));
+        const int n = num(3);
+        for (int i = 0; i < std::abs(n); ++i) X(std::string("click ") + (n > 0 ? "4" : "5"));
+      } else {
+        Ask("wheel " + arg(1) + " " + arg(2) + " " + arg(3));
+      }
+      return Sync();
+    }
+    if (verb == "wait") {
+      std::this_thread::sleep_for(std::chrono::milliseconds(num(1)));
+      return;
+    }
+    if (verb == "passes") {
+      Ask("passes " + arg(1), 20000 + num(1) * 200);
+      return;
+    }
+    if (verb == "sync") return Sync();
+    if (verb == "sim") {
+      const std::string device = arg(1);
+      if (device != "surface" && device != "midi" && device != "board") Fail("no simulated device " + device);
+      std::string reply, error;
+      if (!sim::AskLocal((SimDir() / (device + ".sock")).string(), RestAfter(line, 2), reply, &error))
+        Fail("simctl " + device + ": " + error);
+      reply_ = reply;
+      return;
+    }
+    if (verb == "signal") {
+      if (!Alive()) Fail("deskora is not running (" + ExitText() + ")");
+      const std::string s = arg(1);
+      const int sig = s == "TERM" ? SIGTERM : s == "INT" ? SIGINT : s == "HUP" ? SIGHUP : s == "KILL" ? SIGKILL : 0;
+      if (sig == 0) Fail("unknown signal " + s);
+      ::kill(deskora_, sig);
+      return;
+    }
+    if (verb == "mark") {
+      marks_[arg(1)] = Snapshot();
+      return;
+    }
+    if (verb == "shot") {
+      Screen(arg(1));
+      return;
+    }
+    if (verb == "expect") return Expect(line, w);
+    Fail("unknown step " + verb);
+  }
+
+  void Expect(const std::string& line, const std::vector<std::string>& w) {
+    auto arg = [&](std::size_t i) -> const std::string& {
+      if (i >= w.size()) Fail("missing argument " + std::to_string(i));
+      return w[i];
+    };
+    const std::string& what = arg(1);
+    if (what == "alive") {
+      if (!Alive()) Fail("deskora is not running (" + ExitText() + ")");
+      return;
+    }
+    if (what == "exit") {
+      const int code = static_cast<int>(Number(arg(2)));
+      const int within = w.size() > 4 && w[3] == "within" ? static_cast<int>(Number(w[4])) : 10000;
+      // The time is the operator's: a slow build only stretches it.
+      if (!WaitFor([&] { return !Alive(); }, Ms(within))) Fail("deskora still running after " + std::to_string(within) + " ms");
+      control_.Close();
+      if (!WIFEXITED(exit_status_) || WEXITSTATUS(exit_status_) != code)
+        Fail("expected exit code " + std::to_string(code) + ", found " + ExitText());
+      return;
+    }
+    if (what == "files") {  // expect files unchanged since NAME
+      if (arg(2) != "unchanged" || arg(3) != "since") Fail("expect files unchanged since NAME");
+      const auto it = marks_.find(arg(4));
+      if (it == marks_.end()) Fail("no mark " + arg(4));
+      const auto now = Snapshot();
+      std::string diff;
+      for (const auto& [name, bytes] : it->second) {
+        auto n = now.find(name);
+        if (n == now.end()) diff += "  removed " + name + "\n";
+        else if (n->second != bytes) diff += "  changed " + name + FirstDifference(bytes, n->second) + "\n";
+      }
+      for (const auto& [name, bytes] : now)
+        if (!it->second.count(name)) diff += "  added " + name + "\n";
+      if (!diff.empty()) Fail("files changed since " + arg(4) + ":\n" + diff);
+      return;
+    }
+    if (what == "file") {
+      const std::string path = arg(2);
+      const std::string& kind = arg(3);
+      if (kind == "exists" || kind == "absent") {
+        const bool there = fs::exists(TreePath(path));
+        if (there != (kind == "exists")) Fail(path + (there ? " exists" : " does not exist"));
+        return;
+      }
+      if (kind == "size") {
+        const auto size = fs::file_size(TreePath(path));
+        if (static_cast<long>(size) != Number(arg(4))) Fail(path + " has " + std::to_string(size) + " bytes");
+        return;
+      }
+      if (kind == "unchanged") {  // expect file PATH unchanged since NAME
+        const auto it = marks_.find(arg(5));
+        if (it == marks_.end()) Fail("no mark " + arg(5));
+        const auto before = it->second.find(path);
+        const bool there = fs::exists(TreePath(path));
+        if (before == it->second.end()) {
+          if (there) Fail(path + " was added");
+          return;
+        }
+        if (!there) Fail(path + " was removed");
+        const std::string now = ReadFile(TreePath(path));
+        if (now != before->second) Fail(path + " changed" + FirstDifference(before->second, now));
+        return;
+      }
+      if (kind == "has" || kind == "lacks") {
+        const std::string text = Unquote(RestAfter(line, 4));
+        const bool found = ReadFile(TreePath(path)).find(text) != std::string::npos;
+        if (found != (kind == "has")) Fail(path + (found ? " holds " : " does not hold ") + "\"" + text + "\"");
+        return;
+      }
+      // expect file PATH TYPE OFFSET [LEN] == VALUE
+      const bool bytes = kind == "bytes";
+      const long offset = Number(arg(4));
+      const long length = bytes ? Number(arg(5)) : 0;
+      const std::size_t op = bytes ? 6 : 5;
+      const std::string found = Field(path, kind, offset, length);
+      std::string want = arg(op + 1);
+      if (!bytes) want = std::to_string(Number(want));
+      else
+        for (auto& c : want) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      const bool equal = found == want;
+      if (arg(op) == "==" ? !equal : arg(op) == "!=" ? equal : true)
+        Fail(path + " " + kind + " at " + std::to_string(offset) + " is " + found + " (expected " + arg(op) + " " + want + ")");
+      return;
+    }
+    if (what == "reply") {  // the last sim answer
+      const std::string& how = arg(2);
+      const std::string text = Unquote(RestAfter(line, 3));
+      const bool found = reply_.find(text) != std::string::npos;
+      if ((how == "has" && !found) || (how == "lacks" && found) || (how == "is" && reply_ != text) ||
+          (how != "has" && how != "lacks" && how != "is"))
+        Fail("the device answered:\n" + reply_);
+      return;
+    }
+    if (what == "log") {  // deskora's standard output and error so far
+      const std::string& how = arg(2);
+      const std::string text = Unquote(RestAfter(line, 3));
+      const bool found = Tail(o_.work / "deskora.log", 1 << 24).find(text) != std::string::npos;
+      if ((how == "has") != found) Fail(std::string("the log ") + (found ? "holds" : "does not hold") + " \"" + text + "\"");
+      return;
+    }
+    if (what == "screen") {
+      // expect screen X Y W H == FILE | != FILE | changed since SHOT | unchanged since SHOT
+      const int x = static_cast<int>(Number(arg(2))), y = static_cast<int>(Number(arg(3)));
+      const int wd = static_cast<int>(Number(arg(4))), ht = static_cast<int>(Number(arg(5)));
+      const plat::gfx::Image now = Screen("screen-line" + std::to_string(line_no_));
+      const std::string& how = arg(6);
+      plat::gfx::Image ref;
+      int rx = x, ry = y;
+      if (how == "==" || how == "!=") {
+        const fs::path p = o_.file.parent_path() / arg(7);
+        if (!fs::exists(p) && how == "==" && std::getenv("SCENARIO_SAVE_PICTURES")) {
+          // Making a reference picture: the region as it stands, to be looked at and committed.
+          plat::gfx::Image cut(wd, ht);
+          for (int j = 0; j < ht; ++j)
+            for (int i = 0; i < wd; ++i) cut.Row(j)[i] = now.Row(y + j)[x + i];
+          plat::gfx::SavePng(p.string(), cut);
+          return;
+        }
+        auto img = plat::gfx::LoadImageFile(p.string());
+        if (!img.ok()) Fail("cannot read " + p.string() + ": " + img.error());
+        ref = std::move(img.value());
+        rx = ry = 0;
+      } else {
+        if (!fs::exists(o_.work / (arg(8) + ".png"))) Fail("no shot " + arg(8));
+        auto img = plat::gfx::LoadImageFile((o_.work / (arg(8) + ".png")).string());
+        if (!img.ok()) Fail("cannot read shot " + arg(8));
+        ref = std::move(img.value());
+      }
+      const int differ = RegionDiff(now, x, y, ref, rx, ry, wd, ht);
+      const bool same = differ == 0;
+      const bool want_same = how == "==" || how == "unchanged";
+      if (same != want_same)
+        Fail("the region " + std::to_string(wd) + "x" + std::to_string(ht) + " at " + std::to_string(x) + "," +
+             std::to_string(y) + (same ? " is the same" : " differs in " + std::to_string(differ) + " pixels") +
+             " (screen saved as screen-line" + std::to_string(line_no_) + ".png)");
+      return;
+    }
+    Fail("unknown check " + what);
+  }
+
+  static std::string FirstDifference(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return " (size " + std::to_string(a.size()) + " -> " + std::to_string(b.size()) + ")";
+    std::size_t first = 0, count = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (a[i] != b[i]) {
+        if (count++ == 0) first = i;
+      }
+    return " (" + std::to_string(count) + " bytes differ, the first at offset " + std::to_string(first) + ": " +
+           Hex(a.substr(first, 1)) + " -> " + Hex(b.substr(first, 1)) + ")";
+  }
+
+  void CheckLog() {
+    const std::string log = Tail(o_.work / "deskora.log", 1 << 24);
+    for (const char* bad : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:", "unhandled exception"})
+      if (log.find(bad) != std::string::npos) Fail(std::string("deskora's log reports \"") + bad + "\"");
+  }
+
+  void StopAll() {
+    control_.Close();
+    if (Alive()) {
+      ::kill(deskora_, SIGKILL);
+      ::waitpid(deskora_, nullptr, 0);
+      exited_ = true;
+    }
+    for (pid_t* p : {&surface_, &midi_, &xvfb_}) {
+      if (*p > 0) {
+        ::kill(*p, SIGTERM);
+        ::waitpid(*p, nullptr, 0);
+        *p = 0;
+      }
+    }
+  }
+
+  Options o_;
+  double scale_ = 1.0;
+  fs::path root_;
+  Control control_;
+  pid_t deskora_ = 0, surface_ = 0, midi_ = 0, xvfb_ = 0;
+  bool exited_ = false;
+  int exit_status_ = 0;
+  std::string display_, window_;
+  std::string reply_;
+  std::map<std::string, std::map<std::string, std::string>> marks_;
+  int line_no_ = 0;
+  int steps_ = 0;
+  std::string current_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto next = [&]() -> std::string {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "scenario: %s needs a value\n", a.c_str());
+        std::exit(2);
+      }
+      return argv[++i];
+    };
+    if (a == "--build") o.build = next();
+    else if (a == "--source") o.source = next();
+    else if (a == "--work") o.work = next();
+    else if (a == "--display") o.xvfb = next() == "xvfb";
+    else o.file = a;
+  }
+  if (o.build.empty() || o.source.empty() || o.file.empty()) {
+    std::fprintf(stderr, "usage: scenario_runner --build DIR --source DIR [--display xvfb] [--work DIR] FILE\n");
+    return 2;
+  }
+  o.build = fs::absolute(o.build);
+  o.source = fs::absolute(o.source);
+  o.file = fs::absolute(o.file);
+  if (o.work.empty())
+    o.work = o.build / "scenarios" / (o.file.stem().string() + (o.xvfb ? "-x11" : ""));
+  o.work = fs::absolute(o.work);
+  ::signal(SIGPIPE, SIG_IGN);
+  return Runner(std::move(o)).Run();
+}
