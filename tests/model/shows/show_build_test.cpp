@@ -117,6 +117,7 @@ TEST_F(ShowBuild, AnUnnamedPageIsNeverSavedAsAFile) {
   State_SetName(StateKey::ShowName, 0, "SHOW");
   Page_SetText(0, PageSection::Header, 0, PageField::PageName, 0, 0, "P0");
   Page_SetText(1, PageSection::Header, 0, PageField::PageName, 0, 0, "");
+  std::filesystem::create_directories(root_ / "FILES12J" / "SHOW");
   Page_Set(1, PageSection::Header, 0, PageField::Modified, 0, 0, 1);
   EXPECT_EQ(PageFile_Save(1, 2, "SHOW", ""), 0);
   EXPECT_EQ(ShownTexts(), std::vector<std::string>{"File write error :\n"});

@@ -16,6 +16,7 @@
 #include "deskora/model/page_objects.h"
 #include "deskora/model/show_config.h"
 #include "deskora/model/sum_file.h"
+#include "deskora/model/topology.h"
 #include "platform/ui/application.h"
 #include "unit_files_fixture.h"
 
@@ -459,7 +460,8 @@ TEST_F(DioTest, EveryEntryIsWrittenWithItsTerminator) {
 // the labels, mutes or patch are touched; longer is read for its first 704 bytes.
 TEST_F(DioTest, AUnitIsLoadedWithItsTableOrNotAtAll) {
   FillTable();
-  for (int ch = 0; ch < 64; ++ch) std::memset(Out(ch) + page::kPcShortName, 'S', 4);
+  const int first = Topology_ProcChannel(kLineOut, 0).channel;
+  for (int ch = first; ch < first + 16; ++ch) std::memset(Out(ch) + page::kPcShortName, 'S', 4);
   Dio(kLineOut).Save();
   const auto path = File("diolineout.cin");
   const auto whole = ReadAll(path);
@@ -469,7 +471,7 @@ TEST_F(DioTest, AUnitIsLoadedWithItsTableOrNotAtAll) {
   };
   for (const Case& c : {Case{703, false}, Case{0, false}, Case{705, true}, Case{900, true}}) {
     ClearTable();
-    for (int ch = 0; ch < 64; ++ch) std::memset(Out(ch) + page::kPcShortName, 'Z', 4);
+    for (int ch = first; ch < first + 16; ++ch) std::memset(Out(ch) + page::kPcShortName, 'Z', 4);
     std::vector<std::uint8_t> bytes(whole.begin(), whole.begin() + static_cast<long>(std::min(c.length, whole.size())));
     bytes.resize(c.length, 0xEE);
     WriteAll(path, bytes);

@@ -599,6 +599,8 @@ class Runner {
     if (verb == "sim") {
       const std::string device = arg(1);
       if (device != "surface" && device != "midi" && device != "board") Fail("no simulated device " + device);
+      // The surface and MIDI device can be set up before deskora first starts.
+      if (device != "board") StartPeers();
       std::string reply, error;
       if (!sim::AskLocal((SimDir() / (device + ".sock")).string(), RestAfter(line, 2), reply, &error))
         Fail("simctl " + device + ": " + error);
