@@ -161,7 +161,6 @@ TFFormPlaylist::TFFormPlaylist() {
   Edit1->SetMaxLength(255);
   Edit1->on_exit = [this] { Edit1Exit(); };
   Edit1->on_key_down = [this](int& key, unsigned shift) { Edit1KeyDown(key, shift); };
-  Edit1->on_key_press = [this](char& c) { Edit1KeyPress(c); };
 
   PopupMenu1.items.Add("LOAD", plmenu::kLoad);
   PopupMenu1.items.Add("GOTO", plmenu::kGoto);

@@ -122,7 +122,6 @@ class TFFormPlaylist : public plat::ui::Form {
   void StringGrid1DblClick();
   void Edit1Exit();
   void Memo1Exit();
-  void Edit1KeyPress(char& c);
   void Edit1KeyDown(int& key, unsigned shift);
   void Memo1KeyDown(int& key, unsigned shift);
   void StringGrid1RowMoved(int from, int to);
@@ -156,8 +155,6 @@ class TFFormPlaylist : public plat::ui::Form {
   bool comment_area = false;
   bool keyboard_continuation = false;
   bool renaming = false;
-  // A fade or cue editor just opened: the first character typed starts the value afresh.
-  bool typing_afresh = false;
 
  private:
   // The double click of a keyboard move: opens the editor on the selected cell.

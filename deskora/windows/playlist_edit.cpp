@@ -190,7 +190,6 @@ void TFFormPlaylist::OpenEditor() {
   Edit1->SetMaxLength(column.max_length);
   Edit1->SetText(column.initial);
   Edit1->SetText(g.Cell(selected_col, selected_row));
-  typing_afresh = id == plcol::kFade || id == plcol::kMtc;
   Edit1->SetBounds(plat::ui::Rect{grid.left + cell.left, grid.top + cell.top, grid.left + cell.right,
                                   grid.top + cell.top + std::min(cell.Height(), kPlaylistRowHeight)});
   Edit1->SetEnabled(true);
@@ -209,7 +208,6 @@ void TFFormPlaylist::Edit1Exit() {
   Edit1->SetVisible(false);
   Edit1->SetEnabled(false);
   bool ok = true;
-  typing_afresh = false;
   const std::string text = Edit1->Text();
   std::string shown = text;
   const int page = selected_row - 2;
@@ -307,16 +305,7 @@ void TFFormPlaylist::MoveEditorRight(int direction) {
   StringGrid1DblClick();
 }
 
-void TFFormPlaylist::Edit1KeyPress(char& c) {
-  // The typed digits are the value, not an overwrite of the one shown.
-  if (typing_afresh && static_cast<unsigned char>(c) >= 0x20) Edit1->SetText("");
-  typing_afresh = false;
-}
-
 void TFFormPlaylist::Edit1KeyDown(int& key, unsigned shift) {
-  // A caret moved first: the operator edits the value shown.
-  using namespace plat::ui::key;
-  if (key == kLeft || key == kRight || key == kHome || key == kEnd || key == kDelete) typing_afresh = false;
   const plat::ui::StringGrid& g = *StringGrid1;
   const int caret = Edit1->SelStart();
   const int length = static_cast<int>(Edit1->Text().size());

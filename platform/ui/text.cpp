@@ -228,6 +228,9 @@ LResult MaskEdit::WndProc(unsigned m, WParam wp, LParam lp) {
     if (i < 0) return 0;
     const Slot& s = slots_[static_cast<std::size_t>(i)];
     if (!Accepts(s, c)) {
+      // The literal the caret has just passed (a full field moves past it) is not passed again.
+      if (a > 0 && !slots_[static_cast<std::size_t>(a - 1)].mask && slots_[static_cast<std::size_t>(a - 1)].literal == c)
+        return 0;
       // The next literal typed: the caret goes past it, the positions before it stay blank.
       for (int k = a; k < static_cast<int>(slots_.size()); ++k) {
         if (slots_[static_cast<std::size_t>(k)].mask) continue;

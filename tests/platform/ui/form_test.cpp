@@ -80,6 +80,12 @@ TEST_F(Forms, TypingIntoAMaskEditKeepsItsLiterals) {
   InjectText("1.2..3");
   ProcessMessages();
   EXPECT_EQ(time.Text(), "1 .2 .3 ");
+  // A full field has moved the caret past its literal: the literal typed after it stays there.
+  time.SetText("");
+  InjectKey(key::kHome);
+  InjectText("12.34.5");
+  ProcessMessages();
+  EXPECT_EQ(time.Text(), "12.34.5 ");
 }
 
 TEST_F(Forms, AMessageBoxWidenedByALongTextKeepsItsButtonsAtTheRightAndBottom) {
