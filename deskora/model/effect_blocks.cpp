@@ -255,18 +255,30 @@ int PageFile_ReadFx(const std::string& path, int page) {
   const std::size_t payload = named.size() * kSize;
   const auto file = fileio::ReadUpTo(path, payload + 5);
   if (!file) return 0;
-  // The stream names nothing: a length made for another set of named slots, or a wrong
-  // sum, would put settings on the wrong plug-ins. Nothing is applied then.
-  if (file->size() != payload + 4 || dk::LoadU32(file->data() + payload) != SumFile_ByteSum(file->data(), payload)) {
+  // The stream names nothing. Written with one block per slot named then, in slot order,
+  // it may hold fewer blocks than are named now (plug-ins placed since): the slots past its
+  // end take their plug-in's defaults. Any other length, or a wrong sum, would put settings
+  // on the wrong plug-ins: nothing is applied then.
+  const std::size_t blocks = file->size() >= 4 ? (file->size() - 4) / kSize : 0;
+  const std::size_t held = blocks * kSize;
+  if (file->size() != held + 4 || held > payload ||
+      dk::LoadU32(file->data() + held) != SumFile_ByteSum(file->data(), held)) {
     ShowReadError(path);
     return 0;
   }
   for (std::size_t i = 0; i < named.size(); ++i) {
     const NamedSlot& s = named[i];
     PageFx_Store(s.rack, s.slot);
-    if (uint8_t* block = EffectBlock_Get(BlockBufferFor(s.rack, s.slot, page), s.rack, s.slot))
-      std::memcpy(block, file->data() + i * kSize, kSize);
+    if (uint8_t* block = EffectBlock_Get(BlockBufferFor(s.rack, s.slot, page), s.rack, s.slot)) {
+      // An empty block holds no context: the plug-in is reset to its defaults.
+      if (i < blocks) {
+        std::memcpy(block, file->data() + i * kSize, kSize);
+      } else {
+        std::memset(block, 0, kSize);
+      }
+    }
     PageFx_Apply(s.rack, s.slot);
+    if (i >= blocks) PageFx_Store(s.rack, s.slot);
   }
   return 1;
 }

@@ -363,7 +363,15 @@ bool SummedBlock(const std::vector<std::uint8_t>& data, std::size_t at, std::siz
   return SumFile_ByteSum(data.data() + at, n) == dk::LoadU32(data.data() + at + n);
 }
 
-bool NameIsUsable(const std::string& name) { return !name.empty() && Files_IsSafeName(name); }
+bool NameIsUsable(const std::string& name) { return Files_IsSafeName(name); }
+
+// Each page is saved as a file of its name: a name the operator could not have given it
+// would stop the save part way.
+bool PageNameIsUsable(const std::uint8_t* record) {
+  const char* p = reinterpret_cast<const char*>(record + page::kHdrName);
+  const std::string name(p, strnlen(p, kNameChars));
+  return Files_IsSafeName(name) && Files_IsTypedName(name) && !Files_IsReservedName(name);
+}
 
 // Every check of the data part, decoding each page into scratch: the page count, or
 // nullopt for a malformed file.
@@ -380,12 +388,14 @@ std::optional<int> CheckData(const ExportImage& image, std::uint8_t* scratch) {
   at += kPageSize + kSumSize;
   if (!SummedBlock(d, at, kPageSize)) return std::nullopt;
   std::memcpy(scratch, d.data() + at, kPageSize);
+  if (!PageNameIsUsable(scratch)) return std::nullopt;
   at += kPageSize + kSumSize;
   for (int i = 1; i < count; ++i) {
     const std::optional<std::size_t> used = DeskFile_DecodeDiff(d.data() + at, d.size() - at, scratch);
     if (!used) return std::nullopt;
     at += *used;
-    if (at + kSumSize > d.size() || SumFile_ByteSum(scratch, kPageSize) != dk::LoadU32(d.data() + at)) {
+    if (at + kSumSize > d.size() || SumFile_ByteSum(scratch, kPageSize) != dk::LoadU32(d.data() + at) ||
+        !PageNameIsUsable(scratch)) {
       return std::nullopt;
     }
     at += kSumSize;
@@ -496,8 +506,7 @@ void DeskFile_Import(const std::string& path, const std::string& extension) {
 
   Boards_ReadConfiguration();
   PageBuf_Allocate();
-  Show_SaveState(kRootProgram);
-  Show_SaveAllPages(kRootProgram, 1);
+  Show_SaveWhole(kRootProgram, "FILE SAVING..");
   Sel_GotoPage(0);
   Boards_ReadConfiguration();
   Util_Beep();

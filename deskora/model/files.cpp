@@ -66,7 +66,7 @@ constexpr std::string_view kForbiddenTyped = ";=+<>|\"[] */?.\\";
 }  // namespace
 
 bool Files_IsSafeName(const std::string& name) {
-  if (name == ".") return false;
+  if (name.empty() || name == ".") return false;
   if (name.find("..") != std::string::npos) return false;
   for (unsigned char c : name) {
     if (c == '/' || c == '\\' || c == ':' || c < 0x20 || c == 0x7F) return false;
@@ -82,7 +82,10 @@ std::string Files_BuildPath(int root, const std::string& folder, const std::stri
                             const std::string& extension) {
   std::string& out = last_path();
   out.clear();
-  if (!Files_IsSafeName(name) || !Files_IsSafeName(extension)) return {};
+  // An empty name stands for the folder itself, never for a file: no ".PGE".
+  const bool folder_itself = name.empty() && extension.empty();
+  if (!folder_itself && !Files_IsSafeName(name)) return {};
+  if (!extension.empty() && !Files_IsSafeName(extension)) return {};
 
   std::string dir = folder == kDataFolderArg ? folder + Show_FileExtension() : folder;
   switch (root) {
@@ -211,18 +214,23 @@ std::int16_t Files_CountFolderEntries(int root, const std::string& folder, const
   return static_cast<std::int16_t>(count > 32767 ? 32767 : count);
 }
 
-int Files_CheckReservedName(const std::string& name) {
+bool Files_IsReservedName(const std::string& name) {
   for (const char* reserved : kReservedNames) {
-    if (plat::sys::EqualNoCase(name, reserved)) {
-      MsgBox_Ok(name + " is a reserved device name", 0);
-      return 0;
-    }
+    if (plat::sys::EqualNoCase(name, reserved)) return true;
   }
-  return 1;
+  return false;
+}
+
+bool Files_IsTypedName(const std::string& name) { return name.find_first_of(kForbiddenTyped) == std::string::npos; }
+
+int Files_CheckReservedName(const std::string& name) {
+  if (!Files_IsReservedName(name)) return 1;
+  MsgBox_Ok(name + " is a reserved device name", 0);
+  return 0;
 }
 
 int Files_CheckTypedName(const std::string& name) {
-  if (name.find_first_of(kForbiddenTyped) == std::string::npos) return 1;
+  if (Files_IsTypedName(name)) return 1;
   std::string message = "file name must not contain\n";
   for (char c : kForbiddenTyped) {
     message += ' ';

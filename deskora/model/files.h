@@ -32,17 +32,18 @@ inline constexpr const char* kDataFolderArg = "FILES";
 // Builds root / folder / name.extension. The folder "FILES" becomes the data folder
 // "FILES12J"; root 0 takes the folder as given (a path built before). No separator is
 // added when the folder is empty or already ends with one; no dot when the extension is
-// empty. Returns "" when the name or the extension is refused (Files_IsSafeName) or the
-// root is unknown; the result is also kept for Files_GetPathBuffer. An existing entry
-// whose name differs only in case is used as it is spelled on disk.
+// empty. An empty name builds the folder itself and takes no extension. Returns "" when the
+// name or the extension is refused (Files_IsSafeName) or the root is unknown; the result is
+// also kept for Files_GetPathBuffer. An existing entry whose name differs only in case is
+// used as it is spelled on disk.
 std::string Files_BuildPath(int root, const std::string& folder, const std::string& name,
                             const std::string& extension);
 
 // The last path built ("" after a refusal).
 std::string Files_GetPathBuffer();
 
-// Whether a name may be one component of a path: no separator ('/', '\'), no drive
-// colon, no "..", no control character, and not ".".
+// Whether a name may be one component of a path: not empty, no separator ('/', '\'), no
+// drive colon, no "..", no control character, and not ".".
 bool Files_IsSafeName(const std::string& name);
 
 // Where root 1 points; the default is "/media/floppy".
@@ -82,6 +83,11 @@ bool Files_ShowFileExists(int type, int root, const std::string& show, const std
 // match without regard to case.
 std::int16_t Files_CountFolderEntries(int root, const std::string& folder, const std::string& name,
                                       const std::string& pattern);
+
+// Whether the name is a reserved device name, and whether it holds no character a typed
+// file name may not hold; silent.
+bool Files_IsReservedName(const std::string& name);
+bool Files_IsTypedName(const std::string& name);
 
 // 1 fine; 0 when the name is a reserved device name (message shown).
 int Files_CheckReservedName(const std::string& name);

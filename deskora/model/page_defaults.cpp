@@ -61,6 +61,8 @@ bool GroupConfigured(int page) { return ShowCfg_Get(ShowCfgKey::PageGroups, Page
 
 int PageCount() { return State_Get(StateKey::PageCount); }
 
+int g_screen_holds = 0;
+
 // The three blocks of a processing record to their defaults (off).
 void BlocksToDefaults(int page, S section, int n) {
   Init(page, section, n, F::Compressor, 0);
@@ -299,7 +301,7 @@ void PageInit_ResetPage(int page, const std::string& name) {
   for (int n = 0; n < page::kMixCount; ++n) PageInit_MixProcessDefaults(page, n);
 
   if (!GroupConfigured(page) && !Screen_IsCurrent(kScreenNone)) {
-    Screen_Request(kScreenBuilder);
+    if (g_screen_holds == 0) Screen_Request(kScreenBuilder);
     // Through the same entry that the owners are read from.
     for (int line = 0; line < kDelayLines; ++line) {
       PageObj_Set(page, objgroup::kDelayLines, line, kLineOwnerIndex, kNone);
@@ -307,6 +309,9 @@ void PageInit_ResetPage(int page, const std::string& name) {
     }
   }
 }
+
+PageInit_ScreenHold::PageInit_ScreenHold() { ++g_screen_holds; }
+PageInit_ScreenHold::~PageInit_ScreenHold() { --g_screen_holds; }
 
 // ---- Delay lines and show-wide resets ----
 

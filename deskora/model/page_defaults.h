@@ -10,6 +10,16 @@
 // freed.
 void PageInit_ResetPage(int page, const std::string& name);
 
+// While one lives, a page reset asks for no screen: its caller is moving a page or putting
+// a copy in its place, never making a new one.
+class PageInit_ScreenHold {
+ public:
+  PageInit_ScreenHold();
+  ~PageInit_ScreenHold();
+  PageInit_ScreenHold(const PageInit_ScreenHold&) = delete;
+  PageInit_ScreenHold& operator=(const PageInit_ScreenHold&) = delete;
+};
+
 // The 400 I/O channels (section 3) or processing channels (section 4) with their names.
 void PageInit_AllInputs(int page);
 void PageInit_AllOutputs(int page);

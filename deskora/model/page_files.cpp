@@ -61,20 +61,18 @@ void ResetOrphanObjects(int page) {
   }
 }
 
-}  // namespace
 
-int PageFile_Save(int page, int root, const std::string& show, const std::string& name) {
-  if (PageBuf_Get(page) == nullptr) return 0;
+bool DiskHasRoom(const std::string& path) {
   const auto free = FreeMegabytes();
   if (free && *free < kMinimumFreeMegabytes) {
-    Files_ReportWriteError(PagePath(root, show, name, Files_ExtensionOfType(kFileTypePage)),
-                           "File not saved because the disk is full. Please remove some files on disk to continue");
-    return 0;
+    Files_ReportWriteError(path, "File not saved because the disk is full. Please remove some files on disk to continue");
+    return false;
   }
-  if (page == Sel_GetPage()) {
-    PageBuf_Recall(page, PageBuf_Live());
-    Show_SaveState(kRootProgram);
-  }
+  return true;
+}
+
+// The page and effect files of a page whose buffer is ready.
+int WritePage(int page, int root, const std::string& show, const std::string& name) {
   Page_InitText(page, PageSection::Header, 0, PageField::PageName, 0, 0, name);
   if (Lock_IsCurrentShowLocked()) return 1;
 
@@ -87,6 +85,26 @@ int PageFile_Save(int page, int root, const std::string& show, const std::string
   if (PageFile_WriteFx(PagePath(root, show, name, "FX"), page) != 1) return 0;
   SetModified(page, 0);
   return 1;
+}
+
+}  // namespace
+
+int PageFile_Save(int page, int root, const std::string& show, const std::string& name) {
+  if (PageBuf_Get(page) == nullptr ||
+      !DiskHasRoom(PagePath(root, show, name, Files_ExtensionOfType(kFileTypePage))))
+    return 0;
+  if (page == Sel_GetPage()) {
+    PageBuf_Recall(page, PageBuf_Live());
+    Show_SaveState(kRootProgram);
+  }
+  return WritePage(page, root, show, name);
+}
+
+int PageFile_Write(int page, int root, const std::string& show, const std::string& name) {
+  if (PageBuf_Get(page) == nullptr ||
+      !DiskHasRoom(PagePath(root, show, name, Files_ExtensionOfType(kFileTypePage))))
+    return 0;
+  return WritePage(page, root, show, name);
 }
 
 int PageFile_Load(int page, int root, const std::string& show, const std::string& name) {

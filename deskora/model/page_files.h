@@ -19,10 +19,11 @@
 // The effect file of page (the live buffer's blocks for page-independent slots).
 // 1 written; 0 on failure (reported, the previous file kept).
 int PageFile_WriteFx(const std::string& path, int page);
-// Reads the whole file first; only when its length is 1,021 x (named slots) + 4 and its sum
-// matches are the blocks stored into page (the live buffer for page-independent slots) and
-// applied to the plug-ins. A missing file: 0 silently; another length or sum: "File read
-// error" and 0, nothing applied. 1 applied.
+// Reads the whole file first; only when its length is 1,021 x (blocks) + 4 for at most the
+// named slots and its sum matches are the blocks stored, in slot order, into page (the
+// live buffer for page-independent slots) and applied to the plug-ins; named slots past the
+// file's blocks take their plug-in's defaults. A missing file: 0 silently; another length
+// or sum: "File read error" and 0, nothing applied. 1 applied.
 int PageFile_ReadFx(const std::string& path, int page);
 
 // Saves page buffer `page` under `name` in the show's folder, with its effect file.
@@ -30,6 +31,9 @@ int PageFile_ReadFx(const std::string& path, int page);
 // written (reported; the page stays marked modified); 1 saved, or renamed only while the
 // show is locked.
 int PageFile_Save(int page, int root, const std::string& show, const std::string& name);
+// The same files without the current page's recall and the show state: for a show written
+// whole into a work folder.
+int PageFile_Write(int page, int root, const std::string& show, const std::string& name);
 
 // Resets the page to its defaults under `name`, then takes the page file when it reads
 // completely with a good sum (staged: a bad file leaves the defaults), and the effect file.

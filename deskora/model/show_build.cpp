@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <vector>
 
 #include "deskora/engine/desk_output.h"
 #include "deskora/model/console_state.h"
 #include "deskora/model/files.h"
+#include "deskora/model/lock.h"
 #include "deskora/model/monitor.h"
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_buffers.h"
@@ -45,6 +47,31 @@ void SelectEveryStrip() {
 
 std::string PageName(int page) { return Page_GetText(page, PageSection::Header, 0, PageField::PageName); }
 
+// A new show with one default page, in memory only.
+void NewShowInMemory(const std::string& show, const std::string& page_name) {
+  Show_NewDefaults(show, false);
+  for (int rack = 0; rack < 64; ++rack)
+    for (int slot = 0; slot < 4; ++slot) PageFx_Reset(rack, slot);
+  PageInit_ResetPage(0, page_name);
+  SelectEveryStrip();
+  Desk_MarkFaderStripsDirty();
+}
+
+// Folders beside a show's while it is written whole: a '.' is never in a typed show name,
+// so they neither meet a show nor appear in the show lists.
+std::string WorkName(const std::string& show) { return show + ".NEW"; }
+std::string AsideName(const std::string& show) { return show + ".OLD"; }
+
+void RemoveFolder(const std::string& folder) {
+  std::error_code ec;
+  if (!folder.empty()) std::filesystem::remove_all(folder, ec);
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 }  // namespace
 
 void Show_CreateMonitorMixes() {
@@ -77,12 +104,7 @@ void Show_CreateMonitorMixes() {
 }
 
 void Show_NewFromName(const std::string& show, const std::string& page_name) {
-  Show_NewDefaults(show, false);
-  for (int rack = 0; rack < 64; ++rack)
-    for (int slot = 0; slot < 4; ++slot) PageFx_Reset(rack, slot);
-  PageInit_ResetPage(0, page_name);
-  SelectEveryStrip();
-  Desk_MarkFaderStripsDirty();
+  NewShowInMemory(show, page_name);
   Show_SaveState(kRootProgram);
   PageFile_Save(Sel_GetPage(), kRootProgram, show, page_name);
   Monitor_ClearSoloInPlace();
@@ -135,13 +157,57 @@ int Show_SaveAllPages(int root, int progress) {
   return all;
 }
 
+int Show_SaveWhole(int root, const std::string& progress) {
+  if (Lock_IsCurrentShowLocked()) return 1;
+  const std::string show = State_GetName(StateKey::ShowName, 0);
+  const std::string folder = Files_ShowFolderPath(root, show);
+  const std::string work = Files_ShowFolderPath(root, WorkName(show));
+  const std::string aside = Files_ShowFolderPath(root, AsideName(show));
+  if (folder.empty() || work.empty() || aside.empty() || !Files_CreateDataFolder()) {
+    Files_ReportWriteError(folder.empty() ? show : folder);
+    return 0;
+  }
+  // Left by a run that was stopped part way.
+  RemoveFolder(work);
+  RemoveFolder(aside);
+  ::mkdir(work.c_str(), 0777);
+
+  MsgBox_Progress(progress, 0, 0);
+  const int count = State_Get(StateKey::PageCount);
+  // Each page keeps its own name: the current page's recall may carry the live buffer's.
+  std::vector<std::string> names;
+  for (int i = 0; i < count; ++i) names.push_back(PageName(i));
+  const int current = Sel_GetPage();
+  if (PageBuf_Get(current) != nullptr) PageBuf_Recall(current, PageBuf_Live());
+  bool all = IsFolder(work);
+  for (int i = 0; all && i < count; ++i) {
+    all = PageFile_Write(i, root, WorkName(show), names[static_cast<std::size_t>(i)]) == 1;
+    if (all) MsgBox_Progress(progress, 0, (i + 1) * 100 / count);
+  }
+  // The pages replace the show's folder in one rename; the show file follows them.
+  if (all && IsFolder(folder) && ::rename(folder.c_str(), aside.c_str()) != 0) all = false;
+  if (all && ::rename(work.c_str(), folder.c_str()) != 0) {
+    (void)::rename(aside.c_str(), folder.c_str());
+    all = false;
+  }
+  if (all) {
+    RemoveFolder(aside);
+    Show_SaveState(root);
+    SysCfg_Save(root);
+  } else {
+    RemoveFolder(work);
+    for (int i = 0; i < count; ++i) Page_Set(i, PageSection::Header, 0, PageField::Modified, 0, 0, 1);
+  }
+  MsgBox_Progress(progress, 0, -1);
+  return all ? 1 : 0;
+}
+
 void Show_BuildNew(int root, int n) {
   // At least one page, at most the 500 user pages.
   n = std::clamp(n, 2, PageBuf_UserPageCount() + 1);
-  MsgBox_Progress("FILE BUILDING..", 0, 0);
   const int count = n - 1;
   const std::string show = std::to_string(count) + "PAGE";
-  Show_NewFromName(show, "PAGE0001");
+  NewShowInMemory(show, "PAGE0001");
   State_Set(StateKey::PageCount, count);
   PageBuf_Allocate();
   PageInit_ResetPage(0, "");
@@ -150,10 +216,10 @@ void Show_BuildNew(int root, int n) {
     if (i + 1 < PageBuf_UserPageCount()) PageBuf_Copy(i, i + 1);
     char name[16];
     std::snprintf(name, sizeof name, "PAGE%04d", i + 1);
-    if (PageFile_Save(i, root, show, name) == 0) break;
-    MsgBox_Progress("FILE BUILDING..", 0, (i + 1) * 100 / count);
+    Page_InitText(i, PageSection::Header, 0, PageField::PageName, 0, 0, name);
   }
-  SelectEveryStrip();
-  Show_SaveState(root);
-  MsgBox_Progress("FILE BUILDING..", 0, -1);
+  // The show gets its folder only once every page is written.
+  Show_SaveWhole(root, "FILE BUILDING..");
+  Monitor_ClearSoloInPlace();
+  Screen_RefreshAfterPageChange();
 }

@@ -21,7 +21,13 @@ int Show_DeleteFolder(const std::string& show);
 // was saved.
 int Show_SaveAllPages(int root, int progress);
 
+// Writes every page of the current show into a work folder beside its own, under the
+// progress box, and only when all were written puts that folder in place of the show's and
+// writes the show state and the system configuration: a show on disk is whole or as it
+// was. 1 written (or nothing to write while the show is locked); 0 after the write error,
+// every page then marked modified.
+int Show_SaveWhole(int root, const std::string& progress);
+
 // A new show "<n - 1>PAGE" of n - 1 default pages PAGE0001.. (n is taken within 2..501),
-// saved page by page under the "FILE BUILDING.." box; stops at the first page that cannot
-// be saved.
+// written whole under the "FILE BUILDING.." box; a failed write leaves no such show on disk.
 void Show_BuildNew(int root, int n);

@@ -19,6 +19,7 @@
 #include "deskora/model/topology.h"
 #include "deskora/shell/message_boxes.h"
 #include "deskora/shell/screens.h"
+#include "platform/ui/message_box.h"
 
 using namespace unitdef;
 
@@ -347,6 +348,8 @@ void CSaveDio::Save() {
   if (const std::uint8_t* t = InsertTable(kind)) {
     const int count = std::clamp(ShowCfg_Get(ShowCfgKey::Capacity, kind), 0, kChannels);
     std::memcpy(table.data(), t, static_cast<std::size_t>(count) * kEntrySize);
+    // The state keeps the 8 characters alone; the file gives each name its zero.
+    for (int i = 0; i < count; ++i) table[static_cast<std::size_t>(i * kEntrySize + kEntryName + kEntryNameChars)] = 0;
   }
   CSaveOutput::Save();
   fileio::AtomicFile file;
@@ -358,22 +361,23 @@ void CSaveDio::Save() {
 }
 
 void CSaveDio::Load() {
-  // Only a table read whole is ever applied, and only after OK.
-  std::optional<std::array<std::uint8_t, kTable>> read;
-  const std::string path = PathWith("cin");
-  if (!path.empty()) {
-    std::array<std::uint8_t, kTable + 1> bytes{};
-    const std::optional<std::size_t> n = fileio::ReadInto(path, bytes.data(), bytes.size());
-    if (n && *n == static_cast<std::size_t>(kTable)) {
-      read.emplace();
-      std::memcpy(read->data(), bytes.data(), kTable);
+  // The table is part of the unit: without it the rest is not taken either, and only a
+  // table read whole is applied, after OK. Bytes past it are not the table's.
+  std::array<std::uint8_t, kTable> read{};
+  if (Exists() == 1) {
+    const std::string path = PathWith("cin");
+    const std::optional<std::size_t> n = path.empty() ? std::nullopt : fileio::ReadInto(path, read.data(), kTable);
+    if (!n || *n != static_cast<std::size_t>(kTable)) {
+      plat::ui::MessageBox("File read error :\n" + (path.empty() ? name : path), "Error", plat::ui::MsgButtons::Ok,
+                           plat::ui::MsgIcon::Error);
+      return;
     }
   }
   {
     BoxReset reset;
     LoadChannels([this, &read] {
-      if (!read || InsertTable(kind) == nullptr) return;
-      table = *read;
+      if (InsertTable(kind) == nullptr) return;
+      table = read;
       const auto key = static_cast<ShowCfgKey>(kind);
       const int count = std::clamp(ShowCfg_Get(ShowCfgKey::Capacity, kind), 0, kChannels);
       for (int i = 0; i < count; ++i) {

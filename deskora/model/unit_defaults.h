@@ -26,7 +26,9 @@
 //   entries past the unit's capacity (16 for the line unit) are zeros
 //
 // A loader reads a whole file of the right length before it changes anything, and applies
-// nothing unless the box closed with OK.
+// nothing unless the box closed with OK. A DIO unit is loaded with its table or not at all:
+// a .cin shorter than 704 bytes is refused with the read error before any box (bytes past
+// 704 are ignored).
 #include <array>
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,10 @@
 
 // The play-list window.
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "deskora/model/timecode.h"
 
 #include "platform/ui/bars.h"
 #include "platform/ui/form.h"
@@ -174,6 +177,12 @@ void Playlist_StoreRows();
 int Playlist_ParseByte(const std::string& text, int max, int min, const std::string& blank, bool& accepted);
 std::string Playlist_FormatFade(std::int32_t tenths);
 std::int32_t Playlist_ParseFade(const std::string& text);
+// What the fade and cue editors hold, read as typed: in each field between the dots the
+// digits stand together, blanks only around them. The fade in tenths (blank: 0); the cue
+// with every field given (all blank: no timecode) and a valid time. nullopt for anything
+// else, which is never stored.
+std::optional<std::int32_t> Playlist_ReadTypedFade(const std::string& text);
+std::optional<PackedTimecode> Playlist_ReadTypedCue(const std::string& text);
 // For the page of the selected row; 1 accepted.
 int Playlist_CheckPageName(const std::string& name);
 int Playlist_CheckPageNameFor(int page, const std::string& name);

@@ -4,7 +4,9 @@
 #include <array>
 #include <cctype>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "deskora/model/console_state.h"
 #include "deskora/model/files.h"
@@ -185,6 +187,58 @@ std::int32_t Playlist_ParseFade(const std::string& text) {
     }
   }
   return static_cast<std::int32_t>(whole * 10 + tenth + (rest ? 1 : 0));
+}
+
+namespace {
+
+// The fields of a mask editor's text between its dots, each without the blanks around
+// it; nullopt when a field holds anything but digits standing together.
+std::optional<std::vector<std::string>> TypedFields(const std::string& text) {
+  std::vector<std::string> fields(1);
+  for (char ch : text) {
+    if (ch == '.') {
+      fields.emplace_back();
+    } else {
+      fields.back().push_back(ch);
+    }
+  }
+  for (std::string& f : fields) {
+    const auto first = f.find_first_not_of(' ');
+    if (first == std::string::npos) {
+      f.clear();
+      continue;
+    }
+    f = f.substr(first, f.find_last_not_of(' ') - first + 1);
+    for (char ch : f)
+      if (!std::isdigit(static_cast<unsigned char>(ch))) return std::nullopt;
+  }
+  return fields;
+}
+
+}  // namespace
+
+std::optional<std::int32_t> Playlist_ReadTypedFade(const std::string& text) {
+  const auto fields = TypedFields(text);
+  if (!fields || fields->size() > 2 || (*fields)[0].size() > 3) return std::nullopt;
+  const std::string& tenth = fields->size() == 2 ? (*fields)[1] : std::string();
+  if (tenth.size() > 1) return std::nullopt;
+  const std::string& whole = (*fields)[0];
+  return (whole.empty() ? 0 : std::stoi(whole)) * 10 + (tenth.empty() ? 0 : tenth[0] - '0');
+}
+
+std::optional<PackedTimecode> Playlist_ReadTypedCue(const std::string& text) {
+  const auto fields = TypedFields(text);
+  if (!fields || fields->size() != 4) return std::nullopt;
+  int given = 0;
+  PackedTimecode cue = 0;
+  for (const std::string& f : *fields) {
+    if (f.size() > 2) return std::nullopt;
+    if (!f.empty()) ++given;
+    cue = cue << 8 | static_cast<PackedTimecode>(f.empty() ? 0 : std::stoi(f));
+  }
+  if (given == 0) return kNoTimecode;
+  if (given != 4 || !Timecode_IsValid(cue)) return std::nullopt;
+  return cue;
 }
 
 int Playlist_CheckPageNameFor(int page, const std::string& name) {

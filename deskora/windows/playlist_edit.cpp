@@ -8,6 +8,7 @@
 #include "deskora/model/lock.h"
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_buffers.h"
+#include "deskora/model/page_defaults.h"
 #include "deskora/model/page_files.h"
 #include "deskora/model/page_nav.h"
 #include "deskora/model/selection.h"
@@ -26,7 +27,6 @@
 namespace {
 constexpr int kKeyTab = 136;
 constexpr int kKeyShiftTab = 137;
-const char* const kEmptyCue = "  .  .  .  ";
 
 int PageCount() { return State_Get(StateKey::PageCount); }
 std::string ShowName() { return State_GetName(StateKey::ShowName, 0); }
@@ -209,6 +209,7 @@ void TFFormPlaylist::Edit1Exit() {
   Edit1->SetEnabled(false);
   bool ok = true;
   const std::string text = Edit1->Text();
+  std::string shown = text;
   const int page = selected_row - 2;
   const int id = ColumnAt(selected_col);
   if (!edit_cancelled && Playlist_IsPageRow(selected_row) && id >= 0) {
@@ -223,14 +224,28 @@ void TFFormPlaylist::Edit1Exit() {
         }
       }
     } else if (id == plcol::kMtc) {
-      if (text == kEmptyCue) {
+      // A time read otherwise than it was typed is never stored: the form is shown instead.
+      const std::optional<PackedTimecode> cue = Playlist_ReadTypedCue(text);
+      if (!cue) {
+        MsgBox_Ok("Type the timecode as 00.00.00.00", 0);
+        ok = false;
+      } else if (*cue == kNoTimecode) {
         StringGrid1->SetCellText(selected_col, selected_row, "");
         ok = false;
       } else {
-        ok = Playlist_CueInOrder(static_cast<std::int32_t>(Timecode_Parse(text)), page);
+        ok = Playlist_CueInOrder(static_cast<std::int32_t>(*cue), page);
+        shown = Timecode_Format(*cue);
+      }
+    } else if (id == plcol::kFade) {
+      const std::optional<std::int32_t> fade = Playlist_ReadTypedFade(text);
+      if (!fade) {
+        MsgBox_Ok("Type the fade time as 000.0", 0);
+        ok = false;
+      } else {
+        shown = Playlist_FormatFade(*fade);
       }
     }
-    if (ok) StringGrid1->SetCellText(selected_col, selected_row, text);
+    if (ok) StringGrid1->SetCellText(selected_col, selected_row, shown);
   }
   Playlist_StoreRows();
   renaming = false;
@@ -415,7 +430,11 @@ void TFFormPlaylist::StringGrid1RowMoved(int from, int to) {
   const std::int32_t cue = Page_GetHeaderLong(source, PageSection::Header, 0, PageField::TimecodeTrigger);
   PageBuf_DeletePage(source, 0);
   const int count = PageCount();
-  PageBuf_InsertPage(show, show, name, name, target, -1);
+  {
+    // The page is moved, not made: it keeps its screen whatever its place held.
+    PageInit_ScreenHold hold;
+    PageBuf_InsertPage(show, show, name, name, target, -1);
+  }
   if (PageCount() == count + 1) {
     PageBuf_Copy(clip, target);
     Page_SetHeaderLong(target, PageSection::Header, 0, PageField::TimecodeTrigger, 0, 0, cue);
@@ -524,7 +543,11 @@ void TFFormPlaylist::INSERTCLIPClick() {
     if (Playlist_CheckPageNameFor(-1, typed) != 0) name = typed;
   }
   const int count = PageCount();
-  PageBuf_InsertPage(show, show, clip_name, name, n, -1);
+  {
+    // The clipboard's page takes the new place: no screen is asked for a page made there.
+    PageInit_ScreenHold hold;
+    PageBuf_InsertPage(show, show, clip_name, name, n, -1);
+  }
   if (PageCount() != count + 1) return;
   PageBuf_Copy(clip, n);
   Page_SetText(n, PageSection::Header, 0, PageField::PageName, 0, 0, name);

@@ -227,7 +227,18 @@ LResult MaskEdit::WndProc(unsigned m, WParam wp, LParam lp) {
     const int i = NextSlot(a, 1);
     if (i < 0) return 0;
     const Slot& s = slots_[static_cast<std::size_t>(i)];
-    if (!Accepts(s, c)) return 0;
+    if (!Accepts(s, c)) {
+      // The literal the caret has just passed (a full field moves past it) is not passed again.
+      if (a > 0 && !slots_[static_cast<std::size_t>(a - 1)].mask && slots_[static_cast<std::size_t>(a - 1)].literal == c)
+        return 0;
+      // The next literal typed: the caret goes past it, the positions before it stay blank.
+      for (int k = a; k < static_cast<int>(slots_.size()); ++k) {
+        if (slots_[static_cast<std::size_t>(k)].mask) continue;
+        if (slots_[static_cast<std::size_t>(k)].literal == c) Show(k + 1);
+        break;
+      }
+      return 0;
+    }
     for (int k = a; k < b; ++k) value_[static_cast<std::size_t>(k)] = '\0';
     const auto u = static_cast<unsigned char>(c);
     if (s.casing > 0) c = static_cast<char>(std::toupper(u));

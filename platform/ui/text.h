@@ -61,7 +61,8 @@ class PLAT_API Edit : public WinControl {
 // case, '\' makes the next character a literal; every other character is a literal, typed
 // over and kept. After the first ';' comes whether literals are saved (ignored) and after
 // the second the blank character shown in unfilled positions. Unfilled positions read back
-// as spaces.
+// as spaces. Typing the next literal moves the caret past it (not when the caret has just
+// passed it).
 class PLAT_API MaskEdit : public Edit {
  public:
   explicit MaskEdit(WinControl* parent) : Edit(parent) {}

@@ -130,6 +130,7 @@ class PlaylistTest : public ConsoleTest, protected WindowsHarness {
     plat::ui::ProcessMessages();
   }
   static void ClearEditor() {
+    Key(plat::ui::key::kEnd);
     for (int i = 0; i < 12; ++i) Key(plat::ui::key::kBack);
     for (int i = 0; i < 12; ++i) Key(plat::ui::key::kDelete);
   }
@@ -523,6 +524,58 @@ TEST_F(PlaylistTest, CellEditsStoreWhatIsInRangeAndRefuseTheRest) {
   EXPECT_FALSE(Modified(2) && Page_GetHeaderLong(2, PageSection::Header, 0, PageField::FadeTime) != 125);
 }
 
+// The fade and cue editors of empty cells take the digits as the operator types them; what
+// cannot be read so is refused with the form, and the page keeps its value.
+TEST_F(PlaylistTest, FadeAndCueEditorsStoreWhatIsTypedOrRefuseIt) {
+  for (int p = 0; p < 3; ++p) {
+    Page_SetHeaderLong(p, PageSection::Header, 0, PageField::TimecodeTrigger, 0, 0, Timecode_None());
+    Page_SetHeaderLong(p, PageSection::Header, 0, PageField::FadeTime, 0, 0, 0);
+  }
+  Open();
+  const struct {
+    const char* typed;
+    std::int32_t fade;  // -1: refused
+  } fades[] = {{"12.5", 125}, {"5", 50}, {"0125", 125}, {".5", 5}, {"999.9", 9999}, {"1.2.3", 12}, {"1 2", -1}};
+  for (const auto& c : fades) {
+    Page_SetHeaderLong(1, PageSection::Header, 0, PageField::FadeTime, 0, 0, 0);
+    Playlist_Refresh();
+    msgbox_seam::Reset();
+    Edit(1, plcol::kFade);
+    // A space stands for a caret moved over a blank position.
+    for (const char* t = c.typed; *t != 0; ++t) {
+      if (*t == ' ') {
+        Key(plat::ui::key::kRight);
+      } else {
+        Type(std::string_view(t, 1));
+      }
+    }
+    Key(plat::ui::key::kReturn);
+    const bool refused = c.fade < 0;
+    EXPECT_EQ(Page_GetHeaderLong(1, PageSection::Header, 0, PageField::FadeTime), refused ? 0 : c.fade) << c.typed;
+    EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_Ok"),
+              refused ? std::vector<std::string>{"MsgBox_Ok Type the fade time as 000.0"} : std::vector<std::string>{})
+        << c.typed;
+  }
+  const struct {
+    const char* typed;
+    PackedTimecode cue;  // kNoTimecode: refused
+  } cues[] = {{"01000500", Tc(1, 0, 5, 0)}, {"1.0.5.0", Tc(1, 0, 5, 0)}, {"12.34.56.7", Tc(12, 34, 56, 7)},
+              {"5", kNoTimecode},            {"25000000", kNoTimecode},    {"1.2", kNoTimecode}};
+  for (const auto& c : cues) {
+    Page_SetHeaderLong(1, PageSection::Header, 0, PageField::TimecodeTrigger, 0, 0, Timecode_None());
+    Playlist_Refresh();
+    msgbox_seam::Reset();
+    Edit(1, plcol::kMtc);
+    Type(c.typed);
+    Key(plat::ui::key::kReturn);
+    const bool refused = c.cue == kNoTimecode;
+    EXPECT_EQ(static_cast<PackedTimecode>(Cue(1)), refused ? kNoTimecode : c.cue) << c.typed;
+    EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_Ok"),
+              refused ? std::vector<std::string>{"MsgBox_Ok Type the timecode as 00.00.00.00"} : std::vector<std::string>{})
+        << c.typed;
+  }
+}
+
 TEST_F(PlaylistTest, RenamesWriteThePageFileUnlessRefused) {
   Open();
   auto rename = [](int page, std::string_view typed) {
@@ -674,6 +727,26 @@ TEST_F(PlaylistMenuTest, DraggingTheCurrentPageKeepsTheConsoleOnIt) {
   EXPECT_EQ(Name(2), "ONE");
   EXPECT_EQ(Cue(2), Timecode_None());
   EXPECT_EQ(static_cast<PackedTimecode>(Cue(0)), Tc(0, 0, 30, 0));
+}
+
+// Neither a row move nor INSERT CLIPBOARD makes a page anew: whatever the group of the place
+// it passes through, the console stays on its screen.
+TEST_F(PlaylistMenuTest, RowMovesAndInsertClipboardKeepTheScreen) {
+  Open();
+  for (int g = 0; g <= 100; ++g) ShowCfg_Set(ShowCfgKey::PageGroups, g, pgitem::kConfigured, 0, 0);
+  Screen_SetStateForTests({kScreenMix, 0, kScreenMix});
+  for (int i = 0; i < 5; ++i) {
+    DragRow(3, 4);
+    DragRow(4, 2);
+  }
+  Command(2, plmenu::kCopy);
+  plat::ui::PushModalScript([](ModalContext& m) {
+    m.Type("COPY1");
+    m.Click("BtnOK");
+  });
+  Command(2, plmenu::kInsertClip);
+  ASSERT_EQ(State_Get(StateKey::PageCount), 4);
+  EXPECT_EQ(Screen_State().wanted, kScreenMix);
 }
 
 TEST_F(PlaylistMenuTest, DropsOnTheBandsAndDamagedFilesMoveNothing) {

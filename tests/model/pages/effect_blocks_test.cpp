@@ -211,6 +211,37 @@ TEST_F(EffectBlocksTest, AnEffectFileOfAnotherLengthOrSumAppliesNothing) {
   EXPECT_TRUE(ShownTexts().empty());
 }
 
+// A file written before more plug-ins were placed holds fewer blocks: its blocks go to the
+// first slots, each later one takes its plug-in's defaults, without a box.
+TEST_F(EffectBlocksTest, AnEffectFileOfFewerBlocksGivesTheOtherSlotsTheirDefaults) {
+  EffectsBoard(0);
+  PageBuf_Allocate();
+  FakePlugin& a = Place(0, 1, "REVERB", 100, 0x10);
+  const auto path = PagePath("P1", "FX").string();
+  ASSERT_EQ(PageFile_WriteFx(path, 0), 1);
+  const auto one = ReadAll(path);
+  FakePlugin& b = Place(2, 0, "DELAY", 50, 0x20);
+  const std::vector<uint8_t> none = {0, 0, 0, 0};  // written with no slot named
+  struct Case {
+    const std::vector<uint8_t>* file;
+    std::uint8_t a_after;
+  };
+  for (const Case& c : {Case{&one, 0x10}, Case{&none, 0xDE}}) {
+    a.context.assign(100, 0x77);
+    b.context.assign(50, 0x78);
+    WriteAll(path, *c.file);
+    ASSERT_EQ(PageFile_ReadFx(path, 0), 1) << c.file->size();
+    EXPECT_TRUE(ShownTexts().empty());
+    EXPECT_EQ(a.context, std::vector<uint8_t>(100, c.a_after));
+    EXPECT_EQ(b.context, std::vector<uint8_t>(50, 0xDE));
+    EXPECT_EQ(HalfSize(0, 2, 0), 50) << "the block holds the defaults";
+    EXPECT_EQ(Half(0, 2, 0)[0], 0xDE);
+  }
+  // Written again, the file has a block for each slot.
+  ASSERT_EQ(PageFile_WriteFx(path, 0), 1);
+  EXPECT_EQ(ReadAll(path).size(), 2u * 1021 + 4);
+}
+
 TEST_F(EffectBlocksTest, ReadingANonCurrentPageChangesOnlyPageIndependentPlugins) {
   EffectsBoard(0);
   PageBuf_Allocate();

@@ -6,6 +6,8 @@
 #include <algorithm>
 
 #include "deskora/engine/desk_output.h"
+#include "deskora/model/file_io.h"
+#include "deskora/model/last_cfg.h"
 #include "deskora/model/le_bytes.h"
 #include "deskora/model/monitor.h"
 #include "deskora/model/page_files.h"
@@ -70,6 +72,57 @@ TEST_F(ShowBuild, FiveHundredOnAFreshShow) {
   EXPECT_TRUE(std::filesystem::exists(root_ / "FILES12J" / "499PAGE" / "PAGE0499.PGE"));
   EXPECT_EQ(Page_GetText(498, PageSection::Header, 0, PageField::PageName), "PAGE0499");
   EXPECT_TRUE(ShownTexts().empty());
+}
+
+// A build stopped part way (a write that fails, or the program killed) leaves no show of
+// that name: the next start opens the show before it. Made over an existing show, that
+// show stays as it was until the new one is whole.
+TEST_F(ShowBuild, AShowIsMadeWholeOrNotAtAll) {
+  const auto data = root_ / "FILES12J";
+  State_SetName(StateKey::ShowName, 0, "BEFORE");
+  for (int p = 0; p < 3; ++p) Page_SetText(p, PageSection::Header, 0, PageField::PageName, 0, 0, "P" + std::to_string(p));
+  ASSERT_EQ(Show_SaveAllPages(2, 0), 1);
+  ASSERT_EQ(LastCfg_Read(), "BEFORE");
+  for (int nth : {1, 7, 20}) {
+    fileio::InjectWriteFault(nth, fileio::WriteFault::NoSpace);
+    Show_BuildNew(2, 10);
+    fileio::ClearWriteFault();
+    EXPECT_EQ(ShownTexts().size(), 1u) << nth;
+    EXPECT_FALSE(std::filesystem::exists(data / "9PAGE")) << nth;
+    EXPECT_FALSE(std::filesystem::exists(data / "9PAGE.NEW")) << nth;
+    EXPECT_EQ(LastCfg_Read(), "BEFORE") << nth;
+  }
+  // A work folder left by a killed build is dropped by the next one.
+  std::filesystem::create_directories(data / "9PAGE.NEW");
+  WriteAll(data / "9PAGE.NEW" / "PAGE0001.PGE", {1});
+  Show_BuildNew(2, 10);
+  EXPECT_EQ(LastCfg_Read(), "9PAGE");
+  EXPECT_EQ(Entries(data / "9PAGE").size(), 20u);
+  EXPECT_FALSE(std::filesystem::exists(data / "9PAGE.NEW"));
+
+  // Over an existing show: a failed build keeps it byte for byte.
+  WriteAll(data / "9PAGE" / "OTHER.PGE", {7});
+  const auto page1 = ReadAll(data / "9PAGE" / "PAGE0001.PGE");
+  fileio::InjectWriteFault(9, fileio::WriteFault::Short);
+  Show_BuildNew(2, 10);
+  fileio::ClearWriteFault();
+  EXPECT_EQ(ShownTexts().size(), 1u);
+  EXPECT_EQ(Entries(data / "9PAGE").size(), 21u);
+  EXPECT_EQ(ReadAll(data / "9PAGE" / "PAGE0001.PGE"), page1);
+  for (int p = 0; p < 9; ++p) EXPECT_EQ(Page_Get(p, PageSection::Header, 0, PageField::Modified), 1) << p;
+}
+
+// A page without a name has no file: no hidden ".PGE" is written.
+TEST_F(ShowBuild, AnUnnamedPageIsNeverSavedAsAFile) {
+  State_SetName(StateKey::ShowName, 0, "SHOW");
+  Page_SetText(0, PageSection::Header, 0, PageField::PageName, 0, 0, "P0");
+  Page_SetText(1, PageSection::Header, 0, PageField::PageName, 0, 0, "");
+  std::filesystem::create_directories(root_ / "FILES12J" / "SHOW");
+  Page_Set(1, PageSection::Header, 0, PageField::Modified, 0, 0, 1);
+  EXPECT_EQ(PageFile_Save(1, 2, "SHOW", ""), 0);
+  EXPECT_EQ(ShownTexts(), std::vector<std::string>{"File write error :\n"});
+  EXPECT_EQ(Page_Get(1, PageSection::Header, 0, PageField::Modified), 1);
+  for (const std::string& name : Entries(root_ / "FILES12J" / "SHOW")) EXPECT_NE(name[0], '.') << name;
 }
 
 TEST_F(ShowBuild, SaveAllPagesStopsAtAPageThatCannotBeSaved) {

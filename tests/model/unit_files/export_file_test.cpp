@@ -472,6 +472,65 @@ TEST_F(ExportTest, DamagedForeignOrCraftedFilesAreRefusedWhole) {
   EXPECT_TRUE(DataFolder() == folder);
 }
 
+// Every sum is right, but a page's name could not name its file: the import would stop
+// saving part way, so the file is refused before anything is applied.
+TEST_F(ExportTest, PageNamesThatCannotNameAFileAreRefusedWhole) {
+  struct Case {
+    int page;
+    const char* name;
+  };
+  const Case cases[] = {{1, "A/B"}, {2, ".."}, {0, "A.B"}, {1, "LPT1"}, {2, ""}, {0, "C:X"}};
+  const std::string path = ExportPath().string();
+  for (const Case& c : cases) {
+    BuildShow("TOUR", 3, 4);
+    std::uint8_t* name = PageBuf_Get(c.page)->bytes.data() + page::kHdrName;
+    std::memset(name, 0, 9);
+    std::memcpy(name, c.name, std::strlen(c.name));
+    ExportBytes();
+    BuildShow("HOME", 3, 5);
+    Show_SaveAllPages(2, 0);
+    const Model home = Snapshot();
+    const auto folder = DataFolder();
+    DeskFile_Import(path, ".12J");
+    EXPECT_EQ(ShownTexts(), std::vector<std::string>{"File read error :\n" + path}) << c.name;
+    EXPECT_TRUE(Snapshot() == home) << c.name;
+    EXPECT_TRUE(DataFolder() == folder) << c.name;
+  }
+}
+
+// A save that fails part way leaves the show of that name as it was, and no work folder.
+TEST_F(ExportTest, AnImportThatCannotBeSavedWholeLeavesTheShowOnDisk) {
+  BuildShow("TOUR", 3, 4);
+  ExportBytes();
+  BuildShow("TOUR", 2, 7);
+  Page_InitText(1, PageSection::Header, 0, PageField::PageName, 0, 0, "KEEP");
+  Show_SaveAllPages(2, 0);
+  const auto folder = DataFolder();
+  for (int nth : {1, 3, 5}) {
+    fileio::InjectWriteFault(nth, fileio::WriteFault::NoSpace);
+    msgbox_seam::QueueAnswers({1});  // overwrite TOUR
+    DeskFile_Import(ExportPath().string(), ".12J");
+    fileio::ClearWriteFault();
+    const auto shown = ShownTexts();
+    ASSERT_EQ(shown.size(), 2u) << nth;
+    EXPECT_EQ(shown[0], "Overwrite TOUR");
+    EXPECT_EQ(shown[1].rfind("File write error :\n", 0), 0u) << shown[1];
+    EXPECT_TRUE(DataFolder() == folder) << nth;
+    EXPECT_FALSE(std::filesystem::exists(root_ / "FILES12J" / "TOUR.NEW")) << nth;
+    for (int p = 0; p < 3; ++p) EXPECT_EQ(Page_Get(p, PageSection::Header, 0, PageField::Modified), 1) << p;
+  }
+  // Saved whole, the folder holds the imported show alone: the old show's KEEP went with it.
+  msgbox_seam::QueueAnswers({1});
+  DeskFile_Import(ExportPath().string(), ".12J");
+  EXPECT_EQ(ShownTexts(), std::vector<std::string>{"Overwrite TOUR"});
+  std::vector<std::string> files = Entries(root_ / "FILES12J" / "TOUR");
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"TOUR.CFG", "TOUR.CFX", "TOUR0.FX", "TOUR0.PGE", "TOUR1.FX",
+                                             "TOUR1.PGE"}));
+  EXPECT_TRUE(std::filesystem::exists(root_ / "FILES12J" / "SYSTEM.CFG"));
+  EXPECT_FALSE(std::filesystem::exists(root_ / "FILES12J" / "TOUR.OLD"));
+}
+
 TEST_F(ExportTest, ExportThatCannotBeWrittenIsReportedAndKeepsThePreviousFile) {
   BuildShow("TOUR", 3, 6);
   const std::string missing = (root_ / "no folder" / "TOUR.12J").string();

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "deskora/engine/hw_sync.h"
@@ -15,6 +16,7 @@
 #include "deskora/model/page_objects.h"
 #include "deskora/model/show_config.h"
 #include "deskora/model/sum_file.h"
+#include "deskora/model/topology.h"
 #include "platform/ui/application.h"
 #include "unit_files_fixture.h"
 
@@ -430,25 +432,66 @@ TEST_F(DioTest, TableRoundTripUsesOnlyTheUnitsEntries) {
   EXPECT_EQ(Item(1, 3, 17), 255) << "another unit's entry of the file is not taken";
 }
 
-TEST_F(DioTest, CancelOrAShortFileLeavesTheTable) {
+TEST_F(DioTest, CancelLeavesTheTable) {
   FillTable();
+  Dio(kLineOut).Save();
+  ClearTable();
+  const std::vector<std::uint8_t> table(State_Block().bytes.begin() + cs::kInsertTable1,
+                                        State_Block().bytes.begin() + cs::kInsertTable1 + 176);
+  Answer(0, false);
+  Answer(0, false);
+  UnitDefaults_Dio().Load();
+  EXPECT_TRUE(std::equal(table.begin(), table.end(), State_Block().bytes.begin() + cs::kInsertTable1));
+}
+
+// Each name is written with its zero, whatever the state holds after its 8 characters.
+TEST_F(DioTest, EveryEntryIsWrittenWithItsTerminator) {
+  FillTable();
+  Entry(1, 2, 22, kCode, "EIGHTCHR");
+  for (int i = 0; i < 16; ++i) State_Block().bytes[cs::kInsertTable1 + i * kEntrySize + 10] = 0x41;
+  Dio(kLineOut).Save();
+  const auto cin = ReadAll(File("diolineout.cin"));
+  ASSERT_EQ(cin.size(), 704u);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(cin[static_cast<std::size_t>(i * kEntrySize + 10)], 0) << i;
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(cin.data() + 2 * kEntrySize + 2)), "EIGHTCHR");
+}
+
+// A table of the wrong length: shorter is refused whole with the reason and no box, before
+// the labels, mutes or patch are touched; longer is read for its first 704 bytes.
+TEST_F(DioTest, AUnitIsLoadedWithItsTableOrNotAtAll) {
+  FillTable();
+  const int first = Topology_ProcChannel(kLineOut, 0).channel;
+  for (int ch = first; ch < first + 16; ++ch) std::memset(Out(ch) + page::kPcShortName, 'S', 4);
   Dio(kLineOut).Save();
   const auto path = File("diolineout.cin");
   const auto whole = ReadAll(path);
   struct Case {
-    const char* what;
-    bool ok;
     std::size_t length;
+    bool taken;
   };
-  for (const Case& c : {Case{"cancel", false, 704}, Case{"short file", true, 703}}) {
+  for (const Case& c : {Case{703, false}, Case{0, false}, Case{705, true}, Case{900, true}}) {
     ClearTable();
-    WriteAll(path, std::vector<std::uint8_t>(whole.begin(), whole.begin() + static_cast<long>(c.length)));
-    const std::vector<std::uint8_t> table(State_Block().bytes.begin() + cs::kInsertTable1,
-                                          State_Block().bytes.begin() + cs::kInsertTable1 + 176);
-    Answer(0, c.ok);
-    Answer(0, false);
+    for (int ch = first; ch < first + 16; ++ch) std::memset(Out(ch) + page::kPcShortName, 'Z', 4);
+    std::vector<std::uint8_t> bytes(whole.begin(), whole.begin() + static_cast<long>(std::min(c.length, whole.size())));
+    bytes.resize(c.length, 0xEE);
+    WriteAll(path, bytes);
+    const auto before = std::make_unique<ConsoleState>(State_Block());
+    const auto page = std::make_unique<PageRecord>(*PageBuf_Get(0));
+    if (c.taken) {
+      Answer(kFlagLabels);
+      Answer(0, false);
+    }
     UnitDefaults_Dio().Load();
-    EXPECT_TRUE(std::equal(table.begin(), table.end(), State_Block().bytes.begin() + cs::kInsertTable1)) << c.what;
+    if (c.taken) {
+      EXPECT_TRUE(ShownTexts().empty()) << c.length;
+      for (int i = 0; i < 16; i += 2) EXPECT_EQ(Name(1, i), "INS" + std::to_string(i)) << c.length;
+      EXPECT_EQ(Item(1, 1, 17), 255) << c.length;
+      EXPECT_FALSE(PageBuf_Get(0)->bytes == page->bytes) << "the labels come back";
+    } else {
+      EXPECT_EQ(ShownTexts(), std::vector<std::string>{"File read error :\n" + path.string()}) << c.length;
+      EXPECT_TRUE(State_Block().bytes == before->bytes) << c.length;
+      EXPECT_TRUE(PageBuf_Get(0)->bytes == page->bytes) << c.length;
+    }
   }
 }
 

@@ -72,6 +72,20 @@ TEST_F(Forms, TypingIntoAMaskEditKeepsItsLiterals) {
   InjectText("abcDE");
   ProcessMessages();
   EXPECT_EQ(name.Text(), "ABC-de");
+  // A literal typed before its place moves past it; a literal further on does not.
+  MaskEdit time(&form);
+  time.SetBounds(Rect{10, 70, 130, 91});
+  time.SetMask("99.99.99");
+  time.SetFocus();
+  InjectText("1.2..3");
+  ProcessMessages();
+  EXPECT_EQ(time.Text(), "1 .2 .3 ");
+  // A full field has moved the caret past its literal: the literal typed after it stays there.
+  time.SetText("");
+  InjectKey(key::kHome);
+  InjectText("12.34.5");
+  ProcessMessages();
+  EXPECT_EQ(time.Text(), "12.34.5 ");
 }
 
 TEST_F(Forms, AMessageBoxWidenedByALongTextKeepsItsButtonsAtTheRightAndBottom) {
