@@ -31,7 +31,8 @@ bool AppMessage(plat::ui::Message& m) {
   namespace key = plat::ui::key;
   switch (m.message) {
     case msg::kSysCommand:
-      if ((m.w & 0xFFF0) == plat::ui::sys_command::kClose) {
+      // Only the main window's close box asks to quit; another window's closes that window.
+      if ((m.w & 0xFFF0) == plat::ui::sys_command::kClose && IsMainForm(m.window)) {
         Show_Quit(0);
         return true;
       }
