@@ -568,10 +568,15 @@ void RunModalUntil(WindowId id, const std::function<bool()>& done) {
   KeepClosingKey();
   for (WindowId t : disabled) EnableWindow(t, true);
   // A window closed inside the loop found the others disabled and left nothing active: the
-  // keyboard goes back to the window that had it.
-  if (!IsWindowVisible(id) && (s.active == kNoWindow || s.active == id) && active_before != id &&
-      IsWindow(active_before))
-    SetActiveWindow(active_before);
+  // keyboard goes back to the window that had it, else to the frontmost one that can take it.
+  if (!IsWindowVisible(id) && (s.active == kNoWindow || s.active == id)) {
+    const bool back = active_before != kNoWindow && active_before != id && SetActiveWindow(active_before);
+    if (!back) {
+      const std::vector<WindowId> order = s.top_levels;
+      for (WindowId t : order)
+        if (t != id && SetActiveWindow(t)) break;
+    }
+  }
 }
 
 void SetPresenter(Presenter* p) { g_presenter.store(p, std::memory_order_release); }

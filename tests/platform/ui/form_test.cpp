@@ -156,7 +156,7 @@ TEST_F(Forms, AKeyTakenByAHandlerSkipsOnlyItsOwnCharacter) {
   cell.SetBounds(Rect{10, 10, 200, 31});
   other.SetBounds(Rect{10, 40, 200, 61});
   cell.on_key_down = [&](int& k, unsigned) {
-    if (k != key::kReturn && k != key::kF2) return;
+    if (k != key::kReturn && k != key::kF1 + 1) return;
     k = 0;
     if (GetFocus() == cell.Handle()) other.SetFocus();
   };
@@ -165,7 +165,7 @@ TEST_F(Forms, AKeyTakenByAHandlerSkipsOnlyItsOwnCharacter) {
     const char* what;
     int key;
     char typed;
-  } cases[] = {{"Enter moving the focus", key::kReturn, '\r'}, {"a key that types nothing", key::kF2, 0}};
+  } cases[] = {{"Enter moving the focus", key::kReturn, '\r'}, {"a key that types nothing", key::kF1 + 1, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     cell.SetText("");
