@@ -82,8 +82,9 @@ void FileExport() {
 void FileImport() {
   const std::string ext = Show_FileExtension();
   PageFile_AskSaveCurrent();
+  // The show's own file is the one proposed.
   const std::string path =
-      FileDialog_Run("IMPORT FILE", ShowName(), "Deskora files |*.90*;*.10*;*.11*;*.12*;*." + ext, 1);
+      FileDialog_Run("IMPORT FILE", ShowName() + "." + ext, "Deskora files |*.90*;*.10*;*.11*;*.12*;*." + ext, 1);
   if (path.empty()) return;
   if (MsgBox_OkCancel("Pages have to be checked carefully, some parameters may be lost", 2) != 1) return;
   DeskFile_Import(path, std::filesystem::path(path).extension().string());
