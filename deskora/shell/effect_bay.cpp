@@ -344,7 +344,10 @@ void Effects_Run() {
         const char* ab_text = ab != nullptr && dk::LoadI32(ab + fxblock::kActive) != 0 ? "B" : "A";
         if (w->EquAB->caption() != ab_text) w->EquAB->SetCaption(ab_text);
         const std::uint8_t* hold = EffectBlock_Get(Sel_GetPage(), r, i);
-        w->Hold->SetOn(hold != nullptr && hold[fxblock::kHold] != 0);
+        const bool held = hold != nullptr && hold[fxblock::kHold] != 0;
+        // The window stays while held: released, it closes with the button.
+        if (w->Hold->On() && !held && w->visible()) w->Hide();
+        w->Hold->SetOn(held);
         w->Mono->SetOn(stereo);
         if (w->Mono->caption() != mono_text) w->Mono->SetCaption(mono_text);
       }
