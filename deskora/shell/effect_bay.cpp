@@ -360,6 +360,10 @@ void Effects_Run() {
   for (auto& w : s.windows) {
     if (!w || w->activated == 0) continue;
     w->activated = 0;
+    // A control of the effect's view that the operator clicked keeps the keyboard and the
+    // wheel (its arrows and Insert); a click on the main window takes them back.
+    const plat::ui::WindowId focus = plat::ui::GetFocus();
+    if (focus != plat::ui::kNoWindow && focus != w->Handle() && plat::ui::GetTopLevel(focus) == w->Handle()) continue;
     if (plat::ui::Form* main = MainWindow_Form()) plat::ui::SetActiveWindow(main->Handle());
   }
   const int board = Stereo_GetBoard();

@@ -26,6 +26,7 @@
 #include "deskora/shell/pan_screen.h"
 #include "deskora/shell/popups.h"
 #include "deskora/shell/screens.h"
+#include "deskora/windows/effect_window.h"
 #include "deskora/windows/page_groups.h"
 #include "deskora/windows/patch_window.h"
 #include "deskora/windows/playlist.h"
@@ -268,7 +269,8 @@ void Build(int m, plat::ui::PopupMenu& menu) {
 
 bool ActiveFormTakesMenus() {
   auto* form = S().form;
-  return (form != nullptr && plat::ui::GetActiveWindow() == form->Handle()) || Playlist_IsActiveForm();
+  const plat::ui::WindowId active = plat::ui::GetActiveWindow();
+  return (form != nullptr && active == form->Handle()) || Playlist_IsActiveForm() || TFEffect::IsEffectWindow(active);
 }
 
 int HeldShift() {
@@ -347,6 +349,8 @@ bool MainMenu_ShortCut(int key, int shift) {
   }
   return handled;
 }
+
+int MainMenu_HeldShift() { return HeldShift(); }
 
 void MainMenu_Attach(plat::ui::Form* form) {
   if (form == nullptr || S().bar) return;
