@@ -77,7 +77,7 @@ void Watch(bool on) {
 void RefreshCopies() {
   g_in.program_in = State_Get(StateKey::MidiIn) != 0;
   g_in.control_in = State_Get(StateKey::MidiMuteIn) != 0;
-  g_in.control_channel = State_Get(StateKey::MidiMuteInChannel);
+  g_in.control_channel = MidiMute_Channel(true);
   g_in.page_count = State_Get(StateKey::PageCount);
 }
 

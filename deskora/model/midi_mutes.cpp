@@ -131,10 +131,14 @@ void MidiMute_Apply(int entry, int cls, int count, int state) {
     if (State_GetAt(StateKey::MidiMuteMatrix, entry, cls, i) == 1) Page_Set(page, c.section, i, PageField::Mute, 0, 0, state);
 }
 
+int MidiMute_Channel(bool receive) {
+  return std::clamp(State_Get(receive ? StateKey::MidiMuteInChannel : StateKey::MidiMuteChannel), 1, 16);
+}
+
 void MidiMute_SendChanges(int force) {
   if (State_Get(StateKey::MidiMuteOn) == 0) return;
   // Channel 0 would make another message out of the status byte.
-  const int channel = std::clamp(State_Get(StateKey::MidiMuteChannel), 1, 16);
+  const int channel = MidiMute_Channel(false);
   const int page = Sel_GetPage();
   for (int e = 0; e < kMidiMuteEntries; ++e) {
     MidiMuteEntry& m = g_mutes[static_cast<std::size_t>(e)];

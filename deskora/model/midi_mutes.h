@@ -32,6 +32,9 @@ void MidiMute_Apply(int entry, int cls, int count, int state);
 // Sends a control change for every group whose state changed (every group with members
 // when forced): channel key 72, controller the group, 127 all open, 0 some muted.
 void MidiMute_SendChanges(int force);
+// The send (false) or receive (true) channel in use: the stored value held to 1..16, so a
+// 0 of an older show reads as channel 1, the one the mutes go out on.
+int MidiMute_Channel(bool receive);
 
 // ---- Fader start ----
 struct FaderStartEntry {

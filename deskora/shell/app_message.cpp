@@ -8,8 +8,10 @@
 #include "deskora/model/reset_log.h"
 #include "deskora/model/show_quit.h"
 #include "deskora/shell/effect_bay_panel.h"
+#include "deskora/shell/main_menu.h"
 #include "deskora/shell/main_window.h"
 #include "deskora/shell/message_boxes.h"
+#include "deskora/windows/effect_window.h"
 #include "platform/ui/form.h"
 #include "platform/ui/window.h"
 
@@ -24,6 +26,8 @@ bool IsMainForm(plat::ui::WindowId w) {
   const plat::ui::Form* main = plat::ui::Form::MainForm();
   return main != nullptr && main->Handle() == w;
 }
+
+bool IsFunctionKey(int k) { return k >= plat::ui::key::kF1 && k < plat::ui::key::kF1 + 12; }
 }  // namespace
 
 bool AppMessage(plat::ui::Message& m) {
@@ -31,7 +35,8 @@ bool AppMessage(plat::ui::Message& m) {
   namespace key = plat::ui::key;
   switch (m.message) {
     case msg::kSysCommand:
-      if ((m.w & 0xFFF0) == plat::ui::sys_command::kClose) {
+      // Only the main window's close box asks to quit; another window's closes that window.
+      if ((m.w & 0xFFF0) == plat::ui::sys_command::kClose && IsMainForm(m.window)) {
         Show_Quit(0);
         return true;
       }
@@ -45,6 +50,13 @@ bool AppMessage(plat::ui::Message& m) {
       if (m.w == static_cast<plat::ui::WParam>(key::kPageUp) || m.w == static_cast<plat::ui::WParam>(key::kPageDown)) {
         int k = static_cast<int>(m.w);
         MainWindow_KeyDown(k, 0);
+        return true;
+      }
+      // An effect window that keeps the keyboard for its view leaves the function keys to
+      // the main window, as when that one is active.
+      if (IsFunctionKey(static_cast<int>(m.w)) && TFEffect::IsEffectWindow(plat::ui::GetTopLevel(m.window))) {
+        int k = static_cast<int>(m.w);
+        if (!MainMenu_ShortCut(k, MainMenu_HeldShift())) MainWindow_KeyDown(k, static_cast<int>(plat::ui::ShiftState()));
         return true;
       }
       // The surface's Escape (posted without key data) closes the bay's choice list.

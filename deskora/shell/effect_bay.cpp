@@ -344,7 +344,10 @@ void Effects_Run() {
         const char* ab_text = ab != nullptr && dk::LoadI32(ab + fxblock::kActive) != 0 ? "B" : "A";
         if (w->EquAB->caption() != ab_text) w->EquAB->SetCaption(ab_text);
         const std::uint8_t* hold = EffectBlock_Get(Sel_GetPage(), r, i);
-        w->Hold->SetOn(hold != nullptr && hold[fxblock::kHold] != 0);
+        const bool held = hold != nullptr && hold[fxblock::kHold] != 0;
+        // The window stays while held: released, it closes with the button.
+        if (w->Hold->On() && !held && w->visible()) w->Hide();
+        w->Hold->SetOn(held);
         w->Mono->SetOn(stereo);
         if (w->Mono->caption() != mono_text) w->Mono->SetCaption(mono_text);
       }
@@ -357,6 +360,10 @@ void Effects_Run() {
   for (auto& w : s.windows) {
     if (!w || w->activated == 0) continue;
     w->activated = 0;
+    // A control of the effect's view that the operator clicked keeps the keyboard and the
+    // wheel (its arrows and Insert); a click on the main window takes them back.
+    const plat::ui::WindowId focus = plat::ui::GetFocus();
+    if (focus != plat::ui::kNoWindow && focus != w->Handle() && plat::ui::GetTopLevel(focus) == w->Handle()) continue;
     if (plat::ui::Form* main = MainWindow_Form()) plat::ui::SetActiveWindow(main->Handle());
   }
   const int board = Stereo_GetBoard();

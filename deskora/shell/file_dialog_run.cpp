@@ -36,7 +36,8 @@ std::string FileDialog_Run(const std::string& title, const std::string& file_nam
   o.initial_dir = initial_dir;
   o.default_ext = default_ext;
   o.overwrite_prompt = true;
-  o.create_prompt = true;
+  // Every open dialog here reads the file it gets: a name that is not there is not made.
+  o.file_must_exist = open != 0;
   // Owned by the window that asks (an effect window stays on top of the main window).
   const plat::ui::Form* main = plat::ui::Form::MainForm();
   plat::ui::WindowId owner = plat::ui::GetActiveWindow();

@@ -453,7 +453,7 @@ namespace {
 // A 1..16 channel step box; an increase also takes the pass's event.
 void ChannelStep(int id, int x, StateKey key) {
   char text[8];
-  const int now = State_Get(key);
+  const int now = MidiMute_Channel(key == StateKey::MidiMuteInChannel);
   std::snprintf(text, sizeof text, "%2d", now);
   const int step = StepBox_Run(id, x, 53, 40, 15, text, 130, 226);
   int next = now;

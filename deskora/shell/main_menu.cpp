@@ -26,6 +26,7 @@
 #include "deskora/shell/pan_screen.h"
 #include "deskora/shell/popups.h"
 #include "deskora/shell/screens.h"
+#include "deskora/windows/effect_window.h"
 #include "deskora/windows/page_groups.h"
 #include "deskora/windows/patch_window.h"
 #include "deskora/windows/playlist.h"
@@ -82,8 +83,9 @@ void FileExport() {
 void FileImport() {
   const std::string ext = Show_FileExtension();
   PageFile_AskSaveCurrent();
+  // The show's own file is the one proposed.
   const std::string path =
-      FileDialog_Run("IMPORT FILE", ShowName(), "Deskora files |*.90*;*.10*;*.11*;*.12*;*." + ext, 1);
+      FileDialog_Run("IMPORT FILE", ShowName() + "." + ext, "Deskora files |*.90*;*.10*;*.11*;*.12*;*." + ext, 1);
   if (path.empty()) return;
   if (MsgBox_OkCancel("Pages have to be checked carefully, some parameters may be lost", 2) != 1) return;
   DeskFile_Import(path, std::filesystem::path(path).extension().string());
@@ -267,7 +269,8 @@ void Build(int m, plat::ui::PopupMenu& menu) {
 
 bool ActiveFormTakesMenus() {
   auto* form = S().form;
-  return (form != nullptr && plat::ui::GetActiveWindow() == form->Handle()) || Playlist_IsActiveForm();
+  const plat::ui::WindowId active = plat::ui::GetActiveWindow();
+  return (form != nullptr && active == form->Handle()) || Playlist_IsActiveForm() || TFEffect::IsEffectWindow(active);
 }
 
 int HeldShift() {
@@ -346,6 +349,8 @@ bool MainMenu_ShortCut(int key, int shift) {
   }
   return handled;
 }
+
+int MainMenu_HeldShift() { return HeldShift(); }
 
 void MainMenu_Attach(plat::ui::Form* form) {
   if (form == nullptr || S().bar) return;

@@ -79,6 +79,8 @@ void MainMenu_Prepare(int m);
 // The shortcut dispatch: key is a virtual key, shift the held Shift (1), Ctrl (2), Alt (4).
 // True when a menu or item took the key.
 bool MainMenu_ShortCut(int key, int shift);
+// The held Shift, Ctrl and Alt as MainMenu_ShortCut takes them.
+int MainMenu_HeldShift();
 // The item's caption as shown ("Lock" turns "Unlock").
 std::string MainMenu_Caption(MenuItem item);
 

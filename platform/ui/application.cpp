@@ -118,6 +118,7 @@ void HandleInput(const InputRec& in) {
       return;
     }
     case InputRec::Down: {
+      s.last_key_down = 0;
       s.cursor = in.p;
       s.buttons |= ButtonFlag(in.button);
       bool nc = false;
@@ -169,6 +170,7 @@ void HandleInput(const InputRec& in) {
       return;
     }
     case InputRec::Wheel: {
+      s.last_key_down = 0;
       WindowId target = s.focus ? s.focus : HitTest(in.p, nullptr);
       if (!target || !IsWindowEnabled(target)) return;
       Dispatch(Message{target, msg::kMouseWheel,
@@ -179,6 +181,15 @@ void HandleInput(const InputRec& in) {
     case InputRec::KeyDown:
     case InputRec::KeyUp: {
       const bool down = in.kind == InputRec::KeyDown;
+      if (down) {
+        s.closing_key = 0;
+        s.last_key_down = in.value;
+      } else if (in.value == s.closing_key) {
+        // The release of the key that closed a box is not a key for the window below.
+        s.closing_key = 0;
+        s.keys_down.erase(in.value);
+        return;
+      }
       const bool alt = s.keys_down.count(key::kAlt) > 0 || in.value == key::kAlt;
       if (down) s.keys_down.insert(in.value);
       WindowId target = s.focus ? s.focus : s.active;
@@ -190,6 +201,7 @@ void HandleInput(const InputRec& in) {
       return;
     }
     case InputRec::Char: {
+      if (s.closing_key && KeyChar(s.closing_key) == static_cast<unsigned char>(in.value & 0xFF)) return;
       WindowId target = s.focus ? s.focus : s.active;
       if (target) Dispatch(Message{target, msg::kChar, static_cast<WParam>(in.value & 0xFF), 1});
       return;
@@ -495,6 +507,15 @@ std::vector<WindowId> BeginModal(WindowId id) {
 }
 }  // namespace
 
+namespace {
+// A loop that ended on a key press still held: that key's character and release belong to
+// the box it closed, not to the window that gets the keyboard back.
+void KeepClosingKey() {
+  auto& s = S();
+  if (s.last_key_down && s.keys_down.count(s.last_key_down)) s.closing_key = s.last_key_down;
+}
+}  // namespace
+
 int RunModal(WindowId id, ModalKind kind) {
   auto& s = S();
   if (!Find(id)) return 0;
@@ -526,6 +547,7 @@ int RunModal(WindowId id, ModalKind kind) {
   }
   const int result = s.modals[level].result;
   s.modals.resize(level);
+  KeepClosingKey();
   for (WindowId t : disabled) EnableWindow(t, true);
   WindowId owner = GetOwner(id);
   if (IsWindow(id)) ShowWindow(id, Show::Hide);
@@ -538,6 +560,7 @@ void RunModalUntil(WindowId id, const std::function<bool()>& done) {
   auto& s = S();
   if (!Find(id)) return;
   const std::vector<WindowId> disabled = BeginModal(id);
+  const WindowId active_before = s.active;
   s.modals.push_back(ModalRec{id, false, 0});
   const std::size_t level = s.modals.size() - 1;
   if (!IsWindowVisible(id)) ShowWindow(id, Show::Show);
@@ -552,7 +575,18 @@ void RunModalUntil(WindowId id, const std::function<bool()>& done) {
     }
   }
   s.modals.resize(level);
+  KeepClosingKey();
   for (WindowId t : disabled) EnableWindow(t, true);
+  // A window closed inside the loop found the others disabled and left nothing active: the
+  // keyboard goes back to the window that had it, else to the frontmost one that can take it.
+  if (!IsWindowVisible(id) && (s.active == kNoWindow || s.active == id)) {
+    const bool back = active_before != kNoWindow && active_before != id && SetActiveWindow(active_before);
+    if (!back) {
+      const std::vector<WindowId> order = s.top_levels;
+      for (WindowId t : order)
+        if (t != id && SetActiveWindow(t)) break;
+    }
+  }
 }
 
 void SetPresenter(Presenter* p) { g_presenter.store(p, std::memory_order_release); }

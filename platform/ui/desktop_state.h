@@ -111,6 +111,10 @@ struct State {
   bool last_press_double = false;
   WindowId dragging = kNoWindow;
   Point drag_offset{};
+  // The key last pressed while no other input came since (0: none), and the key whose press
+  // ended a modal loop: the rest of its keystroke (characters, release) stays with the box.
+  int last_key_down = 0;
+  int closing_key = 0;
 
   // Clock: the platform's time source; UseVirtualClock installs one of ours. Clocks we
   // installed stay alive, since other threads may still hold the source.

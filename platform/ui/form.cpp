@@ -540,6 +540,9 @@ LResult WinControl::WndProc(unsigned m, WParam wp, LParam lp) {
       return Inherited(m, wp, lp);
     case msg::kKeyDown: {
       detail::HintCancel();
+      // A character skipped belongs to the key that set the flag: a key that typed none (or
+      // whose character went to another window) must not take the next key's.
+      skip_char_ = false;
       int k = static_cast<int>(wp);
       if (on_key_down) on_key_down(k, ShiftState());
       if (k == 0) {

@@ -20,6 +20,11 @@ void InjectClick(Point p, Button b) {
 
 void InjectWheel(Point p, int delta) { S().input.push_back(InputRec{InputRec::Wheel, p, Button::Left, delta}); }
 void InjectKeyDown(int vk) { S().input.push_back(InputRec{InputRec::KeyDown, {}, Button::Left, vk}); }
+void InjectDisplayKeyDown(int vk) {
+  InputRec in{InputRec::KeyDown, {}, Button::Left, vk};
+  in.no_char = true;
+  S().input.push_back(in);
+}
 void InjectKeyUp(int vk) { S().input.push_back(InputRec{InputRec::KeyUp, {}, Button::Left, vk}); }
 
 void InjectKey(int vk) {

@@ -23,6 +23,8 @@ PLAT_API void InjectClick(Point screen, Button b = Button::Left);  // down and u
 PLAT_API void InjectWheel(Point screen, int delta);
 PLAT_API void InjectKeyDown(int virtual_key);
 PLAT_API void InjectKeyUp(int virtual_key);
+// A key down as a display sends it: its character, if any, comes on its own (InjectChar).
+PLAT_API void InjectDisplayKeyDown(int virtual_key);
 PLAT_API void InjectKey(int virtual_key);  // down, its character if it has one, up
 PLAT_API void InjectChar(unsigned char c);  // 8-bit code page
 PLAT_API void InjectText(std::string_view text);

@@ -380,6 +380,7 @@ LResult Memo::WndProc(unsigned m, WParam wp, LParam lp) {
       return 0;
     }
     case msg::kKeyDown: {
+      skip_char_ = false;  // only this key's character is ever skipped
       int k = static_cast<int>(wp);
       if (on_key_down) on_key_down(k, ShiftState());
       if (k == 0) {
@@ -533,6 +534,7 @@ LResult SpinEdit::WndProc(unsigned m, WParam wp, LParam lp) {
       Invalidate();
       return CustomControl::WndProc(m, wp, lp);
     case msg::kKeyDown: {
+      skip_char_ = false;
       int k = static_cast<int>(wp);
       if (on_key_down) on_key_down(k, ShiftState());
       if (k == key::kUp) SetValue(value_ + increment);

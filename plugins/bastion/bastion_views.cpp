@@ -104,7 +104,8 @@ void EditReadout(FxObject& o, ZR2CTL_Window w, int n) {
   const std::string typed = ZR2CTL_EditText(w, 2016, at.x, at.y, 100, 20, ReadoutText(s, n, true).c_str());
   // The editor ran a modal loop: the view may have gone with the object.
   if (typed.empty() || !ui::IsWindow(w)) return;
-  TakeTyped(o, n, ZR2CTL_ParseNumber(typed.c_str()));
+  float v = 0.0f;
+  if (ZR2CTL_ReadTyped(typed.c_str(), NAN, &v)) TakeTyped(o, n, v);
 }
 
 ui::LResult ReadoutProc(ZR2CTL_Window w, unsigned m, ui::WParam wp, ui::LParam lp, void* user) {

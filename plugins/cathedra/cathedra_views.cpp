@@ -61,7 +61,10 @@ void EditDisplay(FxObject& o, ZR2CTL_Window w, unsigned id) {
   const std::string typed = ZR2CTL_EditText(w, 0x7E0, at.x, at.y, 100, 20, start.c_str());
   // The modal loop may have closed the view or destroyed the object.
   if (typed.empty() || !FXPLUG_IsLive(&o) || !ui::IsWindow(w)) return;
-  const float x = ZR2CTL_ParseNumber(typed.c_str());
+  // The gains show "-inf" at their floor.
+  const bool gain = id == id::kDry || id == id::kWet;
+  float x = 0.0f;
+  if (!ZR2CTL_ReadTyped(typed.c_str(), gain ? -500.0f : NAN, &x)) return;
   std::size_t field = 0;
   float v = 0.0f;
   switch (id) {

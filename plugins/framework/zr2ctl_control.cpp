@@ -96,12 +96,15 @@ void TypedEntry(ZR2CTL_Window control, std::uint32_t style, float value, int dec
   if (style & ZR2CTL_STYLE_DB) {
     const std::string shown = ZR2CTL_FormatValue(Db(value), 3, 0, 0);
     const std::string typed = ZR2CTL_EditText(control, kEditorTextStyle, screen.x, screen.y, 100, 20, shown.c_str());
-    if (!typed.empty()) take(std::pow(10.0f, ZR2CTL_ParseNumber(typed.c_str()) * 0.05f));
+    // A silent value shows as "-inf": typed back, it is silence again.
+    float db = 0.0f;
+    if (ZR2CTL_ReadTyped(typed.c_str(), -HUGE_VALF, &db)) take(std::pow(10.0f, db * 0.05f));
   }
   if (style & ZR2CTL_STYLE_EDIT_NUMBER) {
     const std::string shown = ZR2CTL_FormatValue(value, decimals, 0, 0);
     const std::string typed = ZR2CTL_EditText(control, kEditorTextStyle, screen.x, screen.y, 100, 20, shown.c_str());
-    if (!typed.empty()) take(ZR2CTL_ParseNumber(typed.c_str()));
+    float number = 0.0f;
+    if (ZR2CTL_ReadTyped(typed.c_str(), NAN, &number)) take(number);
   }
   if (style & ZR2CTL_STYLE_EDIT_TIME) {
     const float a = ZR2CTL_EnterTime(control, kEditorTextStyle, screen.x, screen.y, value);

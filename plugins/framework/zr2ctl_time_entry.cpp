@@ -145,6 +145,9 @@ void ChangeCtx(F&& change) {
 void Edited(TimeEntry& e, int id) {
   const ZR2CTL_Window d = e.dialog;
   const Dial_tCtx c = Ctx();
+  float typed = 0.0f;
+  // A field holding no number (emptied, or a word) leaves the time as it was.
+  if (id != ZR2CTL_TIME_POSITION && !ZR2CTL_ReadTyped(ui::GetDlgItemText(d, id).c_str(), NAN, &typed)) return;
   switch (id) {
     case ZR2CTL_TIME_SECONDS: e.s = Number(d, id); break;
     case ZR2CTL_TIME_MS: e.s = Number(d, id) * 0.001f; break;

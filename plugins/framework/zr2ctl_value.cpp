@@ -1,6 +1,7 @@
 #include "plugins/framework/zr2ctl_value.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -63,6 +64,21 @@ float ZR2CTL_ParseNumber(const char* text) {
     for (int n = 0; IsDigit(*p) && n < kMaxDigits; ++n, ++p, scale *= 0.1) value += (*p - '0') * scale;
   }
   return static_cast<float>(negative ? -value : value);
+}
+
+bool ZR2CTL_ReadTyped(const char* text, float minus_inf, float* out) {
+  if (!text || !out) return false;
+  std::string t;
+  for (const char* p = text; *p; ++p)
+    if (*p != ' ') t.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(*p))));
+  if (t.rfind("-inf", 0) == 0) {
+    if (std::isnan(minus_inf)) return false;
+    *out = minus_inf;
+    return true;
+  }
+  if (std::none_of(t.begin(), t.end(), IsDigit)) return false;
+  *out = ZR2CTL_ParseNumber(text);
+  return true;
 }
 
 float ZR2CTL_Round(float x) {

@@ -18,6 +18,11 @@ std::string ZR2CTL_FormatValue(float x, int decimals, int digits, int sign);
 // the number makes it negative; no number gives 0.
 float ZR2CTL_ParseNumber(const char* text);
 
+// A value typed into an entry. False when the text holds no number: the value stays, as on
+// Escape (the parser's 0 would set a dB field to unity). "-inf" in either case reads as
+// `minus_inf` in a field that shows it; pass NaN for a field that never does.
+bool ZR2CTL_ReadTyped(const char* text, float minus_inf, float* out);
+
 // The nearest integer value, halves rounded down.
 float ZR2CTL_Round(float x);
 

@@ -295,8 +295,7 @@ void Edit(ZR2CTL_Window self, int index, Point p) {
     char shown[64];
     std::snprintf(shown, sizeof shown, "%.5f", static_cast<double>(o->value));
     const std::string typed = ZR2CTL_EditText(self, zr2ctl::kEditorTextStyle, at.x, at.y, 150, 20, shown);
-    if (typed.empty()) return;
-    value = ZR2CTL_ParseNumber(typed.c_str());
+    if (!ZR2CTL_ReadTyped(typed.c_str(), NAN, &value)) return;
   }
   // The grid may have gone while the dialog was open.
   if ((g = Grids().Find(self)) != nullptr) SetValue(*g, index, value);

@@ -96,7 +96,8 @@ void EditReadout(FxObject& o, ZR2CTL_Window w, int readout) {
   const std::string typed = ZR2CTL_EditText(w, 0x7E0, at.x, at.y, 80, 20, start.c_str());
   // The editor ran a modal loop: the object or its view may have gone meanwhile.
   if (typed.empty() || !FXPLUG_IsLive(&o) || !ui::IsWindow(w)) return;
-  TakeTyped(o, readout, ZR2CTL_ParseNumber(typed.c_str()));
+  float v = 0.0f;
+  if (ZR2CTL_ReadTyped(typed.c_str(), NAN, &v)) TakeTyped(o, readout, v);
 }
 
 ui::LResult ReadoutProc(ZR2CTL_Window w, unsigned m, ui::WParam wp, ui::LParam lp, void* user) {

@@ -76,7 +76,11 @@ void EditReadout(FxObject& o, ZR2CTL_Window w, int index) {
   const std::string initial = EditText(Copy(o), State(o).selected, index);
   const std::string typed = ZR2CTL_EditText(w, 0x7E0, at.x, at.y, 80, 20, initial.c_str());
   if (typed.empty() || !StillOpen(o, view, w)) return;
-  const float v = Accepted(index, ZR2CTL_ParseNumber(typed.c_str()));
+  // Dry and Wet show "-inf" at their floor of -100 dB.
+  const bool gain = index == int(id::kDry) || index == int(id::kWet);
+  float number = 0.0f;
+  if (!ZR2CTL_ReadTyped(typed.c_str(), gain ? -100.0f : NAN, &number)) return;
+  const float v = Accepted(index, number);
   if (std::isnan(v)) return;
   FXPLUG_SetControl(State(o).knobs[std::size_t(index)], index == int(id::kDelay) ? std::min(v, 8.0f) : v);
   KnobValue(o, unsigned(index), v);
@@ -136,8 +140,9 @@ ui::LResult TempoProc(ZR2CTL_Window w, unsigned m, ui::WParam wp, ui::LParam lp,
       const ui::Point at = ui::ClientToScreen(w, ui::Point{0, 22});
       const std::string initial = FXPLUG_Format("%0.1f", Copy(*o).F32(ctx::kTempo));
       const std::string typed = ZR2CTL_EditText(w, 0x7E0, at.x, at.y, 80, 20, initial.c_str());
-      if (typed.empty() || !StillOpen(*o, view, w)) return 0;
-      TempoEntered(*o, ZR2CTL_ParseNumber(typed.c_str()));
+      float tempo = 0.0f;
+      if (typed.empty() || !StillOpen(*o, view, w) || !ZR2CTL_ReadTyped(typed.c_str(), NAN, &tempo)) return 0;
+      TempoEntered(*o, tempo);
       return 0;
     }
     default: return ui::DefaultWindowProc(w, m, wp, lp);

@@ -79,7 +79,11 @@ void EditReadout(FxObject& o, ZR2CTL_Window w, int index) {
   const std::string typed = ZR2CTL_EditText(w, 0x7E0, at.x, at.y, 80, 20, EditText(Copy(o), index).c_str());
   // The modal loop may have closed the view or destroyed the object.
   if (typed.empty() || !FXPLUG_IsLive(&o) || o.main_view != view || !ui::IsWindow(w)) return;
-  const float v = Accepted(index, ZR2CTL_ParseNumber(typed.c_str()));
+  // Dry and Wet show "-inf" at their floor of -100 dB.
+  const bool gain = index == int(id::kDry) || index == int(id::kWet);
+  float number = 0.0f;
+  if (!ZR2CTL_ReadTyped(typed.c_str(), gain ? -100.0f : NAN, &number)) return;
+  const float v = Accepted(index, number);
   if (std::isnan(v)) return;
   ViewState& st = State(o);
   FXPLUG_SetControl(st.knobs[std::size_t(index)], v);

@@ -67,8 +67,8 @@ void EditReadout(FxObject& o, ZR2CTL_Window w, const Entry& e) {
   const ui::Point at = ui::ClientToScreen(w, ui::Point{0, 22});
   const std::string typed = ZR2CTL_EditText(w, 2016, at.x, at.y, 100, 20, FXPLUG_Format(e.edit_format, FieldOf(s, e.id)).c_str());
   if (typed.empty() || !ui::IsWindow(w)) return;  // the modal loop may have closed the view
-  const float v = ZR2CTL_ParseNumber(typed.c_str());
-  if (!(v >= e.lo && v <= e.hi)) return;
+  float v = 0.0f;
+  if (!ZR2CTL_ReadTyped(typed.c_str(), NAN, &v) || !(v >= e.lo && v <= e.hi)) return;
   fxplug::SetF32(o, e.field, v);
   FXPLUG_ParametersChanged(o, 0);
   FXPLUG_SetControl(State(o).*e.knob, v);

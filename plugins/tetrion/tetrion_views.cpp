@@ -36,8 +36,7 @@ bool TypedNumber(FxObject& o, ZR2CTL_Window w, const std::string& start, float& 
   const ui::Point at = ui::ClientToScreen(w, ui::Point{0, 22});
   const std::string typed = ZR2CTL_EditText(w, 2016, at.x, at.y, 100, 20, start.c_str());
   if (typed.empty() || !FXPLUG_IsLive(&o) || !ui::IsWindow(w)) return false;
-  out = ZR2CTL_ParseNumber(typed.c_str());
-  return true;
+  return ZR2CTL_ReadTyped(typed.c_str(), NAN, &out);
 }
 
 void SetCurrent(FxObject& o, int index) {

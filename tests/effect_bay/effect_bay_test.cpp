@@ -358,6 +358,12 @@ TEST_F(Bay, FreeCpuButtonsAndTheStereoForm) {
   fake::free_answer = -1;
   Effects_Run();
   EXPECT_EQ(P().Label3->caption(), "");
+  // Hold pressed again: the window it held closes with it.
+  ASSERT_TRUE(Effects_Window(0)->visible());
+  Effects_Window(0)->HoldMouseDown(plat::ui::Button::Left, 0, 4, 4);
+  Effects_Run();
+  EXPECT_FALSE(Effects_Window(0)->Hold->On());
+  EXPECT_FALSE(Effects_Window(0)->visible());
   Stereo_DestroyForm();
 }
 

@@ -270,13 +270,17 @@ TEST_F(Menus, AltFAloneDropsFile) {
 TEST_F(Menus, ImportListsTheShowExtensionsFiles) {
   for (const char* name : {"SHOW.12J", "OLD.11J", "NOTES.TXT"}) std::ofstream(root_ / name) << "x";
   std::vector<std::string> listed;
+  std::string proposed;
   plat::ui::PushModalScript([&](plat::ui::ModalContext& ctx) {
     const plat::ui::WindowId files = plat::ui::FindChild(ctx.window(), "Files");
     for (int i = 0; i < plat::ui::ListBoxCount(files); ++i) listed.push_back(plat::ui::ListBoxText(files, i));
+    proposed = plat::ui::GetWindowText(plat::ui::FindChild(ctx.window(), "FileName"));
     ctx.Click("Cancel");
   });
   ASSERT_EQ(Show_FileExtension(), "12J");
   MainMenu_Click(M::MenuFileImport);
+  // The show's own file, which its name alone would not open.
+  EXPECT_EQ(proposed, State_GetName(StateKey::ShowName, 0) + ".12J");
   EXPECT_NE(std::find(listed.begin(), listed.end(), "SHOW.12J"), listed.end());
   EXPECT_NE(std::find(listed.begin(), listed.end(), "OLD.11J"), listed.end());
   EXPECT_EQ(std::find(listed.begin(), listed.end(), "NOTES.TXT"), listed.end());

@@ -204,6 +204,12 @@ TEST_F(MidiTest, ControlChangesSwitchMuteGroupsOfTheConfiguredChannel) {
   Feed({0xB2, 80, 0});  // controllers 80 and more are not groups
   Service();
   EXPECT_EQ(mute(PageSection::Strips, 30), 0);
+  // A stored channel 0 (an older show) receives on channel 1, as the mutes are sent.
+  State_Set(StateKey::MidiMuteInChannel, 0);
+  Service();
+  Feed({0xB0, 5, 127});
+  Service();
+  EXPECT_EQ(MidiMute_GetState(5), 0);
 }
 
 // ---- Timecode texts and cues ----

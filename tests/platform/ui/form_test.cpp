@@ -153,6 +153,96 @@ TEST_F(Forms, ButtonKindsEndAModalFormWithTheirResultOnEnterAndEscape) {
   }
 }
 
+// Keys as a display sends them: the down without its character, the character on its own.
+void DisplayKey(int vk, char c) {
+  InjectDisplayKeyDown(vk);
+  if (c) InjectChar(static_cast<unsigned char>(c));
+  InjectKeyUp(vk);
+  ProcessMessages();
+}
+
+TEST_F(Forms, AKeyTakenByAHandlerSkipsOnlyItsOwnCharacter) {
+  // A cell editor that closes on Enter, taking the key: its character goes to the window
+  // that has the focus by then, and the editor's first character next time is kept.
+  Form form;
+  form.SetClientSize(Size{300, 100});
+  Edit cell(&form), other(&form);
+  cell.SetBounds(Rect{10, 10, 200, 31});
+  other.SetBounds(Rect{10, 40, 200, 61});
+  cell.on_key_down = [&](int& k, unsigned) {
+    if (k != key::kReturn && k != key::kF1 + 1) return;
+    k = 0;
+    if (GetFocus() == cell.Handle()) other.SetFocus();
+  };
+  form.Show();
+  const struct {
+    const char* what;
+    int key;
+    char typed;
+  } cases[] = {{"Enter moving the focus", key::kReturn, '\r'}, {"a key that types nothing", key::kF1 + 1, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    cell.SetText("");
+    cell.SetFocus();
+    DisplayKey(c.key, c.typed);
+    cell.SetFocus();
+    DisplayKey('N', 'N');
+    DisplayKey('E', 'E');
+    EXPECT_EQ(cell.Text(), "NE");
+  }
+}
+
+TEST_F(Forms, TheKeyThatClosesABoxStaysWithIt) {
+  Form main;
+  main.SetClientSize(Size{400, 200});
+  Edit below(&main);
+  below.SetBounds(Rect{10, 10, 200, 31});
+  std::string heard;
+  below.on_key_press = [&](char& c) { heard += c == '\r' ? "<char>" : std::string(1, c); };
+  below.on_key_up = [&](int& k, unsigned) {
+    if (k == key::kReturn) heard += "<up>";
+  };
+  Form::SetMainForm(&main);
+  main.Show();
+  below.SetFocus();
+  Form box;
+  box.SetClientSize(Size{200, 80});
+  PushButton ok(&box, ButtonKind::Ok);
+  ok.SetBounds(Rect{50, 40, 150, 65});
+  box.SetActiveControl(&ok);
+  PushModalScript([](ModalContext&) { InjectDisplayKeyDown(key::kReturn); });
+  EXPECT_EQ(box.ShowModal(), modal_result::kOk);
+  EXPECT_EQ(GetFocus(), below.Handle());
+  // The rest of the keystroke arrives after the loop: it is the box's.
+  InjectChar('\r');
+  InjectKeyUp(key::kReturn);
+  ProcessMessages();
+  EXPECT_EQ(heard, "");
+  // The next Enter is the window's own.
+  DisplayKey(key::kReturn, '\r');
+  EXPECT_EQ(heard, "<char><up>");
+}
+
+TEST_F(Forms, ThePopupsWindowGetsTheKeyboardBackWhenAPopupClosesInsideItsLoop) {
+  Form main;
+  main.SetClientSize(Size{400, 200});
+  Form::SetMainForm(&main);
+  main.Show();
+  ASSERT_EQ(GetActiveWindow(), main.Handle());
+  Form popup;
+  popup.SetClientSize(Size{200, 80});
+  bool open = true;
+  popup.on_key_down = [&](int& k, unsigned) {
+    if (k != key::kEscape) return;
+    popup.Hide();  // hidden while the loop still holds the main window disabled
+    open = false;
+  };
+  popup.Show();
+  InjectKey(key::kEscape);
+  popup.ShowModalUntil([&] { return !open; });
+  EXPECT_EQ(GetActiveWindow(), main.Handle());
+}
+
 TEST_F(Forms, AModalFormKeepsTheIdleHandlerRunningAndClosesWithCancel) {
   Form popup;
   int idle = 0;

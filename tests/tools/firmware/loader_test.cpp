@@ -95,6 +95,29 @@ TEST_F(LoaderTest, AFileOfTheWrongFamilyIsRefused) {
   EXPECT_EQ(Form1->SystemGrid.Cell(1, 3), "");
 }
 
+TEST_F(LoaderTest, EnterThatClosesTheRefusalDoesNotReachTheGrid) {
+  Install();
+  firmware_gen::WriteFile(File("rk8.plg"), firmware_gen::BoardImage(24, 1, 1, 0));
+  Start();
+  Continue();
+  SelectSlot(2);
+  // The box is closed by Enter as a display sends it: the press, then its character and
+  // release on their own, which come after the box has gone.
+  plat::ui::PushModalScript([this](plat::ui::ModalContext& dialog) {
+    EXPECT_TRUE(dialog.SetText("FileName", File("rk8.plg").string()));
+    EXPECT_TRUE(dialog.Click("OK"));
+  });
+  plat::ui::PushModalScript([](plat::ui::ModalContext&) { plat::ui::InjectDisplayKeyDown(plat::ui::key::kReturn); });
+  DoubleClickSlot(2);
+  plat::ui::InjectChar('\r');
+  plat::ui::InjectKeyUp(plat::ui::key::kReturn);
+  // A file dialog opened again by the grid would be unscripted and fail the test.
+  plat::ui::ProcessMessages();
+  EXPECT_EQ(Boxes(), Texts{"It is not a QB8 file"});
+  EXPECT_EQ(plat::ui::PendingModalScripts(), 0u);
+  EXPECT_TRUE(Form1->enabled());
+}
+
 struct BoardDownload {
   const char* what;
   int slot;
