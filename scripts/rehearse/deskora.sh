@@ -18,7 +18,7 @@ for a in "$@"; do
   if [ "$a" = "--fresh" ]; then fresh=1; else args+=("$a"); fi
 done
 bash scripts/deps.sh
-bash scripts/build.sh build
+bash scripts/build.sh build --target rehearsal
 root=$PWD/build/rehearsal
 mkdir -p "$root/sim"
 # The run tree without deskora's own data: the README's run command keeps a show beside
