@@ -49,6 +49,8 @@ const BuilderRow BuilderRowTable[kBuilderRows] = {
 namespace {
 
 constexpr int kFaders = 80;
+constexpr int kMonitorFollowerLeft = 80;
+constexpr int kMonitorFollowerRight = 81;
 constexpr int kHiddenMonitor = 82;
 constexpr int kHiddenMaster = 83;
 constexpr int kMixTotal = 48;
@@ -356,10 +358,12 @@ bool KeptMix(int page, int n, const std::vector<MixUse>& uses) {
   const int owner = Page_Get(page, S::Mixes, n, F::Owner);
   if (owner == kNone) return true;
   if (owner < 0 || owner >= kBuilderStrips) return true;
-  if (KindOf(owner) == stripkind::kMonitor || owner == Sel_GetMonitorStrip())
+  // The monitoring's: its strip's, or a side of the monitor followers, which the monitor
+  // mixes' set-up gives to the monitoring strip.
+  const int sub = Page_Get(page, S::Mixes, n, F::SubIndex);
+  if (KindOf(owner) == stripkind::kMonitor || sub == kMonitorFollowerLeft || sub == kMonitorFollowerRight)
     return n >= kMixTotal || !st.monitor_pair_present || st.two_external_meters;
   // Of two mixes of one bus side the apply keeps the last, as it finds the last.
-  const int sub = Page_Get(page, S::Mixes, n, F::SubIndex);
   for (int later = n + 1; later < kMixLimit; ++later)
     if (Page_Get(page, S::Mixes, later, F::Owner) == owner && Page_Get(page, S::Mixes, later, F::SubIndex) == sub)
       return false;

@@ -33,8 +33,8 @@ rm -f "$root/sim/board.sock"
 printf 'control_socket %s\n' "$root/sim/board.sock" > "$root/kavi/console.sim"
 cat >> "$root/kavi/console.sim" <<'SIM'
 # The rehearsal's console: a full local rack. Control board version 7, DSP board version 4,
-# input boards in slots 0 to 2, an effects board with two plug-in kinds in slot 3 (its
-# channels D1 to D8 show the effect bay), output boards in slots 4 to 7, the last a QB8, whose
+# input boards in slots 0 to 2, an effects board offering the eleven plug-in kinds in slot 3
+# (its channels D1 to D8 show the effect bay), output boards in slots 4 to 7, the last a QB8, whose
 # outputs (Kavi columns 56 to 63) have the graphic equaliser.
 wt64 7 2 0x41
 sample_count 95
@@ -43,8 +43,17 @@ board 0.0 PW8D
 board 0.1 PW8D
 board 0.2 PW8D
 effects 3 rk8 version 1.2.3 free 19800 8140
+effects_kind 3 1 Sibilon 0x01000006 4 A8D25B40430DE9E9056D808461CED18C
+effects_kind 3 2 Clampor 0x01000005 4 9DF40ED2466F1CA55209E5B9442B56DD
+effects_kind 3 3 Tetrion 0x01000001 4 E3B80D5E464D53940B2D60B4EE7D9A23
+effects_kind 3 4 Spectrel 0x01000100 4 9DC61AA149A0FC83490F94ACF93F5011
+effects_kind 3 5 Meridel 0x01000005 4 4DCA2A6D43E7D200254409AAFB192DFC
+effects_kind 3 6 Latt-31 0x01000011 4 44DA19E14B4C404AE5F008980DFE8C37
+effects_kind 3 7 Cathedra 0x01000204 4 D4975B344CD2A74AE93DB4A5D030368E
+effects_kind 3 8 Chorus 0x01000007 4 3F1E1FD948E594580D8B299E55EEE42E
 effects_kind 3 9 Rivulet 0x01000006 4 09742A834F8A3998281522AD07968C2C
 effects_kind 3 10 Compressor 0x01000101 4 575AD2BC4A85B03B1717EA8D67540161
+effects_kind 3 11 Stereon 0x01000000 4 FE7C5B4744A7A00064364081C0CAF653
 board 0.4 GN8D
 board 0.5 GN8D
 board 0.6 GN8D

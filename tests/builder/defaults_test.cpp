@@ -20,13 +20,18 @@ int ApplyDefault(int model) {
 }  // namespace
 
 // Mixes still owned by strips that are no longer buses (a new show keeps the show-wide
-// layout) take no place from the layout's own.
+// layout, blank on a first start) take no place from the layout's own.
 TEST_F(BuilderTest, EveryConsoleModelsDefaultIsAppliedOverStaleMixes) {
-  for (int model = 0; model < 4; ++model) {
-    SCOPED_TRACE(model);
+  for (int run = 0; run < 8; ++run) {
+    SCOPED_TRACE(run);
     Builder_ResetForTests();
-    for (int m = 10; m < 48; ++m) SetMix(m, 60, 255);  // an INPUT's
-    SetMix(0, 72, 255);                                 // a strip without a kind
+    const int model = run % 4;
+    if (run < 4) {
+      for (int m = 10; m < 48; ++m) SetMix(m, 60, 255);  // an INPUT's
+      SetMix(0, 72, 255);                                 // a strip without a kind
+    } else {
+      for (int m = 0; m < 50; ++m) SetMix(m, 0, 0);  // a show made from blank records
+    }
     ASSERT_EQ(ApplyDefault(model), 1);
     EXPECT_EQ(PlainTexts(), std::vector<std::string>{});
     for (int s = 0; s < 80; ++s) {
