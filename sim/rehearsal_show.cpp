@@ -6,7 +6,8 @@
 // builder: twelve INPUT strips on buses 0..11 from the named inputs 0..10 and 24 (the effects
 // board's first channel, so that FX shows the effect bay), routed to the MASTER's mix, which
 // feeds outputs 0 and 1; four AUX, two GROUP, two MATRIX and two VCA faders; MIDI in and out
-// on channel 1. The second page has the inputs 6 dB lower.
+// on channel 1. Three pages, the cues of its play list, each with a MIDI program and a time
+// code: the second has the inputs 6 dB lower, the third the drums muted.
 #include <unistd.h>
 
 #include <cstdio>
@@ -21,6 +22,7 @@
 #include "deskora/model/show_config.h"
 #include "deskora/model/system_config.h"
 #include "deskora/model/system_config_file.h"
+#include "deskora/model/timecode.h"
 #include "deskora/model/topology.h"
 #include "deskora/shell/console_builder.h"
 #include "deskora/windows/playlist.h"
@@ -119,11 +121,29 @@ int main(int argc, char** argv) {
   State_Set(StateKey::MidiIn, 1);
   State_Set(StateKey::MidiOut, 1);
   State_Set(StateKey::CurrentStrip, 0);
-  // A second page, the same strips 6 dB lower.
-  State_Set(StateKey::PageCount, 2);
+  // Three cues of the play list: the first page, the same strips 6 dB lower, and the band
+  // without the drums; each recalled by a program change on channel 1 or at a time code.
+  State_Set(StateKey::PageCount, 3);
   PageBuf_Copy(page, 1);
+  PageBuf_Copy(page, 2);
   Page_SetText(1, PageSection::Header, 0, PageField::PageName, 0, 0, "PAGE2");
+  Page_SetText(2, PageSection::Header, 0, PageField::PageName, 0, 0, "PAGE3");
   for (int s = 0; s < kInputs; ++s) Page_Set(1, PageSection::Strips, s, PageField::Level, 0, 0, kLevels[s] - 60);
+  for (int s = 0; s < 7; ++s) Page_Set(2, PageSection::Strips, s, PageField::Mute, 0, 0, 1);
+  static const struct {
+    const char* title;
+    const char* timecode;
+  } kCues[3] = {{"INTRO", "01.00.00.00"}, {"VERSE", "01.00.30.00"}, {"BAND ONLY", "01.01.00.00"}};
+  for (int p = 0; p < 3; ++p) {
+    Page_SetText(p, PageSection::Header, 0, PageField::Note, 0, 0, kCues[p].title);
+    Page_Set(p, PageSection::Header, 0, PageField::MidiProgram, 0, 0, 1);  // the channel
+    Page_Set(p, PageSection::Header, 0, PageField::MidiBank, 0, 0, p + 1);  // the program
+    // Sent when the page is recalled: its program on channel 1, nothing on the others.
+    for (int ch = 0; ch < 16; ++ch)
+      Page_Set(p, PageSection::Header, 0, PageField::MidiOutByte, ch, 0, ch == 0 ? p + 1 : 255);
+    Page_SetHeaderLong(p, PageSection::Header, 0, PageField::TimecodeTrigger, 0, 0,
+                       static_cast<std::int32_t>(Timecode_Parse(kCues[p].timecode)));
+  }
   if (Show_SaveAllPages(kRootProgram, 0) != 1) {
     std::fprintf(stderr, "rehearsal_show: the show could not be saved\n");
     return 1;
