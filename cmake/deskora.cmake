@@ -37,6 +37,7 @@ function(dk_binary target)
     target_link_options(${target} PRIVATE -Wl,--no-undefined)
   endif()
   if(A_DIST)
+    add_dependencies(dist ${target})
     set_target_properties(${target} PROPERTIES
       RUNTIME_OUTPUT_DIRECTORY ${DK_DIST}/${A_DIST}
       LIBRARY_OUTPUT_DIRECTORY ${DK_DIST}/${A_DIST}

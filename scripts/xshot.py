@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Saves the X display's root window as a PNG (a look at the program under Xvfb).
 
-Usage: xshot.py OUT.png   (DISPLAY from the environment)
+Usage: xshot.py OUT.png [X Y W H]   (DISPLAY from the environment; a region of the root
+window when given, for example a program's window from `xdotool getwindowgeometry`)
 """
 import ctypes
 import ctypes.util
@@ -32,8 +33,11 @@ def main():
     d = x.XOpenDisplay(None)
     if not d:
         sys.exit("no display")
+    left, top = 0, 0
     w, h = x.XDisplayWidth(d, 0), x.XDisplayHeight(d, 0)
-    img = x.XGetImage(d, x.XDefaultRootWindow(d), 0, 0, w, h, 0xFFFFFFFF, 2).contents
+    if len(sys.argv) == 6:
+        left, top, w, h = (int(v) for v in sys.argv[2:6])
+    img = x.XGetImage(d, x.XDefaultRootWindow(d), left, top, w, h, 0xFFFFFFFF, 2).contents
     if img.bits_per_pixel != 32:
         sys.exit("only 32-bit displays")
     raw = bytearray()

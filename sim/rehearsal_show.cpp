@@ -2,9 +2,12 @@
 //   rehearsal_show DESKORA_FOLDER
 // a system configuration naming the surface on COM1 (setting 10 = 0) and the parallel port
 // (setting 40 = 0), everything else at its defaults, the MAC addresses of the four EtherSound
-// cores of the simulated network, and a show "REHEARSE" of two pages with eight named INPUT
-// strips on buses 0..7 from inputs 0..6 and 24 (the effects board's first channel, so that
-// VOX shows the effect bay), routed to the MASTER's mix, which feeds outputs 0 and 1.
+// cores of the simulated network, and a show "REHEARSE" of two pages laid out by the console
+// builder: twelve INPUT strips on buses 0..11 from the named inputs 0..10 and 24 (the effects
+// board's first channel, so that FX shows the effect bay), routed to the MASTER's mix, which
+// feeds outputs 0 and 1; four AUX, two GROUP, two MATRIX and two VCA faders; MIDI in and out
+// on channel 1. Three pages, the cues of its play list, each with a MIDI program and a time
+// code: the second has the inputs 6 dB lower, the third the drums muted.
 #include <unistd.h>
 
 #include <cstdio>
@@ -19,8 +22,15 @@
 #include "deskora/model/show_config.h"
 #include "deskora/model/system_config.h"
 #include "deskora/model/system_config_file.h"
+#include "deskora/model/timecode.h"
 #include "deskora/model/topology.h"
+#include "deskora/shell/console_builder.h"
 #include "deskora/windows/playlist.h"
+
+namespace {
+constexpr int kInputs = 12;
+constexpr int kMaster = 18;
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2 || ::chdir(argv[1]) != 0) {
@@ -45,45 +55,95 @@ int main(int argc, char** argv) {
       dk::StoreU16(State_Block().bytes.data() + cs::kCoreMacs + 8 * w + 2 * core, static_cast<std::uint16_t>(mac[w]));
   }
 
-  static const char* kNames[] = {"KICK", "SNAR", "HATS", "TOM1", "TOM2", "BASS", "GTR", "VOX"};
-  static const int kLevels[] = {0, -50, -100, -150, -150, 0, -30, 30};
+  // The strips, laid out by the console builder as an operator would: a few of each kind,
+  // so that each stays readable on the mix screen.
   const int page = State_Get(StateKey::CurrentPage);
-  for (int s = 0; s < 84; ++s) ShowCfg_Set(ShowCfgKey::PageGroups, 100, pgitem::kStripKind, s, stripkind::kNone);
-  for (int s = 0; s < 8; ++s) {
-    ShowCfg_Set(ShowCfgKey::PageGroups, 100, pgitem::kStripKind, s, stripkind::kInput);
-    Page_SetText(page, PageSection::Strips, s, PageField::ShortName, 0, 0, kNames[s]);
+  for (int s = 0; s < 84; ++s) Builder_AssignFader(s, stripkind::kNone, stripkind::kNone);
+  const struct {
+    int from, to, kind;
+  } layout[] = {{0, kInputs - 1, stripkind::kInput}, {12, 15, stripkind::kAux},   {16, 17, stripkind::kGroup},
+                {kMaster, kMaster, stripkind::kMaster}, {19, 20, stripkind::kMatrix}, {21, 22, stripkind::kVca}};
+  for (const auto& run : layout)
+    for (int s = run.from; s <= run.to; ++s) Builder_AssignFader(s, run.kind, stripkind::kNone);
+  Builder_ScanFaderKinds();
+  if (!Builder_ApplyConfiguration()) {
+    std::fprintf(stderr, "rehearsal_show: the strip layout could not be applied\n");
+    return 1;
+  }
+
+  // The inputs carry the names; a patched input strip shows its input's name.
+  static const char* kNames[kInputs] = {"KICK", "SNARE", "HATS", "TOM1", "TOM2", "OHL",
+                                        "OHR",  "BASS",  "GTR",  "KEYS", "VOX",  "FX"};
+  static const int kSources[kInputs] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 24};
+  static const int kLevels[kInputs] = {0, -50, -100, -150, -150, -80, -80, 0, -30, -40, 30, -60};
+  for (int s = 0; s < kInputs; ++s) {
+    Page_SetText(page, PageSection::IoChannels, kSources[s], PageField::ShortName, 0, 0, kNames[s]);
     Page_Set(page, PageSection::Strips, s, PageField::Level, 0, 0, kLevels[s]);
   }
-  ShowCfg_Set(ShowCfgKey::PageGroups, 100, pgitem::kStripKind, 83, stripkind::kMaster);
-  Page_SetText(page, PageSection::Strips, 83, PageField::ShortName, 0, 0, "MAIN");
-  // Each input strip owns its bus, fed from the input of the same number (VOX from D1 on the
-  // effects board), and is routed to mix 0, the MASTER's, on the first mix resource; outputs
-  // 0 and 1 take that mix.
-  for (int s = 0; s < 8; ++s) {
+  static const struct {
+    int strip;
+    const char* name;
+  } kBusNames[] = {{12, "MON1"}, {13, "MON2"}, {14, "MON3"}, {15, "MON4"}, {16, "DRUM"}, {17, "BAND"},
+                   {kMaster, "MAIN"}, {19, "MTX1"}, {20, "MTX2"}, {21, "VCA1"}, {22, "VCA2"}};
+  for (const auto& b : kBusNames) Page_SetText(page, PageSection::Strips, b.strip, PageField::ShortName, 0, 0, b.name);
+  // Each input strip owns its bus, fed from its input (FX from D1 on the effects board, so
+  // that it shows the effect bay), and is routed to the MASTER's mix; outputs 0 and 1 take
+  // that mix.
+  int master_mix = -1;
+  for (int n = 0; n < 50 && master_mix < 0; ++n)
+    if (Page_Get(page, PageSection::Mixes, n, PageField::Owner) == kMaster &&
+        Page_Get(page, PageSection::Mixes, n, PageField::SubIndex) == 255)
+      master_mix = n;
+  if (master_mix < 0) {
+    std::fprintf(stderr, "rehearsal_show: the MASTER has no mix\n");
+    return 1;
+  }
+  for (int s = 0; s < kInputs; ++s) {
     Page_Set(page, PageSection::Buses, s, PageField::Owner, 0, 0, s);
     Page_Set(page, PageSection::Buses, s, PageField::SubIndex, 0, 0, 255);
     Page_Set(page, PageSection::Strips, s, PageField::BackLink, 0, 0, s);
-    Page_Set(page, PageSection::ProcObjects, s, PageField::Patch, 0, 0, s == 7 ? 24 : s);
-    Page_Set(page, PageSection::Strips, s, PageField::Route, 83, route::kOn, 1);
+    Page_Set(page, PageSection::ProcObjects, s, PageField::Patch, 0, 0, kSources[s]);
+    Page_Set(page, PageSection::Strips, s, PageField::Route, kMaster, route::kOn, 1);
     Page_Set(page, PageSection::Strips, s, PageField::Mute, 0, 0, 0);
   }
-  Page_Set(page, PageSection::Strips, 83, PageField::Level, 0, 0, 0);
-  Page_Set(page, PageSection::Strips, 83, PageField::Mute, 0, 0, 0);
-  Page_Set(page, PageSection::Mixes, 0, PageField::Owner, 0, 0, 83);
-  Page_Set(page, PageSection::Mixes, 0, PageField::SubIndex, 0, 0, 255);
-  Page_Set(page, PageSection::Mixes, 0, PageField::Resource, 0, 0, 0);
-  Page_Set(page, PageSection::Strips, 83, PageField::BackLink, 0, 0, 0);
+  Page_Set(page, PageSection::Strips, kMaster, PageField::Level, 0, 0, 0);
+  Page_Set(page, PageSection::Strips, kMaster, PageField::Mute, 0, 0, 0);
+  Page_Set(page, PageSection::Mixes, master_mix, PageField::Resource, 0, 0, 0);
+  Page_Set(page, PageSection::Strips, kMaster, PageField::BackLink, 0, 0, master_mix);
   for (int n : {0, 1}) {
     Page_Set(page, PageSection::ProcChannels, 64 + n, PageField::PatchKind, 0, 0, 14);
-    Page_Set(page, PageSection::ProcChannels, 64 + n, PageField::Patch, 0, 0, 0);
+    Page_Set(page, PageSection::ProcChannels, 64 + n, PageField::Patch, 0, 0, master_mix);
     Page_Set(page, PageSection::ProcChannels, 64 + n, PageField::Gain, 0, 0, 127);
   }
+  // MIDI on channel 1, in and out, so that the MIDI device shows what the console sends.
+  State_Set(StateKey::MidiMuteChannel, 1);
+  State_Set(StateKey::MidiMuteInChannel, 1);
+  State_Set(StateKey::MidiIn, 1);
+  State_Set(StateKey::MidiOut, 1);
   State_Set(StateKey::CurrentStrip, 0);
-  // A second page, the same strips 6 dB lower.
-  State_Set(StateKey::PageCount, 2);
+  // Three cues of the play list: the first page, the same strips 6 dB lower, and the band
+  // without the drums; each recalled by a program change on channel 1 or at a time code.
+  State_Set(StateKey::PageCount, 3);
   PageBuf_Copy(page, 1);
+  PageBuf_Copy(page, 2);
   Page_SetText(1, PageSection::Header, 0, PageField::PageName, 0, 0, "PAGE2");
-  for (int s = 0; s < 8; ++s) Page_Set(1, PageSection::Strips, s, PageField::Level, 0, 0, kLevels[s] - 60);
+  Page_SetText(2, PageSection::Header, 0, PageField::PageName, 0, 0, "PAGE3");
+  for (int s = 0; s < kInputs; ++s) Page_Set(1, PageSection::Strips, s, PageField::Level, 0, 0, kLevels[s] - 60);
+  for (int s = 0; s < 7; ++s) Page_Set(2, PageSection::Strips, s, PageField::Mute, 0, 0, 1);
+  static const struct {
+    const char* title;
+    const char* timecode;
+  } kCues[3] = {{"INTRO", "01.00.00.00"}, {"VERSE", "01.00.30.00"}, {"BAND ONLY", "01.01.00.00"}};
+  for (int p = 0; p < 3; ++p) {
+    Page_SetText(p, PageSection::Header, 0, PageField::Note, 0, 0, kCues[p].title);
+    Page_Set(p, PageSection::Header, 0, PageField::MidiProgram, 0, 0, 1);  // the channel
+    Page_Set(p, PageSection::Header, 0, PageField::MidiBank, 0, 0, p + 1);  // the program
+    // Sent when the page is recalled: its program on channel 1, nothing on the others.
+    for (int ch = 0; ch < 16; ++ch)
+      Page_Set(p, PageSection::Header, 0, PageField::MidiOutByte, ch, 0, ch == 0 ? p + 1 : 255);
+    Page_SetHeaderLong(p, PageSection::Header, 0, PageField::TimecodeTrigger, 0, 0,
+                       static_cast<std::int32_t>(Timecode_Parse(kCues[p].timecode)));
+  }
   if (Show_SaveAllPages(kRootProgram, 0) != 1) {
     std::fprintf(stderr, "rehearsal_show: the show could not be saved\n");
     return 1;

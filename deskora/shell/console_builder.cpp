@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "deskora/engine/desk_input.h"
 #include "deskora/engine/desk_output.h"
@@ -48,6 +49,8 @@ const BuilderRow BuilderRowTable[kBuilderRows] = {
 namespace {
 
 constexpr int kFaders = 80;
+constexpr int kMonitorFollowerLeft = 80;
+constexpr int kMonitorFollowerRight = 81;
 constexpr int kHiddenMonitor = 82;
 constexpr int kHiddenMaster = 83;
 constexpr int kMixTotal = 48;
@@ -313,6 +316,79 @@ void Builder_FreeObjects(int strip, int field, int section, int count) {
   }
 }
 
+namespace {
+
+// A mix the applied map finds, creates (wanted) or frees: a bus's own (sub 255) or one side's.
+struct MixUse {
+  int owner, sub;
+  bool wanted;
+};
+
+std::vector<MixUse> MixUses() {
+  std::vector<MixUse> uses;
+  const bool master_hidden = KindOf(kHiddenMaster) == stripkind::kMaster;
+  for (int s = 0; s < kBuilderStrips; ++s) {
+    const int k = KindOf(s);
+    if (k < 2 || k > 5) continue;
+    uses.push_back({s, kNone, Builder_GetRowCell(s, k, kNone) == kCellMix});
+    const int member_kind = k == stripkind::kMaster ? 7 : (k == stripkind::kMatrix ? -1 : 6);
+    if (member_kind < 0) continue;
+    for (int r = 0; r < kBuilderRows; ++r) {
+      if (BuilderRowTable[r].kind != member_kind) continue;
+      for (int l = 0; l < kBuilderStrips; ++l) {
+        if (st.map[l][r] == kCellDeployment)
+          uses.push_back({s, l, st.map[s][r] == kCellMix});
+        else if (member_kind == 7 && s == kHiddenMaster && master_hidden && Builder_IsSet(st.map[l][r]) && l != s)
+          uses.push_back({s, l, st.map[l][r] == kCellHiddenMaster});
+      }
+    }
+  }
+  return uses;
+}
+
+bool Wanted(const std::vector<MixUse>& uses, int owner, int sub) {
+  for (const MixUse& u : uses)
+    if (u.wanted && u.owner == owner && u.sub == sub) return true;
+  return false;
+}
+
+// Whether mix n keeps its owner through the apply: free, wanted by the map, or the
+// monitoring's (the external meters' pair only while they stay on).
+bool KeptMix(int page, int n, const std::vector<MixUse>& uses) {
+  const int owner = Page_Get(page, S::Mixes, n, F::Owner);
+  if (owner == kNone) return true;
+  if (owner < 0 || owner >= kBuilderStrips) return true;
+  // The monitoring's: its strip's, or a side of the monitor followers, which the monitor
+  // mixes' set-up gives to the monitoring strip.
+  const int sub = Page_Get(page, S::Mixes, n, F::SubIndex);
+  if (KindOf(owner) == stripkind::kMonitor || sub == kMonitorFollowerLeft || sub == kMonitorFollowerRight)
+    return n >= kMixTotal || !st.monitor_pair_present || st.two_external_meters;
+  // Of two mixes of one bus side the apply keeps the last, as it finds the last.
+  for (int later = n + 1; later < kMixLimit; ++later)
+    if (Page_Get(page, S::Mixes, later, F::Owner) == owner && Page_Get(page, S::Mixes, later, F::SubIndex) == sub)
+      return false;
+  return Wanted(uses, owner, sub);
+}
+
+// Mixes the map wants that the page cannot give after the apply's frees.
+int MissingMixes(int page) {
+  const std::vector<MixUse> uses = MixUses();
+  int taken = 0, missing = 0;
+  for (int n = 0; n < kMixLimit; ++n)
+    taken += Page_Get(page, S::Mixes, n, F::Owner) != kNone && KeptMix(page, n, uses);
+  for (const MixUse& u : uses) {
+    if (!u.wanted) continue;
+    bool found = false;
+    for (int n = 0; n < kMixLimit && !found; ++n)
+      found = Page_Get(page, S::Mixes, n, F::Owner) == u.owner && Page_Get(page, S::Mixes, n, F::SubIndex) == u.sub;
+    missing += !found;
+  }
+  if (!st.monitor_pair_present && st.two_external_meters) missing += 2;
+  return std::max(0, missing - (kMixLimit - taken));
+}
+
+}  // namespace
+
 bool Builder_EnsureMix(int owner, int sub, bool wanted) {
   const int page = Sel_GetPage();
   int found = -1;
@@ -338,11 +414,22 @@ bool Builder_EnsureMix(int owner, int sub, bool wanted) {
   return true;
 }
 
-void Builder_ApplyConfiguration() {
+bool Builder_ApplyConfiguration() {
   EnsureMap();
   const int monitor = Sel_GetMonitorStrip();
   const int live = PageBuf_Live();
   const int page = Sel_GetPage();
+  // A layout whose mixes cannot all be had is not applied at all.
+  const int missing = MissingMixes(page);
+  if (missing > 0) {
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "NOT ENOUGH MIX RESOURCES FOR THIS CONFIGURATION\n%d more mix%s needed than free: the fader "
+                  "configuration was not applied",
+                  missing, missing == 1 ? " is" : "es are");
+    PlainMessage(text);
+    return false;
+  }
   if (st.monitor_pair_present && !st.two_external_meters) {
     for (int n = 0; n < kMixTotal; ++n)
       if (Page_Get(page, S::Mixes, n, F::Owner) == monitor) PageInit_ResetMixAllPages(n);
@@ -395,25 +482,13 @@ void Builder_ApplyConfiguration() {
     }
     State_SetAt(StateKey::FaderFree, s, 0, 0, FreeValue(s));
   }
-  // Mixes.
+  // Mixes: first those nothing in the new layout carries (an owner that is no longer a bus
+  // keeps its mix otherwise, and the gauge does not count it), then the wanted ones.
+  const std::vector<MixUse> uses = MixUses();
+  for (int n = 0; n < kMixLimit; ++n)
+    if (!KeptMix(page, n, uses)) PageInit_ResetMixAllPages(n);
   bool short_of_mixes = false;
-  const bool master_hidden = KindOf(kHiddenMaster) == stripkind::kMaster;
-  for (int s = 0; s < kBuilderStrips; ++s) {
-    const int k = KindOf(s);
-    if (k < 2 || k > 5) continue;
-    short_of_mixes |= !Builder_EnsureMix(s, kNone, Builder_GetRowCell(s, k, kNone) == kCellMix);
-    const int member_kind = k == stripkind::kMaster ? 7 : (k == stripkind::kMatrix ? -1 : 6);
-    if (member_kind < 0) continue;
-    for (int r = 0; r < kBuilderRows; ++r) {
-      if (BuilderRowTable[r].kind != member_kind) continue;
-      for (int l = 0; l < kBuilderStrips; ++l) {
-        if (st.map[l][r] == kCellDeployment)
-          short_of_mixes |= !Builder_EnsureMix(s, l, st.map[s][r] == kCellMix);
-        else if (member_kind == 7 && s == kHiddenMaster && master_hidden && Builder_IsSet(st.map[l][r]) && l != s)
-          short_of_mixes |= !Builder_EnsureMix(s, l, st.map[l][r] == kCellHiddenMaster);
-      }
-    }
-  }
+  for (const MixUse& u : uses) short_of_mixes |= !Builder_EnsureMix(u.owner, u.sub, u.wanted);
   for (int s = 0; s < kBuilderStrips; ++s) PageInit_CentreSendPansAllPages(s);
   State_Set(StateKey::LastInputStrip, kNone);
   State_Set(StateKey::LastAuxGroupStrip, kNone);
@@ -436,8 +511,9 @@ void Builder_ApplyConfiguration() {
   PageObj_Set(-2, objgroup::kStrips, kHiddenMaster, objfield::kStripKind, stripkind::kMaster);
   PageObj_Set(-2, objgroup::kStrips, kHiddenMaster, objfield::kStereoMember, kNone);
   Show_CreateMonitorMixes();
-  // A bus fader without its mix would pass unnoticed.
+  // Counted beforehand: a shortage here is a fault of the count.
   if (short_of_mixes) PlainMessage("NOT ENOUGH MIX RESOURCES FOR THIS CONFIGURATION");
+  return !short_of_mixes;
 }
 
 // ---- The cell action ----
@@ -734,10 +810,10 @@ int BuilderScreen_Leave() {
   } else if (st.modified) {
     if (!MsgBox_OkCancel("Modify fader's configuration", 1)) return 0;
   }
-  // Marked only once leaving is sure.
+  // A refused apply keeps the screen; the page group is marked only once leaving is sure.
+  if (st.modified && !Builder_ApplyConfiguration()) return 0;
   const int group = PageGroupOf(Sel_GetPage());
   ShowCfg_Set(ShowCfgKey::PageGroups, group, pgitem::kConfigured, 1);
-  if (st.modified) Builder_ApplyConfiguration();
   Objects_ReturnPcbPanel();
   Desk_SetCustomLabels(0);
   Desk_SetCustomLeds(0);

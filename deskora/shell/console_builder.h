@@ -52,8 +52,9 @@ void BuilderScreen_Register();
 void Builder_InitFaderMap(int console_type);
 // Completes the map: hidden strips, resource cells, labels; redraws the gauge.
 void Builder_ScanFaderKinds();
-// Writes the map into the page, the mixes and the console state.
-void Builder_ApplyConfiguration();
+// Writes the map into the page, the mixes and the console state. A map whose mixes the
+// page cannot give is refused whole, with a message: false, nothing changed.
+bool Builder_ApplyConfiguration();
 // The next builder entry applies the configuration and resets every strip on every page.
 void Builder_RequestApply();
 

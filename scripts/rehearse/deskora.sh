@@ -18,7 +18,7 @@ for a in "$@"; do
   if [ "$a" = "--fresh" ]; then fresh=1; else args+=("$a"); fi
 done
 bash scripts/deps.sh
-bash scripts/build.sh build
+bash scripts/build.sh build --target rehearsal
 root=$PWD/build/rehearsal
 if [ "$fresh" = 1 ]; then
   bash scripts/lay_run_tree.sh build "$root" --fresh

@@ -9,7 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 bash scripts/deps.sh
-bash scripts/build.sh build
+bash scripts/build.sh build --target rehearsal
 root=$PWD/build/rehearsal
 mkdir -p "$root/sim"
 cp -a build/dist/. "$root/"

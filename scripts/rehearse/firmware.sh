@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 bash scripts/deps.sh
-bash scripts/build.sh build
+bash scripts/build.sh build --target rehearsal
 tree=build/rehearsal
 mkdir -p "$tree"
 cp -a build/dist/. "$tree/"

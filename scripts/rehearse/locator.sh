@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 bash scripts/deps.sh
-bash scripts/build.sh build
+bash scripts/build.sh build --target rehearsal
 root=$PWD/build/rehearsal
 
 # The settings root of the rehearsal: $XDG_CONFIG_HOME/deskora, in the store's own format.

@@ -49,15 +49,16 @@ TEST_F(BuilderTest, ADirtyGridDoesNotReachAnApplyFromOutsideTheScreen) {
   EXPECT_GE(FindMix(83, 49), 0);
 }
 
-TEST_F(BuilderTest, AWantedMixThatCannotBeHadIsReported) {
+TEST_F(BuilderTest, AMixHeldByAStripThatIsNoLongerABusIsFreedForTheLayout) {
   for (int m = 10; m < 48; ++m) SetMix(m, 60, 255);
   BuilderScreen_Enter();
   plat::ui::TakeShownMessageBoxes();
   Builder_ActOnCell(10, 4);
   Builder_ScanFaderKinds();
-  Builder_ApplyConfiguration();
-  EXPECT_EQ(PlainTexts(), std::vector<std::string>{"NOT ENOUGH MIX RESOURCES FOR THIS CONFIGURATION"});
-  EXPECT_EQ(FindMix(10, 255), -1);
+  EXPECT_TRUE(Builder_ApplyConfiguration());
+  EXPECT_TRUE(PlainTexts().empty());
+  EXPECT_GE(FindMix(10, 255), 0);
+  EXPECT_EQ(FindMix(60, 255), -1);
 }
 
 TEST_F(BuilderTest, TheExternalMetersTakeTwoMixesOfTheMonitorStrip) {
