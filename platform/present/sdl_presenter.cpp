@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/present/layout.h"
@@ -104,6 +106,7 @@ bool SdlPresenter::Open(const PresenterOptions& o, std::string& error) {
   input_.Warp(GetCursorPos());
   Relayout();
   SDL_StartTextInput();
+  X11SurviveDisplayLoss(window_);
   open_ = true;
 
   // Keys already held when the program starts (F1 asks for a new show).
@@ -121,6 +124,8 @@ bool SdlPresenter::Open(const PresenterOptions& o, std::string& error) {
 
 void SdlPresenter::Close() {
   if (!open_.exchange(false)) return;
+  // A display that has gone has nothing left to free.
+  if (X11DisplayLost()) return;
   for (SDL_Cursor*& c : cursors_) {
     if (c) SDL_FreeCursor(c);
     c = nullptr;
@@ -169,7 +174,7 @@ void SdlPresenter::CloseMainWindow() {
 }
 
 void SdlPresenter::Pump() {
-  if (!open_) return;
+  if (!open_ || X11DisplayLost()) return;
   SDL_Event e;
   while (held_ ? (e = *held_, held_.reset(), true) : SDL_PollEvent(&e) == 1) {
     if (e.type == wake_event_) {
@@ -224,7 +229,7 @@ void SdlPresenter::MirrorState() {
 }
 
 void SdlPresenter::Present() {
-  if (!open_) return;
+  if (!open_ || X11DisplayLost()) return;
   const gfx::Image& screen = ComposeScreen();
   if (!shown_ || ScreenVersion() != shown_version_) pacer_.Changed();
   if (!pacer_.Due(sys::SteadyNow())) return;
@@ -285,6 +290,11 @@ void SdlPresenter::Show(const gfx::Image& screen) {
 
 void SdlPresenter::Wait(int timeout_ms) {
   if (!open_) return;
+  if (X11DisplayLost()) {
+    // No events come any more; the quit that the loss raised is on its way.
+    std::this_thread::sleep_for(std::chrono::milliseconds(timeout_ms < 0 ? 10 : std::min(timeout_ms, 10)));
+    return;
+  }
   const int present = pacer_.WaitMs(sys::SteadyNow());
   if (present >= 0 && (timeout_ms < 0 || present < timeout_ms)) timeout_ms = present;
   if (timeout_ms == 0 || held_) return;
@@ -300,7 +310,7 @@ void SdlPresenter::Wake() {
 }
 
 void SdlPresenter::WarpPointer(Point screen) {
-  if (!open_) return;
+  if (!open_ || X11DisplayLost()) return;
   input_.Warp(screen);
   if (input_.relative() || warp_refused_) return;
   const Point w = ScreenToWindow(input_.layout(), screen);

@@ -4,8 +4,30 @@
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
 
 namespace plat::ui::present {
+
+namespace {
+std::atomic<bool> g_display_lost{false};
+
+// Xlib's own ending would exit(1) here, inside a modal loop, without the quit's saves.
+void DisplayGone(Display*, void*) {
+  if (!g_display_lost.exchange(true)) ::kill(::getpid(), SIGHUP);
+}
+}  // namespace
+
+void X11SurviveDisplayLoss(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  XSetIOErrorExitHandler(info.info.x11.display, DisplayGone, nullptr);
+}
+
+bool X11DisplayLost() { return g_display_lost.load(); }
 
 std::vector<int> X11HeldKeys(SDL_Window* window) {
   std::vector<int> held;

@@ -12,4 +12,11 @@ namespace plat::ui::present {
 // Virtual key codes of the function and modifier keys held now; empty off X.
 std::vector<int> X11HeldKeys(SDL_Window* window);
 
+// From here on the X connection of the window ending (the server gone) no longer ends the
+// process inside whatever loop runs: the program gets a hang-up and quits its own way, and
+// every later call on the connection fails quietly. Nothing off X.
+void X11SurviveDisplayLoss(SDL_Window* window);
+// True once the window's display has gone.
+bool X11DisplayLost();
+
 }  // namespace plat::ui::present

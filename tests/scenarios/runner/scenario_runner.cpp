@@ -372,6 +372,8 @@ class Runner {
   }
 
   void X(const std::string& args) {
+    // Input to a program that has ended says so, not that xdotool failed.
+    if (!Alive()) Fail("deskora is not running (" + ExitText() + ")");
     const std::string full = "DISPLAY=" + display_ + " timeout 20 xdotool " + args + " >/dev/null 2>&1";
     if (std::system(full.c_str()) != 0) Fail("xdotool " + args + " failed");
   }
@@ -650,6 +652,12 @@ class Runner {
         Fail("expected exit code " + std::to_string(code) + ", found " + ExitText());
       return;
     }
+    if (what == "process") {  // expect process PATH running: a program of the run tree, started by deskora
+      if (arg(3) != "running") Fail("expect process PATH running");
+      const fs::path program = TreePath(arg(2));
+      if (!WaitFor([&] { return !TreeProcesses(program).empty(); }, Ms(5000))) Fail(arg(2) + " is not running");
+      return;
+    }
     if (what == "files") {  // expect files unchanged since NAME
       if (arg(2) != "unchanged" || arg(3) != "since") Fail("expect files unchanged since NAME");
       const auto it = marks_.find(arg(4));
@@ -807,6 +815,25 @@ class Runner {
       if (log.find(bad) != std::string::npos) Fail(std::string("deskora's log reports \"") + bad + "\"");
   }
 
+  // The processes running a program of this run tree (PATH, or any when empty), but deskora
+  // and the peers the runner started itself.
+  std::vector<pid_t> TreeProcesses(const fs::path& program = {}) const {
+    std::vector<pid_t> found;
+    std::error_code ec;
+    for (auto it = fs::directory_iterator("/proc", ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+      const std::string name = it->path().filename().string();
+      if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+      const pid_t pid = static_cast<pid_t>(std::stol(name));
+      if (pid == deskora_ || pid == surface_ || pid == midi_) continue;
+      std::error_code link_ec;
+      const fs::path exe = fs::read_symlink(it->path() / "exe", link_ec);
+      if (link_ec) continue;
+      const bool match = program.empty() ? exe.string().rfind(root_.string() + "/", 0) == 0 : exe == program;
+      if (match) found.push_back(pid);
+    }
+    return found;
+  }
+
   void StopAll() {
     control_.Close();
     if (Alive()) {
@@ -814,6 +841,9 @@ class Runner {
       ::waitpid(deskora_, nullptr, 0);
       exited_ = true;
     }
+    // What deskora started (the firmware loader on its hand-over) goes with the scenario.
+    if (!root_.empty())
+      for (pid_t pid : TreeProcesses()) ::kill(pid, SIGKILL);
     for (pid_t* p : {&surface_, &midi_, &xvfb_}) {
       if (*p > 0) {
         ::kill(*p, SIGTERM);
