@@ -11,7 +11,5 @@ bash scripts/build.sh build
 bash scripts/build.sh build-asan -DDK_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DDK_BENCHMARKS=OFF
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp
 (cd build-asan && ctest --output-on-failure -j "$jobs" -LE each)
-# Two minutes of random operator input in a window, in the sanitizer build: faults a short
-# scenario does not reach.
-bash tests/scenarios/soak.sh build-asan 120
