@@ -28,6 +28,28 @@ Image Noise(int w, int h, unsigned seed) {
   return img;
 }
 
+// What a window repaints when its source changed: the bounds of every differing pixel.
+TEST(Images, DifferingAreaBoundsEveryChangedPixel) {
+  const Image base = Noise(40, 30, 7);
+  struct Case {
+    std::vector<Point> changed;
+    Rect area;
+  } cases[] = {
+      {{}, Rect{}},
+      {{{0, 0}}, Rect{0, 0, 1, 1}},
+      {{{39, 29}}, Rect{39, 29, 40, 30}},
+      {{{5, 20}, {30, 3}}, Rect{5, 3, 31, 21}},
+      {{{12, 8}, {2, 9}, {20, 9}}, Rect{2, 8, 21, 10}},
+  };
+  for (const Case& c : cases) {
+    Image other = base;
+    for (Point p : c.changed) other.Set(p.x, p.y, ~other.At(p.x, p.y));
+    EXPECT_EQ(DifferingArea(base, other), c.area) << c.changed.size();
+    EXPECT_EQ(DifferingArea(other, base), c.area) << c.changed.size();
+  }
+  EXPECT_EQ(DifferingArea(base, Image(40, 31)), base.bounds()) << "sizes differ";
+}
+
 TEST(CanvasRules, RectangleLeavesItsRightAndBottomEdgesUnpainted) {
   Image img(30, 30, kPaper);
   Canvas c(img);
