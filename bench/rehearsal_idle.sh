@@ -29,6 +29,8 @@ rss_of() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status"; }
 load() { cut -d' ' -f1-3 /proc/loadavg; }
 ports() { "$root/simctl" board ports 2>/dev/null | awk '/^port_operations/ { print $2 }'; }
 now() { date +%s.%N; }
+# A sleep that a signal to this script interrupts at once.
+nap() { sleep "$1" & wait $!; }
 
 # A rehearsal still running when this script ends (interrupted) is stopped with it.
 rehearsal=""
@@ -56,7 +58,7 @@ run() {  # run MODE: one rehearsal, its figures
     pid=$(pgrep -P "$rehearsal" -x deskora || true)
     [ -n "$pid" ] && break
     kill -0 "$rehearsal" 2>/dev/null || break
-    sleep 0.1
+    nap 0.1
   done
   if [ -z "$pid" ]; then
     echo "$mode: deskora did not start:" >&2
@@ -65,7 +67,7 @@ run() {  # run MODE: one rehearsal, its figures
     return 1
   fi
   start=$(now)
-  until_second() { sleep "$(awk -v s="$start" -v t="$1" -v n="$(now)" 'BEGIN { d = s + t - n; print (d > 0 ? d : 0) }')"; }
+  until_second() { nap "$(awk -v s="$start" -v t="$1" -v n="$(now)" 'BEGIN { d = s + t - n; print (d > 0 ? d : 0) }')"; }
 
   local m
   # Events in time order: the measurement's start and end, and the memory marks.
