@@ -19,7 +19,8 @@ class XImage(ctypes.Structure):
                 ("bits_per_pixel", ctypes.c_int)]
 
 
-def main():
+def open_display():
+    """The X library, the display, and its width and height."""
     x = ctypes.CDLL(ctypes.util.find_library("X11"))
     x.XOpenDisplay.restype = ctypes.c_void_p
     x.XDefaultRootWindow.restype = ctypes.c_ulong
@@ -32,13 +33,29 @@ def main():
     d = x.XOpenDisplay(None)
     if not d:
         sys.exit("no display")
-    w, h = x.XDisplayWidth(d, 0), x.XDisplayHeight(d, 0)
-    img = x.XGetImage(d, x.XDefaultRootWindow(d), 0, 0, w, h, 0xFFFFFFFF, 2).contents
+    return x, d, x.XDisplayWidth(d, 0), x.XDisplayHeight(d, 0)
+
+
+def grab(x, d, w, h):
+    """The root window's pixels (BGRX), and the bytes of a row."""
+    ptr = x.XGetImage(d, x.XDefaultRootWindow(d), 0, 0, w, h, 0xFFFFFFFF, 2)
+    img = ptr.contents
     if img.bits_per_pixel != 32:
         sys.exit("only 32-bit displays")
+    data = ctypes.string_at(ctypes.addressof(img.data.contents), img.bytes_per_line * h)
+    stride = img.bytes_per_line
+    libc = ctypes.CDLL(None)  # XDestroyImage is a macro: free what XGetImage allocated
+    libc.free(ctypes.cast(img.data, ctypes.c_void_p))
+    libc.free(ctypes.cast(ptr, ctypes.c_void_p))
+    return data, stride
+
+
+def main():
+    x, d, w, h = open_display()
+    data, stride = grab(x, d, w, h)
     raw = bytearray()
     for row in range(h):
-        line = ctypes.string_at(ctypes.addressof(img.data.contents) + row * img.bytes_per_line, w * 4)
+        line = data[row * stride:row * stride + w * 4]
         raw.append(0)
         for i in range(0, len(line), 4):
             raw += bytes((line[i + 2], line[i + 1], line[i]))
