@@ -22,17 +22,25 @@ Rect DifferingArea(const Image& a, const Image& b) {
   while (top < bottom && same(top)) ++top;
   if (top == bottom) return Rect{};
   while (same(bottom - 1)) --bottom;
+  // Each row widens the bounds only where the part outside them differs (compared whole
+  // first, which is fast), so that a band of rows costs little more than comparing it.
+  const auto same_span = [](const std::uint32_t* p, const std::uint32_t* q, int from, int to) {
+    return from >= to || std::memcmp(p + from, q + from, sizeof(std::uint32_t) * (to - from)) == 0;
+  };
   int left = w, right = 0;
   for (int y = top; y < bottom; ++y) {
     const std::uint32_t* p = a.Row(y);
     const std::uint32_t* q = b.Row(y);
-    int x = 0;
-    while (x < left && p[x] == q[x]) ++x;
-    left = std::min(left, x);
-    if (x == w) continue;  // this row is the same
-    int r = w;
-    while (r > right && p[r - 1] == q[r - 1]) --r;
-    right = std::max(right, r);
+    if (!same_span(p, q, 0, left)) {
+      int x = 0;
+      while (p[x] == q[x]) ++x;
+      left = x;
+    }
+    if (!same_span(p, q, std::max(right, left), w)) {
+      int r = w;
+      while (p[r - 1] == q[r - 1]) --r;
+      right = r;
+    }
   }
   return Rect{left, top, right, bottom};
 }

@@ -48,6 +48,21 @@ TEST(Images, DifferingAreaBoundsEveryChangedPixel) {
     EXPECT_EQ(DifferingArea(other, base), c.area) << c.changed.size();
   }
   EXPECT_EQ(DifferingArea(base, Image(40, 31)), base.bounds()) << "sizes differ";
+  // Scattered changes, against the bounds counted pixel by pixel.
+  std::mt19937 rng(3);
+  for (int round = 0; round < 50; ++round) {
+    Image other = base;
+    Rect expected;
+    for (int n = static_cast<int>(rng() % 6); n > 0; --n) {
+      const int x = static_cast<int>(rng() % 40), y = static_cast<int>(rng() % 30);
+      other.Set(x, y, ~base.At(x, y));  // changed, even when drawn twice
+      const Rect pixel{x, y, x + 1, y + 1};
+      expected = expected.Empty() ? pixel
+                                  : Rect{std::min(expected.left, x), std::min(expected.top, y),
+                                         std::max(expected.right, x + 1), std::max(expected.bottom, y + 1)};
+    }
+    EXPECT_EQ(DifferingArea(base, other), expected) << round;
+  }
 }
 
 TEST(CanvasRules, RectangleLeavesItsRightAndBottomEdgesUnpainted) {
