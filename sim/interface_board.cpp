@@ -238,7 +238,7 @@ void InterfaceBoard::BoardWrite(int rack, std::uint8_t target) {
     dsp_.BoardWrite(1, target, latch0_);
     if (Logging())
       Log("partner board write " + std::to_string(slot) + "." + std::to_string(channel) + " = " +
-        std::to_string(latch0_));
+          std::to_string(latch0_));
     return;
   }
   if (slot >= 8) {
@@ -266,7 +266,7 @@ void InterfaceBoard::BoardWrite(int rack, std::uint8_t target) {
   dsp_.BoardWrite(0, target, latch0_);
   if (Logging())
     Log("board write " + std::to_string(slot) + "." + std::to_string(channel) + " = " +
-      std::to_string(latch0_));
+        std::to_string(latch0_));
 }
 
 // ---- Layer C ----
@@ -501,7 +501,7 @@ void InterfaceBoard::RunDspInfo(const std::vector<std::uint8_t>& bytes) {
   const int start = (bytes[2] & 15) * 8;
   if (Logging())
     Log("dsp info kind " + std::to_string(kind) + " start " + std::to_string(start) + " count " +
-      std::to_string(count));
+        std::to_string(count));
   if (bytes[3] != Sum7(bytes.data(), 3)) {
     SetErrorReply(0xF1);
     return;
