@@ -32,13 +32,22 @@ now() { date +%s.%N; }
 # A sleep that a signal to this script interrupts at once.
 nap() { sleep "$1" & wait $!; }
 
-# A rehearsal still running when this script ends (interrupted) is stopped with it.
+# A rehearsal still running when this script ends (interrupted) is stopped with it. deskora
+# quits through its main loop, which may ask to save a page the meters' gain reduction has
+# changed: with nobody to answer, it is killed after a while.
 rehearsal=""
+deskora=""
 stop_rehearsal() {
   [ -n "$rehearsal" ] || return 0
   kill -TERM "$rehearsal" 2>/dev/null || true
+  for _ in $(seq 100); do
+    [ -n "$deskora" ] && kill -0 "$deskora" 2>/dev/null || break
+    nap 0.1
+  done
+  [ -n "$deskora" ] && kill -KILL "$deskora" 2>/dev/null
   wait "$rehearsal" 2>/dev/null || true
   rehearsal=""
+  deskora=""
 }
 trap stop_rehearsal EXIT
 trap 'exit 130' INT TERM
@@ -56,6 +65,7 @@ run() {  # run MODE: one rehearsal, its figures
   # The rehearsal may build first; the clock starts when deskora does.
   for _ in $(seq 6000); do
     pid=$(pgrep -P "$rehearsal" -x deskora || true)
+    deskora=$pid
     [ -n "$pid" ] && break
     kill -0 "$rehearsal" 2>/dev/null || break
     nap 0.1

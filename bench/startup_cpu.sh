@@ -18,15 +18,24 @@ fi
 rehearse=${REHEARSE:-bash scripts/rehearse.sh}
 log=$(mktemp)
 rehearsal=""
+pid=""
+# deskora may ask to save a page as it quits: with nobody to answer, it is killed after a while.
 stop() {
-  [ -n "$rehearsal" ] && kill -TERM "$rehearsal" 2>/dev/null && wait "$rehearsal" 2>/dev/null
+  if [ -n "$rehearsal" ]; then
+    kill -TERM "$rehearsal" 2>/dev/null || true
+    for _ in $(seq 100); do
+      [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null
+    wait "$rehearsal" 2>/dev/null || true
+  fi
   rm -f "$log"
 }
 trap stop EXIT
 trap 'exit 130' INT TERM
 DESKORA_PRESENTER=sdl $rehearse >"$log" 2>&1 &
 rehearsal=$!
-pid=""
 for _ in $(seq 60000); do
   pid=$(pgrep -P "$rehearsal" -x deskora || true)
   [ -n "$pid" ] && break
