@@ -27,7 +27,8 @@ ticks=$(getconf CLK_TCK)
 cpu_of() { awk -v t="$ticks" '{ print ($14 + $15) / t }' "/proc/$1/stat"; }
 rss_of() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status"; }
 load() { cut -d' ' -f1-3 /proc/loadavg; }
-ports() { "$root/simctl" board ports 2>/dev/null | awk '/^port_operations/ { print $2 }'; }
+# Empty when the board does not answer (a simulator without the count).
+ports() { { "$root/simctl" board ports 2>/dev/null || true; } | awk '/^port_operations/ { print $2 }'; }
 now() { date +%s.%N; }
 # A sleep that a signal to this script interrupts at once.
 nap() { sleep "$1" & wait $!; }
@@ -94,8 +95,9 @@ run() {  # run MODE: one rehearsal, its figures
         c1=$(cpu_of "$pid"); p1=$(ports); t1=$(now); l1=$(load)
         awk -v m="$mode" -v c0="$c0" -v c1="$c1" -v t0="$t0" -v t1="$t1" -v p0="${p0:-0}" \
             -v p1="${p1:-0}" -v l0="$l0" -v l1="$l1" 'BEGIN {
-          printf "%-8s idle: %.4f CPU seconds per second (%.2f s of CPU in %.1f s), %.0f port operations a second; load %s -> %s\n",
-            m, (c1 - c0) / (t1 - t0), c1 - c0, t1 - t0, (p1 - p0) / (t1 - t0), l0, l1 }'
+          ops = p1 > 0 ? sprintf("%.0f", (p1 - p0) / (t1 - t0)) : "unknown"
+          printf "%-8s idle: %.4f CPU seconds per second (%.2f s of CPU in %.1f s), %s port operations a second; load %s -> %s\n",
+            m, (c1 - c0) / (t1 - t0), c1 - c0, t1 - t0, ops, l0, l1 }'
         ;;
       rss) printf '%-8s resident at %4d s: %6d kB; load %s\n' "$mode" "$at" "$(rss_of "$pid")" "$(load)" ;;
     esac
