@@ -45,7 +45,7 @@ stop_rehearsal() {
     [ -n "$deskora" ] && kill -0 "$deskora" 2>/dev/null || break
     nap 0.1
   done
-  [ -n "$deskora" ] && kill -KILL "$deskora" 2>/dev/null
+  if [ -n "$deskora" ]; then kill -KILL "$deskora" 2>/dev/null || true; fi
   wait "$rehearsal" 2>/dev/null || true
   rehearsal=""
   deskora=""

@@ -27,7 +27,7 @@ stop() {
       [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null || break
       sleep 0.1
     done
-    [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null
+    if [ -n "$pid" ]; then kill -KILL "$pid" 2>/dev/null || true; fi
     wait "$rehearsal" 2>/dev/null || true
   fi
   rm -f "$log"
