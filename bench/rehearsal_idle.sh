@@ -10,8 +10,8 @@
 #     last one), and the load average of the machine beside each figure.
 #   bash bench/rehearsal_idle.sh [WARMUP] [MEASURE] [MARKS] [headless|window|both]
 # Defaults: 60 60 60,600 both. A short look: bash bench/rehearsal_idle.sh 10 10 10,30 headless
-# It uses build/ (built by scripts/rehearse.sh when stale) and build/rehearsal/; REHEARSE, when
-# set, is the command that starts the rehearsal instead (one that starts deskora as its child).
+# It uses build/ (built by scripts/rehearse.sh when stale) and build/rehearsal/; REHEARSE: see
+# bench/rehearsal_run.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 warmup=${1:-60}
@@ -21,7 +21,7 @@ modes=${4:-both}
 [ "$modes" = both ] && modes="headless window"
 IFS=, read -r -a mark_list <<<"$marks"
 root=$PWD/build/rehearsal
-rehearse=${REHEARSE:-bash scripts/rehearse.sh}
+. bench/rehearsal_run.sh
 
 ticks=$(getconf CLK_TCK)
 cpu_of() { awk -v t="$ticks" '{ print ($14 + $15) / t }' "/proc/$1/stat"; }
@@ -30,53 +30,15 @@ load() { cut -d' ' -f1-3 /proc/loadavg; }
 # Empty when the board does not answer (a simulator without the count).
 ports() { { "$root/simctl" board ports 2>/dev/null || true; } | awk '/^port_operations/ { print $2 }'; }
 now() { date +%s.%N; }
-# A sleep that a signal to this script interrupts at once.
-nap() { sleep "$1" & wait $!; }
-
-# A rehearsal still running when this script ends (interrupted) is stopped with it. deskora
-# quits through its main loop, which may ask to save a page the meters' gain reduction has
-# changed: with nobody to answer, it is killed after a while.
-rehearsal=""
-deskora=""
-stop_rehearsal() {
-  [ -n "$rehearsal" ] || return 0
-  kill -TERM "$rehearsal" 2>/dev/null || true
-  for _ in $(seq 100); do
-    [ -n "$deskora" ] && kill -0 "$deskora" 2>/dev/null || break
-    nap 0.1
-  done
-  if [ -n "$deskora" ]; then kill -KILL "$deskora" 2>/dev/null || true; fi
-  wait "$rehearsal" 2>/dev/null || true
-  rehearsal=""
-  deskora=""
-}
-trap stop_rehearsal EXIT
-trap 'exit 130' INT TERM
 
 run() {  # run MODE: one rehearsal, its figures
   local mode=$1 log
   log=$(mktemp)
-  if [ "$mode" = headless ]; then
-    env -u DISPLAY -u WAYLAND_DISPLAY DESKORA_PRESENTER=headless $rehearse >"$log" 2>&1 &
-  else
-    DESKORA_PRESENTER=sdl $rehearse >"$log" 2>&1 &
-  fi
-  rehearsal=$!
-  local pid="" start
-  # The rehearsal may build first; the clock starts when deskora does.
-  for _ in $(seq 6000); do
-    pid=$(pgrep -P "$rehearsal" -x deskora || true)
-    deskora=$pid
-    [ -n "$pid" ] && break
-    kill -0 "$rehearsal" 2>/dev/null || break
-    nap 0.1
-  done
-  if [ -z "$pid" ]; then
-    echo "$mode: deskora did not start:" >&2
-    cat "$log" >&2
-    rm -f "$log"
-    return 1
-  fi
+  local presenter=(DESKORA_PRESENTER=sdl)
+  [ "$mode" = headless ] && presenter=(-u DISPLAY -u WAYLAND_DISPLAY DESKORA_PRESENTER=headless)
+  start_rehearsal "$log" "${presenter[@]}" || { rm -f "$log"; return 1; }
+  # The clock starts when deskora does.
+  local pid=$deskora start
   start=$(now)
   until_second() { nap "$(awk -v s="$start" -v t="$1" -v n="$(now)" 'BEGIN { d = s + t - n; print (d > 0 ? d : 0) }')"; }
 
