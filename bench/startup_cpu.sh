@@ -3,11 +3,11 @@
 # there is none), watches the display, and prints the wall time and the CPU seconds deskora
 # used from its exec to its first complete screen (goal: under 1 s of CPU), with the load.
 #   bash bench/startup_cpu.sh [SPAN] [POLL]
-# SPAN (default 40) is how long the display is watched: the screen at its end is the complete
+# SPAN (default 90) is how long the display is watched: the screen at its end is the complete
 # one. POLL (default 0.1) is the seconds between looks. REHEARSE: see bench/rehearsal_run.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-span=${1:-40}
+span=${1:-90}
 poll=${2:-0.1}
 if [ -z "${DISPLAY:-}" ]; then
   command -v xvfb-run >/dev/null || { echo "no display and no xvfb-run" >&2; exit 1; }

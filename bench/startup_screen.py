@@ -4,7 +4,8 @@
 Run by bench/startup_cpu.sh on a virtual display. Polls the display every POLL seconds for SPAN
 seconds while deskora (PID) starts, keeping per frame a hash of each 16 x 16 tile, deskora's CPU
 seconds so far and the wall time since its exec. The complete screen is the last frame, less the
-tiles that still move at the end (meters, the clock); the figure is the first frame that matches it.
+tiles that move by themselves at the end (meters, the clock); the figure is the first frame that
+matches it.
 
 Usage: startup_screen.py PID SPAN POLL   (DISPLAY from the environment)
 """
@@ -52,8 +53,9 @@ def main():
         frames.append((age, cpu, tiles(x, d, w, h)))
         time.sleep(poll)
     last = frames[-1][2]
-    # Tiles that still change over the last few frames move by themselves (meters, clocks).
-    moving = {i for f in frames[-4:-1] for i, v in enumerate(f[2]) if v != last[i]}
+    # Tiles that change in the last third of the span move by themselves (meters, the clock,
+    # peak holds): the span must outlast the start-up by that much.
+    moving = {i for f in frames[-max(2, len(frames) // 3):-1] for i, v in enumerate(f[2]) if v != last[i]}
     still = [i for i in range(len(last)) if i not in moving]
     for age, cpu, t in frames:
         if all(t[i] == last[i] for i in still):
