@@ -1,6 +1,5 @@
-// The program entry: idle priority, the main window, the marker of the console PC, the
+// The program entry: the main window, the marker of the console PC, the
 // screen images, the start-up, then the main loop until quit.
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -28,7 +27,6 @@
 #include "deskora/windows/playlist_settings.h"
 #include "deskora/windows/text_entry.h"
 #include "platform/sys/named_lock.h"
-#include "platform/sys/process.h"
 #include "platform/present/present.h"
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
@@ -51,8 +49,8 @@ int main(int argc, char** argv) {
   if (!instance.ok()) std::fprintf(stderr, "deskora: %s; going on without the lock\n", instance.error().c_str());
   // Saves killed half-way leave their temporaries; only the lock's holder may clear them.
   Files_RemoveLeftTemporaries();
-  // Running at normal priority is no reason not to start.
-  if (const auto s = plat::sys::SetIdlePriority(); !s.ok()) std::fprintf(stderr, "deskora: %s\n", s.error().c_str());
+  // Left at normal priority: the main loop waits when idle, and at idle priority a loaded
+  // machine starves the console's screen and keys.
   plat::ui::SetExceptionReporter([](const std::string& what) { plat::ui::ShowException(what); });
   // A window on the display when there is one, else headless on the stored show.
   plat::ui::StartPresenter();

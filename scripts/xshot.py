@@ -1,8 +1,7 @@
 #!/usr/bin/env python3
 """Saves the X display's root window as a PNG (a look at the program under Xvfb).
 
-Usage: xshot.py OUT.png [X Y W H]   (DISPLAY from the environment; a region of the root
-window when given, for example a program's window from `xdotool getwindowgeometry`)
+Usage: xshot.py OUT.png [X Y W H]   (DISPLAY from the environment; a region of it)
 """
 import ctypes
 import ctypes.util
@@ -20,7 +19,8 @@ class XImage(ctypes.Structure):
                 ("bits_per_pixel", ctypes.c_int)]
 
 
-def main():
+def open_display():
+    """The X library, the display, and its width and height."""
     x = ctypes.CDLL(ctypes.util.find_library("X11"))
     x.XOpenDisplay.restype = ctypes.c_void_p
     x.XDefaultRootWindow.restype = ctypes.c_ulong
@@ -33,16 +33,32 @@ def main():
     d = x.XOpenDisplay(None)
     if not d:
         sys.exit("no display")
-    left, top = 0, 0
-    w, h = x.XDisplayWidth(d, 0), x.XDisplayHeight(d, 0)
-    if len(sys.argv) == 6:
-        left, top, w, h = (int(v) for v in sys.argv[2:6])
-    img = x.XGetImage(d, x.XDefaultRootWindow(d), left, top, w, h, 0xFFFFFFFF, 2).contents
+    return x, d, x.XDisplayWidth(d, 0), x.XDisplayHeight(d, 0)
+
+
+def grab(x, d, w, h, left=0, top=0):
+    """The root window's pixels (BGRX), and the bytes of a row."""
+    ptr = x.XGetImage(d, x.XDefaultRootWindow(d), left, top, w, h, 0xFFFFFFFF, 2)
+    img = ptr.contents
     if img.bits_per_pixel != 32:
         sys.exit("only 32-bit displays")
+    data = ctypes.string_at(ctypes.addressof(img.data.contents), img.bytes_per_line * h)
+    stride = img.bytes_per_line
+    libc = ctypes.CDLL(None)  # XDestroyImage is a macro: free what XGetImage allocated
+    libc.free(ctypes.cast(img.data, ctypes.c_void_p))
+    libc.free(ctypes.cast(ptr, ctypes.c_void_p))
+    return data, stride
+
+
+def main():
+    x, d, w, h = open_display()
+    left, top = 0, 0
+    if len(sys.argv) == 6:
+        left, top, w, h = (int(v) for v in sys.argv[2:6])
+    data, stride = grab(x, d, w, h, left, top)
     raw = bytearray()
     for row in range(h):
-        line = ctypes.string_at(ctypes.addressof(img.data.contents) + row * img.bytes_per_line, w * 4)
+        line = data[row * stride:row * stride + w * 4]
         raw.append(0)
         for i in range(0, len(line), 4):
             raw += bytes((line[i + 2], line[i + 1], line[i]))

@@ -344,6 +344,7 @@ void InterfaceBoard::Apply(const std::string& lines) {
   config_ = Parse(lines, config_);
   resends_left_ = config_.faults.resend;
   probe_reads_ = config_.faults.probe_miss;
+  SpreadHistorySetting();
   if (was_present && !config_.present) SwitchOff();
 }
 

@@ -57,7 +57,7 @@ void DspRecorder::ClearHistory() {
 }
 
 void DspRecorder::StreamByte(std::uint8_t value) {
-  stream_.push_back(value);
+  if (keep_history_) stream_.push_back(value);
   ++state_.stream_bytes;
   if (!pending_.empty()) {
     const std::uint8_t header = pending_[0];
@@ -113,7 +113,7 @@ void DspRecorder::Finish() {
   DspCommand command{pending_[0], {pending_.begin() + 1, pending_.end()}};
   pending_.clear();
   Apply(command);
-  commands_.push_back(std::move(command));
+  if (keep_history_) commands_.push_back(std::move(command));
 }
 
 DspState DspRecorder::Settled() const {

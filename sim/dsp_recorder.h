@@ -89,6 +89,8 @@ class DspRecorder {
   const std::vector<DspCommand>& commands() const { return commands_; }
   // Forgets the history (stream, commands); the DSP's state stays.
   void ClearHistory();
+  // Without a history the recorder keeps only the state (the default keeps both).
+  void KeepHistory(bool keep) { keep_history_ = keep; }
 
   // The state as text, one item a line. `board_types` tells the kind of each local and
   // partner slot (types as IoBoard) so that board writes read as what they set.
@@ -110,6 +112,7 @@ class DspRecorder {
   std::vector<std::uint8_t> pending_;
   bool skipping_ = false;  // after an error, until the next header
   bool monitor_first_ = true;
+  bool keep_history_ = true;
   std::vector<std::string> log_;
 };
 

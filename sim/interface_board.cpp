@@ -42,6 +42,13 @@ Config::Config() {
 InterfaceBoard::InterfaceBoard(Config config) : config_(std::move(config)) {
   resends_left_ = config_.faults.resend;
   probe_reads_ = config_.faults.probe_miss;
+  SpreadHistorySetting();
+}
+
+void InterfaceBoard::SpreadHistorySetting() {
+  dsp_.KeepHistory(Logging());
+  for (EsDevice& d : config_.ethersound.devices)
+    if (d.nex) d.nex->keep_packets = config_.keep_history;
 }
 
 void InterfaceBoard::SwitchOff() {
@@ -68,8 +75,12 @@ void InterfaceBoard::ClearInspection() {
   port_operations_ = 0;
 }
 
+void InterfaceBoard::Record(Command command) {
+  if (config_.keep_history) commands_.push_back(std::move(command));
+}
+
 void InterfaceBoard::Log(const std::string& line) {
-  log_.push_back(line);
+  if (config_.keep_history) log_.push_back(line);
   if (!config_.log_path.empty()) {
     std::ofstream out(config_.log_path, std::ios::app);
     out << line << '\n';
@@ -165,7 +176,7 @@ std::uint8_t InterfaceBoard::Execute(std::uint8_t v, int address) {
       reply_phase_ = 0;
       return reply_byte_ >> 4;
     case 6:
-      Log("monitor " + std::to_string(v));
+      if (Logging()) Log("monitor " + std::to_string(v));
       dsp_.MonitorWrite(v);
       return 0;
     case 7:
@@ -225,8 +236,9 @@ void InterfaceBoard::BoardWrite(int rack, std::uint8_t target) {
   if (rack == 1) {
     if (config_.partner == Partner::None) return;
     dsp_.BoardWrite(1, target, latch0_);
-    Log("partner board write " + std::to_string(slot) + "." + std::to_string(channel) + " = " +
-        std::to_string(latch0_));
+    if (Logging())
+      Log("partner board write " + std::to_string(slot) + "." + std::to_string(channel) + " = " +
+          std::to_string(latch0_));
     return;
   }
   if (slot >= 8) {
@@ -252,8 +264,9 @@ void InterfaceBoard::BoardWrite(int rack, std::uint8_t target) {
   // An analogue board takes any value as its setting, the query codes too.
   if (query && board.type != 1 && board.type != 2) return;
   dsp_.BoardWrite(0, target, latch0_);
-  Log("board write " + std::to_string(slot) + "." + std::to_string(channel) + " = " +
-      std::to_string(latch0_));
+  if (Logging())
+    Log("board write " + std::to_string(slot) + "." + std::to_string(channel) + " = " +
+        std::to_string(latch0_));
 }
 
 // ---- Layer C ----
@@ -356,7 +369,7 @@ void InterfaceBoard::Close() {
   short_reply_ = 0;
   short_queue_.clear();
   full_reply_.clear();
-  commands_.push_back({Command::Close, {}, true});
+  Record({Command::Close, {}, true});
   mode_ = Mode::Command;
 }
 
@@ -404,8 +417,8 @@ void InterfaceBoard::RunFramed(const std::vector<std::uint8_t>& raw, bool sum_ok
       command.bytes.push_back(static_cast<std::uint8_t>(raw[i] - 1));
     }
   }
-  commands_.push_back(command);
-  Log("frame " + Hex(command.bytes) + (sum_ok ? "" : " (bad sum)"));
+  if (Logging()) Log("frame " + Hex(command.bytes) + (sum_ok ? "" : " (bad sum)"));
+  Record(std::move(command));
   if (!sum_ok) {
     SetShortReply(255);
     SetErrorReply(0xF1);
@@ -435,8 +448,8 @@ void InterfaceBoard::RunFramed(const std::vector<std::uint8_t>& raw, bool sum_ok
 }
 
 void InterfaceBoard::RunConfirmed(const std::vector<std::uint8_t>& bytes) {
-  commands_.push_back({Command::Confirmed, bytes, true});
-  Log("confirmed " + Hex(bytes));
+  Record({Command::Confirmed, bytes, true});
+  if (Logging()) Log("confirmed " + Hex(bytes));
   full_reply_.clear();
   if (resends_left_ != 0) {
     if (resends_left_ > 0) --resends_left_;
@@ -467,7 +480,7 @@ void InterfaceBoard::RunConfirmed(const std::vector<std::uint8_t>& bytes) {
     Log("input boundary " + std::to_string(boundary_));
     SetShortReply(253);
   } else if (command == 0xF6 && n == 3 && address == 0x41) {
-    sync_values_.push_back(bytes[2]);
+    if (config_.keep_history) sync_values_.push_back(bytes[2]);
     SetShortReply(config_.dsp.sync_reply);
   } else if (command == 0xFC && (n == 4 || n == 43)) {
     if (n == 43) dsp_.Block(bytes);
@@ -482,12 +495,13 @@ void InterfaceBoard::RunConfirmed(const std::vector<std::uint8_t>& bytes) {
 }
 
 void InterfaceBoard::RunDspInfo(const std::vector<std::uint8_t>& bytes) {
-  commands_.push_back({Command::DspInfo, bytes, true});
+  Record({Command::DspInfo, bytes, true});
   const int count = (bytes[1] & 0x3F) * 8;
   const int kind = bytes[2] >> 4;
   const int start = (bytes[2] & 15) * 8;
-  Log("dsp info kind " + std::to_string(kind) + " start " + std::to_string(start) + " count " +
-      std::to_string(count));
+  if (Logging())
+    Log("dsp info kind " + std::to_string(kind) + " start " + std::to_string(start) + " count " +
+        std::to_string(count));
   if (bytes[3] != Sum7(bytes.data(), 3)) {
     SetErrorReply(0xF1);
     return;
@@ -522,8 +536,8 @@ void InterfaceBoard::RunEtherSound(const std::vector<std::uint8_t>& bytes) {
   // 0xF7, header, escaped bytes, sum, 0xEF
   const std::size_t n = bytes.size();
   const bool sum_ok = n >= 4 && bytes[n - 2] == Sum7(bytes.data(), n - 2);
-  commands_.push_back({Command::EtherSound, bytes, sum_ok});
-  Log("ethersound " + Hex(bytes) + (sum_ok ? "" : " (bad sum)"));
+  Record({Command::EtherSound, bytes, sum_ok});
+  if (Logging()) Log("ethersound " + Hex(bytes) + (sum_ok ? "" : " (bad sum)"));
   if (!sum_ok) {
     SetErrorReply(0xF1);
     return;
@@ -544,7 +558,8 @@ void InterfaceBoard::RunEtherSound(const std::vector<std::uint8_t>& bytes) {
   auto& network = config_.ethersound;
   network.log.clear();
   const auto answers = network.Run(bytes[1], values);
-  for (const std::string& line : network.log) Log("ethersound: " + line);
+  if (Logging())
+    for (const std::string& line : network.log) Log("ethersound: " + line);
   network.log.clear();
   if (!answers) {
     SetErrorReply(0xFD);
@@ -572,6 +587,11 @@ void InterfaceBoard::DrainDspLog() {
     } else {
       Log("dsp command " + std::to_string(command.header) + ": " + Hex(command.data));
     }
+  }
+  // Logged to the file only: the commands need not stay.
+  if (!config_.keep_history) {
+    dsp_.ClearHistory();
+    logged_dsp_commands_ = 0;
   }
 }
 

@@ -89,6 +89,10 @@ struct Config {
   std::array<EffectsBoard, 8> effects;  // effects boards of the local rack, by slot
   EtherSoundNetwork ethersound;  // no local device: EtherSound requests get an error reply
   std::string log_path;     // inspection log file, appended; empty = in memory only
+  // The inspection history (log lines, commands, the DSP stream and its commands, sync
+  // values) kept in memory for a test to read. A board loaded into a running program keeps
+  // none: the history grows with every pass. The DSP state and the counts stay either way.
+  bool keep_history = true;
   std::string control_socket;  // socket file of the control tool (io32sim.so); empty: none
 
   Config();
@@ -168,6 +172,11 @@ class InterfaceBoard {
   void SetFullReply(const std::vector<std::vector<int>>& items);
   void SetErrorReply(std::uint8_t code);
   void Log(const std::string& line);
+  // Whether a log line goes anywhere (memory or the log file): callers skip building it.
+  bool Logging() const { return config_.keep_history || !config_.log_path.empty(); }
+  void Record(Command command);
+  // Hands the history setting to the parts that keep their own (DSP recorder, remote boards).
+  void SpreadHistorySetting();
 
   Config config_;
   // Layer A

@@ -3,7 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -17,14 +17,23 @@
 struct Io32Sim_Board {
   sim::InterfaceBoard board;
   int listener = -1;  // the control tool's socket, when the configuration names one
-  std::chrono::steady_clock::time_point next_poll{};
+  long next_poll_ms = 0;
 };
 
 namespace {
 
 // The control tool is looked at during port calls, no more often than this: the board
 // stays passive (no thread of its own).
-constexpr auto kPollInterval = std::chrono::milliseconds(10);
+constexpr long kPollIntervalMs = 10;
+
+// The coarse clock (a few ms of resolution) is enough for the interval, and reading it costs
+// little: deskora makes some hundred thousand port calls a second, and the precise clock
+// read on each cost more than the board's own work.
+long CoarseNowMs() {
+  timespec t{};
+  ::clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+  return static_cast<long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
 
 void Tell(const std::string& text, char* error, std::int32_t error_size) {
   if (!error || error_size <= 0) return;
@@ -33,9 +42,11 @@ void Tell(const std::string& text, char* error, std::int32_t error_size) {
   error[n] = '\0';
 }
 
-// "dump" answers the DSP board's state; any other line is configuration for the board.
+// "dump" answers the DSP board's state, "ports" the port operations counted so far (the
+// idle script's traffic figure); any other line is configuration for the board.
 std::string Answer(sim::InterfaceBoard& board, const std::string& line) {
   if (line == "dump") return board.DspDump();
+  if (line == "ports") return "port_operations " + std::to_string(board.port_operations()) + "\n";
   try {
     board.Apply(line);
     return "ok\n";
@@ -46,9 +57,9 @@ std::string Answer(sim::InterfaceBoard& board, const std::string& line) {
 
 void Poll(Io32Sim_Board* b) {
   if (b->listener < 0) return;
-  const auto now = std::chrono::steady_clock::now();
-  if (now < b->next_poll) return;
-  b->next_poll = now + kPollInterval;
+  const long now = CoarseNowMs();
+  if (now < b->next_poll_ms) return;
+  b->next_poll_ms = now + kPollIntervalMs;
   while (sim::ServeOne(b->listener, [&](const std::string& line) { return Answer(b->board, line); })) {
   }
 }
@@ -63,7 +74,10 @@ IO32SIM_EXPORT Io32Sim_Board* Io32Sim_Open(const char* config, char* error,
     return nullptr;
   }
   try {
-    auto* b = new Io32Sim_Board{sim::InterfaceBoard(sim::InterfaceBoard::ParseFile(config))};
+    sim::Config parsed = sim::InterfaceBoard::ParseFile(config);
+    // In a running program nobody reads the history; kept, it grows with every pass.
+    parsed.keep_history = false;
+    auto* b = new Io32Sim_Board{sim::InterfaceBoard(std::move(parsed))};
     if (const std::string& path = b->board.config().control_socket; !path.empty()) {
       std::string why;
       b->listener = sim::ListenLocal(path, &why);

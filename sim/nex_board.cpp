@@ -91,7 +91,7 @@ void NexBoard::Receive(const std::vector<std::uint16_t>& words) {
   } else {
     p.crc_ok = false;
   }
-  packets.push_back(p);
+  if (keep_packets) packets.push_back(p);
   busy_left_ = faults.busy;
 
   int seq = p.sequence;

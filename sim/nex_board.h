@@ -57,6 +57,7 @@ class NexBoard {
 
   // Inspection.
   std::vector<NexPacket> packets;
+  bool keep_packets = true;  // off in a running program: nobody reads them there
   std::map<int, std::uint16_t> viro;                 // channel -> gain/phantom word
   std::map<int, std::vector<std::uint8_t>> blocks;   // module address -> 38 bytes
 

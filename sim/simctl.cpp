@@ -32,7 +32,7 @@ constexpr Device kDevices[] = {
      "mtc run TC | mtc stop | mtc jump TC | pc CH P | cc CH C V | sense on|off | loopback on|off |\n"
      "    send HEX... | dump   (TC hh.mm.ss.ff, CH 1..16)"},
     {"board", "board.sock",
-     "dump | LINE   (a configuration line of the interface board: present yes|no,\n"
+     "dump | ports | LINE   (ports: port operations so far; LINE: a configuration line of the interface board: present yes|no,\n"
      "    wt64 A B C, dsp version A.B.C, fault ..., es_... ; see sim/config.cpp)"},
 };
 

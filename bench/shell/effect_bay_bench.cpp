@@ -42,8 +42,6 @@ int32_t FreeCpu(int32_t, int32_t, int32_t* a, int32_t* b) {
 
 void Prepare(int screen) {
   static const bool ready = [] {
-    bench_console::Build();
-    MainWindow_Create();
     std::strcpy(g_kind.name, "rivulet");
     g_kind.library = &g_library;
     g_library.OpenMainView = View;
@@ -52,23 +50,25 @@ void Prepare(int screen) {
     g_library.CloseMiniView = Close;
     const std::uint32_t sizes[4] = {400, 200, 297, 59};
     std::memcpy(g_library.information + FXGUI_INFO_MAIN_WIDTH, sizes, sizeof sizes);
-    auto& record = Kavi_SystemRecord();
-    record.racks[0].slots[0].board_type = BOARD_RK8;
-    for (int p = 0; p < 8; ++p)
-      for (int i = 0; i < 4; ++i) record.racks[0].slots[0].instances[p][i] = &g_instances[static_cast<std::size_t>(p)][static_cast<std::size_t>(i)];
-    record.table.entry[KAVI_POS_QB8_PLUG] = reinterpret_cast<Kavi_Entry>(&Place);
-    record.table.entry[KAVI_POS_QB8_PLUG_CHECK] = reinterpret_cast<Kavi_Entry>(&Check);
-    record.table.entry[KAVI_POS_FREE_CPU_CYCLE_MEASURE] = reinterpret_cast<Kavi_Entry>(&FreeCpu);
-    State_SetAt(StateKey::BoardTable, 0, 0, 0, BOARD_RK8);
-    for (int i = 0; i < 4; ++i) FxSlot_SetName(5, i, "rivulet");
-    EffectBlocks_Allocate();
-    // The AUX strip on mix 0, processing channel 5.
-    Page_Set(bench_console::kPage, PageSection::Strips, 64, PageField::BackLink, 0, 0, 0);
-    Page_Set(bench_console::kPage, PageSection::Mixes, 0, PageField::MixChannel, 0, 0, 5);
-    State_Set(StateKey::CurrentStrip, 64);
     return true;
   }();
   (void)ready;
+  bench_console::Build();
+  MainWindow_Create();
+  auto& record = Kavi_SystemRecord();
+  record.racks[0].slots[0].board_type = BOARD_RK8;
+  for (int p = 0; p < 8; ++p)
+    for (int i = 0; i < 4; ++i) record.racks[0].slots[0].instances[p][i] = &g_instances[static_cast<std::size_t>(p)][static_cast<std::size_t>(i)];
+  record.table.entry[KAVI_POS_QB8_PLUG] = reinterpret_cast<Kavi_Entry>(&Place);
+  record.table.entry[KAVI_POS_QB8_PLUG_CHECK] = reinterpret_cast<Kavi_Entry>(&Check);
+  record.table.entry[KAVI_POS_FREE_CPU_CYCLE_MEASURE] = reinterpret_cast<Kavi_Entry>(&FreeCpu);
+  State_SetAt(StateKey::BoardTable, 0, 0, 0, BOARD_RK8);
+  for (int i = 0; i < 4; ++i) FxSlot_SetName(5, i, "rivulet");
+  EffectBlocks_Allocate();
+  // The AUX strip on mix 0, processing channel 5.
+  Page_Set(bench_console::kPage, PageSection::Strips, 64, PageField::BackLink, 0, 0, 0);
+  Page_Set(bench_console::kPage, PageSection::Mixes, 0, PageField::MixChannel, 0, 0, 5);
+  State_Set(StateKey::CurrentStrip, 64);
   Screen_SetStateForTests({screen, 0, screen});
   Effects_Run();
   Effects_Run();

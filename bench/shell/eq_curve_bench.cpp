@@ -19,24 +19,20 @@ namespace {
 constexpr int kChannel = 224;  // core 2's output 16, on a QB8 board
 
 void Prepare() {
-  static const bool ready = [] {
-    bench_console::Build();
-    State_SetAt(StateKey::BoardTable, 2, 3, 0, 6);
-    Page_Set(bench_console::kPage, PageSection::Mixes, 0, PageField::MixChannel, 0, 0, kChannel);
-    Sel_SetStrip(64, 1);
-    for (int b = 0; b < 8; ++b) {
-      Page_Set(bench_console::kPage, PageSection::ProcChannels, kChannel, PageField::Eq, b, 0, 10 * b);
-      Page_Set(bench_console::kPage, PageSection::ProcChannels, kChannel, PageField::Eq, b, 1, 20 + 20 * b);
-      Page_Set(bench_console::kPage, PageSection::ProcChannels, kChannel, PageField::Eq, b, 2, b % 2 ? 20 : 80);
-    }
-    for (int g = 0; g < 31; ++g)
-      Page_Set(bench_console::kPage, PageSection::ProcChannels, kChannel, PageField::Eq, g, 18, 60 + 5 * g);
-    Page_Set(bench_console::kPage, PageSection::ProcChannels, kChannel, PageField::Eq, 0, 9, 1);
-    Page_Set(bench_console::kPage, PageSection::ProcChannels, kChannel, PageField::Eq, 0, 20, 1);
-    ShowCfg_Set(ShowCfgKey::GeqWindow, kChannel, 1);
-    return true;
-  }();
-  (void)ready;
+  bench_console::Build();
+  State_SetAt(StateKey::BoardTable, 2, 3, 0, 6);
+  Page_Set(bench_console::kPage, PageSection::Mixes, 0, PageField::MixChannel, 0, 0, kChannel);
+  Sel_SetStrip(64, 1);
+  for (int b = 0; b < 8; ++b) {
+    Page_Set(bench_console::kPage, PageSection::ProcChannels, kChannel, PageField::Eq, b, 0, 10 * b);
+    Page_Set(bench_console::kPage, PageSection::ProcChannels, kChannel, PageField::Eq, b, 1, 20 + 20 * b);
+    Page_Set(bench_console::kPage, PageSection::ProcChannels, kChannel, PageField::Eq, b, 2, b % 2 ? 20 : 80);
+  }
+  for (int g = 0; g < 31; ++g)
+    Page_Set(bench_console::kPage, PageSection::ProcChannels, kChannel, PageField::Eq, g, 18, 60 + 5 * g);
+  Page_Set(bench_console::kPage, PageSection::ProcChannels, kChannel, PageField::Eq, 0, 9, 1);
+  Page_Set(bench_console::kPage, PageSection::ProcChannels, kChannel, PageField::Eq, 0, 20, 1);
+  ShowCfg_Set(ShowCfgKey::GeqWindow, kChannel, 1);
   Draw_SelectTarget(0);
   InputEvent_Clear();
   Screen_SetStateForTests({kScreenMix, kScreenMix, kScreenMix});

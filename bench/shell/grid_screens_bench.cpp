@@ -22,12 +22,8 @@ namespace {
 
 
 void Prepare(int strip) {
-  static const bool ready = [] {
-    bench_console::Build();
-    MidiMute_Init();
-    return true;
-  }();
-  (void)ready;
+  bench_console::Build();
+  MidiMute_Init();
   Sel_SetStrip(strip, 1);
   Draw_SelectTarget(0);
   InputEvent_Clear();

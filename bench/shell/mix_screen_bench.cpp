@@ -24,13 +24,9 @@ namespace {
 
 
 void Prepare(int screen) {
-  static const bool ready = [] {
-    bench_console::Build();
-    bench_console::SetMix(9, 80);
-    Sel_SetStrip(5, 1);
-    return true;
-  }();
-  (void)ready;
+  bench_console::Build();
+  bench_console::SetMix(9, 80);
+  Sel_SetStrip(5, 1);
   Draw_SelectTarget(0);
   InputEvent_Clear();
   Screen_SetStateForTests({screen, screen, screen});

@@ -94,10 +94,15 @@ void MainWindow_Destroy() {
 
 void MainWindow_Blit() {
   if (g_window) {
-    // Most passes draw nothing: the window's surface still shows the back buffer, and
-    // repainting and presenting it again would cost an idle console its CPU.
+    // Most passes draw little or nothing (meters, a clock): only the part of the back buffer
+    // that differs from what the window shows is repainted and presented again.
     const plat::gfx::Image* shown = plat::ui::WindowSurface(g_window->Handle());
-    if (shown == nullptr || !(*shown == Draw_Image(kImageBackBuffer))) g_window->Invalidate();
+    if (shown == nullptr) {
+      g_window->Invalidate();
+    } else if (const plat::gfx::Rect changed = plat::gfx::DifferingArea(*shown, Draw_Image(kImageBackBuffer));
+               !changed.Empty()) {
+      plat::ui::Invalidate(g_window->Handle(), &changed, false);
+    }
   }
   BlitChildWindow();
 }

@@ -51,4 +51,8 @@ class PLAT_API Image {
   std::vector<std::uint32_t> pixels_;
 };
 
+// The smallest rectangle that holds every pixel in which two images differ: empty when they
+// are equal, all of `a` when their sizes differ. For showing only what changed.
+PLAT_API Rect DifferingArea(const Image& a, const Image& b);
+
 }  // namespace plat::gfx

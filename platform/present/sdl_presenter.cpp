@@ -71,6 +71,10 @@ bool SdlPresenter::Open(const PresenterOptions& o, std::string& error) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  // The window's own framebuffer (shared memory on X11) takes just the changed band; through
+  // a 3D renderer every update uploads and draws the whole window, which on a display without
+  // a GPU costs a meter pass more than drawing it.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = SDL_GetError();
     return false;

@@ -859,7 +859,9 @@ PaintSession BeginPaint(WindowId id) {
   }
   w->paint_canvas = std::make_unique<gfx::Canvas>(w->surface);
   w->paint_canvas->SetClipRect(r);
-  MarkDirty(ScreenRectOf(*w));
+  // The paint reaches only the invalid part (clipped): the screen is composed again there.
+  const Rect client = ClientScreenRectOf(*w);
+  MarkDirty(r.Offset(client.left, client.top).Intersect(client));
   return PaintSession{w->paint_canvas.get(), r};
 }
 

@@ -384,6 +384,15 @@ TEST_F(MessageBoxTest, AChildWindowSitsBelowTheTopBarAndForwardsItsMouse) {
   w.Invalidate();
   plat::ui::ProcessMessages();
   EXPECT_EQ(ScreenAt(400, 300), (plat::gfx::Rgb{10, 200, 30})) << "a repaint keeps it";
+  // A pass that changed a few pixels repaints only around them; one that changed none, nothing.
+  const plat::ui::WindowId main = plat::ui::Form::MainForm()->Handle();
+  Draw_Image(kImageBackBuffer).Set(700, 500, plat::gfx::Rgb{1, 2, 3}.ToPixel());
+  Draw_Image(kImageBackBuffer).Set(650, 520, plat::gfx::Rgb{1, 2, 3}.ToPixel());
+  MainWindow_Blit();
+  EXPECT_EQ(plat::ui::InvalidRect(main), (plat::ui::Rect{650, 500, 701, 521}));
+  plat::ui::ProcessMessages();
+  MainWindow_Blit();
+  EXPECT_TRUE(plat::ui::InvalidRect(main).Empty());
 
   // A key while it has the focus closes it.
   w.SetFocus();

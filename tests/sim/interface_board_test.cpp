@@ -239,6 +239,42 @@ TEST(DspStream, RecordsModeBytes) {
   EXPECT_EQ(board.dsp_mode_word(), 0xFE);
 }
 
+// A board loaded into a running program keeps no history (it would grow every pass), yet
+// answers and holds the same state as one that a test reads.
+TEST(Inspection, WithoutHistoryTheStateStaysAndNothingPilesUp) {
+  const std::string config = "dsp sync_reply 9\nboard 0.0 PW8D\nes_device core1 id 0x21 nex";
+  Config quiet_config = InterfaceBoard::Parse(config);
+  quiet_config.keep_history = false;
+  InterfaceBoard kept(InterfaceBoard::Parse(config)), quiet(quiet_config);
+  for (InterfaceBoard* board : {&kept, &quiet}) {
+    for (int pass = 0; pass < 3; ++pass) {
+      Send(*board, {0xF6, 0x41, pass, Sum7({0xF6, 0x41, pass}), 0xFF});
+      EXPECT_EQ(ShortRead(*board, 99), 9);
+      Send(*board, {0xF8, 0x41, 0x60, Sum7({0xF8, 0x41, 0x60})});
+      Send(*board, {0xFE, 0xFF});
+      Transfer(*board, 64, 0);
+      Transfer(*board, 28, 3);
+      for (int b : {0xF7, 3, 5, 0, 200, 0xFC, pass}) Transfer(*board, static_cast<std::uint8_t>(b), 0);
+      Transfer(*board, 29, 3);
+      Transfer(*board, static_cast<std::uint8_t>(100 + pass), 0);
+      Transfer(*board, 1, 1);  // board write to slot 0
+    }
+  }
+  EXPECT_FALSE(kept.log().empty());
+  EXPECT_FALSE(kept.commands().empty());
+  EXPECT_FALSE(kept.dsp_commands().empty());
+  EXPECT_TRUE(quiet.log().empty());
+  EXPECT_TRUE(quiet.commands().empty());
+  EXPECT_TRUE(quiet.dsp_stream().empty());
+  EXPECT_TRUE(quiet.dsp_commands().empty());
+  EXPECT_TRUE(quiet.sync_values().empty());
+  EXPECT_EQ(quiet.DspDump(), kept.DspDump());
+  EXPECT_EQ(quiet.port_operations(), kept.port_operations());
+  quiet.Apply("es_device core2 id 0x22 nex");  // a device added later keeps none either
+  for (const EsDevice& d : quiet.config().ethersound.devices)
+    if (d.nex) EXPECT_FALSE(d.nex->keep_packets) << d.name;
+}
+
 // Feeds a stream to a recorder and ends it as the interface does when it leaves DSP mode.
 DspRecorder Record(const std::vector<int>& stream, bool end = true) {
   DspRecorder r;

@@ -28,6 +28,43 @@ Image Noise(int w, int h, unsigned seed) {
   return img;
 }
 
+// What a window repaints when its source changed: the bounds of every differing pixel.
+TEST(Images, DifferingAreaBoundsEveryChangedPixel) {
+  const Image base = Noise(40, 30, 7);
+  struct Case {
+    std::vector<Point> changed;
+    Rect area;
+  } cases[] = {
+      {{}, Rect{}},
+      {{{0, 0}}, Rect{0, 0, 1, 1}},
+      {{{39, 29}}, Rect{39, 29, 40, 30}},
+      {{{5, 20}, {30, 3}}, Rect{5, 3, 31, 21}},
+      {{{12, 8}, {2, 9}, {20, 9}}, Rect{2, 8, 21, 10}},
+  };
+  for (const Case& c : cases) {
+    Image other = base;
+    for (Point p : c.changed) other.Set(p.x, p.y, ~other.At(p.x, p.y));
+    EXPECT_EQ(DifferingArea(base, other), c.area) << c.changed.size();
+    EXPECT_EQ(DifferingArea(other, base), c.area) << c.changed.size();
+  }
+  EXPECT_EQ(DifferingArea(base, Image(40, 31)), base.bounds()) << "sizes differ";
+  // Scattered changes, against the bounds counted pixel by pixel.
+  std::mt19937 rng(3);
+  for (int round = 0; round < 50; ++round) {
+    Image other = base;
+    Rect expected;
+    for (int n = static_cast<int>(rng() % 6); n > 0; --n) {
+      const int x = static_cast<int>(rng() % 40), y = static_cast<int>(rng() % 30);
+      other.Set(x, y, ~base.At(x, y));  // changed, even when drawn twice
+      const Rect pixel{x, y, x + 1, y + 1};
+      expected = expected.Empty() ? pixel
+                                  : Rect{std::min(expected.left, x), std::min(expected.top, y),
+                                         std::max(expected.right, x + 1), std::max(expected.bottom, y + 1)};
+    }
+    EXPECT_EQ(DifferingArea(base, other), expected) << round;
+  }
+}
+
 TEST(CanvasRules, RectangleLeavesItsRightAndBottomEdgesUnpainted) {
   Image img(30, 30, kPaper);
   Canvas c(img);

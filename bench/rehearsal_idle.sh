@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# The console on stage, idle: runs the rehearsal (deskora against the simulated console, its
+# meters moving), headless and in a window (on a virtual display when there is none), gives
+# no input, and prints for each
+#   - CPU seconds per wall-clock second over MEASURE seconds after the first WARMUP seconds
+#     (goals: under 0.03 headless, under 0.05 in a window),
+#   - the interface board's port operations per second over the same span, as the simulator
+#     counts them (goal: under 60,000),
+#   - resident memory at each of the MARKS (seconds from the start; the run lasts until the
+#     last one), and the load average of the machine beside each figure.
+#   bash bench/rehearsal_idle.sh [WARMUP] [MEASURE] [MARKS] [headless|window|both]
+# Defaults: 60 60 60,600 both. A short look: bash bench/rehearsal_idle.sh 10 10 10,30 headless
+# It uses build/ (built by scripts/rehearse.sh when stale) and build/rehearsal/; REHEARSE: see
+# bench/rehearsal_run.sh.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+warmup=${1:-60}
+measure=${2:-60}
+marks=${3:-60,600}
+modes=${4:-both}
+[ "$modes" = both ] && modes="headless window"
+IFS=, read -r -a mark_list <<<"$marks"
+root=$PWD/build/rehearsal
+. bench/rehearsal_run.sh
+
+ticks=$(getconf CLK_TCK)
+cpu_of() { awk -v t="$ticks" '{ print ($14 + $15) / t }' "/proc/$1/stat"; }
+rss_of() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status"; }
+load() { cut -d' ' -f1-3 /proc/loadavg; }
+# Empty when the board does not answer (a simulator without the count).
+ports() { { "$root/simctl" board ports 2>/dev/null || true; } | awk '/^port_operations/ { print $2 }'; }
+now() { date +%s.%N; }
+
+run() {  # run MODE: one rehearsal, its figures
+  local mode=$1 log
+  log=$(mktemp)
+  local presenter=(DESKORA_PRESENTER=sdl)
+  [ "$mode" = headless ] && presenter=(-u DISPLAY -u WAYLAND_DISPLAY DESKORA_PRESENTER=headless)
+  start_rehearsal "$log" "${presenter[@]}" || { rm -f "$log"; return 1; }
+  # The clock starts when deskora does.
+  local pid=$deskora start
+  start=$(now)
+  until_second() { nap "$(awk -v s="$start" -v t="$1" -v n="$(now)" 'BEGIN { d = s + t - n; print (d > 0 ? d : 0) }')"; }
+
+  local m
+  # Events in time order: the measurement's start and end, and the memory marks.
+  local events
+  events=$( { echo "$warmup begin"; echo "$((warmup + measure)) end"
+              for m in "${mark_list[@]}"; do echo "$m rss"; done; } | sort -n -k1,1 -s)
+  local c0 t0 p0 c1 t1 p1 l0 l1 at what
+  while read -r at what; do
+    until_second "$at"
+    kill -0 "$pid" 2>/dev/null || { echo "$mode: deskora ended early:" >&2; cat "$log" >&2; break; }
+    case $what in
+      begin) c0=$(cpu_of "$pid"); p0=$(ports); t0=$(now); l0=$(load) ;;
+      end)
+        c1=$(cpu_of "$pid"); p1=$(ports); t1=$(now); l1=$(load)
+        awk -v m="$mode" -v c0="$c0" -v c1="$c1" -v t0="$t0" -v t1="$t1" -v p0="${p0:-0}" \
+            -v p1="${p1:-0}" -v l0="$l0" -v l1="$l1" 'BEGIN {
+          ops = p1 > 0 ? sprintf("%.0f", (p1 - p0) / (t1 - t0)) : "unknown"
+          printf "%-8s idle: %.4f CPU seconds per second (%.2f s of CPU in %.1f s), %s port operations a second; load %s -> %s\n",
+            m, (c1 - c0) / (t1 - t0), c1 - c0, t1 - t0, ops, l0, l1 }'
+        ;;
+      rss) printf '%-8s resident at %4d s: %6d kB; load %s\n' "$mode" "$at" "$(rss_of "$pid")" "$(load)" ;;
+    esac
+  done <<<"$events"
+  stop_rehearsal
+  rm -f "$log"
+}
+
+for mode in $modes; do
+  if [ "$mode" = window ] && [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+    command -v xvfb-run >/dev/null || { echo "window: no display and no xvfb-run" >&2; continue; }
+    xvfb-run -a -s '-screen 0 1024x768x24' bash "$0" "$warmup" "$measure" "$marks" window
+    continue
+  fi
+  run "$mode"
+done
