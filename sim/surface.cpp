@@ -583,6 +583,15 @@ std::string Surface::DumpLocked() const {
     if (skew_[f].minus15 != 128 || skew_[f].zero_db != 204) o << " skew " << skew_[f].minus15 << '/' << skew_[f].zero_db;
     o << '\n';
   }
+  // The strip LEDs lit, without their change counts: what the operator sees, comparable
+  // between two dumps.
+  static const char* const kStripLeds[3] = {"assign", "cue", "on"};
+  for (std::size_t k = 0; k < 3; ++k) {
+    o << "lit " << kStripLeds[k];
+    for (std::size_t f = 0; f < 80; ++f)
+      if (faders_[f].leds[k] != 0) o << ' ' << f;
+    o << '\n';
+  }
   if (block_.seen) {
     o << "block links";
     for (int v : block_.links) o << ' ' << v;
