@@ -134,11 +134,9 @@ class ScenarioControl final : public Presenter {
   }
   void Present() override {
     if (inner_) inner_->Present();
-    // Nothing is pending when the loop shows the screen: a sync is answered here.
-    if (syncs_ > 0) {
-      for (; syncs_ > 0; --syncs_) Answer("ok");
-      ReadLines();
-    }
+    // Nothing is pending when the loop shows the screen.
+    ++presents_without_pass_;
+    Settle();
   }
   void Wait(int timeout_ms) override {
     if (inner_) inner_->Wait(timeout_ms);
@@ -167,6 +165,7 @@ class ScenarioControl final : public Presenter {
     client_ = -1;
     pending_.clear();
     syncs_ = 0;
+    typing_.clear();
     passes_.clear();
   }
 
@@ -191,7 +190,7 @@ class ScenarioControl final : public Presenter {
   // A line waits while an earlier sync or passes question is open: what follows it must
   // not overtake it.
   void ReadLines() {
-    while (syncs_ == 0 && passes_.empty()) {
+    while (syncs_ == 0 && passes_.empty() && typing_.empty()) {
       const auto end = pending_.find('\n');
       if (end == std::string::npos) return;
       std::string line = pending_.substr(0, end);
@@ -201,7 +200,37 @@ class ScenarioControl final : public Presenter {
     }
   }
 
+  // The program has taken the last input once nothing is pending and a pass of its idle
+  // handler has run since (screens read a pass's input there); in a loop that runs no passes
+  // (a plain box, a file dialog) a few turns with nothing to do stand in for it.
+  bool Taken() const { return pass_since_input_ || presents_without_pass_ >= 3; }
+
+  void Settle() {
+    if (!Taken()) return;
+    if (!typing_.empty()) {
+      // One character a pass, as an operator types.
+      const char c = typing_.front();
+      typing_.erase(0, 1);
+      TypeText(std::string_view(&c, 1));
+      Fed();
+      if (typing_.empty()) Answer("ok");
+      return;
+    }
+    if (syncs_ > 0) {
+      for (; syncs_ > 0; --syncs_) Answer("ok");
+      ReadLines();
+    }
+  }
+
+  void Fed() {
+    pass_since_input_ = false;
+    presents_without_pass_ = 0;
+  }
+
   void OnPass() {
+    pass_since_input_ = true;
+    presents_without_pass_ = 0;
+    Settle();
     if (passes_.empty()) return;
     for (auto& left : passes_) --left;
     while (!passes_.empty() && passes_.front() <= 0) {
@@ -230,7 +259,10 @@ class ScenarioControl final : public Presenter {
     }
   }
 
-  void Feed(const SDL_Event& e) { translator_.Translate(e); }
+  void Feed(const SDL_Event& e) {
+    translator_.Translate(e);
+    Fed();
+  }
 
   void KeyEvent(bool down, SDL_Keycode key) {
     if (down) mods_ |= ModifierOf(key);
@@ -341,8 +373,10 @@ class ScenarioControl final : public Presenter {
       return Answer("ok");
     }
     if (verb == "type") {
-      TypeText(rest());
-      return Answer("ok");
+      typing_ = rest();
+      if (typing_.empty()) return Answer("ok");
+      Settle();
+      return;
     }
     if (verb == "move" || verb == "down" || verb == "up" || verb == "wheel") {
       int x = 0, y = 0;
@@ -390,6 +424,9 @@ class ScenarioControl final : public Presenter {
   int client_key_ = -1;
   std::string pending_;
   int syncs_ = 0;
+  std::string typing_;  // what a type line has still to type
+  bool pass_since_input_ = true;
+  int presents_without_pass_ = 0;
   std::vector<int> passes_;
   Presenter* inner_ = nullptr;
   Layout layout_;

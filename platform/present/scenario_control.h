@@ -6,9 +6,9 @@
 // display would type, pointer moves and buttons in window pixels), exactly as the SDL
 // display's own events do, and whose questions are answered once the loop has reached them:
 //   key COMBO | keydown COMBO | keyup COMBO    "Alt+M", "Shift+T", "Return", "F2", "a"
-//   type TEXT                                   each character as typed on a US keyboard
+//   type TEXT                                   each character as typed on a US keyboard, one a pass
 //   move X Y | down X Y B | up X Y B | wheel X Y NOTCHES     B: left, right or middle
-//   sync        answered when all input is taken and everything is painted
+//   sync        answered when all input is taken (a pass has run since) and everything is painted
 //   passes N    answered after N more passes of the program's idle handler
 //   shot PATH   the screen as a PNG
 // Every line is answered "ok" or "error TEXT".
