@@ -390,12 +390,14 @@ TEST_F(PlaylistTest, StoredBoundsFromADamagedShowKeepTheWindowOnTheScreen) {
   };
   const long peak_before = peak_kb();
   for (const Case& c : cases) {
+    F().Hide();  // as at start-up
     for (int i = 0; i < 4; ++i) ShowCfg_Set(ShowCfgKey::PlaylistBounds, i, c.stored[i]);
     ShowCfg_Set(ShowCfgKey::PlaylistShow, 1);
     Show_SaveState(2);
     Playlist_ResetLayout();
     ASSERT_EQ(Show_LoadState(2), 1) << c.what;
     Playlist_ApplyLayout();
+    Screen_SetStateForTests({kScreenMix, 0, kScreenMix});  // the screen start-up enters
     Playlist_Tick();
     plat::ui::ProcessMessages();
     EXPECT_TRUE(F().visible()) << c.what;
