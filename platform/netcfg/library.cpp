@@ -59,6 +59,22 @@ int ConnectedSocket(Endpoint to) {
 
 void CopyText(char out[16], const std::string& s) { std::snprintf(out, 16, "%s", s.c_str()); }
 
+long long MsLeft(Clock::time_point deadline) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+}
+
+// Waits until the socket can be read (true) or the deadline passes (false).
+bool WaitReadable(int fd, Clock::time_point deadline) {
+  for (;;) {
+    const long long left = MsLeft(deadline);
+    if (left <= 0) return false;
+    pollfd p{fd, POLLIN, 0};
+    const int r = poll(&p, 1, static_cast<int>(left));
+    if (r < 0 && errno == EINTR) continue;
+    return r > 0;
+  }
+}
+
 // Whether anything at `addr` answers an ICMP echo within the time-out, through the ICMP
 // datagram socket Linux gives processes whose group net.ipv4.ping_group_range names;
 // nothing when the system lets this process send no echo.
@@ -80,13 +96,7 @@ std::optional<bool> IcmpEchoAnswered(std::uint32_t addr, int timeout_ms) {
   std::uint8_t reply[256];
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
   bool answered = false;
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) break;
-    pollfd p{fd, POLLIN, 0};
-    const int r = poll(&p, 1, static_cast<int>(left));
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) break;
+  while (WaitReadable(fd, deadline)) {
     const ssize_t n = recv(fd, reply, sizeof reply, MSG_DONTWAIT);
     // Type 0 (echo reply) with our sequence number.
     if (n >= 8 && reply[0] == 0 && reply[6] == packet[6] && reply[7] == packet[7]) {
@@ -374,13 +384,7 @@ std::optional<Message> Library::Exchange(int fd, const Message& request, Endpoin
   for (int attempt = 0; attempt < attempts; ++attempt) {
     if (!Send(fd, request, to)) return std::nullopt;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
-    for (;;) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      if (left <= 0) break;
-      pollfd p{fd, POLLIN, 0};
-      const int r = poll(&p, 1, static_cast<int>(left));
-      if (r < 0 && errno == EINTR) continue;
-      if (r <= 0) break;
+    while (WaitReadable(fd, deadline)) {
       const ssize_t n = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
       if (n < 0) {
         if (errno == ECONNREFUSED) return std::nullopt;  // nothing listens there
@@ -489,7 +493,7 @@ std::vector<bool> Library::PingAll(const std::vector<Endpoint>& to, int timeout_
         which.push_back(i);
       }
     if (fds.empty()) break;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    const long long left = MsLeft(deadline);
     if (left <= 0) break;
     const int r = poll(fds.data(), fds.size(), static_cast<int>(left));
     if (r < 0 && errno == EINTR) continue;
