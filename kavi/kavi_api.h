@@ -57,6 +57,10 @@ typedef enum Board_Type {
   BOARD_DSP = 15    /* DSP board, slot 9 */
 } Board_Type;
 
+/* Recognition tells a QB8 from a KX8D by the major version its firmware reports: from this
+   version on it is a QB8. A QB8 given older firmware is taken for a KX8D from then on. */
+enum { KAVI_QB8_FIRST_MAJOR = 3 };
+
 enum {
   KAVI_RACKS = 6,
   KAVI_SLOTS = 10,           /* 0..7 board slots A..H, 8 control board, 9 DSP board */

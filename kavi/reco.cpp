@@ -124,7 +124,7 @@ bool RecoKx8dQb8() {
     slot.board_type = BOARD_KX8D;
     slot.memory_size = v == 1 ? 0 : (1 << (v - 2)) * 4096 - 1;
     slot.version[0] = static_cast<std::int16_t>(Confirmed({0xFB, address, 0}));
-    if (slot.version[0] > 2) slot.board_type = BOARD_QB8;
+    if (slot.version[0] >= KAVI_QB8_FIRST_MAJOR) slot.board_type = BOARD_QB8;
     slot.version[1] = static_cast<std::int16_t>(Confirmed({0xFB, address, 1}));
     if (LinkLost()) return false;
   }

@@ -1,7 +1,7 @@
 // Speed of the locator over the real network library and simulated boards on loopback:
-// a scan of 32 boards (all listed within the scan's 2 s, each reachable row added, ping
-// included, in under 5 ms), the time an unreachable row holds the window (no longer than
-// the ping time-out, 300 ms), and an upgrade of 1 MiB (under 2 s).
+// a scan of 32 boards (all listed within the scan's 2 s, each row added in under 5 ms: its
+// ping runs off the window's thread), the time unreachable rows hold the window (one, and
+// twenty at once: well under the ping time-out, 300 ms), and an upgrade of 1 MiB (under 2 s).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -88,7 +88,7 @@ void Scan(benchmark::State& state, int count, bool unreachable) {
   for (auto _ : state) {
     const auto start = Clock::now();
     DeviceForm->ScanExecute();
-    // Each row's time: AddDevice with its ping.
+    // Each row's time: AddDevice, which starts its ping.
     DeviceForm->QLPInterface1->OnDeviceFound = [&](TQLPInterface*, const TDeviceInfo& d) {
       const auto t0 = Clock::now();
       DeviceForm->AddDevice(d);
@@ -114,6 +114,9 @@ BENCHMARK(BM_ScanOf32Boards)->UseManualTime()->Unit(benchmark::kMillisecond)->It
 
 void BM_UnreachableRow(benchmark::State& state) { Scan(state, 1, true); }
 BENCHMARK(BM_UnreachableRow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_TwentyUnreachableRows(benchmark::State& state) { Scan(state, 20, true); }
+BENCHMARK(BM_TwentyUnreachableRows)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void Ignore(int, const void*) {}
 

@@ -72,15 +72,44 @@ static void RectangleXorOutline(benchmark::State& state) {
 }
 BENCHMARK(RectangleXorOutline);
 
-static void HugePolygon(benchmark::State& state) {
+// One shape drawn again and again on an 800 x 600 image with a pen of `width`.
+template <class Draw>
+static void Shape(benchmark::State& state, int width, Draw draw) {
   Image img(800, 600, 0xFFFFFFFFu);
   Canvas c(img);
-  c.SetPen(Pen{PenStyle::Solid, 3, Rgb{0, 0, 0}});
+  c.SetPen(Pen{PenStyle::Solid, width, Rgb{0, 0, 0}});
   c.SetBrush(Brush::Solid(Rgb{0x80, 0x40, 0x20}));
-  const Point shape[] = {{10, 10}, {100000, 20}, {50000, 100000}, {-100000, 300}};
   for (auto _ : state) {
-    c.Polygon(shape);
+    draw(c);
     benchmark::DoNotOptimize(img.data());
   }
 }
+
+static void HugePolygon(benchmark::State& state) {
+  const Point shape[] = {{10, 10}, {100000, 20}, {50000, 100000}, {-100000, 300}};
+  Shape(state, 3, [&](Canvas& c) { c.Polygon(shape); });
+}
 BENCHMARK(HugePolygon)->Unit(benchmark::kMillisecond);
+
+// Strokes reaching far beyond the image: each should stay under 10 ms.
+static void WidePenDiagonal(benchmark::State& state) {
+  Shape(state, 500, [](Canvas& c) {
+    c.MoveTo(-30000, -30000);
+    c.LineTo(30000, 30000);
+  });
+}
+BENCHMARK(WidePenDiagonal)->Unit(benchmark::kMillisecond);
+
+static void Width3LineToTenMillion(benchmark::State& state) {
+  Shape(state, 3, [](Canvas& c) {
+    c.MoveTo(-10000000, -10000000);
+    c.LineTo(10000000, 10000000);
+  });
+}
+BENCHMARK(Width3LineToTenMillion)->Unit(benchmark::kMillisecond);
+
+static void PolygonToTenMillion(benchmark::State& state) {
+  const Point shape[] = {{10, 10}, {10000000, 20}, {5000000, 10000000}, {-10000000, 300}};
+  Shape(state, 3, [&](Canvas& c) { c.Polygon(shape); });
+}
+BENCHMARK(PolygonToTenMillion)->Unit(benchmark::kMillisecond);

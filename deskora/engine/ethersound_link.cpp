@@ -166,7 +166,7 @@ PageRecord& Live() { return *PageBuf_Get(Sel_GetPage()); }
 PageRecord& Work() { return *PageBuf_Get(PageBuf_DspWork()); }
 
 void Sample(DebugGraph graph, int slot) {
-  Debug_AddSample(graph, static_cast<std::int32_t>(Timing_SlotElapsedMs(slot)));
+  if (const auto ms = Timing_SlotElapsedMs(slot)) Debug_AddSample(graph, *ms);
 }
 
 // ---- write protection ----

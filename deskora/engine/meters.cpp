@@ -212,8 +212,9 @@ void Meter_Acquire() {
     return;
   }
   Timing_Task(0, 1);
-  // A pass longer than a second (a start-up or file wait) settles the meter, no further.
-  const double k = std::clamp(Timing_SlotElapsedMs(0) * 0.001, 0.0, 1.0);
+  // A pass longer than a second (a start-up or file wait) settles the meter, no further; so
+  // does the first pass, which has no time before it.
+  const double k = std::clamp(Timing_SlotElapsedMs(0).value_or(1000) * 0.001, 0.0, 1.0);
   for (int i = 0; i < kMeterLinkInputs; ++i) {
     const int b = Meter_LinkToCode(LecRap(i));
     g.link_inputs[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(b);

@@ -264,4 +264,9 @@ bool CanOpenForReading(const std::string& path) {
   return fd >= 0;
 }
 
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && ::lstat(path.c_str(), &st) == 0;
+}
+
 }  // namespace fileio

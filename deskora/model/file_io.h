@@ -81,5 +81,7 @@ std::optional<std::vector<std::uint8_t>> ReadUpTo(const std::string& path, std::
 
 // Whether path names a regular file that can be opened for reading.
 bool CanOpenForReading(const std::string& path);
+// Whether anything (a file, a folder, a link) stands at the path.
+bool Exists(const std::string& path);
 
 }  // namespace fileio

@@ -1,6 +1,7 @@
 #include "deskora/model/files.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -279,4 +280,17 @@ bool File_WriteChecked(FileHandle& handle, const void* buffer, std::size_t n, st
 std::size_t File_ReadRaw(FileHandle& handle, void* buffer, std::size_t n, const std::string&) {
   if (handle.read_fd < 0) return 0;
   return fileio::ReadFd(handle.read_fd, buffer, n);
+}
+
+UnreadableFile Files_SetAsideUnreadable(int root, const std::string& name, const std::string& extension) {
+  UnreadableFile result;
+  const std::string path = Files_BuildPath(root, kDataFolderArg, name, extension);
+  if (path.empty() || !fileio::Exists(path)) return result;
+  result.present = true;
+  const std::string aside = Files_BuildPath(root, kDataFolderArg, name, "BAD");
+  result.set_aside = !aside.empty() && std::rename(path.c_str(), aside.c_str()) == 0;
+  result.message = name + "." + extension + " cannot be read: " +
+                   (result.set_aside ? "it is kept as " + name + ".BAD, " : std::string("it is left as it is, ")) +
+                   "the defaults are used";
+  return result;
 }

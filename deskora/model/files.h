@@ -39,6 +39,15 @@ inline constexpr const char* kDataFolderArg = "FILES";
 std::string Files_BuildPath(int root, const std::string& folder, const std::string& name,
                             const std::string& extension);
 
+// A data-folder file that is there but cannot be read (damaged, a folder, no permission)
+// is renamed to NAME.BAD, so that the defaults written in its place destroy nothing.
+struct UnreadableFile {
+  bool present = false;    // something stood at the path
+  bool set_aside = false;  // and it is now NAME.BAD
+  std::string message;     // what to tell the operator; empty when nothing was there
+};
+UnreadableFile Files_SetAsideUnreadable(int root, const std::string& name, const std::string& extension);
+
 // The last path built ("" after a refusal).
 std::string Files_GetPathBuffer();
 

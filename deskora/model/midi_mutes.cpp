@@ -13,6 +13,7 @@
 #include "deskora/model/selection.h"
 #include "deskora/model/text_file.h"
 #include "deskora/model/topology.h"
+#include "deskora/shell/message_boxes.h"
 
 namespace {
 struct MidiMuteEntry {
@@ -198,7 +199,17 @@ std::string FaderStart_DefaultFile() {
 void FaderStart_Load(int root) {
   const std::string path = Files_BuildPath(root, kDataFolderArg, "START", "CFG");
   auto text = TextFile_Read(path, kStartFileLimit);
-  if (!text && TextFile_Write(path, FaderStart_DefaultFile())) text = TextFile_Read(path, kStartFileLimit);
+  if (!text) {
+    // The defaults take the place of a missing file; one that is there but unreadable is
+    // kept aside first, and never written over.
+    const UnreadableFile old = Files_SetAsideUnreadable(root, "START", "CFG");
+    if ((!old.present || old.set_aside) && TextFile_Write(path, FaderStart_DefaultFile()))
+      text = TextFile_Read(path, kStartFileLimit);
+    if (old.present) {
+      if (!text) text = FaderStart_DefaultFile();
+      MsgBox_Ok(old.message, 3);
+    }
+  }
   if (!text) return;
   std::size_t filled = 0;
   for (const std::string& raw : TextFile_Lines(*text)) {

@@ -129,9 +129,15 @@ void Pan_LoadLaw() {
   constexpr size_t kLimit = 64 * 1024;
   auto content = fileio::ReadUpTo(path, kLimit);
   if (!content) {
+    // The defaults take the place of a missing file; one that is there but unreadable is
+    // kept aside first, and never written over.
+    const UnreadableFile old = Files_SetAsideUnreadable(kRootProgram, "PANORAMA", "CFG");
     const std::string text = Pan_DefaultLawText();
     fileio::AtomicFile out;
-    if (!out.Open(path) || !out.Write(text.data(), text.size()) || !out.Commit()) return;
+    const bool written = (!old.present || old.set_aside) && out.Open(path) &&
+                         out.Write(text.data(), text.size()) && out.Commit();
+    if (old.present) MsgBox_Ok(old.message, 3);
+    if (!written && !old.present) return;
     content = std::vector<uint8_t>(text.begin(), text.end());
   }
   PanLawTable law = DefaultLaw();

@@ -26,6 +26,7 @@
 #include "platform/ui/containers.h"
 #include "platform/ui/lists.h"
 #include "platform/ui/pictures.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/text.h"
 #include "platform/ui/window.h"
 #include "plugins/framework/fxgui_api.h"
@@ -189,7 +190,12 @@ void OpenWindow(int i, int rack, Plug_Instance_Record* instance) {
   if (lib->OpenMainView) lib->OpenMainView(instance->handle, instance->window, 0, 50, width, height);
   w->SetClientSize(plat::ui::Size{width, height + 50});
   const Position& pos = S().positions[static_cast<std::size_t>(rack)][static_cast<std::size_t>(i)];
-  if (pos.set) w->SetBounds(plat::ui::Rect{pos.left, pos.top, pos.left + w->Width(), pos.top + w->Height()});
+  if (pos.set) {
+    // The plug-in gives the size; the kept place only moves the window back onto the screen.
+    const plat::ui::Rect fit =
+        plat::ui::FitToWorkArea(plat::ui::Rect{pos.left, pos.top, pos.left + w->Width(), pos.top + w->Height()});
+    w->SetBounds(plat::ui::Rect{fit.left, fit.top, fit.left + w->Width(), fit.top + w->Height()});
+  }
   w->rack = rack;
   const std::uint8_t* block = EffectBlock_Get(Sel_GetPage(), rack, i);
   if (block != nullptr && block[fxblock::kHold] != 0) w->Show();

@@ -286,9 +286,10 @@ void Pass() {
     return;
   }
   Timing_Task(4, 0);
-  Debug_AddSample(DebugGraph::Tdf, static_cast<std::int32_t>(Timing_SlotElapsedMs(1)));
+  if (const auto ms = Timing_SlotElapsedMs(1)) Debug_AddSample(DebugGraph::Tdf, *ms);
   Debug_RefreshGraphs();
-  BayPanel_PassTime(static_cast<int>(Timing_SlotElapsedMs(5)), first);  // restarts the pass stopwatch
+  const auto pass_ms = Timing_SlotElapsedMs(5);  // restarts the pass stopwatch
+  BayPanel_PassTime(pass_ms.value_or(0), first || !pass_ms);  // restarts the pass stopwatch
   // A pass nested in the hardware pass leaves the notice to the pass it interrupted.
   if (hardware_ran) g_system_updating = 0;
   // A screen entered on the next pass, or work left for it, keeps the loop going.

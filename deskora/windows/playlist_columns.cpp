@@ -16,6 +16,7 @@
 #include "deskora/shell/base_forms.h"
 #include "deskora/shell/message_boxes.h"
 #include "deskora/windows/playlist.h"
+#include "platform/ui/screen.h"
 
 const PlaylistColumn Playlist_Column_Table[kPlaylistColumns] = {
     {"+", 15, "", "", 0, 0},
@@ -121,7 +122,8 @@ void Playlist_ApplyLayout() {
   const int top = ShowCfg_Get(ShowCfgKey::PlaylistBounds, 1);
   const int width = ShowCfg_Get(ShowCfgKey::PlaylistBounds, 2);
   const int height = ShowCfg_Get(ShowCfgKey::PlaylistBounds, 3);
-  f.SetBounds(plat::ui::Rect{left, top, left + width, top + height});
+  // The stored place may come from a damaged or foreign show: the window stays on the screen.
+  f.SetBounds(plat::ui::FitToWorkArea(plat::ui::Rect{left, top, left + width, top + height}));
 }
 
 void Playlist_StoreColumnOrder() {

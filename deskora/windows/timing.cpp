@@ -16,7 +16,7 @@ constexpr int kPixelsPerMs = 1;
 struct Profiler {
   std::function<std::int64_t()> counter;  // empty: the platform's
   std::int64_t frequency = 0;
-  std::array<std::int64_t, kTimingSlots> slots{};
+  std::array<std::optional<std::int64_t>, kTimingSlots> slots{};  // empty: never read
   std::int64_t last_result = 0;  // of the last slot read
   std::array<std::int64_t, kTimingTasks> starts{};
   std::array<std::int64_t, kTimingTasks> stops{};
@@ -46,13 +46,14 @@ std::int64_t TicksPerMs() {
 }
 }  // namespace
 
-std::int32_t Timing_SlotElapsedMs(int slot) {
-  if (slot < 0 || slot >= kTimingSlots) return 0;
+std::optional<std::int32_t> Timing_SlotElapsedMs(int slot) {
+  if (slot < 0 || slot >= kTimingSlots) return std::nullopt;
   Profiler& p = P();
   const std::int64_t now = Now();
   auto& previous = p.slots[static_cast<std::size_t>(slot)];
-  p.last_result = (now - previous) / TicksPerMs();
-  previous = now;
+  const std::optional<std::int64_t> started = std::exchange(previous, now);
+  if (!started) return std::nullopt;
+  p.last_result = (now - *started) / TicksPerMs();
   // Kept as the 32-bit count the graphs take.
   return static_cast<std::int32_t>(p.last_result);
 }
@@ -122,11 +123,11 @@ void Timing_SetCounterForTest(std::function<std::int64_t()> counter, std::int64_
   p.counter = std::move(counter);
 }
 
-void Timing_ResetSlotsForTest() { P().slots.fill(0); }
+void Timing_ResetSlotsForTest() { P().slots.fill(std::nullopt); }
 
 void Timing_ResetForTest() {
   Profiler& p = P();
-  p.slots.fill(0);
+  p.slots.fill(std::nullopt);
   p.last_result = 0;
   p.starts.fill(0);
   p.stops.fill(0);

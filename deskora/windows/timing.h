@@ -5,15 +5,18 @@
 // thread only.
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 inline constexpr int kTimingTasks = 6;
 inline constexpr int kTimingSlots = 64;
 
 // Task 0..5 starts (on non-zero) or ends (on 0); any other task is ignored.
 void Timing_Task(int task, int on);
-// Whole milliseconds of the counter since stopwatch slot 0..63 was last read (from counter
-// value 0 on the first read); reading restarts it. 0 for any other slot, which is left alone.
-std::int32_t Timing_SlotElapsedMs(int slot);
+// Whole milliseconds of the counter since stopwatch slot 0..63 was last read; reading
+// restarts it. A slot's first read only starts it and gives nothing (the counter's own
+// origin is the machine's start, not a time anything waited); so does any other slot,
+// which is left alone.
+std::optional<std::int32_t> Timing_SlotElapsedMs(int slot);
 // When armed: hides the timeline, takes the counter as its origin and disarms.
 void Timing_Trigger();
 

@@ -81,6 +81,60 @@ void Bresenham(Point a, Point b, F&& plot) {
   }
 }
 
+// The pixels of Bresenham(a, b) that lie inside `within`, in the same order; plot(x, y, k)
+// gets each one with its index k along the whole line (dash phases count from a). A line
+// far longer than the target costs only the part that crosses it.
+template <class F>
+void BresenhamWithin(Point a, Point b, const Rect& within, F&& plot) {
+  const std::int64_t dx = std::abs(std::int64_t{b.x} - a.x), dy = std::abs(std::int64_t{b.y} - a.y);
+  const int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
+  const bool x_major = dx >= dy;
+  const std::int64_t major = x_major ? dx : dy, minor = x_major ? dy : dx;
+  // After k steps along the major axis the walk above has moved this far along the other
+  // (in 128 bits: the product outgrows 64 for lines across the whole int range).
+  const auto minor_at = [&](std::int64_t k) {
+    using Wide = __int128;
+    return major == 0 ? std::int64_t{0} : static_cast<std::int64_t>((Wide{2} * minor * k + major) / (Wide{2} * major));
+  };
+  const auto x_at = [&](std::int64_t k) { return a.x + sx * (x_major ? k : minor_at(k)); };
+  const auto y_at = [&](std::int64_t k) { return a.y + sy * (x_major ? minor_at(k) : k); };
+  // Both coordinates move one way only, so the pixels inside are one run [k0, k1).
+  const auto first = [&](auto&& reached) {
+    std::int64_t lo = 0, hi = major + 1;
+    while (lo < hi) {
+      const std::int64_t mid = lo + (hi - lo) / 2;
+      if (reached(mid)) hi = mid;
+      else lo = mid + 1;
+    }
+    return lo;
+  };
+  const auto enters = [](std::int64_t c, int s, int low, int high) { return s > 0 ? c >= low : c < high; };
+  const auto leaves = [](std::int64_t c, int s, int low, int high) { return s > 0 ? c >= high : c < low; };
+  const std::int64_t k0 =
+      std::max(first([&](std::int64_t k) { return enters(x_at(k), sx, within.left, within.right); }),
+               first([&](std::int64_t k) { return enters(y_at(k), sy, within.top, within.bottom); }));
+  const std::int64_t k1 =
+      std::min(first([&](std::int64_t k) { return leaves(x_at(k), sx, within.left, within.right); }),
+               first([&](std::int64_t k) { return leaves(y_at(k), sy, within.top, within.bottom); }));
+  if (k0 >= k1) return;
+  const std::int64_t nx = x_major ? k0 : minor_at(k0), ny = x_major ? minor_at(k0) : k0;
+  std::int64_t x = a.x + sx * nx, y = a.y + sy * ny;
+  // The walk's error term after nx and ny steps (small, though its two products are not).
+  std::int64_t err = static_cast<std::int64_t>(static_cast<__int128>(dx) * (1 + ny) - static_cast<__int128>(dy) * (1 + nx));
+  for (std::int64_t k = k0; k < k1; ++k) {
+    plot(static_cast<int>(x), static_cast<int>(y), k);
+    const std::int64_t e2 = 2 * err;
+    if (e2 >= -dy) {
+      err -= dy;
+      x += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y += sy;
+    }
+  }
+}
+
 // Pixels [first, last] whose centres lie within [xl, xr] of a row.
 inline void CentreSpan(double xl, double xr, int& first, int& last) {
   first = static_cast<int>(std::ceil(xl - 0.5));
@@ -393,10 +447,13 @@ void Canvas::StrokeLine(Point a, Point b, bool paint_end) {
   int w = std::max(1, DeviceWidth(pen_.width));
   if (w == 1) {
     std::uint32_t c = pen_.color.ToPixel();
-    Bresenham(a, b, [&](int x, int y) {
-      if (!paint_end && x == b.x && y == b.y) return;
-      if (DashOn(pen_.style, dash_phase_++)) PaintPixel(x, y, c);
+    const int phase = dash_phase_;
+    const std::int64_t last = std::max(std::abs(std::int64_t{b.x} - a.x), std::abs(std::int64_t{b.y} - a.y));
+    BresenhamWithin(a, b, PaintArea(), [&](int x, int y, std::int64_t k) {
+      if (!paint_end && k == last) return;
+      if (DashOn(pen_.style, static_cast<int>(phase + k))) PaintPixel(x, y, c);
     });
+    dash_phase_ = static_cast<int>(phase + last + (paint_end ? 1 : 0));
     return;
   }
   Point pts[2] = {a, b};
@@ -417,33 +474,66 @@ void Canvas::StrokePath(std::span<const Point> pts, bool closed, Mark&& mark) {
   PenStyle style = w == 1 ? pen_.style : PenStyle::Solid;
   int lo = (w - 1) / 2, hi = w / 2;
   double c = (hi - lo) / 2.0, r2 = (w / 2.0) * (w / 2.0) + 0.25;
-  int phase = 0;
-  auto plot = [&](int x, int y) {
-    if (style != PenStyle::Solid && !DashOn(style, phase)) {
-      ++phase;
-      return;
+  // The pen's pixels row by row: row j (from -lo to hi) covers [first[j + lo], last[j + lo]].
+  std::vector<int> first(static_cast<std::size_t>(w)), last(static_cast<std::size_t>(w));
+  for (int j = -lo; j <= hi; ++j) {
+    int a = -lo;
+    if (w > 2) {
+      const auto inside = [&](int i) { return (i - c) * (i - c) + (j - c) * (j - c) <= r2; };
+      a = std::clamp(static_cast<int>(std::ceil(c - std::sqrt(std::max(0.0, r2 - (j - c) * (j - c))))), -lo, hi);
+      while (a > -lo && inside(a - 1)) --a;
+      while (a < hi && !inside(a)) ++a;
     }
-    ++phase;
+    first[static_cast<std::size_t>(j + lo)] = a;
+    last[static_cast<std::size_t>(j + lo)] = (hi - lo) - a;  // the pen is symmetric about c
+  }
+  // Only pen positions that reach the paint area matter.
+  const Rect area = PaintArea();
+  const Rect reach{area.left - hi, area.top - hi, area.right + lo, area.bottom + lo};
+  // Each position marks only what the one before it did not (the union is the same): a wide
+  // pen then costs its width per step, not its area.
+  bool have_previous = false;
+  Point previous{};
+  auto stamp = [&](int x, int y) {
+    for (int j = -lo; j <= hi; ++j) {
+      const int row = y + j;
+      const int a = x + first[static_cast<std::size_t>(j + lo)], b = x + last[static_cast<std::size_t>(j + lo)];
+      const int pj = row - previous.y;
+      if (have_previous && pj >= -lo && pj <= hi) {
+        const int pa = previous.x + first[static_cast<std::size_t>(pj + lo)];
+        const int pb = previous.x + last[static_cast<std::size_t>(pj + lo)];
+        for (int i = a; i <= std::min(b, pa - 1); ++i) mark(i, row);
+        for (int i = std::max(a, pb + 1); i <= b; ++i) mark(i, row);
+        continue;
+      }
+      for (int i = a; i <= b; ++i) mark(i, row);
+    }
+    have_previous = true;
+    previous = Point{x, y};
+  };
+  auto plot = [&](int x, int y, std::int64_t phase) {
+    if (style != PenStyle::Solid && !DashOn(style, static_cast<int>(phase))) return;
     if (w == 1) {
       mark(x, y);
       return;
     }
-    for (int j = -lo; j <= hi; ++j)
-      for (int i = -lo; i <= hi; ++i)
-        if (w <= 2 || (i - c) * (i - c) + (j - c) * (j - c) <= r2) mark(x + i, y + j);
+    if (reach.Contains({x, y})) stamp(x, y);
   };
+  std::int64_t phase = 0;
   std::size_t n = pts.size();
   std::size_t segments = closed ? n : n - 1;
   for (std::size_t s = 0; s < segments; ++s) {
     Point a = pts[s], b = pts[(s + 1) % n];
-    Bresenham(a, b, [&](int x, int y) {
-      if (x == b.x && y == b.y) return;
-      plot(x, y);
+    const std::int64_t length = std::max(std::abs(std::int64_t{b.x} - a.x), std::abs(std::int64_t{b.y} - a.y));
+    BresenhamWithin(a, b, reach, [&](int x, int y, std::int64_t k) {
+      if (k == length) return;
+      plot(x, y, phase + k);
     });
+    phase += length;
   }
-  if (n == 1) plot(pts[0].x, pts[0].y);
+  if (n == 1) plot(pts[0].x, pts[0].y, phase);
   // A wide pen rounds the last end too.
-  if (!closed && w > 1 && n > 1) plot(pts[n - 1].x, pts[n - 1].y);
+  if (!closed && w > 1 && n > 1) plot(pts[n - 1].x, pts[n - 1].y, phase);
 }
 
 void Canvas::LineTo(int x, int y) {

@@ -12,6 +12,8 @@ QLP_EXPORT int QLPDiscover(void) { return netcfg::Library::Get().Discover(); }
 
 QLP_EXPORT int QLPPingDevice(const char* ip) { return netcfg::Library::Get().Ping(ip); }
 
+QLP_EXPORT int QLPPingDeviceLater(const char* ip) { return netcfg::Library::Get().PingLater(ip); }
+
 QLP_EXPORT int QLPMacToID(const char* id_text, unsigned char id[8]) {
   if (!id) return 0;
   if (!id_text) {

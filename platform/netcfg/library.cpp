@@ -59,6 +59,55 @@ int ConnectedSocket(Endpoint to) {
 
 void CopyText(char out[16], const std::string& s) { std::snprintf(out, 16, "%s", s.c_str()); }
 
+long long MsLeft(Clock::time_point deadline) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+}
+
+// Waits until the socket can be read (true) or the deadline passes (false).
+bool WaitReadable(int fd, Clock::time_point deadline) {
+  for (;;) {
+    const long long left = MsLeft(deadline);
+    if (left <= 0) return false;
+    pollfd p{fd, POLLIN, 0};
+    const int r = poll(&p, 1, static_cast<int>(left));
+    if (r < 0 && errno == EINTR) continue;
+    return r > 0;
+  }
+}
+
+// Whether anything at `addr` answers an ICMP echo within the time-out, through the ICMP
+// datagram socket Linux gives processes whose group net.ipv4.ping_group_range names;
+// nothing when the system lets this process send no echo.
+std::optional<bool> IcmpEchoAnswered(std::uint32_t addr, int timeout_ms) {
+  const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_ICMP);
+  if (fd < 0) return std::nullopt;
+  static std::atomic<std::uint16_t> next_sequence{1};
+  const std::uint16_t sequence = next_sequence.fetch_add(1);
+  // Type 8 (echo request), code 0; the kernel fills in the identifier and the sum.
+  std::uint8_t packet[16] = {8, 0, 0, 0, 0, 0, static_cast<std::uint8_t>(sequence >> 8),
+                             static_cast<std::uint8_t>(sequence), 'Q', 'L', 'P', 'C', 'H', 'O', 'S', 'E'};
+  const sockaddr_in a = SockAddr(Endpoint{addr, 0});
+  if (sendto(fd, packet, sizeof packet, 0, reinterpret_cast<const sockaddr*>(&a), sizeof a) != sizeof packet) {
+    const bool refused = errno == EPERM || errno == EACCES;
+    close(fd);
+    if (refused) return std::nullopt;
+    return false;
+  }
+  std::uint8_t reply[256];
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  bool answered = false;
+  while (WaitReadable(fd, deadline)) {
+    const ssize_t n = recv(fd, reply, sizeof reply, MSG_DONTWAIT);
+    // Type 0 (echo reply) with our sequence number.
+    if (n >= 8 && reply[0] == 0 && reply[6] == packet[6] && reply[7] == packet[7]) {
+      answered = true;
+      break;
+    }
+  }
+  close(fd);
+  return answered;
+}
+
 }  // namespace
 
 Settings ReadSettings() {
@@ -89,6 +138,12 @@ Library& Library::Get() {
 }
 
 Library::~Library() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  ping_wake_.notify_all();
+  if (pinger_.joinable()) pinger_.join();
   if (receiver_.joinable()) {
     const char stop = 1;
     [[maybe_unused]] auto n = write(stop_pipe_[1], &stop, 1);
@@ -292,6 +347,11 @@ void Library::Drain() {
         callback(e.type, &r);
         break;
       }
+      case QLP_EVENT_PING: {
+        const QLPPingEvent r{e.text[0].c_str(), e.reachable};
+        callback(e.type, &r);
+        break;
+      }
       default: break;
     }
   }
@@ -324,13 +384,7 @@ std::optional<Message> Library::Exchange(int fd, const Message& request, Endpoin
   for (int attempt = 0; attempt < attempts; ++attempt) {
     if (!Send(fd, request, to)) return std::nullopt;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
-    for (;;) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      if (left <= 0) break;
-      pollfd p{fd, POLLIN, 0};
-      const int r = poll(&p, 1, static_cast<int>(left));
-      if (r < 0 && errno == EINTR) continue;
-      if (r <= 0) break;
+    while (WaitReadable(fd, deadline)) {
       const ssize_t n = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
       if (n < 0) {
         if (errno == ECONNREFUSED) return std::nullopt;  // nothing listens there
@@ -368,16 +422,105 @@ int Library::Ping(const char* ip) {
   const auto addr = Ipv4Value(ip);
   if (!addr || *addr == 0) return 0;
   const Settings s = ReadSettings();
-  const Endpoint to{*addr, s.port};
-  const int fd = ConnectedSocket(to);
-  if (fd < 0) return 0;
-  Message m;
-  m.kind = Kind::Echo;
-  m.request = NextRequest();
-  for (int i = 0; i < 8; ++i) m.data.push_back(static_cast<std::uint8_t>(m.request >> (i % 4 * 8)) ^ std::uint8_t(i));
-  auto reply = Exchange(fd, m, to, Kind::EchoReply, s.ping_ms, 1);
-  close(fd);
-  return reply && reply->data == m.data ? 1 : 0;
+  return PingAll({Endpoint{*addr, s.port}}, s.ping_ms).front() ? 1 : 0;
+}
+
+int Library::PingLater(const char* ip) {
+  if (!ip) return 0;
+  const auto addr = Ipv4Value(ip);
+  if (!addr || *addr == 0) return 0;
+  // Read here, on the calling thread, as every other entry reads them.
+  const Settings s = ReadSettings();
+  {
+    std::lock_guard lock(mutex_);
+    ping_queue_.push_back(PingRequest{ip, Endpoint{*addr, s.port}, s.ping_ms});
+    if (!pinger_.joinable()) pinger_ = std::thread([this] { PingLoop(); });
+  }
+  ping_wake_.notify_one();
+  return 1;
+}
+
+void Library::PingLoop() {
+  for (;;) {
+    std::vector<PingRequest> batch;
+    {
+      std::unique_lock lock(mutex_);
+      ping_wake_.wait(lock, [&] { return stopping_ || !ping_queue_.empty(); });
+      if (stopping_) return;
+      batch.swap(ping_queue_);
+    }
+    std::vector<Endpoint> to;
+    int timeout_ms = 0;
+    for (const PingRequest& r : batch) {
+      to.push_back(r.to);
+      timeout_ms = std::max(timeout_ms, r.timeout_ms);
+    }
+    const std::vector<bool> answered = PingAll(to, timeout_ms);
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+      Event e{QLP_EVENT_PING, {batch[i].ip}};
+      e.reachable = answered[i] ? 1 : 0;
+      Queue(std::move(e));
+    }
+  }
+}
+
+std::vector<bool> Library::PingAll(const std::vector<Endpoint>& to, int timeout_ms) {
+  struct Probe {
+    int fd = -1;
+    Message request;
+    bool waiting = false;
+  };
+  std::vector<Probe> probes(to.size());
+  std::vector<bool> answered(to.size(), false);
+  for (std::size_t i = 0; i < to.size(); ++i) {
+    Probe& p = probes[i];
+    p.fd = ConnectedSocket(to[i]);
+    if (p.fd < 0) continue;
+    p.request.kind = Kind::Echo;
+    p.request.request = NextRequest();
+    for (int b = 0; b < 8; ++b)
+      p.request.data.push_back(static_cast<std::uint8_t>(p.request.request >> (b % 4 * 8)) ^ std::uint8_t(b));
+    p.waiting = Send(p.fd, p.request, to[i]);
+  }
+  std::uint8_t buffer[kMaxDatagram + 1];
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    std::vector<pollfd> fds;
+    std::vector<std::size_t> which;
+    for (std::size_t i = 0; i < probes.size(); ++i)
+      if (probes[i].waiting) {
+        fds.push_back(pollfd{probes[i].fd, POLLIN, 0});
+        which.push_back(i);
+      }
+    if (fds.empty()) break;
+    const long long left = MsLeft(deadline);
+    if (left <= 0) break;
+    const int r = poll(fds.data(), fds.size(), static_cast<int>(left));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    for (std::size_t k = 0; k < fds.size(); ++k) {
+      if (!fds[k].revents) continue;
+      Probe& p = probes[which[k]];
+      const ssize_t n = recv(p.fd, buffer, sizeof buffer, MSG_DONTWAIT);
+      if (n < 0) {
+        if (errno == ECONNREFUSED) p.waiting = false;  // nothing listens there
+        continue;
+      }
+      std::string why;
+      auto m = Decode(std::span<const std::uint8_t>(buffer, static_cast<std::size_t>(n)), &why);
+      if (!m) {
+        if (debug_) Log("dropped a datagram from " + EndpointText(to[which[k]]) + ": " + why);
+        continue;
+      }
+      if (m->kind == Kind::EchoReply && m->request == p.request.request && m->data == p.request.data) {
+        p.waiting = false;
+        answered[which[k]] = true;
+      }
+    }
+  }
+  for (const Probe& p : probes)
+    if (p.fd >= 0) close(p.fd);
+  return answered;
 }
 
 int Library::SendRequest(const unsigned char id[8], Message m, Kind answer) {
@@ -451,16 +594,20 @@ int Library::Choose(const char* interface_name, char ip[16], char subnet[16], ch
     announced = announced_;
   }
   const std::uint32_t network = *own & *mask, broadcast = network | ~*mask;
+  const int timeout_ms = ReadSettings().ping_ms;
   int probes = 0;
   for (std::uint32_t v = network + 1; v < broadcast && probes < kChooseProbes; ++v) {
     if (pc.count(v) || announced.count(v)) continue;
     ++probes;
     const std::string text = Ipv4Text(v);
     if (Ping(text.c_str())) continue;
+    // Not a board: a router or any other device may still hold the address.
+    const std::optional<bool> other = IcmpEchoAnswered(v, timeout_ms);
+    if (other.value_or(false)) continue;
     CopyText(ip, text);
     CopyText(subnet, Ipv4Text(*mask));
     CopyText(gateway, "0.0.0.0");
-    return 1;
+    return other ? 1 : 2;
   }
   return 0;
 }

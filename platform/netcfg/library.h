@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -49,6 +50,7 @@ class Library {
   void SetCallback(QLPCallback callback, bool debug);
   int Discover();
   int Ping(const char* ip);
+  int PingLater(const char* ip);
   int GetIp(const unsigned char id[8]);
   int SetIp(const unsigned char id[8], const char* ip, const char* subnet, const char* gateway,
             unsigned char dhcp);
@@ -61,6 +63,7 @@ class Library {
     int type = 0;
     std::string text[5];
     unsigned char dhcp = 0;
+    int reachable = 0;
   };
   struct Pending {
     std::uint32_t request;
@@ -81,6 +84,9 @@ class Library {
                                   int attempts);
   int SendRequest(const unsigned char id[8], Message m, Kind answer);
   void Progress(int kind, int number);
+  // Echoes to every address at once; each answers within the time-out or counts as not.
+  std::vector<bool> PingAll(const std::vector<Endpoint>& to, int timeout_ms);
+  void PingLoop();
   std::uint32_t NextRequest() { return next_request_.fetch_add(1); }
   static plat::ui::LResult WindowProc(plat::ui::WindowId w, unsigned m, plat::ui::WParam wp, plat::ui::LParam lp);
   void Drain();
@@ -98,6 +104,16 @@ class Library {
   std::vector<Pending> pending_;
   std::map<std::string, Endpoint> known_;  // where each ID last announced itself from
   std::set<std::uint32_t> announced_;      // addresses boards announced
+  // QLPPingDeviceLater: the addresses waiting, and the thread that pings them.
+  struct PingRequest {
+    std::string ip;
+    Endpoint to;
+    int timeout_ms = 0;
+  };
+  std::vector<PingRequest> ping_queue_;
+  std::condition_variable ping_wake_;
+  bool stopping_ = false;
+  std::thread pinger_;
 };
 
 }  // namespace netcfg

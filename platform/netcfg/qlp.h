@@ -34,7 +34,8 @@ enum {
   QLP_EVENT_DEVICE = 1,    /* QLPDeviceEvent: a board announced itself */
   QLP_EVENT_IP_CONFIG = 2, /* QLPIPConfigEvent: the answer to QLPGetIP */
   QLP_EVENT_IP_SET = 3,    /* QLPIPSetEvent: the acknowledgement of QLPSetIP */
-  QLP_EVENT_PROGRESS = 4   /* QLPProgressEvent: upgrade progress, inside QLPUpgradeDevice */
+  QLP_EVENT_PROGRESS = 4,  /* QLPProgressEvent: upgrade progress, inside QLPUpgradeDevice */
+  QLP_EVENT_PING = 5       /* QLPPingEvent: the answer to QLPPingDeviceLater */
 };
 
 /* Every pointer of an event is valid only during the callback. */
@@ -70,6 +71,11 @@ typedef struct QLPProgressEvent {
   int number;
 } QLPProgressEvent;
 
+typedef struct QLPPingEvent {
+  const char* ip;
+  int reachable; /* 1: the board answered within the ping time-out */
+} QLPPingEvent;
+
 /* `event` points to the record of `type`. */
 typedef void (*QLPCallback)(int type, const void* event);
 
@@ -86,6 +92,12 @@ int QLPDiscover(void);
  * anything that is not a dotted quad give 0 at once. */
 int QLPPingDevice(const char* ip);
 
+/* The same ping without waiting: the library's own thread sends it, and the answer comes as
+ * QLP_EVENT_PING. Pings asked for while others wait go out together, so many boards that
+ * do not answer cost one time-out. 1 when the ping was started; 0 at once (and no event)
+ * for 0.0.0.0 or anything that is not a dotted quad. */
+int QLPPingDeviceLater(const char* ip);
+
 /* Reads an ID text into 8 bytes. 1 done, 0 when the text is not an ID (id is then zeroed). */
 int QLPMacToID(const char* id_text, unsigned char id[8]);
 
@@ -100,9 +112,11 @@ int QLPSetIP(const unsigned char id[8], const char* ip, const char* subnet, cons
              unsigned char dhcp);
 
 /* Proposes a free configuration on the PC interface `interface_name`: the first address of
- * its subnet that is not the PC's, not announced by a board and not answering a ping, with
- * the interface's subnet mask and gateway 0.0.0.0. 1 when one was found (the three
- * buffers then hold dotted quads), else 0. */
+ * its subnet that is not the PC's, not announced by a board, not answering a ping and not
+ * answering an ICMP echo (any other device, a router), with the interface's subnet mask
+ * and gateway 0.0.0.0. 1 when one was found (the three buffers then hold dotted quads);
+ * 2 when one was found but the system lets this process send no ICMP echo, so that only
+ * boards were checked; else 0. */
 int QLPChooseIPAddress(const char* interface_name, char ip[16], char subnet[16], char gateway[16]);
 
 /* Sends the file to the board at `ip` in blocks, each acknowledged, and blocks until the

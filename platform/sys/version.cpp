@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <vector>
@@ -28,6 +29,7 @@ constexpr std::size_t kRecordSize = sizeof(VersionRecord);
 constexpr std::size_t kNumbersAt = offsetof(VersionRecord, numbers);
 constexpr std::size_t kTextAt = offsetof(VersionRecord, text);
 constexpr std::size_t kModuleAt = offsetof(VersionRecord, module);
+constexpr std::uint64_t kSectionHeaderSize = 64;
 static_assert(kNumbersAt == 16 && kTextAt == 24 && kModuleAt == 88 && kRecordSize == 120);
 
 std::uint64_t Load(const std::uint8_t* p, int bytes) {
@@ -108,7 +110,9 @@ std::optional<VersionInfo> ReadVersionOfFile(const std::filesystem::path& path) 
   const std::uint64_t shentsize = Load(eh + 0x3a, 2);
   const std::uint64_t shnum = Load(eh + 0x3c, 2);
   const std::uint64_t shstrndx = Load(eh + 0x3e, 2);
-  if (shoff == 0 || shentsize < 64 || shnum == 0 || shstrndx >= shnum) return std::nullopt;
+  // A 64-bit section header is 64 bytes: any other size is not a table this reader knows,
+  // and would let a crafted header ask for gigabytes.
+  if (shoff == 0 || shentsize != kSectionHeaderSize || shnum == 0 || shstrndx >= shnum) return std::nullopt;
   // Every count and offset is checked against the file before anything is allocated.
   if (!f.Holds(shoff, shnum, shentsize)) return std::nullopt;
 
@@ -119,12 +123,17 @@ std::optional<VersionInfo> ReadVersionOfFile(const std::filesystem::path& path) 
   const std::uint8_t* names_header = header(shstrndx);
   const std::uint64_t names_size = Load(names_header + 32, 8);
   const std::uint64_t names_offset = Load(names_header + 24, 8);
-  if (names_size == 0 || names_size > (1u << 24) || !f.Holds(names_offset, names_size, 1))
-    return std::nullopt;
-  std::vector<std::uint8_t> names(static_cast<std::size_t>(names_size));
+  if (names_size == 0 || !f.Holds(names_offset, names_size, 1)) return std::nullopt;
+  // Only the part of the name table that some header points into is read.
+  const std::size_t wanted = std::strlen(kSectionName) + 1;
+  std::uint64_t used = 0;
+  for (std::uint64_t i = 0; i < shnum; ++i) {
+    const std::uint64_t name = Load(header(i), 4);
+    if (name < names_size) used = std::max(used, std::min(names_size, name + wanted));
+  }
+  std::vector<std::uint8_t> names(static_cast<std::size_t>(used));
   if (!f.Read(names_offset, names.size(), names.data())) return std::nullopt;
 
-  const std::size_t wanted = std::strlen(kSectionName) + 1;
   for (std::uint64_t i = 0; i < shnum; ++i) {
     const std::uint8_t* sh = header(i);
     const std::uint64_t name = Load(sh, 4);

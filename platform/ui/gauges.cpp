@@ -23,6 +23,10 @@ void ProgressBar::PaintBackground(gfx::Canvas& c) {
   const int span = std::max(1, max - min);
   const int inner = r.Width() - 4;
   const int filled = inner * (position_ - min) / span;
+  if (smooth) {
+    c.FillRect(Rect{2, 2, 2 + filled, r.bottom - 2}, kHighlight);
+    return;
+  }
   // Blocks, as the classic bar shows them.
   const int block = std::max(4, (r.Height() - 4) * 2 / 3);
   for (int x = 0; x < filled; x += block + 2)

@@ -11,6 +11,7 @@ class PLAT_API ProgressBar : public CustomControl {
  public:
   explicit ProgressBar(WinControl* parent) : CustomControl(parent) { tab_stop = false; }
   int min = 0, max = 100;
+  bool smooth = false;  // one continuous bar instead of blocks
   int position() const { return position_; }
   void SetPosition(int p);
   bool CanFocus() const override { return false; }

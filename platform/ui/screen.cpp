@@ -103,6 +103,15 @@ Rect GetWorkArea() {
   return Rect{0, 0, z.width, z.height};
 }
 
+Rect FitToWorkArea(const Rect& r) {
+  const Rect area = GetWorkArea();
+  const Rect n = r.Normalized();
+  const int width = std::min(n.Width(), area.Width()), height = std::min(n.Height(), area.Height());
+  const int left = std::clamp(n.left, area.left, area.right - width);
+  const int top = std::clamp(n.top, area.top, area.bottom - height);
+  return Rect{left, top, left + width, top + height};
+}
+
 void InvalidateScreen() { S().dirty_all = true; }
 
 const gfx::Image& ComposeScreen() {

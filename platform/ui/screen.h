@@ -21,6 +21,9 @@ PLAT_API FrameMetrics GetFrameMetrics();
 PLAT_API void SetScreenSize(Size size);  // 800 x 600 by default
 PLAT_API Size GetScreenSize();
 PLAT_API Rect GetWorkArea();
+// A remembered window rectangle (from a file, or a place kept from before) moved and cut so
+// that it lies wholly inside the work area.
+PLAT_API Rect FitToWorkArea(const Rect& r);
 
 // Composites what changed since the last call and returns the screen.
 PLAT_API const gfx::Image& ComposeScreen();

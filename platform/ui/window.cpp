@@ -167,9 +167,14 @@ bool InSubtree(WindowId root, WindowId w) {
 
 }  // namespace
 
+constexpr int kSurfaceScreens = 4;
+
 void ResizeSurface(WindowRec& w) {
   Rect c = ClientScreenRectOf(w);
-  int cw = std::max(0, c.Width()), ch = std::max(0, c.Height());
+  // A window may reach past the screen (a scrolled child), but a size from a damaged file
+  // must not cost gigabytes: beyond a few screens the rest is never drawn.
+  const Size limit{kSurfaceScreens * S().screen_size.width, kSurfaceScreens * S().screen_size.height};
+  int cw = std::clamp(c.Width(), 0, limit.width), ch = std::clamp(c.Height(), 0, limit.height);
   if (w.surface.width() == cw && w.surface.height() == ch) return;
   gfx::Image next(cw, ch, w.cls->cls.background.ToPixel());
   if (!w.surface.empty()) {

@@ -364,11 +364,12 @@ TEST_F(DiagnosticsTest, RemotesTogglesTheTestFlagAndItsGlyph) {
 
 // ---- the profiler ----
 
-TEST_F(DiagnosticsTest, StopwatchSlotsMeasureFromZeroAndIgnoreOtherSlots) {
-  EXPECT_EQ(Timing_SlotElapsedMs(9), 3600 * 1000) << "the first call measures from counter 0";
+TEST_F(DiagnosticsTest, AStopwatchSlotsFirstCallOnlyStartsItAndOtherSlotsGiveNothing) {
+  // The counter stands an hour after the machine started: that hour is no slot's interval.
+  EXPECT_FALSE(Timing_SlotElapsedMs(9));
   Ms(25);
-  EXPECT_EQ(Timing_SlotElapsedMs(64), 0);
-  EXPECT_EQ(Timing_SlotElapsedMs(-1), 0);
+  EXPECT_FALSE(Timing_SlotElapsedMs(64));
+  EXPECT_FALSE(Timing_SlotElapsedMs(-1));
   EXPECT_EQ(Timing_SlotElapsedMs(9), 25);
 }
 

@@ -4,6 +4,7 @@
 
 #include "deskora/windows/playlist.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -370,6 +371,45 @@ TEST_F(PlaylistTest, LayoutKeysTravelWithTheShow) {
   ASSERT_NE(keys(), saved);
   Show_LoadState(2);
   EXPECT_EQ(keys(), saved);
+}
+
+TEST_F(PlaylistTest, StoredBoundsFromADamagedShowKeepTheWindowOnTheScreen) {
+  // Bounds a damaged show file can carry with a correct sum: loaded, applied, shown.
+  struct Case {
+    const char* what;
+    int stored[4];
+    plat::ui::Rect placed;
+  } cases[] = {
+      {"the largest", {0, 0, 32767, 32767}, {0, 0, 800, 600}},
+      {"far off and wide", {-32768, 31000, 30000, -29000}, {0, 0, 800, 600}},
+      {"off the corner", {790, 590, 200, 100}, {600, 500, 800, 600}},
+  };
+  auto peak_kb = [] {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+  };
+  const long peak_before = peak_kb();
+  for (const Case& c : cases) {
+    F().Hide();  // as at start-up
+    for (int i = 0; i < 4; ++i) ShowCfg_Set(ShowCfgKey::PlaylistBounds, i, c.stored[i]);
+    ShowCfg_Set(ShowCfgKey::PlaylistShow, 1);
+    Show_SaveState(2);
+    Playlist_ResetLayout();
+    ASSERT_EQ(Show_LoadState(2), 1) << c.what;
+    Playlist_ApplyLayout();
+    Screen_SetStateForTests({kScreenMix, 0, kScreenMix});  // the screen start-up enters
+    Playlist_Tick();
+    plat::ui::ProcessMessages();
+    EXPECT_TRUE(F().visible()) << c.what;
+    EXPECT_EQ(F().bounds(), c.placed) << c.what;
+    const plat::gfx::Image* surface = plat::ui::WindowSurface(F().Handle());
+    ASSERT_NE(surface, nullptr);
+    EXPECT_LE(surface->width(), 800) << c.what;
+    EXPECT_LE(surface->height(), 600) << c.what;
+  }
+  // The largest once cost 4.3 GB of surface.
+  EXPECT_LT(peak_kb() - peak_before, 64 * 1024);
 }
 
 // ---- Following and auto-hide ----

@@ -66,6 +66,7 @@ TForm2::TForm2()
   ProgressBar1.SetBounds(plat::ui::Rect{4, 46, 497, 77});
   ProgressBar1.min = 0;
   ProgressBar1.max = 100;
+  ProgressBar1.smooth = true;
   ProgressBar1.SetVisible(false);
   downloadPercent.name = "downloadPercent";
   downloadPercent.SetBounds(plat::ui::Rect{213, 84, 289, 105});
@@ -107,6 +108,7 @@ void TForm2::ConfirmToLoadClick() {
   Memo2.Repaint();
   ProgressBar1.SetPosition(0);
   ProgressBar1.SetVisible(true);
+  downloadPercent.SetText("0 %");
   downloadPercent.SetVisible(true);
   Firmware_ShowNow();
 

@@ -3,9 +3,11 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <string>
 #include <optional>
 #include <vector>
 
+#include "kavi/kavi_api.h"
 #include "platform/ui/form.h"
 
 namespace {
@@ -105,11 +107,11 @@ std::optional<std::uint64_t> FileSize(std::FILE* f) {
   return static_cast<std::uint64_t>(st.st_size);
 }
 
-const char* FamilyMessage(int board_type) {
+const char* FamilyName(int board_type) {
   switch (board_type) {
     case 6:
-    case 8: return "It is not a QB8 file";
-    case 7: return "It is not a RK8 file";
+    case 8: return "QB8";
+    case 7: return "RK8";
     default: return nullptr;
   }
 }
@@ -123,21 +125,45 @@ int ExpectedFamily(int board_type) {
   }
 }
 
+void Refuse(const std::string& text) { plat::ui::ShowMessage(text); }
+
 }  // namespace
 
 bool Image_File_Check(Firmware_SelectedFile& file, int board_type) {
   std::FILE* f = std::fopen(file.name.c_str(), "rb");
   if (!f) return false;
   const auto size = FileSize(f);
+  // The family byte where a whole image has it, and where this file's own trailer would be.
+  auto byte_at = [&](std::uint64_t offset) {
+    unsigned char b = 0;
+    return std::fseek(f, static_cast<long>(offset), SEEK_SET) == 0 && std::fread(&b, 1, 1, f) == 1 ? int{b} : -1;
+  };
   unsigned char trailer[4] = {};
-  const bool read = size && *size == kBoardImageSize &&
-                    std::fseek(f, kImageFamilyOffset, SEEK_SET) == 0 &&
-                    std::fread(trailer, 1, sizeof trailer, f) == sizeof trailer;
+  const bool whole = size && *size == kBoardImageSize && std::fseek(f, kImageFamilyOffset, SEEK_SET) == 0 &&
+                     std::fread(trailer, 1, sizeof trailer, f) == sizeof trailer;
+  const int family_in_place = size && *size > kImageFamilyOffset ? byte_at(kImageFamilyOffset) : -1;
+  const int family_at_end = size && *size >= 4 ? byte_at(*size - 4) : -1;
   std::fclose(f);
   const int expected = ExpectedFamily(board_type);
-  if (!read || (expected >= 0 && trailer[0] != expected)) {
-    // Only a whole image of the board's family may reach its flash.
-    if (const char* message = FamilyMessage(board_type)) plat::ui::ShowMessage(message);
+  const char* name = FamilyName(board_type);
+  // Only a whole image of the board's family may reach its flash.
+  if (!whole) {
+    if (name == nullptr) return false;
+    const bool same_family = family_in_place == expected || family_at_end == expected;
+    Refuse(same_family ? std::string("It is a damaged ") + name + " file" : std::string("It is not a ") + name + " file");
+    return false;
+  }
+  if (expected >= 0 && trailer[0] != expected) {
+    Refuse(std::string("It is not a ") + name + " file");
+    return false;
+  }
+  if (board_type == BOARD_QB8 && trailer[1] < KAVI_QB8_FIRST_MAJOR) {
+    // The board would come back as a KX8D, which this loader cannot update.
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "This QB8 file is version %d.%d.%d: a QB8 needs version %d or later, or it can no longer be found",
+                  trailer[1], trailer[2], trailer[3], KAVI_QB8_FIRST_MAJOR);
+    Refuse(text);
     return false;
   }
   file.family = trailer[0];

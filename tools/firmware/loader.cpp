@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <string>
 
 #include "platform/gfx/pictures.h"
 #include "platform/present/present.h"
@@ -336,6 +337,8 @@ void Firmware_MoveProgress(int percent) {
   if (bar.position() == percent) return;
   bar.SetPosition(percent);
   bar.Repaint();
+  Form2->downloadPercent.SetText(std::to_string(bar.position()) + " %");
+  Form2->downloadPercent.Repaint();
   ++State().progress_repaints;
   Firmware_ShowNow();
 }

@@ -99,6 +99,7 @@ TDeviceForm::TDeviceForm(bool debug) {
   });
 
   QLPInterface1 = std::make_unique<TQLPInterface>(debug);
+  QLPInterface1->OnPingAnswer = [this](const std::string& ip, bool reachable) { PingAnswered(ip, reachable); };
   on_show = [this] { ScanExecute(); };
   on_close = [](bool&) { plat::ui::Terminate(0); };
   on_message = [this](unsigned m, plat::ui::WParam, plat::ui::LParam, plat::ui::LResult& result) {
@@ -220,10 +221,23 @@ void TDeviceForm::AddDevice(const TDeviceInfo& d) {
   for (int i = 0; i < DeviceList->Count(); ++i)
     if (DeviceList->Item(i).Text(kColId) == d.ID) return;
   plat::ui::ListItem& row = DeviceList->AddItem(d.Name, {d.Type, d.IP, d.ID, d.Interface});
-  const bool reachable = QLPInterface1->PingDevice(d.IP);
-  row.image_index = reachable ? -1 : kImageUnreachable;
+  // Any host may announce boards at any time: the ping runs off this thread, and the row
+  // shows that it is being checked until the answer or the time-out.
+  row.image_index = kImageChecking;
+  if (!QLPInterface1->PingDeviceLater(d.IP)) row.image_index = kImageUnreachable;
   DeviceList->ItemChanged();
   if (d.ID == preferred_id_ || !DeviceList->Selected()) DeviceList->SetSelected(DeviceList->IndexOf(&row));
+}
+
+void TDeviceForm::PingAnswered(const std::string& ip, bool reachable) {
+  bool changed = false;
+  for (int i = 0; i < DeviceList->Count(); ++i) {
+    plat::ui::ListItem& row = DeviceList->Item(i);
+    if (row.image_index != kImageChecking || row.Text(kColIp) != ip) continue;
+    row.image_index = reachable ? -1 : kImageUnreachable;
+    changed = true;
+  }
+  if (changed) DeviceList->ItemChanged();
 }
 
 void TDeviceForm::ConfigureExecute() {
@@ -258,7 +272,11 @@ void TDeviceForm::AutoIPExecute() {
   if (!row || row->image_index != kImageUnreachable) return;
   const std::string id_text = row->Text(kColId);
   char ip[16] = {}, subnet[16] = {}, gateway[16] = {};
-  if (!Qlp().ChooseIPAddress(row->Text(kColInterface).c_str(), ip, subnet, gateway)) return;
+  const int chosen = Qlp().ChooseIPAddress(row->Text(kColInterface).c_str(), ip, subnet, gateway);
+  if (!chosen) return;
+  if (chosen == 2)
+    plat::ui::ShowMessage(std::string("Only boards were checked at ") + ip +
+                          ": this system allows no ICMP echo, so another device there would not be seen.");
   unsigned char id[8];
   QLPInterface1->MacToID(id_text, id);
   Locator_Log("Auto IP: " + id_text + " set to " + ip + " / " + subnet);

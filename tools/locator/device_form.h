@@ -14,6 +14,8 @@
 
 // Image of a row whose board does not answer a ping.
 inline constexpr int kImageUnreachable = 4;
+// Image of a row whose ping has not answered yet (the magnifier of "Scan").
+inline constexpr int kImageChecking = 0;
 
 // Posted to the main window from other threads: a second start asks this one to come
 // forward; a stop signal ends the program.
@@ -55,6 +57,7 @@ class TDeviceForm : public plat::ui::Form {
   void BuildToolBar();
   void UpdateActions();
   void ScanTimer();
+  void PingAnswered(const std::string& ip, bool reachable);
   plat::ui::ListItem* SelectedRow() const { return DeviceList->Selected(); }
 
   std::string preferred_id_;

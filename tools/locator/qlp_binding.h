@@ -15,6 +15,7 @@ struct QlpEntries {
                unsigned char dhcp);
   int (*ChooseIPAddress)(const char* interface_name, char ip[16], char subnet[16], char gateway[16]);
   int (*UpgradeDevice)(const char* file_name, const char* ip);
+  int (*PingDeviceLater)(const char* ip);
 };
 
 const QlpEntries& Qlp();

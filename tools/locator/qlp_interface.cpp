@@ -63,6 +63,12 @@ void TQLPInterface::Dispatch(int type, const void* event) {
       if (handler) handler(this, info);
       return;
     }
+    case QLP_EVENT_PING: {
+      auto* e = static_cast<const QLPPingEvent*>(event);
+      auto handler = OnPingAnswer;
+      if (handler) handler(e->ip, e->reachable != 0);
+      return;
+    }
     case QLP_EVENT_PROGRESS: {
       auto* e = static_cast<const QLPProgressEvent*>(event);
       if (!UpgradeForm) return;
@@ -102,6 +108,14 @@ bool TQLPInterface::MacToID(const std::string& text, unsigned char id[8]) { retu
 bool TQLPInterface::PingDevice(const std::string& ip) {
   try {
     return Qlp().PingDevice(ip.c_str()) != 0;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool TQLPInterface::PingDeviceLater(const std::string& ip) {
+  try {
+    return Qlp().PingDeviceLater(ip.c_str()) != 0;
   } catch (...) {
     return false;
   }

@@ -23,6 +23,7 @@ class TQLPInterface {
   // Set and replaced by the forms; they stay set until replaced.
   DeviceEvent OnDeviceFound;  // announcements (event 1)
   DeviceEvent OnIPReply;      // IP read answers and write acknowledgements (events 2 and 3)
+  std::function<void(const std::string& ip, bool reachable)> OnPingAnswer;  // event 5
 
   // Five discovery requests: now and every 500 ms after, four times.
   void StartScan();
@@ -32,6 +33,9 @@ class TQLPInterface {
   bool MacToID(const std::string& text, unsigned char id[8]);
   // False when the board does not answer, or the ping fails.
   bool PingDevice(const std::string& ip);
+  // The same without waiting: the answer comes to OnPingAnswer. False when no ping could
+  // be started (the address is not one), and then no answer comes.
+  bool PingDeviceLater(const std::string& ip);
 
   plat::ui::Timer Timer1;
   int counter = 0;

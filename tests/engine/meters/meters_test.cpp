@@ -525,13 +525,13 @@ TEST_F(MetersTest, AutomaticGainReductionLowersEachChannelOncePerRound) {
 // ---- Stopwatch ----
 
 TEST_F(MetersTest, StopwatchSlotsCountWholeMilliseconds) {
-  Timing_SlotElapsedMs(7);
+  EXPECT_FALSE(Timing_SlotElapsedMs(7)) << "the first read only starts the slot";
   clock_.Advance(250ms + 900us);
   EXPECT_EQ(Timing_SlotElapsedMs(7), 250);
   clock_.Advance(3ms);
   EXPECT_EQ(Timing_SlotElapsedMs(7), 3) << "reading restarts the slot";
-  EXPECT_EQ(Timing_SlotElapsedMs(63), std::chrono::duration_cast<std::chrono::milliseconds>(clock_.Now().time_since_epoch()).count());
-  for (int slot : {-1, 64, 1000}) EXPECT_EQ(Timing_SlotElapsedMs(slot), 0) << slot;
+  EXPECT_FALSE(Timing_SlotElapsedMs(63)) << "not the time since the counter's origin";
+  for (int slot : {-1, 64, 1000}) EXPECT_FALSE(Timing_SlotElapsedMs(slot)) << slot;
 }
 
 }  // namespace

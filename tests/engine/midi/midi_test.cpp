@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -628,6 +629,27 @@ TEST_F(TextFileTest, MissingStartFileIsCreatedWithEightyEntries) {
     EXPECT_EQ((std::vector<int>(e.note_on.begin(), e.note_on.begin() + 4)), (std::vector<int>{0x90, n, 0x40, -1}));
     EXPECT_EQ((std::vector<int>(e.note_off.begin(), e.note_off.begin() + 4)), (std::vector<int>{0x80, n, 0x40, -1}));
   }
+}
+
+TEST_F(TextFileTest, AnUnreadableStartFileIsKeptAsideAndTheDefaultsUsed) {
+  // A folder where the file should be (unreadable whoever runs the test), and a file
+  // without read permission where that is enforced.
+  std::filesystem::create_directory("FILES12J/START.CFG");
+  Write("FILES12J/START.CFG/inside", "kept");
+  FaderStart_Load(2);
+  EXPECT_EQ(Read("FILES12J/START.BAD/inside"), "kept");
+  EXPECT_EQ(Read("FILES12J/START.CFG"), FaderStart_DefaultFile());
+  EXPECT_EQ(FaderStart_GetLabel(0), "RE01");
+  EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_Ok"),
+            std::vector<std::string>{"MsgBox_Ok START.CFG cannot be read: it is kept as START.BAD, the defaults are used"});
+  if (::geteuid() == 0) return;
+  std::filesystem::remove_all("FILES12J/START.BAD");
+  Write("FILES12J/START.CFG", "AB:90:80\n");
+  std::filesystem::permissions("FILES12J/START.CFG", std::filesystem::perms::none);
+  FaderStart_Load(2);
+  EXPECT_EQ(FaderStart_GetLabel(0), "RE01");
+  std::filesystem::permissions("FILES12J/START.BAD", std::filesystem::perms::owner_all);
+  EXPECT_EQ(Read("FILES12J/START.BAD"), "AB:90:80\n");
 }
 
 TEST_F(TextFileTest, StartFileLines) {

@@ -65,6 +65,19 @@ TEST_F(PanLaw, ShortOrMalformedFileKeepsTheDefaults) {
   EXPECT_NEAR(Pan_LawGain(47, 0), Db(-3.5), 1e-12) << "missing rows keep the default";
 }
 
+TEST_F(PanLaw, AnUnreadableFileIsKeptAsideAndTheDefaultsUsed) {
+  // A folder where the file should be: unreadable whoever runs the test.
+  std::filesystem::create_directories(Path());
+  std::ofstream(Path() / "inside") << "kept";
+  Pan_LoadLaw();
+  EXPECT_TRUE(std::filesystem::exists(root_ / "FILES12J" / "PANORAMA.BAD" / "inside"));
+  EXPECT_EQ(Lines().size(), 33u);
+  EXPECT_NEAR(Pan_LawGain(47, 2), Db(-6), 1e-12);
+  EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_Ok"),
+            std::vector<std::string>{
+                "MsgBox_Ok PANORAMA.CFG cannot be read: it is kept as PANORAMA.BAD, the defaults are used"});
+}
+
 TEST_F(PanLaw, PositionOfPairedObjects) {
   Kind(7, stripkind::kInput);
   Kind(42, stripkind::kMaster);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -508,6 +510,90 @@ TEST(CanvasRules, HugeShapesPaintOnlyTheirVisiblePart) {
   draw();
   EXPECT_EQ(img, ground);
   EXPECT_LT(peak_kb() - peak_before, 64 * 1024);
+}
+
+// The stroke as first written: every pixel of the walk, the pen stamped whole at each one
+// that can reach the image. Slow on long lines; the reference for the clipped walk.
+void ReferenceStroke(Image& img, std::vector<Point> pts, bool closed, int w, PenStyle style, std::uint32_t pixel) {
+  const int lo = (w - 1) / 2, hi = w / 2;
+  const double c = (hi - lo) / 2.0, r2 = (w / 2.0) * (w / 2.0) + 0.25;
+  std::int64_t phase = 0;
+  auto plot = [&](int x, int y) {
+    // Dash: 6 on, 3 off.
+    const bool on = w > 1 || style == PenStyle::Solid || phase % 9 < 6;
+    ++phase;
+    if (!on || x < -w || y < -w || x > img.width() + w || y > img.height() + w) return;
+    for (int j = -lo; j <= hi; ++j)
+      for (int i = -lo; i <= hi; ++i)
+        if ((w <= 2 || (i - c) * (i - c) + (j - c) * (j - c) <= r2) && img.Inside(x + i, y + j))
+          img.Set(x + i, y + j, pixel);
+  };
+  const std::size_t n = pts.size();
+  for (std::size_t s = 0; s < (closed ? n : n - 1); ++s) {
+    const Point a = pts[s], b = pts[(s + 1) % n];
+    const std::int64_t dx = std::abs(std::int64_t{b.x} - a.x), dy = -std::abs(std::int64_t{b.y} - a.y);
+    std::int64_t err = dx + dy, x = a.x, y = a.y;
+    while (x != b.x || y != b.y) {
+      plot(static_cast<int>(x), static_cast<int>(y));
+      const std::int64_t e2 = 2 * err;
+      if (e2 >= dy) err += dy, x += a.x < b.x ? 1 : -1;
+      if (e2 <= dx) err += dx, y += a.y < b.y ? 1 : -1;
+    }
+  }
+  if (!closed && w > 1) plot(pts[n - 1].x, pts[n - 1].y);
+}
+
+TEST(CanvasRules, StrokesFarBeyondTheImagePaintWhatTheWholeWalkWould) {
+  // Lines and outlines reaching 10^7 pixels out: the walk is clipped to the image grown by
+  // the pen, and lands on the same pixels as walking it all.
+  struct Case {
+    const char* what;
+    std::vector<Point> path;
+    bool polygon;
+    int width;
+    PenStyle style;
+  } cases[] = {
+      {"width 3 across", {{400 - 10000000, 300 - 3000000}, {400 + 10000000, 300 + 3000000}}, false, 3, PenStyle::Solid},
+      {"width 3 steep", {{400 + 123457, 300 + 10000000}, {400 - 123457, 300 - 10000000}}, false, 3, PenStyle::Solid},
+      {"dashes keep their phase", {{-10000000, 299}, {10000000, 301}}, false, 1, PenStyle::Dash},
+      {"thin and steep", {{390, -10000000}, {420, 10000000}}, false, 1, PenStyle::Solid},
+      {"width 7 outline", {{-10000000, 150}, {10000000, 450}, {500, 10000000}, {600, -10000000}}, true, 7, PenStyle::Solid},
+      {"width 2 from inside out", {{400, 300}, {-7000001, 9000000}}, false, 2, PenStyle::Solid},
+  };
+  for (const Case& k : cases) {
+    Image drawn(800, 600, kPaper), expected(800, 600, kPaper);
+    Canvas c(drawn);
+    c.SetPen(Pen{k.style, k.width, kBlack});
+    c.SetBrush(Brush::Hollow());
+    if (k.polygon) c.Polygon(k.path);
+    else c.Polyline(k.path);
+    ReferenceStroke(expected, k.path, k.polygon, k.width, k.style, 0xFF000000u);
+    EXPECT_FALSE(Painted(expected).empty()) << k.what;
+    EXPECT_EQ(drawn, expected) << k.what;
+  }
+}
+
+TEST(CanvasRules, AWidePenFarBeyondTheImageIsTheUnionOfItsDiscs) {
+  // Width 500 along the diagonal from -30000 to 30000: Bresenham's pixels are (t, t), so a
+  // pixel is painted when some disc of the pen at (t, t) holds it.
+  Image img(800, 600, kPaper);
+  Canvas c(img);
+  c.SetPen(Pen{PenStyle::Solid, 500, kBlack});
+  c.MoveTo(-30000, -30000);
+  c.LineTo(30000, 30000);
+  const int lo = 249, hi = 250;
+  const double centre = 0.5, r2 = 250.0 * 250.0 + 0.25;
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 800; ++x) {
+      bool in = false;
+      const int t0 = (x + y) / 2;
+      for (int t = t0 - 2; t <= t0 + 2 && !in; ++t) {
+        const int i = x - t, j = y - t;
+        in = i >= -lo && i <= hi && j >= -lo && j <= hi &&
+             (i - centre) * (i - centre) + (j - centre) * (j - centre) <= r2;
+      }
+      ASSERT_EQ(img.At(x, y) == 0xFF000000u, in) << x << "," << y;
+    }
 }
 
 TEST(CanvasRules, AnisotropicMappingScalesEachAxis) {

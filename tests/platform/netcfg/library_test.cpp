@@ -70,6 +70,12 @@ void Record(int type, const void* event) {
       s.number = e->number;
       break;
     }
+    case QLP_EVENT_PING: {
+      auto* e = static_cast<const QLPPingEvent*>(event);
+      s.text = {e->ip};
+      s.number = e->reachable;
+      break;
+    }
   }
   g_events.push_back(s);
 }
@@ -282,14 +288,37 @@ TEST_F(LibraryTest, PingAnswersForReachableBoardsOnly) {
   EXPECT_EQ(CountSends(g_log), sends);
 }
 
-TEST_F(LibraryTest, ChooseProposesTheFirstFreeLoopbackAddress) {
+TEST_F(LibraryTest, PingsStartedLaterAnswerTogetherThroughTheLoop) {
+  // Twenty for a board that announces but never answers, one for a board that does.
+  for (int i = 0; i < 20; ++i) ASSERT_EQ(QLPPingDeviceLater("127.0.0.4"), 1);
+  ASSERT_EQ(QLPPingDeviceLater("127.0.0.2"), 1);
+  for (const char* none : {"0.0.0.0", "", "127.0.0.2; reboot"}) EXPECT_EQ(QLPPingDeviceLater(none), 0) << none;
+  EXPECT_EQ(QLPPingDeviceLater(nullptr), 0);
+  EXPECT_TRUE(Of(QLP_EVENT_PING).empty()) << "answers come only through the loop";
+  ASSERT_TRUE(PumpUntil([] { return Of(QLP_EVENT_PING).size() >= 21; }));
+  int reachable = 0;
+  for (const Seen& e : Of(QLP_EVENT_PING)) {
+    EXPECT_EQ(e.number, e.text[0] == "127.0.0.2" ? 1 : 0) << e.text[0];
+    reachable += e.number;
+  }
+  EXPECT_EQ(reachable, 1);
+}
+
+TEST_F(LibraryTest, ChooseProposesTheFirstLoopbackAddressNothingAnswers) {
   DiscoverAll();
   char ip[16] = "x", subnet[16] = "x", gateway[16] = "x";
-  // 127.0.0.1 is the PC's, .2 to .4 are announced.
-  ASSERT_EQ(QLPChooseIPAddress("lo", ip, subnet, gateway), 1);
-  EXPECT_STREQ(ip, "127.0.0.5");
-  EXPECT_STREQ(subnet, "255.0.0.0");
-  EXPECT_STREQ(gateway, "0.0.0.0");
+  // 127.0.0.1 is the PC's, .2 to .4 are announced. Every other loopback address answers an
+  // ICMP echo: where the system lets this process send one, none is free.
+  const int icmp = socket(AF_INET, SOCK_DGRAM, IPPROTO_ICMP);
+  if (icmp >= 0) {
+    close(icmp);
+    EXPECT_EQ(QLPChooseIPAddress("lo", ip, subnet, gateway), 0);
+  } else {
+    ASSERT_EQ(QLPChooseIPAddress("lo", ip, subnet, gateway), 2) << "only boards were checked";
+    EXPECT_STREQ(ip, "127.0.0.5");
+    EXPECT_STREQ(subnet, "255.0.0.0");
+    EXPECT_STREQ(gateway, "0.0.0.0");
+  }
   EXPECT_EQ(QLPChooseIPAddress("no-such-interface", ip, subnet, gateway), 0);
 }
 

@@ -82,4 +82,24 @@ TEST(Version, SectionCountsBeyondTheFileAllocateNothing) {
   EXPECT_LT(PeakResidentKb() - before, 64 * 1024);
 }
 
+TEST(Version, ACraftedHeaderInAHugeSparseFileReadsLittle) {
+  // The most section headers a header can claim, in a 5 GB file that holds them all (sparse):
+  // with the entry size the format fixes, and with 65,535-byte entries.
+  for (const int entry : {64, 0xffff}) {
+    std::string header(64, '\0');
+    header.replace(0, 6, "\x7f" "ELF\x02\x01");
+    header[0x28] = 64;
+    header[0x3a] = static_cast<char>(entry & 0xff);
+    header[0x3b] = static_cast<char>(entry >> 8);
+    header[0x3c] = header[0x3d] = '\xff';
+    header[0x3e] = 1;
+    systest::TempFolder dir;
+    dir.Write("sparse.so", header);
+    std::filesystem::resize_file(dir / "sparse.so", 5ull << 30);
+    const long before = PeakResidentKb();
+    EXPECT_FALSE(plat::sys::ReadVersionOfFile(dir / "sparse.so")) << entry;
+    EXPECT_LT(PeakResidentKb() - before, 64 * 1024) << entry;
+  }
+}
+
 }  // namespace

@@ -569,6 +569,34 @@ TEST_F(WindowSystem, SurfacesAreRetainedAndComposited) {
   EXPECT_EQ(screen.At(50, 40), 0xFF3A6EA5u);
 }
 
+TEST_F(WindowSystem, AHugeWindowGetsNoHugeSurface) {
+  // 32767 x 32767 would be 4.3 GB of pixels: the surface stops at four screens a side.
+  WindowId w = Top(Rect{0, 0, 32767, 32767});
+  ProcessMessages();
+  const gfx::Image* surface = WindowSurface(w);
+  ASSERT_NE(surface, nullptr);
+  EXPECT_EQ(surface->width(), 4 * 800);
+  EXPECT_EQ(surface->height(), 4 * 600);
+  WindowCanvas(w).FillRect(Rect{0, 0, 32767, 32767}, gfx::Rgb{255, 0, 0});
+  EXPECT_EQ(ComposeScreen().At(799, 599), 0xFFFF0000u);
+  MoveWindow(w, Rect{-30000, -30000, 32767, 32767});
+  EXPECT_EQ(WindowSurface(w)->width(), 4 * 800);
+}
+
+TEST_F(WindowSystem, RememberedPlacesFitTheWorkArea) {
+  struct Case {
+    const char* what;
+    Rect stored, fitted;
+  } cases[] = {
+      {"inside stays", {108, 45, 692, 334}, {108, 45, 692, 334}},
+      {"huge is cut to the screen", {0, 0, 32767, 32767}, {0, 0, 800, 600}},
+      {"off the right moves back", {700, 500, 900, 650}, {600, 450, 800, 600}},
+      {"off the left moves back", {-5000, -20, -4800, 80}, {0, 0, 200, 100}},
+      {"negative size is put in order", {300, 300, 100, 200}, {100, 200, 300, 300}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FitToWorkArea(c.stored), c.fitted) << c.what;
+}
+
 TEST_F(WindowSystem, AnXorOutlineDrawnTwiceOnTheScreenLeavesItUnchanged) {
   WindowId w = Top(Rect{0, 0, 300, 200}, style::kVisible | style::kCaption);
   ProcessMessages();

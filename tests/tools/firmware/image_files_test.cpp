@@ -76,7 +76,7 @@ TEST_F(ImageFiles, TheTrailersFamilyDecidesForEachBoardType) {
       {"RK8 image in a QB8ZR slot", 24, 8, "It is not a QB8 file"},
   };
   for (const ImageCase& c : cases) {
-    Firmware_SelectedFile file = Write("image.bin", BoardImage(c.family, 2, 5, 1));
+    Firmware_SelectedFile file = Write("image.bin", BoardImage(c.family, 3, 5, 1));
     EXPECT_EQ(Image_File_Check(file, c.board_type), c.refusal == nullptr) << c.what;
     if (c.refusal) {
       EXPECT_EQ(Boxes(), Texts{c.refusal}) << c.what;
@@ -85,8 +85,22 @@ TEST_F(ImageFiles, TheTrailersFamilyDecidesForEachBoardType) {
       EXPECT_EQ(Boxes(), Texts{}) << c.what;
       EXPECT_EQ(file.length, kBoardImageSize);
       EXPECT_EQ(file.family, c.family);
-      EXPECT_EQ(std::vector<int>({file.major, file.minor, file.build}), std::vector<int>({2, 5, 1}));
+      EXPECT_EQ(std::vector<int>({file.major, file.minor, file.build}), std::vector<int>({3, 5, 1}));
     }
+  }
+}
+
+TEST_F(ImageFiles, AQB8SlotRefusesImagesThatWouldMakeItAKX8D) {
+  // Recognition takes a QB8 reporting major 2 or less for a KX8D, which has no loader: the
+  // board could never be reached again. A QB8ZR is known by its identity, not its version.
+  for (int major : {0, 2}) {
+    Firmware_SelectedFile file = Write("old.bin", BoardImage(23, major, 5, 1));
+    EXPECT_FALSE(Image_File_Check(file, 6)) << major;
+    EXPECT_EQ(Boxes(), Texts{"This QB8 file is version " + std::to_string(major) +
+                             ".5.1: a QB8 needs version 3 or later, or it can no longer be found"});
+    EXPECT_EQ(file.length, 0u);
+    EXPECT_TRUE(Image_File_Check(file, 8)) << major;
+    EXPECT_EQ(Boxes(), Texts{});
   }
 }
 
@@ -99,11 +113,17 @@ TEST_F(ImageFiles, OnlyAWholeImageIsTakenAndRead) {
     Firmware_SelectedFile file = Write("sized.bin", bytes);
     EXPECT_FALSE(Image_File_Check(file, 6)) << size;
     EXPECT_FALSE(Image_File_Check(file, 7)) << size;
-    EXPECT_EQ(Boxes(), (Texts{"It is not a QB8 file", "It is not a RK8 file"})) << size;
+    EXPECT_EQ(Boxes(), (Texts{"It is a damaged QB8 file", "It is not a RK8 file"})) << size;
     file.length = kBoardImageSize;
     auto buffer = NewFirmwareBuffer();
     EXPECT_FALSE(Image_File_Read(file, *buffer)) << size;
   }
+  // Cut short with no QB8 trailer anywhere: not a QB8 file at all.
+  auto cut = image;
+  cut.resize(1000, 0);
+  Firmware_SelectedFile short_file = Write("cut.bin", cut);
+  EXPECT_FALSE(Image_File_Check(short_file, 8));
+  EXPECT_EQ(Boxes(), Texts{"It is not a QB8 file"});
   Firmware_SelectedFile file = Write("whole.bin", image);
   ASSERT_TRUE(Image_File_Check(file, 6));
   auto buffer = NewFirmwareBuffer();

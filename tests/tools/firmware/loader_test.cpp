@@ -152,6 +152,8 @@ TEST_P(QB8FamilyDownload, WritesTheImageAndShowsTheNewVersion) {
   EXPECT_FALSE(Form2->ConfirmToLoad.visible());
   EXPECT_FALSE(Form2->ProgressBar1.visible());
   EXPECT_EQ(Form2->ProgressBar1.position(), 100);
+  EXPECT_TRUE(Form2->ProgressBar1.smooth);
+  EXPECT_EQ(Form2->downloadPercent.Text(), "100 %");
   EXPECT_LE(Firmware_ProgressRepaints(), 101);
   EXPECT_GE(Firmware_ProgressRepaints(), 100);
   EXPECT_EQ(FlashCopy("flash_" + std::to_string(d.slot * 8) + ".bin"), image);
@@ -185,6 +187,8 @@ TEST_F(LoaderTest, DspDownloadWritesTheImageAndTheVersion) {
   ClickOn(Form2->ConfirmToLoad);
   EXPECT_EQ(Form2->Memo2.Lines(), Texts{" SUCCESSFULL ! "});
   EXPECT_EQ(Form2->ProgressBar1.position(), 100);
+  EXPECT_TRUE(Form2->ProgressBar1.smooth);
+  EXPECT_EQ(Form2->downloadPercent.Text(), "100 %");
   EXPECT_LE(Firmware_ProgressRepaints(), 101);
   const auto flash = FlashCopy("dsp_flash.bin");
   ASSERT_EQ(flash.size(), 1u << 20);

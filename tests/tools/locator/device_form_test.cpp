@@ -1,6 +1,7 @@
 // The main window over the fake library: scans, the list, the actions and Auto IP.
 
 #include <array>
+#include <cstdio>
 
 #include "platform/ui/window.h"
 #include "tests/tools/locator/locator_fixture.h"
@@ -54,6 +55,43 @@ TEST_F(DeviceFormTest, OneRowPerIdWithItsColumnsAndReachability) {
     EXPECT_EQ(columns[i].caption, expected[i].first);
     EXPECT_EQ(columns[i].width, expected[i].second);
   }
+}
+
+TEST_F(DeviceFormTest, RowsShowCheckingUntilTheirPingAnswers) {
+  // A chatty network: twenty IDs announced for an address that never answers, and one board
+  // that does. Every row is listed at once, the pings answer later.
+  fake::L().ping_answers["127.0.0.9"] = false;
+  fake::L().hold_pings = true;
+  Start();
+  for (int i = 0; i < 20; ++i) {
+    char id[32];
+    std::snprintf(id, sizeof id, "00-50-C2-1A-00-00-02-%02X", i);
+    fake::Announce(id, "127.0.0.9", "GHOST " + std::to_string(i));
+  }
+  fake::Announce(kIdA, "127.0.0.2", "STAGE LEFT");
+  ASSERT_EQ(DeviceForm->DeviceList->Count(), 21);
+  for (int i = 0; i < 21; ++i) EXPECT_EQ(DeviceForm->DeviceList->Item(i).image_index, kImageChecking) << i;
+  SelectId(kIdA);
+  Idle();
+  EXPECT_FALSE(DeviceForm->AutoIPAction.enabled()) << "not known to be unreachable yet";
+  SelectId("00-50-C2-1A-00-00-02-00");
+  Idle();
+  EXPECT_FALSE(DeviceForm->AutoIPAction.enabled());
+
+  fake::AnswerPings();
+  for (int i = 0; i < 21; ++i) {
+    const plat::ui::ListItem& row = DeviceForm->DeviceList->Item(i);
+    EXPECT_EQ(row.image_index, row.Text(3) == kIdA ? -1 : kImageUnreachable) << row.caption;
+  }
+  Idle();
+  EXPECT_TRUE(DeviceForm->AutoIPAction.enabled());
+
+  // An answer for a list that was cleared by a new scan changes nothing of the new rows.
+  DeviceForm->ScanAction.Execute();
+  fake::Announce(kIdA, "127.0.0.2", "STAGE LEFT");
+  fake::L().held_pings.insert(fake::L().held_pings.begin(), "127.0.0.9");
+  fake::AnswerPings();
+  EXPECT_EQ(DeviceForm->DeviceList->Item(0).image_index, -1);
 }
 
 TEST_F(DeviceFormTest, ARescanSelectsThePreviousBoardElseTheFirstAnnounced) {
@@ -169,12 +207,23 @@ TEST_F(DeviceFormTest, AutoIpSetsTheProposedFixedAddressAndScansAgain) {
   EXPECT_EQ(DeviceForm->DeviceList->Count(), 0);
   EXPECT_EQ(LogLines().back(), std::string("Auto IP: ") + kIdA + " set to 127.0.0.5 / 255.0.0.0");
 
+  // Where the system sends no ICMP echo, only boards were asked: the operator is told.
+  fake::Announce(kIdA, "0.0.0.0", "NEW BOARD", "NEX IO", "eth7");
+  fake::L().choose_result = 2;
+  plat::ui::ScriptMessageBoxAnswers({plat::ui::MsgResult::Ok});
+  DeviceForm->AutoIPAction.Execute();
+  const auto boxes = BoxTexts();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("Only boards were checked at 127.0.0.5"), std::string::npos) << boxes[0];
+  EXPECT_EQ(fake::L().set_ip.size(), 2u);
+  EXPECT_EQ(fake::L().discoveries.size(), scans + 2);
+
   // Nothing proposed: nothing set, no scan.
   fake::Announce(kIdA, "0.0.0.0", "NEW BOARD", "NEX IO", "eth7");
-  fake::L().choose_result = false;
+  fake::L().choose_result = 0;
   DeviceForm->AutoIPAction.Execute();
-  EXPECT_EQ(fake::L().set_ip.size(), 1u);
-  EXPECT_EQ(fake::L().discoveries.size(), scans + 1);
+  EXPECT_EQ(fake::L().set_ip.size(), 2u);
+  EXPECT_EQ(fake::L().discoveries.size(), scans + 2);
 }
 
 }  // namespace

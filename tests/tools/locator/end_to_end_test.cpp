@@ -87,6 +87,13 @@ class EndToEndTest : public ::testing::Test {
 
 TEST_F(EndToEndTest, AScanListsTheThreeBoardsWithTheUnreachableOneMarked) {
   ASSERT_TRUE(Listed(3));
+  // The pings answer off the window's thread, within their time-out.
+  auto checking = [] {
+    for (int i = 0; i < DeviceForm->DeviceList->Count(); ++i)
+      if (DeviceForm->DeviceList->Item(i).image_index == kImageChecking) return true;
+    return false;
+  };
+  ASSERT_TRUE(PumpUntil([&] { return !checking(); }, 4000));
   std::map<std::string, int> images;
   for (int i = 0; i < 3; ++i) {
     const auto& row = DeviceForm->DeviceList->Item(i);

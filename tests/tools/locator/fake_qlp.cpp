@@ -1,6 +1,7 @@
 #include "tests/tools/locator/fake_qlp.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "platform/netcfg/wire.h"
 #include "platform/ui/test_hooks.h"
@@ -23,6 +24,18 @@ int PingDevice(const char* ip) {
   auto it = L().ping_answers.find(ip);
   return it == L().ping_answers.end() || it->second ? 1 : 0;
 }
+void AnswerPing(const std::string& ip) {
+  auto it = L().ping_answers.find(ip);
+  const QLPPingEvent e{ip.c_str(), it == L().ping_answers.end() || it->second ? 1 : 0};
+  if (L().callback) L().callback(QLP_EVENT_PING, &e);
+}
+int PingDeviceLater(const char* ip) {
+  L().pings.push_back(ip);
+  if (std::string(ip) == "0.0.0.0") return 0;
+  if (L().hold_pings) L().held_pings.push_back(ip);
+  else AnswerPing(ip);
+  return 1;
+}
 int MacToID(const char* text, unsigned char id[8]) { return netcfg::ParseId(text, id) ? 1 : 0; }
 int GetIP(const unsigned char id[8]) {
   L().get_ip.push_back(IdText(id));
@@ -38,7 +51,7 @@ int ChooseIPAddress(const char* interface_name, char ip[16], char subnet[16], ch
   std::snprintf(ip, 16, "%s", L().chosen_ip.c_str());
   std::snprintf(subnet, 16, "%s", L().chosen_subnet.c_str());
   std::snprintf(gateway, 16, "%s", L().chosen_gateway.c_str());
-  return 1;
+  return L().choose_result;
 }
 int UpgradeDevice(const char* file, const char* ip) {
   L().upgrades.push_back(UpgradeCall{file, ip, plat::ui::NowMs()});
@@ -49,8 +62,8 @@ int UpgradeDevice(const char* file, const char* ip) {
   return r;
 }
 
-const QlpEntries kEntries = {SetApplicationCallback, Discover, PingDevice, MacToID,
-                             GetIP, SetIP, ChooseIPAddress, UpgradeDevice};
+const QlpEntries kEntries = {SetApplicationCallback, Discover, PingDevice,      MacToID,       GetIP,
+                             SetIP,                  ChooseIPAddress, UpgradeDevice, PingDeviceLater};
 
 }  // namespace
 
@@ -89,6 +102,11 @@ void Progress(int kind, int number) {
 void Log(const std::string& text) {
   const QLPLogEvent e{text.c_str()};
   if (L().callback) L().callback(QLP_EVENT_LOG, &e);
+}
+
+void AnswerPings() {
+  const std::vector<std::string> held = std::exchange(L().held_pings, {});
+  for (const std::string& ip : held) AnswerPing(ip);
 }
 
 }  // namespace fake

@@ -30,10 +30,12 @@ struct Library {
   std::vector<std::int64_t> discoveries;     // when, on the window system's clock
   std::map<std::string, bool> ping_answers;  // by address; others answer
   std::vector<std::string> pings;
+  bool hold_pings = false;             // pings started later wait for AnswerPings
+  std::vector<std::string> held_pings;
   std::vector<std::string> get_ip;  // ID texts
   std::vector<SetIpCall> set_ip;
   std::vector<std::string> choose;  // interfaces
-  bool choose_result = true;
+  int choose_result = 1;  // 2: found, with only boards checked
   std::string chosen_ip = "127.0.0.5", chosen_subnet = "255.0.0.0", chosen_gateway = "0.0.0.0";
   std::deque<int> upgrade_results;  // then 0
   std::vector<UpgradeCall> upgrades;
@@ -52,5 +54,7 @@ void ReplyIp(const std::string& id, const std::string& ip, const std::string& su
 void AckIp(const std::string& id, const std::string& ip);
 void Progress(int kind, int number);
 void Log(const std::string& text);
+// The answers of the pings held so far, in order.
+void AnswerPings();
 
 }  // namespace fake
