@@ -25,13 +25,7 @@ rm -f "$root/sim/board.sock"
 
 # The settings root: COM1 is the surface's pseudo-terminal, COM3 the MIDI device's, through
 # links that stay put.
-write_setting_key() {  # KEY-FOLDER LINE...
-  local dir=$root/config/deskora/$1
-  shift
-  mkdir -p "$dir"
-  { echo "[deskora settings 1]"; printf '%s\n' "$@"; } > "$dir/.values.tmp"
-  mv "$dir/.values.tmp" "$dir/.values"
-}
+source "$here/settings_store.sh"
 write_setting_key platform "string COM1 = $root/sim/surface.tty" "string COM3 = $root/sim/midi.tty"
 # The EtherSound write protection's codec: the rehearsal's own values (the simulated
 # devices accept any code; the guards match es_guard in console.sim).

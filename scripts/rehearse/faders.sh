@@ -16,13 +16,7 @@ cp -a build/dist/. "$root/"
 cp build/sim/simctl "$root/"
 cp build/sim/sim_surface_peer "$root/sim/"
 
-write_setting_key() {  # KEY-FOLDER LINE...
-  local dir=$root/config/deskora/$1
-  shift
-  mkdir -p "$dir"
-  { echo "[deskora settings 1]"; printf '%s\n' "$@"; } > "$dir/.values.tmp"
-  mv "$dir/.values.tmp" "$dir/.values"
-}
+source scripts/settings_store.sh
 write_setting_key platform "string COM1 = $root/sim/surface.tty"
 
 surface_pid=

@@ -10,13 +10,7 @@ bash scripts/build.sh build --target rehearsal
 root=$PWD/build/rehearsal
 
 # The settings root of the rehearsal: $XDG_CONFIG_HOME/deskora, in the store's own format.
-write_setting_key() {  # KEY-FOLDER LINE...
-  local dir=$root/config/deskora/$1
-  shift
-  mkdir -p "$dir"
-  { echo "[deskora settings 1]"; printf '%s\n' "$@"; } > "$dir/.values.tmp"
-  mv "$dir/.values.tmp" "$dir/.values"
-}
+source scripts/settings_store.sh
 
 config=sim/rehearsal_boards.cfg
 port=$(awk '$1 == "port" { print $2 }' "$config")
