@@ -599,7 +599,28 @@ std::string InterfaceBoard::DspDump() const {
   std::array<std::array<int, 8>, 2> types{};
   for (int r = 0; r < 2; ++r)
     for (int s = 0; s < 8; ++s) types[r][s] = config_.racks[r][s].type;
-  return dsp_.Dump(types);
+  std::string out = dsp_.Dump(types);
+  // The parameter blocks the effects boards rebuilt, up to their last non-zero byte.
+  for (std::size_t slot = 0; slot < config_.effects.size(); ++slot) {
+    if (!config_.effects[slot].present) continue;
+    for (const auto& [id, instance] : config_.effects[slot].instances) {
+      for (int section = 0; section < 2; ++section) {
+        const auto& bytes = instance.sections[static_cast<std::size_t>(section)];
+        std::size_t used = bytes.size();
+        while (used > 0 && bytes[used - 1] == 0) --used;
+        if (bytes.empty()) continue;
+        out += "fxblock " + std::to_string(slot) + " " + std::to_string(id.first) + " " + std::to_string(id.second) +
+               " " + std::to_string(section) + ":";
+        char hex[4];
+        for (std::size_t i = 0; i < used; ++i) {
+          std::snprintf(hex, sizeof hex, " %02x", bytes[i]);
+          out += hex;
+        }
+        out += "\n";
+      }
+    }
+  }
+  return out;
 }
 
 // ---- Flash memories ----

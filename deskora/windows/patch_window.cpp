@@ -1048,8 +1048,10 @@ void WriteHint() {
     std::snprintf(text, sizeof text, "Press [SPACE], U(Up) or D(Down) to assign channel %02d to %s", column + 1,
                   RowName(row).c_str());
   } else {
-    std::snprintf(text, sizeof text, "Press [SPACE] to patch fader %02d to %s", State_Get(StateKey::CurrentStrip) + 1,
-                  RowName(row).c_str());
+    // Space patches the strip under the cursor, which the selection need not be yet.
+    const int strip = StripOfColumn(column);
+    std::snprintf(text, sizeof text, "Press [SPACE] to patch fader %02d to %s",
+                  (strip != kNone ? strip : State_Get(StateKey::CurrentStrip)) + 1, RowName(row).c_str());
   }
   if (w.Label2->caption() != text) w.Label2->SetCaption(text);
 }

@@ -589,6 +589,10 @@ TEST_F(PatchWindowTest, HintAndInfoTextsPerPage) {
   Enter(kIn);
   MoveTo(4, 6);
   EXPECT_EQ(FWindowPATCH().Label2->caption(), "Press [SPACE] to patch fader 05 to KICK");
+  // The hint names the fader under the cursor, whatever strip is selected.
+  State_Set(StateKey::CurrentStrip, 7);
+  Run(0, 255, 255);
+  EXPECT_EQ(FWindowPATCH().Label2->caption(), "Press [SPACE] to patch fader 05 to KICK");
   Patch_Leave();
   Enter(kDirect);
   MoveTo(3, 6);

@@ -722,9 +722,11 @@ class Runner {
         Fail(path + " " + kind + " at " + std::to_string(offset) + " is " + found + " (expected " + arg(op) + " " + want + ")");
       return;
     }
-    if (what == "reply" && arg(2) == "lines") {  // expect reply lines PREFIX unchanged since NAME
+    if (what == "reply" && arg(2) == "lines") {  // expect reply lines PREFIX unchanged|changed since NAME
       const auto it = kept_.find(arg(6));
-      if (arg(4) != "unchanged" || arg(5) != "since" || it == kept_.end()) Fail("expect reply lines PREFIX unchanged since KEPT");
+      const bool want_change = arg(4) == "changed";
+      if ((arg(4) != "unchanged" && !want_change) || arg(5) != "since" || it == kept_.end())
+        Fail("expect reply lines PREFIX unchanged|changed since KEPT");
       const std::string prefix = arg(3);
       auto lines = [&](const std::string& text) {
         std::vector<std::string> out;
@@ -739,7 +741,8 @@ class Runner {
         const std::string a = i < before.size() ? before[i] : "(none)", b = i < now.size() ? now[i] : "(none)";
         if (a != b) diff += "  was: " + a.substr(0, 120) + "\n  now: " + b.substr(0, 120) + "\n";
       }
-      if (!diff.empty()) Fail("lines \"" + prefix + "\" changed since " + arg(6) + ":\n" + diff);
+      if (want_change && (diff.empty() || now.empty())) Fail("lines \"" + prefix + "\" unchanged since " + arg(6));
+      if (!want_change && !diff.empty()) Fail("lines \"" + prefix + "\" changed since " + arg(6) + ":\n" + diff);
       return;
     }
     if (what == "reply") {  // the last sim answer
