@@ -196,7 +196,9 @@ void TFFormPlaylist::OpenEditor() {
   Edit1->SetVisible(true);
   g_edit_open = true;
   Edit1->SetFocus();
-  Edit1->SetSelection(0, 0);
+  // A fade or cue typed at once replaces the one shown; a caret moved first edits it.
+  const bool typed_afresh = id == plcol::kFade || id == plcol::kMtc;
+  Edit1->SetSelection(0, typed_afresh ? static_cast<int>(Edit1->Text().size()) : 0);
 }
 
 // ---- Ending an edit ----
@@ -347,10 +349,12 @@ void TFFormPlaylist::Edit1KeyDown(int& key, unsigned shift) {
       return;
     default: break;
   }
-  if ((key == plat::ui::key::kRight && caret >= length) || key == kKeyTab) {
+  // With the value selected, an arrow only ends the selection.
+  const bool selection = Edit1->SelLength() > 0;
+  if ((key == plat::ui::key::kRight && !selection && caret >= length) || key == kKeyTab) {
     key = 0;
     MoveEditorRight(1);
-  } else if ((key == plat::ui::key::kLeft && caret == 0) || key == kKeyShiftTab) {
+  } else if ((key == plat::ui::key::kLeft && !selection && caret == 0) || key == kKeyShiftTab) {
     key = 0;
     MoveEditorRight(-1);
   }

@@ -231,10 +231,14 @@ LResult MaskEdit::WndProc(unsigned m, WParam wp, LParam lp) {
       // The literal the caret has just passed (a full field moves past it) is not passed again.
       if (a > 0 && !slots_[static_cast<std::size_t>(a - 1)].mask && slots_[static_cast<std::size_t>(a - 1)].literal == c)
         return 0;
-      // The next literal typed: the caret goes past it, the positions before it stay blank.
+      // The next literal typed: the caret goes past it, the positions before it stay blank
+      // (a selection typed over is cleared first).
       for (int k = a; k < static_cast<int>(slots_.size()); ++k) {
         if (slots_[static_cast<std::size_t>(k)].mask) continue;
-        if (slots_[static_cast<std::size_t>(k)].literal == c) Show(k + 1);
+        if (slots_[static_cast<std::size_t>(k)].literal == c) {
+          for (int j = a; j < b; ++j) value_[static_cast<std::size_t>(j)] = '\0';
+          Show(k + 1);
+        }
         break;
       }
       return 0;

@@ -564,8 +564,9 @@ TEST_F(PlaylistTest, CellEditsStoreWhatIsInRangeAndRefuseTheRest) {
   EXPECT_FALSE(Modified(2) && Page_GetHeaderLong(2, PageSection::Header, 0, PageField::FadeTime) != 125);
 }
 
-// The fade and cue editors of empty cells take the digits as the operator types them; what
-// cannot be read so is refused with the form, and the page keeps its value.
+// The fade and cue editors take the digits as the operator types them, over an empty cell or
+// the value it shows; what cannot be read so is refused with the form, and the page keeps its
+// value.
 TEST_F(PlaylistTest, FadeAndCueEditorsStoreWhatIsTypedOrRefuseIt) {
   for (int p = 0; p < 3; ++p) {
     Page_SetHeaderLong(p, PageSection::Header, 0, PageField::TimecodeTrigger, 0, 0, Timecode_None());
@@ -576,43 +577,57 @@ TEST_F(PlaylistTest, FadeAndCueEditorsStoreWhatIsTypedOrRefuseIt) {
     const char* typed;
     std::int32_t fade;  // -1: refused
   } fades[] = {{"12.5", 125}, {"5", 50}, {"0125", 125}, {".5", 5}, {"999.9", 9999}, {"1.2.3", 12}, {"1 2", -1}};
-  for (const auto& c : fades) {
-    Page_SetHeaderLong(1, PageSection::Header, 0, PageField::FadeTime, 0, 0, 0);
-    Playlist_Refresh();
-    msgbox_seam::Reset();
-    Edit(1, plcol::kFade);
-    // A space stands for a caret moved over a blank position.
-    for (const char* t = c.typed; *t != 0; ++t) {
-      if (*t == ' ') {
-        Key(plat::ui::key::kRight);
-      } else {
-        Type(std::string_view(t, 1));
+  for (const std::int32_t before : {0, 330}) {
+    for (const auto& c : fades) {
+      Page_SetHeaderLong(1, PageSection::Header, 0, PageField::FadeTime, 0, 0, before);
+      Playlist_Refresh();
+      msgbox_seam::Reset();
+      Edit(1, plcol::kFade);
+      // A space stands for a caret moved over a blank position.
+      for (const char* t = c.typed; *t != 0; ++t) {
+        if (*t == ' ') {
+          Key(plat::ui::key::kRight);
+        } else {
+          Type(std::string_view(t, 1));
+        }
       }
+      Key(plat::ui::key::kReturn);
+      const bool refused = c.fade < 0;
+      EXPECT_EQ(Page_GetHeaderLong(1, PageSection::Header, 0, PageField::FadeTime), refused ? before : c.fade)
+          << c.typed << " over " << before;
+      EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_Ok"),
+                refused ? std::vector<std::string>{"MsgBox_Ok Type the fade time as 000.0"} : std::vector<std::string>{})
+          << c.typed << " over " << before;
     }
-    Key(plat::ui::key::kReturn);
-    const bool refused = c.fade < 0;
-    EXPECT_EQ(Page_GetHeaderLong(1, PageSection::Header, 0, PageField::FadeTime), refused ? 0 : c.fade) << c.typed;
-    EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_Ok"),
-              refused ? std::vector<std::string>{"MsgBox_Ok Type the fade time as 000.0"} : std::vector<std::string>{})
-        << c.typed;
   }
+  // A caret moved first edits the value shown.
+  Page_SetHeaderLong(1, PageSection::Header, 0, PageField::FadeTime, 0, 0, 330);
+  Playlist_Refresh();
+  Edit(1, plcol::kFade);
+  Key(plat::ui::key::kLeft);
+  Type("1");
+  Key(plat::ui::key::kReturn);
+  EXPECT_EQ(Page_GetHeaderLong(1, PageSection::Header, 0, PageField::FadeTime), 1330);
   const struct {
     const char* typed;
     PackedTimecode cue;  // kNoTimecode: refused
   } cues[] = {{"01000500", Tc(1, 0, 5, 0)}, {"1.0.5.0", Tc(1, 0, 5, 0)}, {"12.34.56.7", Tc(12, 34, 56, 7)},
               {"5", kNoTimecode},            {"25000000", kNoTimecode},    {"1.2", kNoTimecode}};
-  for (const auto& c : cues) {
-    Page_SetHeaderLong(1, PageSection::Header, 0, PageField::TimecodeTrigger, 0, 0, Timecode_None());
-    Playlist_Refresh();
-    msgbox_seam::Reset();
-    Edit(1, plcol::kMtc);
-    Type(c.typed);
-    Key(plat::ui::key::kReturn);
-    const bool refused = c.cue == kNoTimecode;
-    EXPECT_EQ(static_cast<PackedTimecode>(Cue(1)), refused ? kNoTimecode : c.cue) << c.typed;
-    EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_Ok"),
-              refused ? std::vector<std::string>{"MsgBox_Ok Type the timecode as 00.00.00.00"} : std::vector<std::string>{})
-        << c.typed;
+  for (const PackedTimecode before : {kNoTimecode, Tc(2, 0, 0, 0)}) {
+    for (const auto& c : cues) {
+      Page_SetHeaderLong(1, PageSection::Header, 0, PageField::TimecodeTrigger, 0, 0, static_cast<std::int32_t>(before));
+      Playlist_Refresh();
+      msgbox_seam::Reset();
+      Edit(1, plcol::kMtc);
+      Type(c.typed);
+      Key(plat::ui::key::kReturn);
+      const bool refused = c.cue == kNoTimecode;
+      EXPECT_EQ(static_cast<PackedTimecode>(Cue(1)), refused ? before : c.cue) << c.typed << " over " << before;
+      EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_Ok"),
+                refused ? std::vector<std::string>{"MsgBox_Ok Type the timecode as 00.00.00.00"}
+                        : std::vector<std::string>{})
+          << c.typed << " over " << before;
+    }
   }
 }
 

@@ -86,6 +86,12 @@ TEST_F(Forms, TypingIntoAMaskEditKeepsItsLiterals) {
   InjectText("12.34.5");
   ProcessMessages();
   EXPECT_EQ(time.Text(), "12.34.5 ");
+  // Typed over the whole value selected, a literal clears it as a digit does.
+  time.SetText("12.34.56");
+  time.SetSelection(0, 8);
+  InjectText(".7");
+  ProcessMessages();
+  EXPECT_EQ(time.Text(), "  .7 .  ");
 }
 
 TEST_F(Forms, AMessageBoxWidenedByALongTextKeepsItsButtonsAtTheRightAndBottom) {
