@@ -327,10 +327,14 @@ void NetBoards::Run() {
       for (;;) {
         sockaddr_in from{};
         socklen_t len = sizeof from;
-        const ssize_t n = recvfrom(fds[k].fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &len);
+        // Never waits: a board moved to another address closes this descriptor, whose number
+        // another thread's socket may take at once.
+        const ssize_t n =
+            recvfrom(fds[k].fd, buffer, sizeof buffer, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &len);
         if (n < 0) break;
         Handle(static_cast<int>(k) - 2, buffer, static_cast<std::size_t>(n), ntohl(from.sin_addr.s_addr),
                ntohs(from.sin_port));
+        if (k >= 2 && boards_.at(k - 2)->fd != fds[k].fd) break;
       }
     }
     Tick();

@@ -51,7 +51,8 @@ TEST_F(EsLinkTest, FourCoresConnectOneTurnEachAndReadTheirRacks) {
     EXPECT_EQ(EsLink_UnitVersion(v[0], 1), v[2]) << v[0];
   }
   EXPECT_TRUE(HwSync_ResendPending());
-  EXPECT_EQ(Graph(DebugGraph::NexOn).count(), 1) << "the second core only";
+  // The second core only feeds it, and its first connection only starts the interval.
+  EXPECT_EQ(Graph(DebugGraph::NexOn).count(), 0);
   // Rack c + 2: slot 8 the remote board, then the modules of the description.
   for (int rack = 2; rack < 6; ++rack) EXPECT_EQ(State_GetAt(StateKey::BoardTable, 8, rack, 0), 13) << rack;
   const int types[8] = {1, 5, 6, 2, 2, 2, 2, 2};
@@ -103,7 +104,8 @@ TEST_F(EsLinkTest, MacChangesAndRemovedCoresDropToNone) {
   Board().Apply("es_device core2 absent");
   for (int c = 0; c < 4; ++c) EsRemote_Exchange();
   EXPECT_EQ(Core_GetState(1), 0);
-  EXPECT_EQ(Graph(DebugGraph::NexOff).count(), 1);
+  // The first drop only starts the interval the graph shows.
+  EXPECT_EQ(Graph(DebugGraph::NexOff).count(), 0);
   for (int slot = 0; slot < 8; ++slot) EXPECT_EQ(Boards_GetVersion(slot, 0, 3), 0) << slot;
   Board().Apply("es_device core2 present");
   for (int c = 0; c < 4; ++c) EsRemote_Exchange();
