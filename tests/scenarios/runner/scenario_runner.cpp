@@ -187,7 +187,10 @@ class Control {
   std::optional<std::string> Ask(const std::string& line, int timeout_ms) {
     if (fd_ < 0) return std::nullopt;
     const std::string out = line + "\n";
-    if (::send(fd_, out.data(), out.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(out.size())) return std::nullopt;
+    if (::send(fd_, out.data(), out.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(out.size())) {
+      Close();  // the program closed its end: it is on its way out
+      return std::nullopt;
+    }
     const auto until = Clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {
       if (const auto nl = buffer_.find('\n'); nl != std::string::npos) {
