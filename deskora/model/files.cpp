@@ -14,6 +14,7 @@
 #include <string_view>
 #include <utility>
 
+#include "deskora/model/operator.h"
 #include "deskora/model/show_file.h"
 #include "deskora/shell/message_boxes.h"
 #include "platform/sys/files.h"
@@ -292,5 +293,6 @@ UnreadableFile Files_SetAsideUnreadable(int root, const std::string& name, const
   result.message = name + "." + extension + " cannot be read: " +
                    (result.set_aside ? "it is kept as " + name + ".BAD, " : std::string("it is left as it is, ")) +
                    "the defaults are used";
+  Operator_Tell(result.message, 3);
   return result;
 }

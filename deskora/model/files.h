@@ -44,8 +44,9 @@ std::string Files_BuildPath(int root, const std::string& folder, const std::stri
 struct UnreadableFile {
   bool present = false;    // something stood at the path
   bool set_aside = false;  // and it is now NAME.BAD
-  std::string message;     // what to tell the operator; empty when nothing was there
+  std::string message;     // what the operator was told; empty when nothing was there
 };
+// Sets an unreadable file aside as NAME.BAD and tells the operator.
 UnreadableFile Files_SetAsideUnreadable(int root, const std::string& name, const std::string& extension);
 
 // The last path built ("" after a refusal).

@@ -13,7 +13,6 @@
 #include "deskora/model/selection.h"
 #include "deskora/model/text_file.h"
 #include "deskora/model/topology.h"
-#include "deskora/shell/message_boxes.h"
 
 namespace {
 struct MidiMuteEntry {
@@ -205,10 +204,7 @@ void FaderStart_Load(int root) {
     const UnreadableFile old = Files_SetAsideUnreadable(root, "START", "CFG");
     if ((!old.present || old.set_aside) && TextFile_Write(path, FaderStart_DefaultFile()))
       text = TextFile_Read(path, kStartFileLimit);
-    if (old.present) {
-      if (!text) text = FaderStart_DefaultFile();
-      MsgBox_Ok(old.message, 3);
-    }
+    if (old.present && !text) text = FaderStart_DefaultFile();
   }
   if (!text) return;
   std::size_t filled = 0;

@@ -136,7 +136,6 @@ void Pan_LoadLaw() {
     fileio::AtomicFile out;
     const bool written = (!old.present || old.set_aside) && out.Open(path) &&
                          out.Write(text.data(), text.size()) && out.Commit();
-    if (old.present) MsgBox_Ok(old.message, 3);
     if (!written && !old.present) return;
     content = std::vector<uint8_t>(text.begin(), text.end());
   }

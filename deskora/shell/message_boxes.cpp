@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "deskora/engine/desk_output.h"
+#include "deskora/model/operator.h"
 #include "deskora/shell/main_window.h"
 #include "deskora/shell/message_box_seam.h"
 #include "platform/ui/test_hooks.h"
@@ -309,6 +310,11 @@ TFMessage1& FMessage1() { return *TheForms().wait; }
 int MsgBox_Ok(const std::string& text, int icon) {
   return Ask(FMessageOk(), "MsgBox_Ok " + text, text, text, icon, OkButton);
 }
+
+namespace {
+// What the model tells the operator comes in a box with OK.
+const bool g_operator_told_here = (Operator_SetTell([](const std::string& text, int icon) { MsgBox_Ok(text, icon); }), true);
+}  // namespace
 
 int MsgBox_OkCancel(const std::string& text, int icon) {
   return Ask(FMessageOkCancel(), "MsgBox_OkCancel " + text, text, text, icon, OkCancelButton);
