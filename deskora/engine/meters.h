@@ -54,6 +54,9 @@ const MeterTables& Meter_Tables();
 MeterTables& Meter_TablesForTest();
 // Zero tables, as at start (tests).
 void Meter_ResetForTest();
+// Every table read at each acquisition, whatever the screens show (tests of the arithmetic;
+// cleared by the reset).
+void Meter_ReadAllTablesForTest(bool all);
 
 // ---- Meter scale ----
 
