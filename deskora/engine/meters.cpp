@@ -23,6 +23,7 @@
 #include "deskora/shell/screens.h"
 #include "deskora/shell/strips.h"
 #include "deskora/windows/timing.h"
+#include "platform/sys/clock.h"
 
 namespace {
 
@@ -39,6 +40,8 @@ bool Shown(int screen) { return g_read_all || Screen_IsCurrent(screen); }
 constexpr int kObjects = 104;
 constexpr int kMixes = 50;
 constexpr int kNoObject = 255;
+// The shortest time between two acquisitions of the main loop.
+constexpr int kMeterIntervalMs = 40;
 
 int Page() { return Sel_GetPage(); }
 int Show(int key, int a = 0, int b = 0) { return ShowCfg_Get(static_cast<ShowCfgKey>(key), a, b); }
@@ -255,6 +258,16 @@ void ReadLinkMeters(double k) {
   }
 }
 }  // namespace
+
+bool Meter_Due() {
+  // Passes also come between the beats, on the surface's answers and other input: the meters
+  // need no reading more often than the beat, whose 45 ms a pass woken in between would halve.
+  static std::optional<plat::sys::SteadyTime> last;
+  const auto now = plat::sys::SteadyNow();
+  if (last && now - *last < std::chrono::milliseconds(kMeterIntervalMs)) return false;
+  last = now;
+  return true;
+}
 
 void Meter_Acquire() {
   if (!Hardware()) {

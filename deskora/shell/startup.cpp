@@ -70,8 +70,9 @@ namespace {
 constexpr int kRootShows = 2;
 constexpr int kHardwareWaitTimer = 8;
 constexpr int kHardwareWaitMs = 3000;
-// With the hardware present the link watch and the meters run at least 20 times a second.
-constexpr int kHardwarePassMs = 50;
+// With the hardware present the link watch and the meters run at least 20 times a second,
+// on a beat of their own (a pass takes a few milliseconds of the 50).
+constexpr int kHardwarePassMs = 45;
 constexpr int kTickMarginMs = 2;
 
 bool g_done = false;
@@ -209,7 +210,9 @@ void Pass() {
     Trace("KaviLink_Watchdog");
     Once(kLinkWatch, [] { KaviLink_Watchdog(); });
     Trace("Meter_Acquire");
-    Once(kMeters, [] { Meter_Acquire(); });
+    Once(kMeters, [] {
+      if (Meter_Due()) Meter_Acquire();
+    });
   }
   if (g_quitting) return;
   Timing_Task(3, 1);
@@ -450,9 +453,11 @@ bool AppIdle() {
 bool Startup_LastPassWasBusy() { return g_pass_busy; }
 
 int Startup_IdleWaitMs() {
+  // With the hardware, waking at the 55 ms ticks as well as on the beat would run two passes
+  // a tick, a few milliseconds apart, each reading the meters.
+  if (status_kavi() != kKaviNoSystem) return kHardwarePassMs;
   // Just after the tick, so that the timer thread has counted when the pass looks.
-  const int tick = Timer_MsToNextTick() + kTickMarginMs;
-  return status_kavi() != kKaviNoSystem ? std::min(tick, kHardwarePassMs) : tick;
+  return Timer_MsToNextTick() + kTickMarginMs;
 }
 
 void Startup_InstallQuitSignals() {
