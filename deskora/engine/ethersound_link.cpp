@@ -867,8 +867,12 @@ bool ExchangeHasWork(int remote_write) {
   const Link& l = L();
   if (HwSync_ResendPending() || l.test_flag != 0 || l.queue.queued) return true;
   if (!l.discovered || Screen_IsPatchInOutFlagged()) return true;
-  for (int core = 0; core < kCores; ++core)
-    if (MacOf(core) != l.cores[Z(core)].last_mac) return true;
+  // A core to connect (or to drop after its address changed) is served by every pass, as
+  // each connection re-enters the screen and resends: they are over in a few passes.
+  for (int core = 0; core < kCores; ++core) {
+    const auto mac = MacOf(core);
+    if (mac != l.cores[Z(core)].last_mac || (!Zero(mac) && !CoreConnected(core))) return true;
+  }
   if (remote_write)
     for (int ch = 0; ch < kChannels; ++ch)
       if (DistantPatchDiffers(ch)) return true;

@@ -70,9 +70,8 @@ namespace {
 constexpr int kRootShows = 2;
 constexpr int kHardwareWaitTimer = 8;
 constexpr int kHardwareWaitMs = 3000;
-// With the hardware present the link watch and the meters run at least 20 times a second,
-// on a beat of their own (a pass takes a few milliseconds of the 50).
-constexpr int kHardwarePassMs = 45;
+// With the hardware present the link watch and the meters run at least 20 times a second.
+constexpr int kHardwarePassMs = 50;
 constexpr int kTickMarginMs = 2;
 
 bool g_done = false;
@@ -453,11 +452,9 @@ bool AppIdle() {
 bool Startup_LastPassWasBusy() { return g_pass_busy; }
 
 int Startup_IdleWaitMs() {
-  // With the hardware, waking at the 55 ms ticks as well as on the beat would run two passes
-  // a tick, a few milliseconds apart, each reading the meters.
-  if (status_kavi() != kKaviNoSystem) return kHardwarePassMs;
   // Just after the tick, so that the timer thread has counted when the pass looks.
-  return Timer_MsToNextTick() + kTickMarginMs;
+  const int tick = Timer_MsToNextTick() + kTickMarginMs;
+  return status_kavi() != kKaviNoSystem ? std::min(tick, kHardwarePassMs) : tick;
 }
 
 void Startup_InstallQuitSignals() {
