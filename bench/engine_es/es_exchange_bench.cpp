@@ -1,6 +1,6 @@
 // A quiet EtherSound exchange with four connected cores, against the instant simulator with
 // kavi's code in-process: the CPU of one exchange (goal under 200 us), and the EtherSound
-// requests and port operations it costs.
+// requests and port operations it costs, between the idle polls (250) and at one (0).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -51,6 +51,8 @@ void BM_QuietExchangeFourCores(benchmark::State& state) {
   SysCfg_Set(41, 1);
   Kavi_SystemRecord().racks[0].slots[KAVI_SLOT_DSP].board_type = BOARD_DSP;
   EsLink_ResetForTest();
+  // Arg: how often a quiet exchange watches the network (0: every exchange is such a poll).
+  EsLink_SetIdlePollForTest(std::chrono::milliseconds(state.range(0)));
   EsLink_SetUnitVersion(0, 4, 2);
   for (int core = 0; core < 4; ++core) {
     const int mac[3] = {0x10, 0x2001 + core, 0x3001 + core};
@@ -85,6 +87,6 @@ void BM_QuietExchangeFourCores(benchmark::State& state) {
   plat::sys::SetSettingsRoot("");
   std::filesystem::remove_all(root);
 }
-BENCHMARK(BM_QuietExchangeFourCores)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QuietExchangeFourCores)->Arg(250)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "deskora/windows/debug.h"
 #include "deskora/windows/patch_window.h"
 #include "deskora/windows/timing.h"
+#include "platform/sys/clock.h"
 #include "platform/sys/random.h"
 #include "platform/sys/settings.h"
 
@@ -40,6 +41,9 @@ constexpr int kFirstCoreChannel = 144;
 constexpr int kCoreChannels = 256;
 constexpr int kNoPatch = 400;
 constexpr int kTries = 10;
+// An idle exchange watches the network four times a second: each core's connection once a
+// second in the round robin.
+constexpr int kIdlePollMs = 250;
 
 // Settings of the local device.
 constexpr int kSettingRemoteWrite = 41;
@@ -120,6 +124,9 @@ struct Link {
   std::array<std::array<int, 2>, 6> versions{};
   std::int32_t test_flag = 0;
   UnlockSettings unlock;
+  // When the network was last watched, and how often an exchange with nothing to ask does.
+  std::optional<plat::sys::SteadyTime> last_poll;
+  std::chrono::milliseconds idle_poll{kIdlePollMs};
 
   Link() {
     for (auto& table : preamps)
@@ -323,6 +330,16 @@ Blocks BuildBlocks(int channel) {
                 ? Byte(static_cast<int>(std::trunc(Pc(channel, PageField::Gain) * 10.0 / 53.0 + 158.0)))
                 : 0;
   return b;
+}
+
+template <class Bands>
+bool GeqDiffers(const OutputShadow& shadow, const Bands& bands) {
+  return !shadow.geq_valid || !std::equal(bands.begin(), bands.end(), shadow.geq.begin());
+}
+
+bool BlocksDiffer(const OutputShadow& shadow, const Blocks& b) {
+  return !shadow.blocks_valid || b.eq != shadow.eq || b.compressor != shadow.compressor || b.gate != shadow.gate ||
+         b.delay != shadow.delay || b.level != shadow.level;
 }
 
 std::uint8_t* SentRecord(int channel) {
@@ -719,18 +736,30 @@ int EsRemote_SendInputBlock(int first) {
   return confirmed;
 }
 
+namespace {
+constexpr std::size_t kInputBlockSize = 8 * page::kIoChannelSize;
+
+// The first channel of input block k of a core.
+int InputBlock(int core, int k) { return kFirstCoreChannel + 64 * core + 8 * k; }
+bool InputBlockDiffers(int first) {
+  const int offset = page::IoChannelOffset(first);
+  return std::memcmp(Live().at(offset), Work().at(offset), kInputBlockSize) != 0;
+}
+bool OutputRecordDiffers(int channel) {
+  return std::memcmp(Live().at(page::ProcChannelOffset(channel)), SentRecord(channel), page::kProcChannelSize) != 0;
+}
+bool CoreConnected(int core) { return L().cores[Z(core)].state == 3; }
+}  // namespace
+
 void EsRemote_SendInputModules() {
   const bool resend = HwSync_ResendPending();
-  PageRecord& live = Live();
-  PageRecord& work = Work();
   for (int core = 0; core < kCores; ++core) {
-    if (L().cores[Z(core)].state != 3) continue;
+    if (!CoreConnected(core)) continue;
     for (int k = 0; k < 8; ++k) {
-      const int first = kFirstCoreChannel + 64 * core + 8 * k;
+      const int first = InputBlock(core, k);
+      if (!resend && !InputBlockDiffers(first)) continue;
       const int offset = page::IoChannelOffset(first);
-      const std::size_t size = 8 * page::kIoChannelSize;
-      if (!resend && std::memcmp(live.at(offset), work.at(offset), size) == 0) continue;
-      if (EsRemote_SendInputBlock(first) == 1) std::memcpy(work.at(offset), live.at(offset), size);
+      if (EsRemote_SendInputBlock(first) == 1) std::memcpy(Work().at(offset), Live().at(offset), kInputBlockSize);
     }
   }
 }
@@ -759,7 +788,7 @@ int EsRemote_SendOutputChannel(int channel) {
   const int kind = IoName_OutputKindOfOutput(channel);
   if (kind == 6) {
     const auto bands = Dsp_BuildGeqBands(channel);
-    if (resend || !shadow.geq_valid || !std::equal(bands.begin(), bands.end(), shadow.geq.begin())) {
+    if (resend || GeqDiffers(shadow, bands)) {
       const int r = RemoteQB8KX_Equ31_NEX(id, 0, gi.index, bands.data());
       if (r == 0 || r == 1) {
         std::copy(bands.begin(), bands.end(), shadow.geq.begin());
@@ -771,9 +800,7 @@ int EsRemote_SendOutputChannel(int channel) {
   }
   if (kind == 5 || kind == 6) {
     const Blocks b = BuildBlocks(channel);
-    const bool differs = !shadow.blocks_valid || b.eq != shadow.eq || b.compressor != shadow.compressor ||
-                         b.gate != shadow.gate || b.delay != shadow.delay || b.level != shadow.level;
-    if (differs || resend) {
+    if (BlocksDiffer(shadow, b) || resend) {
       const int r = SendWithTries([&] {
         return RemoteKX8D_NEX(id, 187, gi.index, 0, b.level, 0, b.delay, b.eq.data(), b.compressor.data(), b.gate.data());
       });
@@ -793,15 +820,11 @@ int EsRemote_SendOutputChannel(int channel) {
 
 void EsRemote_SendOutputModules() {
   const bool resend = HwSync_ResendPending();
-  PageRecord& live = Live();
   for (int ch = kFirstCoreChannel; ch < kFirstCoreChannel + kCoreChannels; ++ch) {
-    const int core = (ch - kFirstCoreChannel) / 64;
-    if (L().cores[Z(core)].state != 3) continue;
-    const std::uint8_t* record = live.at(page::ProcChannelOffset(ch));
-    std::uint8_t* sent = SentRecord(ch);
-    const bool differs = std::memcmp(record, sent, page::kProcChannelSize) != 0;
-    if (!differs && HwSync_OutputProc(ch) == ch && !resend) continue;
-    if (EsRemote_SendOutputChannel(ch) == 1) std::memcpy(sent, record, page::kProcChannelSize);
+    if (!CoreConnected((ch - kFirstCoreChannel) / 64)) continue;
+    if (!OutputRecordDiffers(ch) && HwSync_OutputProc(ch) == ch && !resend) continue;
+    if (EsRemote_SendOutputChannel(ch) == 1)
+      std::memcpy(SentRecord(ch), Live().at(page::ProcChannelOffset(ch)), page::kProcChannelSize);
   }
 }
 
@@ -817,15 +840,69 @@ void RemoteTest() {
 }
 }  // namespace
 
+namespace {
+// Whether the distant rack's state of a channel differs from its own patch.
+bool DistantPatchDiffers(int ch) {
+  const int expected = ((PageObj_Get(-2, 6, ch, objfield::kPatchFlag) == 1 ? 1 : 0) * 128 + ch) << 8;
+  return (L().preamps[0][Z(ch)][0] & 0xFF00) != expected;
+}
+
+// Whether a core output whose record the modules already have would still be sent: its
+// patch word when the console writes the remote states, or blocks that differ from what
+// its module last received.
+bool OutputChannelSends(int channel) {
+  const GroupIndex gi = Topology_MapOutput(4, channel);
+  const int core = CoreOfGroup(gi.group);
+  if (core < 0 || gi.index < 0 || gi.index >= kChannels || !CoreConnected(core)) return false;
+  if (SysCfg_Get(kSettingRemoteWrite) != 0) return true;
+  const int kind = IoName_OutputKindOfOutput(channel);
+  const OutputShadow& shadow = L().shadows[Z(channel - kFirstCoreChannel)];
+  if (kind == 6 && GeqDiffers(shadow, Dsp_BuildGeqBands(channel))) return true;
+  return (kind == 5 || kind == 6) && BlocksDiffer(shadow, BuildBlocks(channel));
+}
+
+// Whether this exchange has something to send, read or look for beyond the watch of the
+// network and the cores' round robin. Reads the model only, never the port.
+bool ExchangeHasWork(int remote_write) {
+  const Link& l = L();
+  if (HwSync_ResendPending() || l.test_flag != 0 || l.queue.queued) return true;
+  if (!l.discovered || Screen_IsPatchInOutFlagged()) return true;
+  // A core to connect (or to drop after its address changed) is served by every pass, as
+  // each connection re-enters the screen and resends: they are over in a few passes.
+  for (int core = 0; core < kCores; ++core) {
+    const auto mac = MacOf(core);
+    if (mac != l.cores[Z(core)].last_mac || (!Zero(mac) && !CoreConnected(core))) return true;
+  }
+  if (remote_write)
+    for (int ch = 0; ch < kChannels; ++ch)
+      if (DistantPatchDiffers(ch)) return true;
+  for (int core = 0; core < kCores; ++core) {
+    if (!CoreConnected(core)) continue;
+    for (int k = 0; k < 8; ++k)
+      if (InputBlockDiffers(InputBlock(core, k))) return true;
+    for (int ch = kFirstCoreChannel + 64 * core; ch < kFirstCoreChannel + 64 * (core + 1); ++ch)
+      if (OutputRecordDiffers(ch) || (HwSync_OutputProc(ch) != ch && OutputChannelSends(ch))) return true;
+  }
+  return false;
+}
+}  // namespace
+
+void EsLink_SetIdlePollForTest(std::chrono::milliseconds interval) { L().idle_poll = interval; }
+
 void EsRemote_Exchange() {
   if (!Boards_HasDspBoard() || EsLink_UnitVersion(0, 0) == 0) return;
   Link& l = L();
   const int remote_write = SysCfg_Get(kSettingRemoteWrite) != 0 ? 1 : 0;
+  // An exchange with nothing to ask only watches the network and the cores, and no more
+  // often than the idle poll: each of its requests costs a few hundred port operations.
+  const bool work = ExchangeHasWork(remote_write);
+  const auto now = plat::sys::SteadyNow();
+  if (!work && l.last_poll && now - *l.last_poll < l.idle_poll) return;
+  l.last_poll = now;
   if (remote_write) {
     const bool resend = HwSync_ResendPending();
     for (int ch = 0; ch < kChannels; ++ch) {
-      const int expected = ((PageObj_Get(-2, 6, ch, objfield::kPatchFlag) == 1 ? 1 : 0) * 128 + ch) << 8;
-      if (!resend && (l.preamps[0][Z(ch)][0] & 0xFF00) == expected) continue;
+      if (!resend && !DistantPatchDiffers(ch)) continue;
       EsRemote_SendDistantPatch(ch, ch);
       EsRemote_ReadPreamps(6, ch);
     }
@@ -843,6 +920,12 @@ void EsRemote_Exchange() {
     EsRemote_Discover();
   }
   Core_Service();
+  if (!work) {
+    // Nothing to write: the cores' protection stays as the last exchange left it.
+    Es_Semaphore(0);
+    Sample(DebugGraph::EsTime, kSlotEs);
+    return;
+  }
   for (int c = 0; c < kCores; ++c) Core_WriteProtect(c, 0);
   EsRemote_SendInputModules();
   EsRemote_SendOutputModules();

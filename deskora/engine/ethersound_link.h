@@ -3,6 +3,7 @@
 // The EtherSound link of the engine: the local and distant remote states, the four cores
 // and the remote modules of their racks. GUI thread only.
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -96,6 +97,8 @@ void EsLink_SetUnitVersion(int unit, int major, int minor);
 
 // The state of a fresh process: everything unknown, no core, no device list (tests).
 void EsLink_ResetForTest();
+// How often an exchange with nothing to ask watches the network (250 ms; tests may use 0).
+void EsLink_SetIdlePollForTest(std::chrono::milliseconds interval);
 // Puts the device list as if a discovery had found these devices (tests).
 void EsLink_SetDeviceListForTest(const std::vector<EsDeviceRecord>& devices);
 // Puts a core's link state as if the round robin had reached it (tests of the readers).

@@ -23,16 +23,25 @@
 #include "deskora/shell/screens.h"
 #include "deskora/shell/strips.h"
 #include "deskora/windows/timing.h"
+#include "platform/sys/clock.h"
 
 namespace {
 
 MeterTables g;
 // Channels the automatic gain reduction lowered in its current round.
 std::array<std::uint8_t, 400> g_lowered{};
+// Whether the last acquisition read the link meters.
+bool g_link_read = false;
+// Tests of the acquisition's arithmetic read every table whatever the screen.
+bool g_read_all = false;
+
+bool Shown(int screen) { return g_read_all || Screen_IsCurrent(screen); }
 
 constexpr int kObjects = 104;
 constexpr int kMixes = 50;
 constexpr int kNoObject = 255;
+// The shortest time between two acquisitions of the main loop.
+constexpr int kMeterIntervalMs = 40;
 
 int Page() { return Sel_GetPage(); }
 int Show(int key, int a = 0, int b = 0) { return ShowCfg_Get(static_cast<ShowCfgKey>(key), a, b); }
@@ -89,7 +98,21 @@ void AutomaticGainReduction() {
   }
 }
 
-// The kind 3 requests of this pass.
+// The processing line whose gain reduction the mix screen's panel shows: the line of the
+// selected mix strip's insert side; -1 when it shows none.
+int ShownLine(int page) {
+  const int s = Sel_GetStrip();
+  const int obj = Topology_StripObject(page, s);
+  if (obj == kNoObject || Topology_Query(page, s, stripq::kInputType) != 0 ||
+      Topology_Query(page, s, stripq::kActsOnMix) == 0)
+    return -1;
+  const int group = MixScreen_GetPanelMode() == 1 ? objgroup::kMixProcA : objgroup::kMixProcB;
+  const int line = PageObj_Get(-2, group, obj, objfield::kInternalProcess);
+  if (line < 0 || line >= 16 || PageObj_Get(-2, group, obj, objfield::kInsertOn) != 1) return -1;
+  return line;
+}
+
+// The kind 3 requests of this pass: the lines' reductions only while the mix screen shows one.
 void RequestReductions() {
   if (Strip_GetMeterModeFlag() != 0) {
     RequestObjects(3, g.object_reduction, Meter_DspReductionToCode);
@@ -100,6 +123,7 @@ void RequestReductions() {
       g.object_reduction[static_cast<std::size_t>(object)] =
           static_cast<std::uint8_t>(Meter_DspReductionToCode((*values)[static_cast<std::size_t>(object - start)]));
   }
+  if (!g_read_all && (!Screen_IsCurrent(kScreenMix) || ShownLine(Page()) < 0)) return;
   if (const auto values = Request<24>(3, 120))
     for (int i = 8; i < 16; ++i)
       g.line_reduction[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(Meter_DspReductionToCode((*values)[static_cast<std::size_t>(i)]));
@@ -164,7 +188,10 @@ MeterTables& Meter_TablesForTest() { return g; }
 void Meter_ResetForTest() {
   g = MeterTables{};
   g_lowered.fill(0);
+  g_link_read = false;
+  g_read_all = false;
 }
+void Meter_ReadAllTablesForTest(bool all) { g_read_all = all; }
 
 // ---- Meter scale ----
 
@@ -201,8 +228,50 @@ void Meter_PeakHold(MeterRecord& r) {
   }
 }
 
+namespace {
+// The link meters, shown by the Kavi screen's columns alone: read only while it is current.
+// The first reading after a gap stands as it is read, without the decay from a stale level
+// or a stale peak.
+void ReadLinkMeters(double k) {
+  const bool shown = Shown(kScreenKavi);
+  const bool fresh = !g_link_read;
+  g_link_read = shown;
+  if (!shown) return;
+  if (fresh) k = 1.0;
+  for (int i = 0; i < kMeterLinkInputs; ++i) {
+    const int b = Meter_LinkToCode(LecRap(i));
+    g.link_inputs[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(b);
+    MeterRecord& r = g.meters[static_cast<std::size_t>(i)];
+    if (fresh) r.peak = 0;
+    const double c = b > r.level ? 1.0 : k;
+    r.level = static_cast<float>((1 - c) * r.level + b * c);
+    Meter_PeakHold(r);
+  }
+  const int first_output = SysCfg_Get(23);
+  for (int i = 0; i < kMeterLinkOutputs; ++i) {
+    const int b = Meter_LinkToCode(LecRap(first_output + i));
+    g.link_outputs[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(b);
+    MeterRecord& r = g.meters[static_cast<std::size_t>(kMeterFirstOutput + i)];
+    if (fresh) r.peak = 0;
+    r.level = static_cast<float>((1 - k) * r.level + b * k);
+    Meter_PeakHold(r);
+  }
+}
+}  // namespace
+
+bool Meter_Due() {
+  // Passes also come between the beats, on the surface's answers and other input: the meters
+  // need no reading more often than the beat, whose 45 ms a pass woken in between would halve.
+  static std::optional<plat::sys::SteadyTime> last;
+  const auto now = plat::sys::SteadyNow();
+  if (last && now - *last < std::chrono::milliseconds(kMeterIntervalMs)) return false;
+  last = now;
+  return true;
+}
+
 void Meter_Acquire() {
   if (!Hardware()) {
+    g_link_read = false;
     Timing_Task(0, 1);
     Timing_Task(0, 0);
     for (int i = kMeterFirstStrip; i < kMeterRecords; ++i) {
@@ -215,31 +284,21 @@ void Meter_Acquire() {
   // A pass longer than a second (a start-up or file wait) settles the meter, no further; so
   // does the first pass, which has no time before it.
   const double k = std::clamp(Timing_SlotElapsedMs(0).value_or(1000) * 0.001, 0.0, 1.0);
-  for (int i = 0; i < kMeterLinkInputs; ++i) {
-    const int b = Meter_LinkToCode(LecRap(i));
-    g.link_inputs[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(b);
-    MeterRecord& r = g.meters[static_cast<std::size_t>(i)];
-    const double c = b > r.level ? 1.0 : k;
-    r.level = static_cast<float>((1 - c) * r.level + b * c);
-    Meter_PeakHold(r);
-  }
-  const int first_output = SysCfg_Get(23);
-  for (int i = 0; i < kMeterLinkOutputs; ++i) {
-    const int b = Meter_LinkToCode(LecRap(first_output + i));
-    g.link_outputs[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(b);
-    MeterRecord& r = g.meters[static_cast<std::size_t>(kMeterFirstOutput + i)];
-    r.level = static_cast<float>((1 - k) * r.level + b * k);
-    Meter_PeakHold(r);
-  }
+  ReadLinkMeters(k);
   if (const auto values = Request<24>(6, 0))
     for (int i = 0; i < 24; ++i)
       g.selector[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(Meter_DspLevelToCode((*values)[static_cast<std::size_t>(i)]));
   if (MixScreen_GetPreMeterState() != 0 && Timer_Get(kTimerMeterHold) == 0) AutomaticGainReduction();
-  RequestObjects(0, g.object_levels, Meter_DspLevelToCode);
-  RequestReductions();
-  if (const auto values = Request<56>(4, 0))
-    for (int i = 0; i < kMixes; ++i)
-      g.mix_levels[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(Meter_DspLevelToCode((*values)[static_cast<std::size_t>(i)]));
+  // The strips' tables only where strips or the stereo panels are drawn.
+  const bool mix = Shown(kScreenMix);
+  if (mix) {
+    RequestObjects(0, g.object_levels, Meter_DspLevelToCode);
+    RequestReductions();
+  }
+  if (mix || Shown(kScreenKavi))
+    if (const auto values = Request<56>(4, 0))
+      for (int i = 0; i < kMixes; ++i)
+        g.mix_levels[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(Meter_DspLevelToCode((*values)[static_cast<std::size_t>(i)]));
   Timing_Task(0, 0);
 
   for (int n = 0; n < kMeterPanels; ++n) {
@@ -369,9 +428,7 @@ void Meter_SelectSourcesMix() {
     Meter_SetSource(1, HwSync_MixSource(obj, objgroup::kMixProcB));
     Meter_SelectedDynamics(Topology_MixChannel(page, obj));
   }
-  const int group = side == 1 ? objgroup::kMixProcA : objgroup::kMixProcB;
-  const int line = PageObj_Get(-2, group, obj, objfield::kInternalProcess);
-  if (line >= 0 && line < 16 && PageObj_Get(-2, group, obj, objfield::kInsertOn) == 1) {
+  if (const int line = ShownLine(page); line >= 0) {
     Meter_SetSource(2, line + kDspLineSources);
     // Only lines 0..7 have a reduction reading; the others stay at none.
     Panel(kPanelDynamicsA).reduction = g.line_reduction[static_cast<std::size_t>(8 + line)];

@@ -54,6 +54,9 @@ const MeterTables& Meter_Tables();
 MeterTables& Meter_TablesForTest();
 // Zero tables, as at start (tests).
 void Meter_ResetForTest();
+// Every table read at each acquisition, whatever the screens show (tests of the arithmetic;
+// cleared by the reset).
+void Meter_ReadAllTablesForTest(bool all);
 
 // ---- Meter scale ----
 
@@ -69,6 +72,8 @@ int Meter_LinkToCode(int byte);
 
 // Reads the meters of this pass.
 void Meter_Acquire();
+// Whether a main-loop pass reads the meters: not within 40 ms of the last one that did.
+bool Meter_Due();
 // Clears level, peak and gain reduction of panel meter 0..6.
 void Meter_Reset(int index);
 // The meter code of one object measured through selector 0 (type 5: + 132, 6: + 68,

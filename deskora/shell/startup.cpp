@@ -209,7 +209,9 @@ void Pass() {
     Trace("KaviLink_Watchdog");
     Once(kLinkWatch, [] { KaviLink_Watchdog(); });
     Trace("Meter_Acquire");
-    Once(kMeters, [] { Meter_Acquire(); });
+    Once(kMeters, [] {
+      if (Meter_Due()) Meter_Acquire();
+    });
   }
   if (g_quitting) return;
   Timing_Task(3, 1);

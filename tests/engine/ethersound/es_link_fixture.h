@@ -69,6 +69,8 @@ class EsLinkTest : public ModelTest {
     pending_shell::Reset();
     msgbox_seam::Reset();
     EsLink_ResetForTest();
+    // Every exchange watches the network, as the round robin's tests count exchanges.
+    EsLink_SetIdlePollForTest(std::chrono::milliseconds(0));
     Debug_CreateForm();
     plat::sys::SeedRandom(7);
     State_Set(StateKey::PageCount, 1);

@@ -8,6 +8,7 @@
 #include "deskora/engine/hw_sync.h"
 #include "deskora/model/page_access.h"
 #include "deskora/windows/patch_window.h"
+#include "platform/sys/clock.h"
 #include "tests/engine/ethersound/es_link_fixture.h"
 
 namespace es_test {
@@ -576,6 +577,57 @@ TEST_F(EsLinkTest, SkippedExchangesWriteNothingPastTheirPoint) {
 }
 
 // ---- outside input ----
+
+// The console idle: exchanges with nothing to ask cost no port operation between the idle
+// polls, which watch the network and one core each; a change is still sent at once.
+TEST_F(EsLinkTest, IdleExchangesPollTheNetworkFourTimesASecond) {
+  plat::sys::VirtualClock clock;
+  plat::sys::SetTime(&clock);
+  ConnectCores();
+  EsLink_SetIdlePollForTest(std::chrono::milliseconds(250));
+  EsRemote_Exchange();  // the connections' resends
+  HwSync_ResetForTest();
+  auto ops = [&] { return Board().port_operations(); };
+  // Two idle seconds of passes 20 ms apart: eight polls.
+  clock.Advance(std::chrono::milliseconds(250));
+  TakeLog();
+  long polls_cost = 0;
+  int polls = 0;
+  for (int pass = 0; pass < 100; ++pass) {
+    const long before = ops();
+    EsRemote_Exchange();
+    const long cost = ops() - before;
+    if (cost != 0) {
+      ++polls;
+      polls_cost += cost;
+    }
+    clock.Advance(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(polls, 8);
+  const auto log = TakeLog();
+  EXPECT_EQ(Ops(log, "reg 191") + Ops(log, "reg 181"), 8) << "only the local device's protection, once a poll";
+  EXPECT_LT(polls_cost / 8, 1500) << "a poll is a handful of requests";
+  for (int c = 0; c < 4; ++c) EXPECT_EQ(Core_GetState(c), 3);
+
+  // A changed input gain goes out on the next exchange, not on the next poll.
+  Page_Set(0, PageSection::IoChannels, 144, PageField::Gain, 0, 0, 72);
+  const long before = ops();
+  EsRemote_Exchange();
+  EXPECT_GT(ops(), before);
+  EXPECT_EQ(Nex(0).viro[0], 108 << 8);
+  const long after = ops();
+  EsRemote_Exchange();
+  EXPECT_EQ(ops(), after) << "sent: idle again";
+
+  // A core taken off the network is found by the polls within a second.
+  Board().Apply("es_device core3 absent");
+  for (int pass = 0; pass < 50 && Core_GetState(2) == 3; ++pass) {
+    clock.Advance(std::chrono::milliseconds(20));
+    EsRemote_Exchange();
+  }
+  EXPECT_EQ(Core_GetState(2), 0);
+  plat::sys::SetTime(nullptr);
+}
 
 TEST_F(EsLinkTest, RandomRackDescriptionsAndStateWordsStayInBounds) {
   const int rounds = std::getenv("ES_FUZZ_ROUNDS") != nullptr ? std::atoi(std::getenv("ES_FUZZ_ROUNDS")) : 40;

@@ -43,6 +43,7 @@ class MetersEndToEnd : public ::testing::Test {
     Boards_ResetForTest();
     HwSync_ResetForTest();
     Meter_ResetForTest();
+    Meter_ReadAllTablesForTest(true);
     Screen_SetStateForTests({kScreenHelp, 0, kScreenHelp});
   }
   void TearDown() override {

@@ -63,6 +63,7 @@ class MetersTest : public DspTest {
     plat::sys::SetTime(&clock_);
     Timing_ResetSlotsForTest();
     Meter_ResetForTest();
+    Meter_ReadAllTablesForTest(true);
     Strip_ResetForTests();
     MixScreen_ResetForTests();
     fake::Install();
@@ -467,6 +468,60 @@ TEST_F(MetersTest, MixScreenSourcesOfAMixStripBySide) {
   EXPECT_EQ(HwSync_MeterSource(1), position + 394);
   EXPECT_EQ(HwSync_MeterSource(2), 0) << "side 2 has no line";
   EXPECT_EQ(Panel(kPanelDynamicsA).reduction, 0);
+}
+
+// ---- What is read: the tables the current screen shows ----
+
+TEST_F(MetersTest, EachScreenReadsOnlyTheTablesItShows) {
+  Meter_ReadAllTablesForTest(false);
+  const int s = Sel_GetStrip();
+  OwnMix(s, 6, stripkind::kAux);
+  HwSync_Pass();
+  using R = std::vector<std::array<int, 3>>;
+  const struct {
+    int screen;
+    bool line;  // the selected mix strip's side has a processing line
+    R requests;
+    int link_reads;
+  } cases[] = {
+      {kScreenHelp, true, R{{6, 0, 24}}, 0},
+      {kScreenKavi, true, R{{6, 0, 24}, {4, 0, 56}}, 96},
+      {kScreenMix, false, R{{6, 0, 24}, {0, 0, 56}, {0, 56, 56}, {4, 0, 56}}, 0},
+      {kScreenMix, true, R{{6, 0, 24}, {0, 0, 56}, {0, 56, 56}, {3, 120, 24}, {4, 0, 56}}, 0},
+  };
+  MixScreen_SetPanelMode(1);
+  for (const auto& c : cases) {
+    Screen_SetStateForTests({c.screen, 0, c.screen});
+    PageObj_Set(-2, objgroup::kMixProcA, 6, objfield::kInternalProcess, 2);
+    PageObj_Set(-2, objgroup::kMixProcA, 6, objfield::kInsertOn, c.line ? 1 : 0);
+    fake::requests.clear();
+    fake::link_reads = 0;
+    Pass(10);
+    EXPECT_EQ(fake::requests, c.requests) << c.screen << " " << c.line;
+    EXPECT_EQ(fake::link_reads, c.link_reads) << c.screen;
+  }
+}
+
+TEST_F(MetersTest, LinkMetersShownAgainStandAtTheirFirstReading) {
+  Meter_ReadAllTablesForTest(false);
+  Screen_SetStateForTests({kScreenKavi, 0, kScreenKavi});
+  fake::link[0] = 255;
+  fake::link[64] = 255;
+  Pass(10);
+  Pass(10);
+  ASSERT_FLOAT_EQ(M(0).peak, 255);
+  // Away from the Kavi screen the levels fall unseen; back on it they stand where they are
+  // read, with no stale level decaying nor a stale peak held.
+  Screen_SetStateForTests({kScreenHelp, 0, kScreenHelp});
+  Pass(10);
+  fake::link[0] = 100;
+  fake::link[64] = 100;
+  Screen_SetStateForTests({kScreenKavi, 0, kScreenKavi});
+  Pass(10);
+  EXPECT_FLOAT_EQ(M(0).level, Meter_LinkToCode(100));
+  EXPECT_FLOAT_EQ(M(0).peak, Meter_LinkToCode(100));
+  EXPECT_FLOAT_EQ(M(kMeterFirstOutput).level, Meter_LinkToCode(100));
+  EXPECT_FLOAT_EQ(M(kMeterFirstOutput).peak, Meter_LinkToCode(100));
 }
 
 // ---- Automatic gain reduction ----
