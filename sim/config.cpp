@@ -27,7 +27,8 @@
 //                               information words 3 and 4; init ko: bit 7 of flags stays
 //   effects_kind S ID NAME VERSION MAX KEY
 //                               a kind it offers (KEY: 32 hex digits of the type key)
-//   effects_values S KIND INSTANCE V...   values answered to reads of that instance
+//   effects_values S KIND INSTANCE V...   values answered to reads of that instance (INSTANCE
+//                                         *: of each instance of the kind without its own)
 //   effects_levels S KIND INSTANCE F...   the same as floats, 4 little-endian bytes each
 //   effects_tap S T0 T1 T2 T3 T4          tap timing words
 //   log PATH                    inspection log file (appended)
@@ -59,6 +60,11 @@ int Number(const std::string& word, const std::string& line) {
   } catch (const std::logic_error&) {
     Fail(line, "not a number");
   }
+}
+
+// An effects instance number, or * for every instance of the kind.
+int Instance(const std::string& word, const std::string& line) {
+  return word == "*" ? EffectsBoard::kAnyInstance : Number(word, line);
 }
 
 std::vector<int> Dotted(const std::string& word, const std::string& line) {
@@ -133,7 +139,7 @@ void ApplyEffectsLine(Config& c, const std::vector<std::string>& w, const std::s
     need(3);
     std::vector<int> values;
     for (std::size_t i = 4; i < w.size(); ++i) values.push_back(Number(w[i], raw));
-    board.values[{Number(w[2], raw), Number(w[3], raw)}] = values;
+    board.values[{Number(w[2], raw), Instance(w[3], raw)}] = values;
   } else if (w[0] == "effects_levels") {
     need(3);
     std::vector<float> levels;
@@ -146,7 +152,7 @@ void ApplyEffectsLine(Config& c, const std::vector<std::string>& w, const std::s
         Fail(raw, "not a number");
       }
     }
-    board.SetLevels(Number(w[2], raw), Number(w[3], raw), levels);
+    board.SetLevels(Number(w[2], raw), Instance(w[3], raw), levels);
   } else if (w[0] == "effects_tap") {
     need(6);
     for (std::size_t i = 0; i < 5; ++i) board.tap[i] = Number(w[i + 2], raw);

@@ -261,7 +261,9 @@ EffectsReply EffectsBoard::Command(const std::vector<std::uint8_t>& frame) {
         const int number = in.Value();
         int count = in.Value();
         if (count == 0) count = 256;
-        std::vector<int> v = values[{kind, number}];
+        auto it = values.find({kind, number});
+        if (it == values.end()) it = values.find({kind, kAnyInstance});
+        std::vector<int> v = it != values.end() ? it->second : std::vector<int>{};
         v.resize(static_cast<std::size_t>(count), 0);
         reply.full = true;
         reply.items = {v};

@@ -45,7 +45,10 @@ class EffectsBoard {
   bool init_ok = true;               // command 0 clears bit 7
   std::vector<EffectsKind> kinds;
   std::array<int, 5> tap{};          // tap timing words
-  std::map<std::pair<int, int>, std::vector<int>> values;  // read-back values per instance
+  // Read-back values per (kind, instance); instance kAnyInstance answers for every instance
+  // of the kind that has none of its own. Values not given are 0.
+  static constexpr int kAnyInstance = -1;
+  std::map<std::pair<int, int>, std::vector<int>> values;
 
   // State and inspection.
   struct Instance {

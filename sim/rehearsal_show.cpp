@@ -6,18 +6,22 @@
 // builder: twelve INPUT strips on buses 0..11 from the named inputs 0..10 and 24 (the effects
 // board's first channel, so that FX shows the effect bay), routed to the MASTER's mix, which
 // feeds outputs 0 and 1; four AUX, two GROUP, two MATRIX and two VCA faders; MIDI in and out
-// on channel 1. Three pages, the cues of its play list, each with a MIDI program and a time
-// code: the second has the inputs 6 dB lower, the third the drums muted.
+// on channel 1; the effects board's channels D5 to D8 as inserts (VOX and BASS use two), an
+// internal process on the DRUM group. Three pages, the cues of its play list, each with a
+// MIDI program and a time code: the second has the inputs 6 dB lower, VOX, GTR and KEYS
+// sent to MON1 and GTR and KEYS panned apart; the third the drums muted.
 #include <unistd.h>
 
 #include <cstdio>
 
 #include "deskora/model/console_state.h"
 #include "deskora/model/files.h"
+#include "deskora/model/inserts.h"
 #include "deskora/model/le_bytes.h"
 #include "deskora/model/model_startup.h"
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_buffers.h"
+#include "deskora/model/page_objects.h"
 #include "deskora/model/show_build.h"
 #include "deskora/model/show_config.h"
 #include "deskora/model/system_config.h"
@@ -30,6 +34,16 @@
 namespace {
 constexpr int kInputs = 12;
 constexpr int kMaster = 18;
+constexpr int kMon1 = 12;
+
+// The mix a strip owns; -1 when none.
+int MixOf(int page, int strip) {
+  for (int n = 0; n < 50; ++n)
+    if (Page_Get(page, PageSection::Mixes, n, PageField::Owner) == strip &&
+        Page_Get(page, PageSection::Mixes, n, PageField::SubIndex) == 255)
+      return n;
+  return -1;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -89,11 +103,7 @@ int main(int argc, char** argv) {
   // Each input strip owns its bus, fed from its input (FX from D1 on the effects board, so
   // that it shows the effect bay), and is routed to the MASTER's mix; outputs 0 and 1 take
   // that mix.
-  int master_mix = -1;
-  for (int n = 0; n < 50 && master_mix < 0; ++n)
-    if (Page_Get(page, PageSection::Mixes, n, PageField::Owner) == kMaster &&
-        Page_Get(page, PageSection::Mixes, n, PageField::SubIndex) == 255)
-      master_mix = n;
+  const int master_mix = MixOf(page, kMaster);
   if (master_mix < 0) {
     std::fprintf(stderr, "rehearsal_show: the MASTER has no mix\n");
     return 1;
@@ -115,6 +125,26 @@ int main(int argc, char** argv) {
     Page_Set(page, PageSection::ProcChannels, 64 + n, PageField::Patch, 0, 0, master_mix);
     Page_Set(page, PageSection::ProcChannels, 64 + n, PageField::Gain, 0, 0, 127);
   }
+  // The insert table: the effects board's channels D5 to D8 as inserts (a send on its input,
+  // the return from its output), VOX and BASS using the first two; the DRUM group takes an
+  // internal process.
+  static const struct {
+    int channel;
+    const char* name;
+    int bus;  // the input strip's bus that uses it, -1 none
+  } kInserts[] = {{28, "VOXCOMP", 10}, {29, "BASSCOMP", 7}, {30, "GTRVERB", -1}, {31, "KEYSCHOR", -1}};
+  for (const auto& in : kInserts) {
+    if (Insert_CreateNamed(0, in.channel, 4, in.channel, in.name) != 1) {
+      std::fprintf(stderr, "rehearsal_show: no bus for the insert %s\n", in.name);
+      return 1;
+    }
+    if (in.bus >= 0) Insert_Assign(page, objgroup::kProcObjects, in.bus, 0, in.channel, 0);
+  }
+  const int drum_mix = MixOf(page, 16);
+  if (drum_mix < 0 || Insert_AssignInternalProcess(page, objgroup::kMixProcA, drum_mix) != 1) {
+    std::fprintf(stderr, "rehearsal_show: the DRUM group got no internal process\n");
+    return 1;
+  }
   // MIDI on channel 1, in and out, so that the MIDI device shows what the console sends.
   State_Set(StateKey::MidiMuteChannel, 1);
   State_Set(StateKey::MidiMuteInChannel, 1);
@@ -129,6 +159,15 @@ int main(int argc, char** argv) {
   Page_SetText(1, PageSection::Header, 0, PageField::PageName, 0, 0, "PAGE2");
   Page_SetText(2, PageSection::Header, 0, PageField::PageName, 0, 0, "PAGE3");
   for (int s = 0; s < kInputs; ++s) Page_Set(1, PageSection::Strips, s, PageField::Level, 0, 0, kLevels[s] - 60);
+  // The verse also feeds the singer's monitor (MON1) and spreads guitar and keys.
+  static const struct {
+    int strip, send, pan;  // send 0..127 (102: 0 dB), pan 0..95 (47: centre)
+  } kVerse[] = {{10, 102, 47}, {8, 90, 27}, {9, 90, 67}};
+  for (const auto& v : kVerse) {
+    Page_Set(1, PageSection::Buses, v.strip, PageField::Route, kMon1, route::kOn, 1);
+    Page_Set(1, PageSection::Buses, v.strip, PageField::Route, kMon1, route::kSend, v.send);
+    Page_Set(1, PageSection::Buses, v.strip, PageField::Route, kMaster, route::kPan, v.pan);
+  }
   for (int s = 0; s < 7; ++s) Page_Set(2, PageSection::Strips, s, PageField::Mute, 0, 0, 1);
   static const struct {
     const char* title;

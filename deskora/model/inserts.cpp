@@ -99,7 +99,12 @@ int Insert_Create(int table, int entry, int group, int index) {
   do {
     if (Popup_EnterText("Enter insert name", name, 8, 1) != 1) return 1;
   } while (name.empty());
+  Insert_CreateNamed(table, entry, group, index, name);
+  return 1;
+}
 
+int Insert_CreateNamed(int table, int entry, int group, int index, const std::string& name) {
+  if (!ValidEntry(table, entry) || Topology_FirstFreeResource(Sel_GetPage(), 0) == kNone) return 0;
   Insert_Delete(table, entry);
   const int other_table = IoConfig_FindChannelByPatch(group, index, objfield::kInsertTable);
   const int other_entry = IoConfig_FindChannelByPatch(group, index, objfield::kInsertEntry);

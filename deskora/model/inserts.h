@@ -20,6 +20,9 @@ int IoConfig_FindChannelByPatch(int group, int index, int what);
 // index). 0 when no bus resource is free ("Not enough free buses"); 1 otherwise, Cancel
 // included.
 int Insert_Create(int table, int entry, int group, int index);
+// The same with the name given (at most 8 characters): 0 when no bus resource is free or
+// the entry is outside its table, else 1.
+int Insert_CreateNamed(int table, int entry, int group, int index, const std::string& name);
 // Deletes insert (table, entry): its resource, every user on every page of the show, the
 // output's patch and the entry's items. Always 1.
 int Insert_Delete(int table, int entry);

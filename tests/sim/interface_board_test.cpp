@@ -529,6 +529,23 @@ TEST(Config, EffectsLevelsAreLittleEndianFloats) {
             (std::vector<int>{0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0xBF}));
 }
 
+// A kind's values given for every instance answer each instance without values of its own;
+// a read past the values given answers 0.
+TEST(Config, EffectsValuesOfAKindAnswerItsOtherInstances) {
+  InterfaceBoard board(InterfaceBoard::Parse("effects 3 rk8\neffects_values 3 2 * 7 8\neffects_values 3 2 1 5"));
+  sim::EffectsBoard& fx = board.config().effects[3];
+  const auto read = [&](int kind, int instance) {
+    // Value read: kind, instance, count, each value sent as value + 1.
+    const sim::EffectsReply r = fx.Command({0xF8, 24, std::uint8_t(kind + 1), std::uint8_t(instance + 1), 4});
+    return r.items.empty() ? std::vector<int>{} : r.items[0];
+  };
+  EXPECT_EQ(read(2, 0), (std::vector<int>{7, 8, 0}));
+  EXPECT_EQ(read(2, 3), (std::vector<int>{7, 8, 0}));
+  EXPECT_EQ(read(2, 1), (std::vector<int>{5, 0, 0}));
+  EXPECT_EQ(read(1, 0), (std::vector<int>{0, 0, 0}));
+  EXPECT_THROW(InterfaceBoard::Parse("effects_values 3 2 ** 1"), std::runtime_error);
+}
+
 TEST(Config, MistakesNameTheLine) {
   for (const char* text : {"boards 0.1 PW8D", "board 2.1 PW8D", "board 0.1 XX", "partner maybe",
                            "register 300 1", "fault sometimes", "dsp id", "effects_levels 3 1 0 loud",
