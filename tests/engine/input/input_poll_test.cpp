@@ -226,6 +226,23 @@ TEST_F(InputPoll, AClickQuickerThanAPassGivesItsPressThenItsRelease) {
   EXPECT_EQ(Poll().code, 151);
 }
 
+// A second click whose press comes before the poll has seen the first one's release is a
+// press of its own, not the first one held.
+TEST_F(InputPoll, ASecondClickBeforeTheFirstReleaseIsSeenGivesItsPress) {
+  const struct {
+    int state, press;
+  } cases[] = {{kMouseLeft, 146}, {kMouseRight, 147}, {kMouseMiddle, 149}};
+  for (const auto& c : cases) {
+    Mouse_SetButtonState(c.state);
+    EXPECT_EQ(Poll().code, c.press) << c.state;
+    Mouse_SetButtonState(kMouseNone);
+    Mouse_SetButtonState(c.state);
+    Mouse_SetButtonState(kMouseNone);
+    EXPECT_EQ(Poll().code, c.press) << c.state;
+    EXPECT_EQ(Poll().code, 150) << c.state;
+  }
+}
+
 TEST_F(InputPoll, MiddleButtonTogglesTheCapturedMode) {
   Mouse_SetPosition(200, 150);
   Poll();
