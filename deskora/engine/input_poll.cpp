@@ -225,13 +225,16 @@ KeyEvent Mouse_Poll() {
     }
   }
   // A click quicker than a pass still gives its press; the release shows on the next pass.
-  const int state = g_mouse.pressed != kMouseNone ? g_mouse.pressed : g_mouse.reported_buttons;
+  // A press the poll has not seen is a new one even when the release before it fell
+  // between two polls (a second click soon after the first).
+  const bool fresh = g_mouse.pressed != kMouseNone;
+  const int state = fresh ? g_mouse.pressed : g_mouse.reported_buttons;
   g_mouse.pressed = kMouseNone;
   switch (state) {
     case kMouseLeft:
     case kMouseRight: {
       const int s = state;
-      if (g_mouse.last_buttons != s) {
+      if (g_mouse.last_buttons != s || fresh) {
         e.code = s == kMouseLeft ? 146 : 147;
       } else if (ButtonHeld(s)) {
         e.code = s == kMouseLeft ? 151 : 152;
@@ -242,7 +245,7 @@ KeyEvent Mouse_Poll() {
       break;
     }
     case kMouseMiddle:
-      if (g_mouse.last_buttons != kMouseMiddle) e.code = 149;
+      if (g_mouse.last_buttons != kMouseMiddle || fresh) e.code = 149;
       g_mouse.last_buttons = kMouseMiddle;
       break;
     case kMouseNone:

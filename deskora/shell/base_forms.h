@@ -80,6 +80,11 @@ class TFModeleWINDOW : public plat::ui::Form {
   // Stops being the current child window and closes; 1.
   virtual int CloseWindow();
 
+  // A press on the window's own surface is the main window's (its screen shows through):
+  // the focus stays where it was, so the main window's keys (Escape, the shortcuts) still
+  // reach it. The window's edit fields take the focus as before.
+  bool CanFocus() const override { return false; }
+
   void FormKeyDown(int& key, unsigned shift);
   void FormMouseDown(plat::ui::Button button, unsigned shift, int x, int y);
   void FormMouseMove(unsigned shift, int x, int y);

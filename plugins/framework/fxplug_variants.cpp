@@ -85,12 +85,20 @@ std::string FXPLUG_Format(const char* format, double value) {
 
 void FXPLUG_DrawTextIn(plat::gfx::Canvas& dc, plat::gfx::Rect r, unsigned font, unsigned colour, const std::string& text,
                        unsigned flags) {
+  namespace tf = plat::gfx::text_flags;
   dc.SetFont(ZR2CTL_GetFont(font));
+  // A centred line too wide for its box ("0.300Hz", "3017ms") takes the next smaller size of
+  // its font (two entries down), keeping a pixel clear on each side.
+  if ((flags & tf::kCenter) && (flags & tf::kSingleLine)) {
+    while (font >= 2 && dc.TextWidth(text) > r.Width() - 2) {
+      font -= 2;
+      dc.SetFont(ZR2CTL_GetFont(font));
+    }
+  }
   dc.SetTextColor(ZR2CTL_GetColor(colour));
   dc.SetBackgroundMode(plat::gfx::BackgroundMode::Transparent);
-  namespace tf = plat::gfx::text_flags;
-  // A centred line wider than its box starts at the box's left edge instead, so that its
-  // beginning (a value's sign) stays in view.
+  // A centred line still wider than its box starts at the box's left edge instead, so that
+  // its beginning (a value's sign) stays in view.
   if ((flags & tf::kCenter) && (flags & tf::kSingleLine) && dc.TextWidth(text) > r.Width()) flags &= ~tf::kCenter;
   dc.DrawText(r, text, flags | tf::kNoPrefix);
 }

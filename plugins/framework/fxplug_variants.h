@@ -47,7 +47,8 @@ void FXPLUG_RemoteSwitch(GenericRemoteValue* out, bool on, const char* on_text =
 
 // A view's text: one double through a format (bounded), and text in a rectangle with the
 // control library's font and palette colour, transparent. A centred single line that does
-// not fit its box is drawn from the box's left edge (its start stays readable).
+// not fit its box takes the font's smaller sizes; one that fits in none is drawn from the
+// box's left edge (its start stays readable).
 std::string FXPLUG_Format(const char* format, double value);
 void FXPLUG_DrawTextIn(plat::gfx::Canvas& dc, plat::gfx::Rect r, unsigned font, unsigned colour, const std::string& text,
                        unsigned flags);

@@ -279,6 +279,18 @@ void Text(plat::gfx::Canvas& dc, int x, int y, unsigned font, unsigned colour, c
   dc.TextOut(x, y, text);
 }
 
+// A line from x to the box's right edge (less a margin): its font's smaller sizes (two
+// entries down) while it does not fit.
+void FittedText(plat::gfx::Canvas& dc, int x, int y, int right, unsigned font, unsigned colour, const char* text) {
+  dc.SetFont(ZR2CTL_GetFont(font));
+  while (font >= 2 && dc.TextWidth(text) > right - x) {
+    font -= 2;
+    dc.SetFont(ZR2CTL_GetFont(font));
+  }
+  dc.SetTextColor(ZR2CTL_GetColor(colour));
+  dc.TextOut(x, y, text);
+}
+
 void PaintAbout(ZR2CTL_Window w, const FxObject& o) {
   const FxPlugDefinition& d = FXPLUG_Definition();
   ui::PaintSession ps = ui::BeginPaint(w);
@@ -306,9 +318,11 @@ void PaintAbout(ZR2CTL_Window w, const FxObject& o) {
                                                 plat::gfx::text_flags::kSingleLine);
   Text(dc, 20, 260, 4, 11, "GUID :");
   const std::string guid = ZR2CTL_FormatGUID(o.type_id[0], o.type_id[1], o.type_id[2], o.type_id[3]);
-  Text(dc, 54, 260, 4, 12, guid.c_str());
+  // The identity lines are as wide as the box: they keep a margin at its right edge.
+  const int right = ui::GetClientRect(w).Width() - 6;
+  FittedText(dc, 54, 260, right, 4, 12, guid.c_str());
   std::snprintf(line, sizeof line, "= %08X %08X %08X %08X", o.type_id[0], o.type_id[1], o.type_id[2], o.type_id[3]);
-  Text(dc, 54, 274, 3, 11, line);
+  FittedText(dc, 54, 274, right, 3, 11, line);
   Text(dc, 31, 290, 4, 11, "i/O :");
   std::snprintf(line, sizeof line, "%i Channel(s)", o.channels);
   Text(dc, 54, 290, 4, 12, line);

@@ -195,7 +195,12 @@ void Paint(ZR2CTL_AdjustPopup& a) {
   if (ps.canvas) {
     const ui::Rect c = ui::GetClientRect(a.window);
     ZR2CTL_DrawText(*ps.canvas, 0x80000700u, 5, 2, "Adjust Value");
-    ZR2CTL_DrawText(*ps.canvas, 0x80000600u, c.Width() - 186, c.Height() - 18, "Inverse mousemove mode");
+    // The caption ends left of its check box (at w - 30), whatever the font's width.
+    static const char* const kInverse = "Inverse mousemove mode";
+    constexpr std::uint32_t kInverseStyle = 0x80000600u;
+    ps.canvas->SetFont(ZR2CTL_GetFont((kInverseStyle >> 8) & 0x1F));
+    const int x = std::min(c.Width() - 186, c.Width() - 30 - 4 - ps.canvas->TextWidth(kInverse));
+    ZR2CTL_DrawText(*ps.canvas, kInverseStyle, x, c.Height() - 18, kInverse);
     ZR2CTL_BlitBitmap(*ps.canvas, 0, kStrip, &a.scales);
   }
   ui::EndPaint(a.window);

@@ -375,11 +375,17 @@ inline std::vector<bool> ColourMask(ui::WindowId w, plat::gfx::Rgb colour) {
   return mask;
 }
 // The pixels a text covers when the control library's font `font` (height, weight) draws
-// it centred on one line in a w x h box (from its left edge when wider), as the readouts do.
+// it centred on one line in a w x h box, as the readouts do: a text too wide for the box
+// takes the smaller sizes of the font (down to 10 pixels, a pixel clear on each side), and
+// one still too wide starts at the box's left edge.
 inline std::vector<bool> TextMask(int w, int h, int font_height, int weight, const std::string& text) {
   plat::gfx::Image image(w, h, 0xFFFFFFFFu);
   plat::gfx::Canvas dc(image);
   dc.SetFont(plat::gfx::Font{"Arial", font_height, 0, weight});
+  while (font_height > 10 && dc.TextWidth(text) > w - 2) {
+    font_height -= 2;
+    dc.SetFont(plat::gfx::Font{"Arial", font_height, 0, weight});
+  }
   dc.SetTextColor(plat::gfx::kBlack);
   dc.SetBackgroundMode(plat::gfx::BackgroundMode::Transparent);
   plat::gfx::Rect r{0, 0, w, h};

@@ -206,13 +206,15 @@ TEST_F(InputPoll, MouseMovePressHoldRelease) {
   EXPECT_EQ(Poll().code, 0);
 }
 
+// Each button's state and the press event it gives.
+constexpr struct {
+  int state, press;
+} kPresses[] = {{kMouseLeft, 146}, {kMouseRight, 147}, {kMouseMiddle, 149}};
+
 // A press released before the poll (a tap, a scripted click) is not lost; the poll after
 // it gives the release.
 TEST_F(InputPoll, AClickQuickerThanAPassGivesItsPressThenItsRelease) {
-  const struct {
-    int state, press;
-  } cases[] = {{kMouseLeft, 146}, {kMouseRight, 147}, {kMouseMiddle, 149}};
-  for (const auto& c : cases) {
+  for (const auto& c : kPresses) {
     Mouse_SetButtonState(c.state);
     Mouse_SetButtonState(kMouseNone);
     EXPECT_EQ(Poll().code, c.press) << c.state;
@@ -224,6 +226,20 @@ TEST_F(InputPoll, AClickQuickerThanAPassGivesItsPressThenItsRelease) {
   Mouse_SetButtonState(kMouseLeft);
   EXPECT_EQ(Poll().code, 146);
   EXPECT_EQ(Poll().code, 151);
+}
+
+// A second click whose press comes before the poll has seen the first one's release is a
+// press of its own, not the first one held.
+TEST_F(InputPoll, ASecondClickBeforeTheFirstReleaseIsSeenGivesItsPress) {
+  for (const auto& c : kPresses) {
+    Mouse_SetButtonState(c.state);
+    EXPECT_EQ(Poll().code, c.press) << c.state;
+    Mouse_SetButtonState(kMouseNone);
+    Mouse_SetButtonState(c.state);
+    Mouse_SetButtonState(kMouseNone);
+    EXPECT_EQ(Poll().code, c.press) << c.state;
+    EXPECT_EQ(Poll().code, 150) << c.state;
+  }
 }
 
 TEST_F(InputPoll, MiddleButtonTogglesTheCapturedMode) {
