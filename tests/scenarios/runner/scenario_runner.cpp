@@ -271,6 +271,9 @@ class Runner {
  private:
   int Ms(int ms) const { return static_cast<int>(ms * scale_); }
 
+  // The time between the clicks of a double click in a window, well inside the program's.
+  static constexpr int kClickGapMs = 80;
+
   void Prepare() {
     std::error_code ec;
     fs::remove_all(o_.work, ec);
@@ -447,12 +450,17 @@ class Runner {
     return out;
   }
 
+  static std::string XButton(const std::string& button) {
+    return button == "right" ? "3" : button == "middle" ? "2" : "1";
+  }
+
   void Mouse(const std::string& what, int x, int y, const std::string& button) {
     if (o_.xvfb) {
-      const std::string b = button == "right" ? "3" : button == "middle" ? "2" : "1";
-      X("mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y));
-      if (what == "down") X("mousedown " + b);
-      if (what == "up") X("mouseup " + b);
+      const std::string b = XButton(button);
+      std::string command = "mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y);
+      if (what == "down") command += " mousedown " + b;
+      if (what == "up") command += " mouseup " + b;
+      X(command);
       return;
     }
     if (what == "move") Ask("move " + std::to_string(x) + " " + std::to_string(y));
@@ -460,6 +468,13 @@ class Runner {
   }
 
   void Click(int x, int y, const std::string& button, int count) {
+    if (o_.xvfb) {
+      // One xdotool for the move and every click: a program started per press would put a
+      // loaded machine's start-up time between the clicks of a double click.
+      X("mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y) + " click --repeat " +
+        std::to_string(count) + " --delay " + std::to_string(kClickGapMs) + " " + XButton(button));
+      return Sync();
+    }
     Mouse("move", x, y, button);
     for (int i = 0; i < count; ++i) {
       Mouse("down", x, y, button);
@@ -561,7 +576,7 @@ class Runner {
     }
     if (verb == "press" || verb == "release") {
       const std::string button = w.size() > 3 ? w[3] : "left";
-      Mouse("move", num(1), num(2), button);
+      if (!o_.xvfb) Mouse("move", num(1), num(2), button);  // xdotool moves with the press
       Mouse(verb == "press" ? "down" : "up", num(1), num(2), button);
       return Sync();
     }
@@ -572,7 +587,7 @@ class Runner {
     if (verb == "drag") {
       const std::string button = w.size() > 5 ? w[5] : "left";
       const int x0 = num(1), y0 = num(2), x1 = num(3), y1 = num(4);
-      Mouse("move", x0, y0, button);
+      if (!o_.xvfb) Mouse("move", x0, y0, button);
       Mouse("down", x0, y0, button);
       Sync();
       constexpr int kSteps = 8;
@@ -585,9 +600,10 @@ class Runner {
     }
     if (verb == "wheel") {
       if (o_.xvfb) {
-        X("mousemove --window " + window_ + " " + arg(1) + " " + arg(2));
         const int n = num(3);
-        for (int i = 0; i < std::abs(n); ++i) X(std::string("click ") + (n > 0 ? "4" : "5"));
+        std::string command = "mousemove --window " + window_ + " " + arg(1) + " " + arg(2);
+        if (n != 0) command += " click --repeat " + std::to_string(std::abs(n)) + " " + (n > 0 ? "4" : "5");
+        X(command);
       } else {
         Ask("wheel " + arg(1) + " " + arg(2) + " " + arg(3));
       }
