@@ -244,13 +244,14 @@ class Runner {
       std::fprintf(stderr, "scenario: cannot read %s\n", o_.file.c_str());
       return 2;
     }
-    std::vector<std::string> lines;
-    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    line_file_ = o_.file;
     try {
+      const std::vector<Line> lines = ReadLines(o_.file, in);
       Prepare();
-      for (std::size_t i = 0; i < lines.size(); ++i) {
-        line_no_ = static_cast<int>(i + 1);
-        std::string l = lines[i];
+      for (const Line& line : lines) {
+        line_file_ = line.file;
+        line_no_ = line.no;
+        std::string l = line.text;
         if (const auto hash = l.find_first_not_of(" \t"); hash == std::string::npos || l[hash] == '#') continue;
         while (!l.empty() && (l.back() == '\r' || l.back() == ' ')) l.pop_back();
         current_ = l;
@@ -258,7 +259,7 @@ class Runner {
       }
       CheckLog();
     } catch (const Failure& f) {
-      std::fprintf(stderr, "%s:%d: %s\n  step: %s\n", o_.file.c_str(), line_no_, f.what(), current_.c_str());
+      std::fprintf(stderr, "%s:%d: %s\n  step: %s\n", line_file_.c_str(), line_no_, f.what(), current_.c_str());
       std::fprintf(stderr, "--- deskora's log (end) ---\n%s\n", Tail(o_.work / "deskora.log", 3000).c_str());
       StopAll();
       return 1;
@@ -269,6 +270,31 @@ class Runner {
   }
 
  private:
+  struct Line {
+    fs::path file;
+    int no;
+    std::string text;
+  };
+  // The file's lines, each "include NAME" replaced by the lines of NAME beside it: steps that
+  // several scenarios share.
+  static std::vector<Line> ReadLines(const fs::path& file, std::istream& in, int depth = 0) {
+    std::vector<Line> lines;
+    int no = 0;
+    for (std::string l; std::getline(in, l);) {
+      ++no;
+      const auto w = Words(l);
+      if (w.size() != 2 || w[0] != "include") {
+        lines.push_back({file, no, l});
+        continue;
+      }
+      const fs::path included = file.parent_path() / w[1];
+      std::ifstream part(included);
+      if (!part || depth > 4) Fail(file.string() + ":" + std::to_string(no) + ": cannot include " + w[1]);
+      for (Line& inner : ReadLines(included, part, depth + 1)) lines.push_back(std::move(inner));
+    }
+    return lines;
+  }
+
   int Ms(int ms) const { return static_cast<int>(ms * scale_); }
 
   // The time between the clicks of a double click in a window, well inside the program's.
@@ -886,6 +912,7 @@ class Runner {
   std::string reply_;
   std::map<std::string, std::string> kept_;
   std::map<std::string, std::map<std::string, std::string>> marks_;
+  fs::path line_file_;
   int line_no_ = 0;
   int steps_ = 0;
   std::string current_;
