@@ -674,7 +674,22 @@ class Runner {
       return;
     }
     if (verb == "expect") return Expect(line, w);
+    if (verb == "await") return Await(line, w);
     Fail("unknown step " + verb);
+  }
+
+  // A check repeated until it holds: in a window the display's input reaches the program
+  // with no sync to say when, and a loaded machine may take a second to draw the answer.
+  void Await(const std::string& line, const std::vector<std::string>& w) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms(10000));
+    for (;;) {
+      try {
+        return Expect(line, w);
+      } catch (const Failure&) {
+        if (std::chrono::steady_clock::now() >= until || !Alive()) throw;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
   }
 
   void Expect(const std::string& line, const std::vector<std::string>& w) {
