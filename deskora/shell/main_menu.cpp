@@ -32,6 +32,7 @@
 #include "deskora/windows/playlist.h"
 #include "deskora/windows/playlist_settings.h"
 #include "deskora/windows/synchro.h"
+#include "platform/gfx/font.h"
 #include "platform/ui/application.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/form.h"
@@ -214,6 +215,11 @@ const Entry kEntries[] = {
 const char* const kMenuCaptions[5] = {"FILE", "PAGE", "GRID", "BANK", "UTIL"};
 const int kMenuKeys[5] = {'F', 'P', 'G', 'K', 'U'};
 constexpr const char* kDefaultMenu = "Default";
+constexpr int kButtonWidth = 36;
+// A tool button's drop arrow keeps this much of its right side; captions go down to this
+// character height at most.
+constexpr int kDropArrowRoom = 8;
+constexpr int kSmallestCaption = 8;
 
 const Entry* Find(MenuItem item) {
   for (const Entry& e : kEntries)
@@ -357,7 +363,7 @@ void MainMenu_Attach(plat::ui::Form* form) {
   auto& s = S();
   s.form = form;
   s.bar = std::make_unique<plat::ui::ToolBar>(form);
-  s.bar->SetBounds(plat::ui::Rect{0, 21, 5 * 36, 42});
+  s.bar->SetBounds(plat::ui::Rect{0, 21, 5 * kButtonWidth, 42});
   for (int m = 0; m < 5; ++m) {
     auto& comp = s.menus[static_cast<std::size_t>(m)];
     Build(m, comp.items);
@@ -366,9 +372,19 @@ void MainMenu_Attach(plat::ui::Form* form) {
     plat::ui::ToolButton& b = s.bar->AddButton(kMenuCaptions[m]);
     b.drop_menu = &comp;
   }
+  // The captions share the room that a button's drop arrow leaves; a caption wider than
+  // that would run under the arrow, so the font takes its smaller sizes until all fit.
+  plat::gfx::Font font = s.bar->buttons().front()->font();
+  const auto fits = [&] {
+    for (const char* caption : kMenuCaptions)
+      if (plat::gfx::TextWidth(font, caption) > kButtonWidth - kDropArrowRoom) return false;
+    return true;
+  };
+  while (!fits() && font.height < -kSmallestCaption) ++font.height;
   for (std::size_t m = 0; m < s.bar->buttons().size(); ++m) {
-    const int x = static_cast<int>(m) * 36;
-    s.bar->buttons()[m]->SetBounds(plat::ui::Rect{x, 0, x + 36, 21});
+    const int x = static_cast<int>(m) * kButtonWidth;
+    s.bar->buttons()[m]->SetBounds(plat::ui::Rect{x, 0, x + kButtonWidth, 21});
+    s.bar->buttons()[m]->SetFont(font);
   }
   plat::ui::SetShortcutHook([](const plat::ui::Message& msg) {
     return MainMenu_ShortCut(static_cast<int>(msg.w), HeldShift());
