@@ -1,5 +1,6 @@
 #include "deskora/windows/objects.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "deskora/engine/input_event.h"
@@ -65,6 +66,11 @@ bool AnyObjectFedBy(int source) {
 
 // Settings 32 and 33 are stored as unsigned 16-bit values.
 int Unsigned16(int v) { return v & 0xFFFF; }
+
+// The input panel: its colour (that of its picture), and the room of the input's name in
+// the frame's top edge, between the frame's caption and the meter's scale.
+constexpr plat::gfx::Rgb kPanelColour{0x30, 0x30, 0x38};
+constexpr int kInputNameLeft = 67, kInputNameRight = 128, kInputNameHeight = 11;
 }  // namespace
 
 // ---- The form ----
@@ -96,10 +102,11 @@ TFObjects::TFObjects() {
   plat::ui::WinControl* p = TInput.get();
   Image1 = std::make_unique<plat::ui::Image>(p);
   Image1->SetBounds(Box(0, 0, 153, 89));
-  Image1->SetPicture(Picture("TINPUT", 153, 89, plat::gfx::Rgb{64, 64, 64}));
+  Image1->SetPicture(Picture("TINPUT", 153, 89, kPanelColour));
   GroupBox11 = std::make_unique<TGroupBox1>(p);
   GroupBox11->SetCaption("Input Adj.");
-  GroupBox11->SetBounds(Box(2, 2, 149, 85));
+  // Down to the panel's last rows: the board's name above the frame's bottom edge.
+  GroupBox11->SetBounds(Box(2, 2, 149, 87));
   auto button = [&](const char* caption, int top) {
     auto b = std::make_unique<DeskoraButton>(p);
     b->SetCaption(caption);
@@ -118,15 +125,17 @@ TFObjects::TFObjects() {
   Gain->SetCaption("Input Gain");
   Gain->on_mouse_down = [this](plat::ui::Button b, unsigned, plat::ui::Point) { GainMouseDown(b); };
   LabelInput = std::make_unique<plat::ui::Label>(p);
-  LabelInput->SetFont(LabelFont(24, true));
+  // The input's name stands in the frame's top edge after "Input Adj.", on the panel's
+  // colour, which opens the edge behind it; the knob's caption is just below.
+  LabelInput->SetFont(LabelFont(kInputNameHeight, true));
   LabelInput->text_color = plat::gfx::Rgb{255, 255, 255};
-  LabelInput->transparent = true;
-  LabelInput->SetBounds(Box(66, -4, 50, 26));
+  LabelInput->SetColor(kPanelColour);
+  LabelInput->SetBounds(Box(kInputNameLeft, 3, 0, kInputNameHeight + 1));
   LabelBoard = std::make_unique<plat::ui::Label>(p);
-  LabelBoard->SetFont(LabelFont(13, false));
+  LabelBoard->SetFont(LabelFont(11, false));
   LabelBoard->text_color = plat::gfx::Rgb{255, 255, 255};
   LabelBoard->transparent = true;
-  LabelBoard->SetBounds(Box(4, 75, 100, 14));
+  LabelBoard->SetBounds(Box(4, 73, 100, 13));
   Vumeter1 = std::make_unique<TVumeter>(p);
   Vumeter1->SetBounds(Box(138, 12, 10, 69));
   const char* scale[] = {"0", "-12", "-24", "-36", "-48"};
@@ -262,7 +271,13 @@ void Objects_UpdateInput(TFObjects& f, int channel, int phase_allowed) {
   const auto caption = [](plat::ui::Label& l, const std::string& text) {
     if (l.caption() != text) l.SetCaption(text);
   };
-  caption(*f.LabelInput, none ? "" : Page_GetText(page, PageSection::IoChannels, channel, PageField::ShortName));
+  const std::string name = none ? "" : Page_GetText(page, PageSection::IoChannels, channel, PageField::ShortName);
+  if (f.LabelInput->caption() != name) {
+    // As wide as the name, and never into the meter's scale.
+    const int width = name.empty() ? 0 : plat::gfx::TextWidth(f.LabelInput->font(), name) + 4;
+    f.LabelInput->SetWidth(std::min(width, kInputNameRight - kInputNameLeft));
+    f.LabelInput->SetCaption(name);
+  }
   caption(*f.LabelBoard, none ? "" : IoName_PatchPointText(point.group, point.index, 3));
 
   if (none) return;
