@@ -35,6 +35,17 @@ Raster Board(int w, int h) {
   return r;
 }
 
+// An effects board stood on its edge connector, narrow enough to sit between a legend and
+// the channel names beside it.
+Raster Card(int w, int h) {
+  Raster r(w, h, Rgb(0x1E5A32));
+  for (int k = 0; k < 3; ++k) r.FillRect(4, 4 + k * 9, w - 4, 10 + k * 9, Rgb(0x202020));
+  r.FillRect(3, h - 6, w - 3, h - 2, Rgb(0xC8A040));
+  for (int x = 4; x < w - 3; x += 3) r.FillRect(x, h - 6, x + 1, h - 2, Rgb(0x806020));
+  Frame(r, Rgb(0x50A070), Rgb(0x0A2A14));
+  return r;
+}
+
 // A cable joining two racks, on the colour-key background.
 Raster Link(int w, int h) {
   Raster r(w, h, kKeyColour);
@@ -72,7 +83,7 @@ void MakeDeskoraWindowArt(PictureSet& out) {
   out.push_back({Kind::Bitmap, -1, "STEREOLINK", Link(197, 82)});
   out.push_back({Kind::Bitmap, -1, "LAMPON", Lamp(true)});
   out.push_back({Kind::Bitmap, -1, "LAMPOFF", Lamp(false)});
-  out.push_back({Kind::Bitmap, -1, "RKBOARD", Board(40, 40)});
+  out.push_back({Kind::Bitmap, -1, "RKBOARD", Card(18, 40)});
 }
 
 }  // namespace art

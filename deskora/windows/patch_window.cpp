@@ -37,6 +37,9 @@ constexpr int kWindowTop = 45;
 constexpr int kRefreshButton = 40;
 // The gauges and the Refresh button sit right of the hint line.
 constexpr int kGaugeLeft = 622, kGaugeTop = 553;
+// The effects-board picture beside a legend: no wider than the gap between the legend and
+// the channel names, which it would hide.
+constexpr int kBoardWidth = 18, kBoardHeight = 40;
 constexpr std::uint32_t kTabBackground = 9474192;  // 0x00BBGGRR
 constexpr std::uint32_t kTabTextOff = 12632256;
 constexpr int kCoreTabCodes[2][4] = {{56, 57, 60, 61}, {58, 59, 62, 63}};
@@ -264,16 +267,16 @@ TFWindowPATCH::TFWindowPATCH() {
   Legend->SetVisible(false);
   const plat::gfx::Image board = [] {
     if (auto p = plat::gfx::LoadPicture(plat::sys::ThisModule(), "RKBOARD"); p.ok()) return std::move(p.value());
-    plat::gfx::Image i(40, 40);
+    plat::gfx::Image i(kBoardWidth, kBoardHeight);
     i.Fill(plat::gfx::Rgb{60, 90, 60}.ToPixel());
     return i;
   }();
   for (int k = 0; k < 8; ++k) {
-    Edits[k] = panel(this, ("Edit" + std::to_string(k)).c_str(), Box(0, 0, 40, 40));
+    Edits[k] = panel(this, ("Edit" + std::to_string(k)).c_str(), Box(0, 0, kBoardWidth, kBoardHeight));
     Edits[k]->bevel_outer = plat::ui::Bevel::None;
     Edits[k]->SetVisible(false);
     EditImages[k] = std::make_unique<plat::ui::Image>(Edits[k].get());
-    EditImages[k]->SetBounds(Box(0, 0, 40, 40));
+    EditImages[k]->SetBounds(Box(0, 0, kBoardWidth, kBoardHeight));
     EditImages[k]->SetPicture(board);
     EditImages[k]->on_click = [this, k] { Image6Click(k); };
   }
