@@ -145,6 +145,13 @@ TFEffect::TFEffect(int insert_number) : insert(insert_number) {
   DeskoraButton1->on_click = [this] { DeskoraButton1Click(); };
   Hold->on_mouse_down = [this](plat::ui::Button b, unsigned s, plat::ui::Point p) { HoldMouseDown(b, s, p.x, p.y); };
   on_activate = [this] { FormActivate(); };
+  // The plug-in asks the host to show its window through the window layer, not through
+  // this form: the form follows, or its close box (which hides the form) would find it
+  // hidden already and leave it standing.
+  on_message = [this](unsigned m, plat::ui::WParam wp, plat::ui::LParam, plat::ui::LResult&) {
+    if (m == plat::ui::msg::kShowWindow) visible_ = wp != 0;
+    return false;
+  };
   Windows().push_back(this);
 }
 
