@@ -2,12 +2,17 @@
 // rack stereo and display frequency.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
 #include "deskora/model/effect_blocks.h"
 #include "deskora/model/show_file.h"
 #include "deskora/windows/display_frequency.h"
 #include "deskora/windows/stereo.h"
 #include "deskora/windows/synchro.h"
 #include "platform/ui/message_box_script.h"
+#include "platform/ui/screen.h"
 #include "tests/windows/patch_window_fixture.h"
 
 namespace {
@@ -252,6 +257,59 @@ TEST_F(ObjectsTest, DisplayFrequencyIsRefused) {
   const auto shown = plat::ui::TakeShownMessageBoxes();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].text, "Display frequency error");
+}
+
+// The input's name and its board's name, drawn on the panel, cover nothing else drawn
+// there: not the frame's caption, not the knob's caption, not the frame's edges.
+TEST_F(ObjectsTest, TheInputPanelsNamesCoverNothingElse) {
+  PageObj_SetText(-2, 4, 2, objfield::kShortName, "WMWM");
+  Enter(kIn);
+  MoveTo(5, 2);
+  Update(2);
+  TFObjects& f = FObjects();
+  ASSERT_EQ(f.LabelInput->caption(), "WMWM");
+  ASSERT_EQ(f.LabelBoard->caption(), "Analog input");
+  const plat::ui::WindowId panel = f.TInput->Handle();
+  const auto drawn = [&] {
+    plat::ui::Invalidate(panel, nullptr, true);
+    plat::ui::ProcessMessages();
+    return plat::ui::ComposeScreen().Crop(plat::ui::GetWindowRect(panel));
+  };
+  // What each of the two labels adds to the panel drawn without it, and what the rest
+  // (frame, buttons, knob, scale) adds to the bare picture.
+  const auto ink = [](const plat::gfx::Image& a, const plat::gfx::Image& b) {
+    std::vector<plat::ui::Point> points;
+    for (int y = 0; y < a.height(); ++y)
+      for (int x = 0; x < a.width(); ++x)
+        if (a.At(x, y) != b.At(x, y)) points.push_back({x, y});
+    return points;
+  };
+  const plat::gfx::Image whole = drawn();
+  f.LabelInput->SetVisible(false);
+  f.LabelBoard->SetVisible(false);
+  const plat::gfx::Image without = drawn();
+  std::vector<plat::ui::Control*> rest;
+  for (plat::ui::Control* c : f.TInput->controls())
+    if (c != f.Image1.get() && c != f.LabelInput.get() && c != f.LabelBoard.get() && c->visible()) rest.push_back(c);
+  for (plat::ui::Control* c : rest) c->SetVisible(false);
+  const plat::gfx::Image bare = drawn();
+  for (plat::ui::Control* c : rest) c->SetVisible(true);
+  f.LabelInput->SetVisible(true);
+  f.LabelBoard->SetVisible(true);
+  const std::vector<plat::ui::Point> others = ink(without, bare);
+  ASSERT_FALSE(others.empty());
+  // The name opens the frame's top edge behind it: there it may cover the edge only.
+  const plat::ui::Rect name{f.LabelInput->Left(), f.LabelInput->Top(), f.LabelInput->Left() + f.LabelInput->Width(),
+                           f.LabelInput->Top() + f.LabelInput->Height()};
+  const int edge_y = f.GroupBox11->Top() + f.GroupBox11->font().height / -2;
+  int covered = 0;
+  for (const plat::ui::Point& p : ink(whole, without)) {
+    const bool on_other = std::find(others.begin(), others.end(), p) != others.end();
+    const bool edge_behind_name = name.Contains(p) && std::abs(p.y - edge_y) <= 3;
+    if (on_other && !edge_behind_name) ++covered;
+  }
+  EXPECT_EQ(covered, 0);
+  Patch_Leave();
 }
 
 TEST_F(ObjectsTest, Pictures) {
