@@ -1,9 +1,11 @@
 // rivulet's gain and pan graphs: painting into a back buffer, and the mouse (select, drag,
 // add and remove taps). The geometry is in rivulet_graph_math.h.
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
+#include "platform/gfx/font.h"
 #include "platform/ui/window.h"
 #include "plugins/framework/fxplug_displays.h"
 #include "plugins/framework/fxplug_variants.h"
@@ -177,6 +179,19 @@ ui::LResult GraphProc(ZR2CTL_Window w, unsigned m, ui::WParam wp, ui::LParam lp,
   }
 }
 
+// The tempo legend at the foot of the grid.
+constexpr int kLegendX = 25;
+std::string TempoLegend(double bpm) {
+  char text[64];
+  std::snprintf(text, sizeof text, "BPM %0.2f (T=%0.1fms)", bpm, 60000.0 / bpm);
+  return text;
+}
+// Where the legend ends on the right; 0 when the grid, and with it the legend, is not drawn.
+int LegendRight(const graph::Geometry& g, double bpm) {
+  if (!graph::GridDrawn(g.span, bpm)) return 0;
+  return kLegendX + plat::gfx::TextWidth(ZR2CTL_GetFont(5), TempoLegend(bpm));
+}
+
 void PaintGrid(Canvas& dc, const graph::Geometry& g, double bpm) {
   if (!graph::GridDrawn(g.span, bpm)) return;
   const plat::gfx::Font font = dc.font();
@@ -222,9 +237,7 @@ void PaintGrid(Canvas& dc, const graph::Geometry& g, double bpm) {
       for (int dx = -1; dx <= 1; ++dx) Line(dc, x + dx, centre, x + dx, bottom);
     }
   });
-  char text[64];
-  std::snprintf(text, sizeof text, "BPM %0.2f (T=%0.1fms)", bpm, 60000.0 / bpm);
-  dc.TextOut(25, bottom - 2, text);
+  dc.TextOut(kLegendX, bottom - 2, TempoLegend(bpm));
   dc.SetFont(font);
   dc.SetPen(pen);
   dc.SetBrush(brush);
@@ -268,6 +281,7 @@ void PaintGraph(plat::gfx::Image& into, const Context& c, GraphKind kind, int se
   Text(dc, gain ? 7 : 12, 1, 4, 0, gain ? "+1" : "L");
   Text(dc, gain ? 7 : 12, 87, 4, 0, gain ? "-1" : "R");
   // Taps.
+  const int legend_right = LegendRight(g, c.F32(ctx::kTempo));
   for (int k = 0; k < kTaps; ++k) {
     const graph::TapMark m = graph::MarkOf(c, g, k, KindOf(kind));
     handles[std::size_t(k)] = plat::gfx::Point{m.handle.x, m.handle.y};
@@ -287,14 +301,16 @@ void PaintGraph(plat::gfx::Image& into, const Context& c, GraphKind kind, int se
     if (k == selected) {
       const bool below = m.U > 0;
       const int top = below ? 63 : 13;
+      // Below the centre line the box would hide the tempo legend: it stands right of it.
+      const int left = below ? std::max(m.X + 1, legend_right + 2) : m.X + 1;
       dc.SetBrush(ZR2CTL_GetBrush(14));
-      dc.RoundRect(Rect{m.X + 1, top, m.X + 71, top + 34}, 6, 6);
+      dc.RoundRect(Rect{left, top, left + 70, top + 34}, 6, 6);
       const std::string time =
           m.t < 1.0 ? FXPLUG_Format("%0.1f ms", m.t * 1000.0) : FXPLUG_Format("%0.3f s", m.t);
       const std::string value = gain ? FXPLUG_Format("G=%.0f%%", c.F32(ctx::TapGain(k)))
                                      : FXPLUG_Format("Pan=%.0f%%", c.F32(ctx::TapPan(k)));
-      Text(dc, m.X + 4, top + 2, 5, colour, time);
-      Text(dc, m.X + 4, top + 17, 5, colour, value);
+      Text(dc, left + 3, top + 2, 5, colour, time);
+      Text(dc, left + 3, top + 17, 5, colour, value);
     }
     Text(dc, m.X + 15, hy - 5, k == selected ? 7 : 6, colour, FXPLUG_Format("%.0f", k + 1));
   }

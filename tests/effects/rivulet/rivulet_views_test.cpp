@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/gfx/font.h"
 #include "platform/sys/clock.h"
 #include "plugins/rivulet/rivulet_dsp.h"
 #include "plugins/rivulet/rivulet_layout.h"
@@ -298,6 +299,21 @@ TEST_F(RivuletViews, GraphsByMouse) {
   EXPECT_NE(PixelOf(pan, px - 3, 30), pen4);
   EXPECT_EQ(PixelOf(pan, px - 10 + 1 + 35, 13 + 32), box);
   SaveWindow(main_, "rivulet_main_taps.png");
+}
+
+// The selected tap's box below the centre line leaves the tempo legend at the foot of the
+// grid in view: tap 1 at 0.5 s, gain 100, at 120 bpm.
+TEST_F(RivuletViews, TheTapsBoxLeavesTheTempoLegendInView) {
+  const ui::WindowId gain = GainGraph();
+  ui::ProcessMessages();
+  const plat::gfx::Rgb box = plat::gfx::Rgb::FromColorRef(0xE6E6E6);
+  const int right = 25 + plat::gfx::TextWidth(plat::gfx::Font{"Arial", 14, 0, 700}, "BPM 120.00 (T=500.0ms)");
+  int covered = 0;
+  for (int y = 63; y < 98; ++y)
+    for (int x = 25; x < right; ++x) covered += PixelOf(gain, x, y) == box ? 1 : 0;
+  EXPECT_EQ(covered, 0);
+  // The box stands right of the legend.
+  EXPECT_EQ(PixelOf(gain, right + 2 + 35, 63 + 32), box);
 }
 
 TEST_F(RivuletViews, RemoteRowsStepAndRead) {
