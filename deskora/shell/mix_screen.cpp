@@ -498,7 +498,11 @@ void MixPanel_Flags(int force, bool kavi) {
   if (force != 0 || phantom != g.flags.phantom) Button_Invalidate(1);
   if (force != 0 || phase != g.flags.phase) Button_Invalidate(2);
   if (force != 0 || freq != g.flags.freq || valid != g.flags.valid) Button_Invalidate(8);
-  if (!kavi && (force != 0 || lowcut != g.flags.lowcut || valid != g.flags.valid)) Panel_DrawLowCut();
+  if (!kavi && (force != 0 || lowcut != g.flags.lowcut || valid != g.flags.valid)) {
+    // The low-cut box covers the insert button, drawn earlier in the pass: it is drawn again.
+    Panel_DrawLowCut();
+    Button_Invalidate(4);
+  }
   g.flags = {phantom, phase, lowcut, freq, valid};
   if (Button_Run(1, 102, 198, 30, 20, phantom, "48V", 176, 46, 0) != 0 && phantom != 255) Sel_TogglePhantom(input);
   const std::string phase_text(1, kButtonSymbolChar);
