@@ -30,8 +30,9 @@ Raster Main() {
   for (int s = 0; s < kStrips; ++s) {
     const int a = StripX(s);
     Plate(r, a - 29, 2, a + 118, 101, kPanelLight);
-    // The panel patch: its source rectangle's look at every strip.
-    Sunken(r, a + 1, kPanelY + 1, a + kPanelW - 1, kPanelY + kPanelH - 1, kReadout);
+    // The panel patch: its source rectangle's look at every strip. The value panel's texts
+    // reach its edges, so the patch's own edges lie just outside it.
+    Sunken(r, a, kPanelY, a + kPanelW, kPanelY + kPanelH, kReadout);
     TinyText(r, a - 24, 27, "ON", kLabel);
     Knob(r, GainKnob(s));
     Knob(r, FrequencyKnob(s));
