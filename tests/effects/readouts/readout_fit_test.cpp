@@ -84,12 +84,21 @@ TEST_P(ReadoutFit, NoTextReachesTheEdgeOfItsBox) {
     const int width = r.Width(), height = r.Height();
     int inked = 0;
     for (bool b : ink) inked += b ? 1 : 0;
-    // A box that paints its own background shows its text as the pixels off that colour.
-    if (inked * 2 > width * height) continue;
+    const auto edge = [&](int x, int y) { return x == 0 || y == 0 || x == width - 1 || y == height - 1; };
     bool at_edge = false;
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x)
-        if ((x == 0 || y == 0 || x == width - 1 || y == height - 1) && ink[std::size_t(y * width + x)]) at_edge = true;
+    if (inked * 2 > width * height || inked == 0) {
+      // A box that paints its own background (over it, or over what its erase left): its
+      // edge keeps that background's one colour (no text there, nor a frame line for a text
+      // to run against).
+      const plat::gfx::Image& drawn = *ui::WindowSurface(w);
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+          if (edge(x, y) && drawn.At(x, y) != drawn.At(width / 2, 0)) at_edge = true;
+    } else {
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+          if (edge(x, y) && ink[std::size_t(y * width + x)]) at_edge = true;
+    }
     const ui::Rect at = ui::GetWindowPlacement(w);
     if (at_edge) SaveWindow(w, std::string(GetParam().library) + "_readout_" + std::to_string(ui::GetControlId(w)) + ".png");
     EXPECT_FALSE(at_edge) << "readout " << ui::GetControlId(w) << " at " << at.left << ", " << at.top << " ("
