@@ -249,6 +249,32 @@ TEST_F(Menus, AnOperatorDropsMenusByMouseAndAltKeys) {
   EXPECT_EQ(Wanted(), kScreenHelp);
 }
 
+// Every tool-bar caption stays clear of its button's drop arrow (its last ten columns).
+TEST_F(Menus, EachCaptionStaysLeftOfItsDropArrow) {
+  for (plat::ui::ToolButton* b : MainMenu_ToolBar()->buttons()) {
+    const auto paint = [b] {
+      plat::gfx::Image image(b->Width(), b->Height());
+      plat::gfx::Canvas canvas(image);
+      b->Paint(canvas);
+      return image;
+    };
+    const std::string caption = b->caption();
+    const plat::gfx::Image with = paint();
+    b->SetCaption("");
+    const plat::gfx::Image without = paint();
+    b->SetCaption(caption);
+    int ink = 0, under_arrow = 0;
+    for (int y = 0; y < with.height(); ++y)
+      for (int x = 0; x < with.width(); ++x)
+        if (with.At(x, y) != without.At(x, y)) {
+          ++ink;
+          if (x >= with.width() - 10) ++under_arrow;
+        }
+    EXPECT_GT(ink, 0) << caption;
+    EXPECT_EQ(under_arrow, 0) << caption;
+  }
+}
+
 TEST_F(Menus, AltFAloneDropsFile) {
   bool dropped = false;
   plat::ui::PushModalScript([&](plat::ui::ModalContext& ctx) {
