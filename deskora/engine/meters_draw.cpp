@@ -2,14 +2,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <optional>
 
 #include "deskora/engine/meters.h"
 #include "deskora/model/page_objects.h"
 #include "deskora/model/selection.h"
 #include "deskora/shell/draw.h"
-#include "deskora/shell/palette.h"
+#include "deskora/shell/draw_rows.h"
 #include "deskora/windows/playlist.h"
 #include "platform/gfx/pictures.h"
 
@@ -49,55 +48,13 @@ struct Codes {
   double level = 0, peak = 0, reduction = 0;
 };
 
-// A bar is a few pixels wide: the canvas's work for each row of a fill or a copy costs more
-// than the row's pixels, so the bars write the rows of the drawing target themselves. The
-// drawing module's targets have neither a clip nor a mapping; the bars are drawn with the
-// play list's auto-hide suspended, so there is no painted rectangle to report.
-class BarRows {
- public:
-  explicit BarRows(plat::gfx::Image& target) : target_(target) {}
-
-  // Inclusive corners, as Draw_FillRect; nothing for a colour outside the palette.
-  void Fill(int x1, int y1, int x2, int y2, int colour) {
-    if (x2 < x1 || y2 < y1) return;
-    const auto ink = Palette_Colour(colour);
-    if (!ink) return;
-    const std::uint32_t pixel = ink->ToPixel();
-    const plat::gfx::Rect r = plat::gfx::Rect{x1, y1, x2 + 1, y2 + 1}.Intersect(target_.bounds());
-    if (r.Empty()) return;
-    for (int row = r.top; row < r.bottom; ++row) std::fill_n(target_.Row(row) + r.left, r.Width(), pixel);
-  }
-
-  // The pixels of `part` of `from` to `to`, each clipped as Canvas::Copy clips them.
-  void Copy(plat::gfx::Point to, const plat::gfx::Image& from, const plat::gfx::Rect& part) {
-    const plat::gfx::Rect s = part.Intersect(from.bounds());
-    if (s.Empty()) return;
-    to.x += s.left - part.left;
-    to.y += s.top - part.top;
-    const plat::gfx::Rect d = plat::gfx::Rect{to.x, to.y, to.x + s.Width(), to.y + s.Height()}.Intersect(target_.bounds());
-    if (d.Empty()) return;
-    const int n = d.Width();
-    for (int row = d.top; row < d.bottom; ++row) {
-      const std::uint32_t* src = from.Row(s.top + row - to.y) + s.left + (d.left - to.x);
-      std::uint32_t* dst = target_.Row(row) + d.left;
-      // Pairs of pixels in fixed-size copies, which compile to moves: a library call a row
-      // costs more than the row.
-      int i = 0;
-      for (; i + 2 <= n; i += 2) std::memcpy(dst + i, src + i, 2 * sizeof *dst);
-      if (i < n) dst[i] = src[i];
-    }
-  }
-
- private:
-  plat::gfx::Image& target_;
-};
-
 void DrawCodes(const Codes& m, int x, int y, int image_x, int image_y, int height, int width, int dx, int dy,
                int style) {
   if (height <= 0 || width <= 0) return;
   const int step = Meter_BarStep(height);
   const plat::gfx::Image* picture = MeterPicture();
-  BarRows bar(Draw_Canvas().image());
+  // Drawn with the play list's auto-hide suspended: no painted rectangle to report.
+  DrawRows bar(Draw_Canvas().image());
   const int lit = Meter_BarHeight(static_cast<int>(m.level), height, step);
   if (style == 0 || style == 2) {
     bar.Fill(dx, dy, dx + width - 1, dy + height - lit - 1, kUnlit);
