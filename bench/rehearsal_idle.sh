@@ -10,8 +10,8 @@
 #     last one), and the load average of the machine beside each figure.
 #   bash bench/rehearsal_idle.sh [WARMUP] [MEASURE] [MARKS] [headless|window|both]
 # Defaults: 60 60 60,600 both. A short look: bash bench/rehearsal_idle.sh 10 10 10,30 headless
-# It uses build/ (built by scripts/rehearse.sh when stale) and build/rehearsal/; REHEARSE: see
-# bench/rehearsal_run.sh.
+# It uses build/ (built by scripts/rehearse.sh when stale) and build/rehearsal/ (REHEARSAL_ROOT:
+# another root, for two runs at once); REHEARSE: see bench/rehearsal_run.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 warmup=${1:-60}
@@ -20,7 +20,7 @@ marks=${3:-60,600}
 modes=${4:-both}
 [ "$modes" = both ] && modes="headless window"
 IFS=, read -r -a mark_list <<<"$marks"
-root=$PWD/build/rehearsal
+root=${REHEARSAL_ROOT:-$PWD/build/rehearsal}
 . bench/rehearsal_run.sh
 
 ticks=$(getconf CLK_TCK)

@@ -13,6 +13,7 @@
 #include "deskora/model/page_buffers.h"
 #include "deskora/model/show_config.h"
 #include "deskora/shell/draw.h"
+#include "deskora/shell/mix_screen.h"
 #include "deskora/shell/screens.h"
 #include "deskora/shell/skin_regions.h"
 #include "kavi/frame.h"
@@ -41,8 +42,10 @@ void Show() {
   for (int s = 0; s < 64; ++s) Page_Set(0, PageSection::Strips, s, PageField::BackLink, 0, 0, s);
   for (int m = 0; m < 50; ++m) Page_Set(0, PageSection::Mixes, m, PageField::Owner, 0, 0, m >= 48 ? 82 : 64 + m % 20);
   for (int s = 64; s < 84; ++s) Page_Set(0, PageSection::Strips, s, PageField::BackLink, 0, 0, s - 64);
-  // The mix screen: the strips' tables are read, the link meters (Kavi screen) are not.
+  // The mix screen with its strips laid out: the strips' tables are read, the link meters
+  // (Kavi screen) are not.
   Screen_SetStateForTests({kScreenMix, 0, kScreenMix});
+  MixScreen_SetStripLayout();
 }
 
 void BM_AcquireComputation(benchmark::State& state) {

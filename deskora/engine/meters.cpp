@@ -2,6 +2,7 @@
 #include "deskora/engine/meters.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -72,6 +73,35 @@ void RequestObjects(int kind, std::array<std::uint8_t, M>& table, Convert conver
   }
 }
 
+// The objects a reading needs, as a set.
+using ObjectSet = std::bitset<kObjects>;
+
+// Requests kind for the blocks of eight objects that hold a member of `wanted`, each run of
+// such blocks in one request of at most 56 values, as the full reading asks.
+template <std::size_t M, class Convert>
+void RequestWanted(int kind, std::array<std::uint8_t, M>& table, const ObjectSet& wanted, Convert convert) {
+  constexpr int kBlock = 8, kBlocks = (kObjects + kBlock - 1) / kBlock, kMost = 56;
+  const auto block_wanted = [&](int b) {
+    for (int i = b * kBlock; i < std::min((b + 1) * kBlock, kObjects); ++i)
+      if (wanted[static_cast<std::size_t>(i)]) return true;
+    return false;
+  };
+  for (int b = 0; b < kBlocks;) {
+    if (!block_wanted(b)) {
+      ++b;
+      continue;
+    }
+    int end = b + 1;
+    while (end < kBlocks && (end - b + 1) * kBlock <= kMost && block_wanted(end)) ++end;
+    const int start = b * kBlock, count = (end - b) * kBlock;
+    std::array<std::int32_t, kMost> values{};
+    if (RequeteInfoDSP(kind, values.data(), start, count) == 1)
+      for (int i = 0; i < count && start + i < static_cast<int>(M); ++i)
+        table[static_cast<std::size_t>(start + i)] = static_cast<std::uint8_t>(convert(values[static_cast<std::size_t>(i)]));
+    b = end;
+  }
+}
+
 void AutomaticGainReduction() {
   g_lowered.fill(0);
   Timer_Set(kTimerMeterHold, Timer_MeterHoldMs(State_GetAt(StateKey::MeterTimes, 0, 0, 0)) * 3 / 2);
@@ -112,10 +142,13 @@ int ShownLine(int page) {
   return line;
 }
 
-// The kind 3 requests of this pass: the lines' reductions only while the mix screen shows one.
-void RequestReductions() {
+// The kind 3 requests of this pass: with the strips' meter mode the reductions of the
+// objects in `shown` (all of them when the tests read every table), else the last shown
+// object's; the lines' reductions only while the mix screen shows one.
+void RequestReductions(const ObjectSet& shown) {
   if (Strip_GetMeterModeFlag() != 0) {
-    RequestObjects(3, g.object_reduction, Meter_DspReductionToCode);
+    if (g_read_all) RequestObjects(3, g.object_reduction, Meter_DspReductionToCode);
+    else RequestWanted(3, g.object_reduction, shown, Meter_DspReductionToCode);
   } else if (g.last_shown_object >= 0 && g.last_shown_object < kObjects) {
     const int object = g.last_shown_object;
     const int start = object / 8 * 8;
@@ -147,6 +180,38 @@ Owners ReadOwners(int page) {
   for (int i = 0; i < kObjects; ++i) o.bus[static_cast<std::size_t>(i)] = Page_Get(page, PageSection::Buses, i, PageField::Owner);
   for (int m = 0; m < kMixes; ++m) o.mix[static_cast<std::size_t>(m)] = Page_Get(page, PageSection::Mixes, m, PageField::Owner);
   return o;
+}
+
+// The objects whose meters the mix screen's strip bars show (the tall view draws them, the
+// compact view none): levels of each laid-out bus strip's own object and of the buses it
+// owns; gain reductions of its own object and of the selected strip's, which the panel
+// shows.
+struct ShownObjects {
+  ObjectSet levels, reductions;
+};
+
+ShownObjects ObjectsShown(int page, const Owners& owners) {
+  ShownObjects shown;
+  const auto own_object = [&](int s) {
+    const int obj = Topology_StripObject(page, s);
+    return obj >= 0 && obj < kObjects && Topology_Query(page, s, stripq::kInputType) != 0 ? obj : -1;
+  };
+  if (const int obj = own_object(Sel_GetStrip()); obj >= 0) shown.reductions.set(static_cast<std::size_t>(obj));
+  const StripTable& t = Strip_Table();
+  if (t.view != 1) return shown;
+  std::bitset<kMeterStrips> strips;
+  for (int s = 0; s < t.count && s < kMeterStrips; ++s) {
+    const int obj = own_object(s);
+    if (obj < 0) continue;
+    strips.set(static_cast<std::size_t>(s));
+    shown.levels.set(static_cast<std::size_t>(obj));
+    shown.reductions.set(static_cast<std::size_t>(obj));
+  }
+  for (int i = 0; i < kObjects; ++i) {
+    const int owner = owners.bus[static_cast<std::size_t>(i)];
+    if (owner >= 0 && owner < kMeterStrips && strips[static_cast<std::size_t>(owner)]) shown.levels.set(static_cast<std::size_t>(i));
+  }
+  return shown;
 }
 
 void ComputeStrip(int s, const Owners& owners) {
@@ -289,11 +354,15 @@ void Meter_Acquire() {
     for (int i = 0; i < 24; ++i)
       g.selector[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(Meter_DspLevelToCode((*values)[static_cast<std::size_t>(i)]));
   if (MixScreen_GetPreMeterState() != 0 && Timer_Get(kTimerMeterHold) == 0) AutomaticGainReduction();
-  // The strips' tables only where strips or the stereo panels are drawn.
+  // The strips' tables only where strips or the stereo panels are drawn, and of the objects
+  // only those the strips on screen show.
+  const Owners owners = ReadOwners(Page());
   const bool mix = Shown(kScreenMix);
   if (mix) {
-    RequestObjects(0, g.object_levels, Meter_DspLevelToCode);
-    RequestReductions();
+    const ShownObjects shown = ObjectsShown(Page(), owners);
+    if (g_read_all) RequestObjects(0, g.object_levels, Meter_DspLevelToCode);
+    else RequestWanted(0, g.object_levels, shown.levels, Meter_DspLevelToCode);
+    RequestReductions(shown.reductions);
   }
   if (mix || Shown(kScreenKavi))
     if (const auto values = Request<56>(4, 0))
@@ -305,7 +374,6 @@ void Meter_Acquire() {
     Panel(n).level = 0;
     Panel(n).reduction = 0;
   }
-  const Owners owners = ReadOwners(Page());
   for (int s = 0; s < kMeterStrips; ++s) {
     ComputeStrip(s, owners);
     Meter_PeakHold(StripMeter(s));

@@ -8,6 +8,7 @@
 #include "deskora/model/page_objects.h"
 #include "deskora/model/selection.h"
 #include "deskora/shell/draw.h"
+#include "deskora/shell/draw_rows.h"
 #include "deskora/windows/playlist.h"
 #include "platform/gfx/pictures.h"
 
@@ -47,32 +48,30 @@ struct Codes {
   double level = 0, peak = 0, reduction = 0;
 };
 
-void Fill(int x1, int y1, int x2, int y2, int colour) {
-  if (x2 >= x1 && y2 >= y1) Draw_FillRect(x1, y1, x2, y2, 0, colour);
-}
-
 void DrawCodes(const Codes& m, int x, int y, int image_x, int image_y, int height, int width, int dx, int dy,
                int style) {
   if (height <= 0 || width <= 0) return;
   const int step = Meter_BarStep(height);
   const plat::gfx::Image* picture = MeterPicture();
+  // Drawn with the play list's auto-hide suspended: no painted rectangle to report.
+  DrawRows bar(Draw_Canvas().image());
   const int lit = Meter_BarHeight(static_cast<int>(m.level), height, step);
   if (style == 0 || style == 2) {
-    Fill(dx, dy, dx + width - 1, dy + height - lit - 1, kUnlit);
+    bar.Fill(dx, dy, dx + width - 1, dy + height - lit - 1, kUnlit);
     if (picture != nullptr && lit > 0)
-      Draw_Canvas().Copy({dx, dy + height - lit}, *picture, {x, y + height - lit, x + width, y + height});
+      bar.Copy({dx, dy + height - lit}, *picture, {x, y + height - lit, x + width, y + height});
     const int p = Meter_BarHeight(static_cast<int>(m.peak), height, step);
     if (picture != nullptr && m.peak >= 1 && p >= lit) {
       const int top = height - p - step;
-      Draw_Canvas().Copy({dx, dy + top}, *picture, {image_x, image_y + top, image_x + width, image_y + top + step});
+      bar.Copy({dx, dy + top}, *picture, {image_x, image_y + top, image_x + width, image_y + top + step});
     }
   }
   const int r = Meter_BarHeight(static_cast<int>(m.reduction), height, step);
   if (style == 1) {
-    Fill(dx, dy, dx + width - 1, dy + r - 1, kReduction);
-    Fill(dx, dy + r, dx + width - 1, dy + height - 1, kReductionBack);
+    bar.Fill(dx, dy, dx + width - 1, dy + r - 1, kReduction);
+    bar.Fill(dx, dy + r, dx + width - 1, dy + height - 1, kReductionBack);
   } else if (style == 2) {
-    Fill(dx, dy, dx + width - 1, dy + r - 1, kReductionOverLevel);
+    bar.Fill(dx, dy, dx + width - 1, dy + r - 1, kReductionOverLevel);
   }
 }
 

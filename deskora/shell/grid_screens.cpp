@@ -286,22 +286,33 @@ void DrawRelaxLabel(int r, bool highlighted) {
 
 enum class MaskOp { Read, Toggle, Set };
 
+// Where the relax mask of strip s (object 255) or of the object s owns with side o is kept.
+struct MaskPlace {
+  StateKey key = StateKey::RelaxStripsWork;
+  int index = 0;
+};
+MaskPlace RelaxPlace(int s, int o) {
+  if (o == 255) return {StateKey::RelaxStripsWork, s};
+  return {Query(s, stripq::kSection) == 1 ? StateKey::RelaxBusesWork : StateKey::RelaxMixesWork,
+          Topology_FindObject(Page(), s, o)};
+}
+// Item i of a relax mask as read: item 1 reads as clear.
+int RelaxRead(const MaskPlace& place, int item) {
+  return item == 1 ? 0 : State_GetAt(place.key, place.index, item, 0);
+}
+
 // Item i of the relax mask of strip s (object 255) or of the object s owns with side o.
 int RelaxMask(int s, int o, int item, MaskOp op, int v = 0) {
-  StateKey key = StateKey::RelaxStripsWork;
-  int index = s;
-  if (o != 255) {
-    key = Query(s, stripq::kSection) == 1 ? StateKey::RelaxBusesWork : StateKey::RelaxMixesWork;
-    index = Topology_FindObject(Page(), s, o);
-  }
-  if (op == MaskOp::Read && item == 1) return 0;
-  const int w = State_GetAt(key, index, item, 0);
-  if (w == 255 || op == MaskOp::Read) return w;
+  const MaskPlace place = RelaxPlace(s, o);
+  if (op == MaskOp::Read) return RelaxRead(place, item);
+  const int w = State_GetAt(place.key, place.index, item, 0);
+  if (w == 255) return w;
   const int value = op == MaskOp::Set ? v : 1 - w;
-  State_SetAt(key, index, item, 0, value);
+  State_SetAt(place.key, place.index, item, 0, value);
   return value;
 }
 
+// Each pass: the owner, side and mask of an object are looked up once for all its items.
 void RelaxFill() {
   const int n = s_.columns[kRelax].count;
   for (int c = 0; c < n; ++c)
@@ -310,8 +321,9 @@ void RelaxFill() {
     const int o = Field(PageSection::Buses, b, PageField::Owner);
     const int p = Field(PageSection::Buses, b, PageField::SubIndex);
     if (o == 255 || p == 255 || o >= 84 || p >= 84) continue;
+    const MaskPlace place = RelaxPlace(o, p);
     for (int r = 0; r < kRelaxItems; ++r) {
-      if (RelaxMask(o, p, r, MaskOp::Read) != 1) continue;
+      if (RelaxRead(place, r) != 1) continue;
       Cell(ColumnOf(kRelax, o), r, kThroughOwner, kRelaxItems);
       if (o == Sel_GetInputStrip()) Cell(ColumnOf(kRelax, p), r, kMember, kRelaxItems);
     }
@@ -320,15 +332,19 @@ void RelaxFill() {
     const int o = Field(PageSection::Mixes, m, PageField::Owner);
     const int p = Field(PageSection::Mixes, m, PageField::SubIndex);
     if (o == 255 || p == 255 || o >= 84 || p >= 84 || Kind(o) == stripkind::kMonitor) continue;
+    const MaskPlace place = RelaxPlace(o, p);
+    const bool controlled = Query(p, stripq::kControlled) == o;
     for (int r = 0; r < kRelaxItems; ++r) {
-      if (RelaxMask(o, p, r, MaskOp::Read) != 1) continue;
+      if (RelaxRead(place, r) != 1) continue;
       Cell(ColumnOf(kRelax, o), r, kThroughOwner, kRelaxItems);
-      if (Query(p, stripq::kControlled) == o) Cell(ColumnOf(kRelax, p), r, kMember, kRelaxItems);
+      if (controlled) Cell(ColumnOf(kRelax, p), r, kMember, kRelaxItems);
     }
   }
-  for (int s = 0; s < 84; ++s)
+  for (int s = 0; s < 84; ++s) {
+    const MaskPlace place = RelaxPlace(s, 255);
     for (int r = 0; r < kRelaxItems; ++r)
-      if (RelaxMask(s, 255, r, MaskOp::Read) == 1) Cell(ColumnOf(kRelax, s), r, kMember, kRelaxItems);
+      if (RelaxRead(place, r) == 1) Cell(ColumnOf(kRelax, s), r, kMember, kRelaxItems);
+  }
 }
 
 void RelaxClick() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "deskora/engine/desk_input.h"
@@ -14,11 +15,13 @@
 #include "deskora/model/page_objects.h"
 #include "deskora/model/selection.h"
 #include "deskora/shell/draw.h"
+#include "deskora/shell/draw_rows.h"
 #include "deskora/shell/palette.h"
 #include "deskora/shell/screens.h"
 #include "deskora/shell/strips.h"
 #include "deskora/windows/objects.h"
 #include "deskora/windows/patch_window.h"
+#include "deskora/windows/playlist.h"
 #include "platform/ui/ui_types.h"
 #include "platform/ui/window.h"
 
@@ -95,13 +98,38 @@ int RemoteColour(int state, int grey) {
 
 // ---- Cells ----
 
+// A cell is a few pixels: its fills write the target's rows themselves, the same pixels as
+// Draw_FillRect's, and report the rectangle to the play list's auto-hide as it does.
+void PlainFill(int left, int top, int right, int bottom, int colour) {
+  DrawRows(Draw_Canvas().image()).Fill(left, top, right, bottom, colour);
+  Playlist_CheckAutoHide(left, top, right, bottom);
+}
+
+// A cell's line, end point left out: straight and 45-degree lines are set pixel by pixel,
+// the pixels the canvas's line sets, and reported as Draw_Line reports them; others are
+// drawn by Draw_Line.
+void CellLine(int x1, int y1, int x2, int y2, int colour) {
+  const int dx = x2 - x1, dy = y2 - y1;
+  const int n = std::max(std::abs(dx), std::abs(dy));
+  if (n == 0 || (dx != 0 && dy != 0 && std::abs(dx) != std::abs(dy))) {
+    Draw_Line(x1, y1, x2, y2, colour);
+    return;
+  }
+  if (const auto pixel = DrawRows::Pixel(colour)) {
+    plat::gfx::Image& img = Draw_Canvas().image();
+    const int sx = (dx > 0) - (dx < 0), sy = (dy > 0) - (dy < 0);
+    for (int i = 0; i < n; ++i) img.Set(x1 + i * sx, y1 + i * sy, *pixel);
+  }
+  Playlist_CheckAutoHide(x1, y1, x2, y2);
+}
+
 void DrawPlus(int left, int top, int right, int bottom, int colour) {
   const int cx = (left + right) / 2, cx2 = (left + right + 1) / 2;
   const int cy = (top + bottom) / 2, cy2 = (top + bottom + 1) / 2;
-  Draw_Line(cx, cy - 1, cx, cy2 + 2, colour);
-  Draw_Line(cx2, cy - 1, cx2, cy2 + 2, colour);
-  Draw_Line(cx - 1, cy, cx2 + 2, cy, colour);
-  Draw_Line(cx - 1, cy2, cx2 + 2, cy2, colour);
+  CellLine(cx, cy - 1, cx, cy2 + 2, colour);
+  CellLine(cx2, cy - 1, cx2, cy2 + 2, colour);
+  CellLine(cx - 1, cy, cx2 + 2, cy, colour);
+  CellLine(cx - 1, cy2, cx2 + 2, cy2, colour);
 }
 
 void DrawCell(int c, int r) {
@@ -121,7 +149,7 @@ void DrawCell(int c, int r) {
   const int left = CellLeft(c), top = CellTop(r);
   const int right = left + Pc() - 2, bottom = top + Pr() - 2;
   if (code == kUnavailable || g.column_sub_kinds[c] != 0) {
-    Draw_FillRect(left, top, right, bottom, 0, 10);
+    PlainFill(left, top, right, bottom, 10);
     return;
   }
   int fill = d;
@@ -137,16 +165,20 @@ void DrawCell(int c, int r) {
     }
     return;
   }
-  Draw_FillRect(left, top, right, bottom, code == kDotted ? 2 : 0, fill);
+  if (code == kDotted) {
+    Draw_FillRect(left, top, right, bottom, 2, fill);
+  } else {
+    PlainFill(left, top, right, bottom, fill);
+  }
   // The shadow: the pixels of the lines (left - 1, bottom + 1)-(right + 1, bottom + 1) and
   // (left - 1, top)-(left - 1, bottom + 1), end points excluded, filled as rectangles.
-  Draw_FillRect(left - 1, bottom + 1, right, bottom + 1, 0, 0);
-  Draw_FillRect(left - 1, top, left - 1, bottom, 0, 0);
+  PlainFill(left - 1, bottom + 1, right, bottom + 1, 0);
+  PlainFill(left - 1, top, left - 1, bottom, 0);
   switch (d) {
     case 251:
     case 60:
-      Draw_Line(left, top, right + 1, bottom + 1, 25);
-      Draw_Line(right, top, left - 1, bottom + 1, 25);
+      CellLine(left, top, right + 1, bottom + 1, 25);
+      CellLine(right, top, left - 1, bottom + 1, 25);
       break;
     case 31:
     case 19:

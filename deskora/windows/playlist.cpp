@@ -357,13 +357,14 @@ bool Playlist_ReshowPending() { return ReshowTimer().pending() || g_reshow; }
 void Playlist_CheckAutoHide(int x1, int y1, int x2, int y2) {
   if (!g_form || g_autohide_suspended) return;
   TFFormPlaylist& f = *g_form;
-  if (!f.visible() || Sel_GetPage() != f.followed_page) return;
-  // Already on its way out: the first hit of a frame arms the timer.
-  if (ShowCfg_Get(ShowCfgKey::PlaylistAutoHide2) == 0 || ShowCfg_Get(ShowCfgKey::PlaylistShow) == 0) return;
+  // Every painted rectangle comes here, and nearly all miss the window: that is asked first.
   plat::ui::Point origin{0, 0};
   if (plat::ui::Form* main = MainWindow_Form()) origin = main->ClientToScreenPoint(origin);
   const plat::ui::Rect& w = f.bounds();
   if (!Inside(w, x1 + origin.x, y1 + origin.y) && !Inside(w, x2 + origin.x, y2 + origin.y)) return;
+  if (!f.visible() || Sel_GetPage() != f.followed_page) return;
+  // Already on its way out: the first hit of a frame arms the timer.
+  if (ShowCfg_Get(ShowCfgKey::PlaylistAutoHide2) == 0 || ShowCfg_Get(ShowCfgKey::PlaylistShow) == 0) return;
   ShowCfg_Set(ShowCfgKey::PlaylistShow, 0);
   KillReshowTimer();
   const int seconds = ShowCfg_Get(ShowCfgKey::PlaylistAutoHide);

@@ -9,7 +9,8 @@
 #   build/rehearsal/simctl midi mtc run 01.00.00.00 (pc, cc, dump, ...)
 # and the interface board, whose DSP shows what reached it, with
 #   build/rehearsal/simctl board dump               (or a configuration line: present no, ...)
-# Everything started here is stopped, by process id, when deskora ends.
+# Everything started here is stopped, by process id, when deskora ends. REHEARSAL_ROOT, when
+# set, is a root other than build/rehearsal/ (two rehearsals side by side).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 fresh=0
@@ -19,7 +20,7 @@ for a in "$@"; do
 done
 bash scripts/deps.sh
 bash scripts/build.sh build --target rehearsal
-root=$PWD/build/rehearsal
+root=${REHEARSAL_ROOT:-$PWD/build/rehearsal}
 if [ "$fresh" = 1 ]; then
   bash scripts/lay_run_tree.sh build "$root" --fresh
 else

@@ -1,6 +1,7 @@
 // The link, MIDI mute, relax and fader start grids: columns, fills, clicks and leaving.
 
 #include "deskora/model/crossfade.h"
+#include "deskora/model/topology.h"
 #include "tests/grid_screens/grid_screens_fixture.h"
 
 namespace {
@@ -102,6 +103,26 @@ TEST_F(GridScreenTest, LinkHintFollowsTheCurrentStripsSide) {
   LinkScreen_Leave();
   EXPECT_EQ(hint.parent(), &FWindowPATCH());
   EXPECT_FALSE(hint.visible());
+}
+
+TEST_F(GridScreenTest, RelaxShowsTheMaskOfABusOnItsOwnerAndItsSide) {
+  // The selected input strip owns bus 40 on the side of another strip of the grid.
+  const int input = Sel_GetInputStrip();
+  int side = -1;
+  for (int s = 0; s < 80 && side < 0; ++s)
+    if (s != input && Column(kRelax, s) != 255) side = s;
+  ASSERT_GE(side, 0);
+  Page_Set(kPage, PageSection::Buses, 40, PageField::Owner, 0, 0, input);
+  Page_Set(kPage, PageSection::Buses, 40, PageField::SubIndex, 0, 0, side);
+  ASSERT_EQ(Topology_FindObject(kPage, input, side), 40);
+  RelaxScreen_Enter();  // the screen edits a copy of the masks
+  State_SetAt(StateKey::RelaxBusesWork, 40, 11, 0, 1);
+  State_SetAt(StateKey::RelaxBusesWork, 40, 1, 0, 1);  // item 1 reads as clear
+  Pass(RelaxScreen_Run);
+  EXPECT_EQ(CellAt(Column(kRelax, input), 11), 60) << "through the owner";
+  EXPECT_EQ(CellAt(Column(kRelax, side), 11), 31) << "on the side of the selected input";
+  EXPECT_EQ(CellAt(Column(kRelax, input), 1), 22);
+  EXPECT_EQ(CellAt(Column(kRelax, input), 12), 22);
 }
 
 TEST_F(GridScreenTest, RelaxAllClearsEveryItemAndLeavingAsksBeforeApplying) {

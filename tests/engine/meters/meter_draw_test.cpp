@@ -158,6 +158,38 @@ TEST_F(MeterDraw, BarsOfEveryTableAndStyleWithTheMasterAndSelectedMeters) {
   }
 }
 
+// The bars write the target's rows themselves: at the screen's edges they leave exactly the
+// pixels that the canvas's fills and copies leave, row for row.
+TEST_F(MeterDraw, BarsCutAtTheScreenEdgesAsTheCanvasCutsThem) {
+  const skin::Region& l = skin::kMeterStripLevel;
+  const skin::Region& pk = skin::kMeterStripPeak;
+  const int h = l.Height(), w = l.Width(), step = Meter_BarStep(h);
+  MeterRecord& r = Rec(kMeterTableStrips, 0);
+  r = {150, 200, 90, 0};
+  const int lit = Meter_BarHeight(150, h, step), p = Meter_BarHeight(200, h, step), red = Meter_BarHeight(90, h, step);
+  const struct {
+    int x, y;
+  } places[] = {{-3, 100}, {kScreenWidth - 2, 100}, {200, -20}, {300, kScreenHeight - 30}, {-w - 1, 100}};
+  for (int style = 0; style < 3; ++style)
+    for (const auto& at : places) {
+      Back().Fill(Colour(88).ToPixel());
+      Image expected = Back();
+      plat::gfx::Canvas c(expected);
+      const auto fill = [&](int y1, int y2, int colour) {
+        if (y2 >= y1) c.FillRect({at.x, at.y + y1, at.x + w, at.y + y2 + 1}, Colour(colour));
+      };
+      if (style != 1) {
+        fill(0, h - lit - 1, 25);
+        c.Copy({at.x, at.y + h - lit}, meters_, {l.x1, l.y1 + h - lit, l.x1 + w, l.y1 + h});
+        c.Copy({at.x, at.y + h - p - step}, meters_, {pk.x1, pk.y1 + h - p - step, pk.x1 + w, pk.y1 + h - p});
+      }
+      if (style == 1) fill(0, red - 1, 72), fill(red, h - 1, 60);
+      if (style == 2) fill(0, red - 1, 214);
+      Meter_DrawBar(l.x1, l.y1, pk.x1, pk.y1, h, w, at.x, at.y, kMeterTableStrips, 0, style);
+      EXPECT_TRUE(Back() == expected) << "style " << style << " at " << at.x << ", " << at.y;
+    }
+}
+
 TEST_F(MeterDraw, StaticPartsOnlyOnARedrawRequest) {
   Meter_DrawMaster();
   Meter_DrawSelected();

@@ -486,8 +486,9 @@ TEST_F(MetersTest, EachScreenReadsOnlyTheTablesItShows) {
   } cases[] = {
       {kScreenHelp, true, R{{6, 0, 24}}, 0},
       {kScreenKavi, true, R{{6, 0, 24}, {4, 0, 56}}, 96},
-      {kScreenMix, false, R{{6, 0, 24}, {0, 0, 56}, {0, 56, 56}, {4, 0, 56}}, 0},
-      {kScreenMix, true, R{{6, 0, 24}, {0, 0, 56}, {0, 56, 56}, {3, 120, 24}, {4, 0, 56}}, 0},
+      // No strips laid out: no object levels.
+      {kScreenMix, false, R{{6, 0, 24}, {4, 0, 56}}, 0},
+      {kScreenMix, true, R{{6, 0, 24}, {3, 120, 24}, {4, 0, 56}}, 0},
   };
   MixScreen_SetPanelMode(1);
   for (const auto& c : cases) {
@@ -500,6 +501,57 @@ TEST_F(MetersTest, EachScreenReadsOnlyTheTablesItShows) {
     EXPECT_EQ(fake::requests, c.requests) << c.screen << " " << c.line;
     EXPECT_EQ(fake::link_reads, c.link_reads) << c.screen;
   }
+}
+
+TEST_F(MetersTest, TheMixScreenReadsOnlyTheObjectsOfItsStripBars) {
+  Meter_ReadAllTablesForTest(false);
+  Screen_SetStateForTests({kScreenMix, 0, kScreenMix});
+  // Strip 3 on buses 5 and 9, strip 70 on bus 100, strip 83 (past the 82 laid out) on bus 60.
+  OwnBus(3, 5);
+  Page_Set(0, PageSection::Buses, 9, PageField::Owner, 0, 0, 3);
+  OwnBus(70, 100);
+  OwnBus(83, 60);
+  fake::tables[0][9] = 150;
+  fake::tables[0][100] = 140;
+  fake::tables[3][100] = 130;
+  const int selected = Sel_GetStrip();
+  ASSERT_NE(selected, 3);
+  ASSERT_NE(selected, 70);
+  OwnBus(selected, 33);
+  using R = std::vector<std::array<int, 3>>;
+  const auto kind_requests = [](int kind) {
+    R r;
+    for (const auto& q : fake::requests)
+      if (q[0] == kind) r.push_back(q);
+    return r;
+  };
+  const struct {
+    int view;  // -1: no layout
+    bool meter_mode;
+    R levels, reductions;
+  } cases[] = {
+      // The selected strip's own block of eight, as without the meter mode.
+      {-1, false, R{}, R{{3, 32, 8}}},
+      // Blocks 0 and 1 in one request; the selected strip's bus 33; bus 100's block.
+      {1, false, R{{0, 0, 16}, {0, 32, 8}, {0, 96, 8}}, R{{3, 32, 8}}},
+      // The reductions of the strips' own objects and of the selected strip's: not bus 9.
+      {1, true, R{{0, 0, 16}, {0, 32, 8}, {0, 96, 8}}, R{{3, 0, 8}, {3, 32, 8}, {3, 96, 8}}},
+      // The compact view draws no bars: only the selected strip's reduction, for the panel.
+      {0, true, R{}, R{{3, 32, 8}}},
+  };
+  Pass(10);  // the selected strip becomes the last shown object
+  for (const auto& c : cases) {
+    if (c.view == 1) MixScreen_SetStripLayout();
+    if (c.view == 0) Strip_SetLayout(1, 494, 0, 80, 800);
+    if (c.meter_mode != (Strip_GetMeterModeFlag() != 0)) Strip_ToggleMeterMode();
+    fake::requests.clear();
+    Pass(10);
+    EXPECT_EQ(kind_requests(0), c.levels) << c.view << " " << c.meter_mode;
+    EXPECT_EQ(kind_requests(3), c.reductions) << c.view << " " << c.meter_mode;
+  }
+  EXPECT_EQ(Strip(3).level, Lv(150));
+  EXPECT_EQ(Strip(70).level, Lv(140));
+  EXPECT_EQ(Strip(70).reduction, Meter_DspReductionToCode(130));
 }
 
 TEST_F(MetersTest, LinkMetersShownAgainStandAtTheirFirstReading) {
