@@ -4,7 +4,8 @@
 // change, ask for a screen, whether one is showing, the play-list and the synchro window
 // brought up to date, the console builder's fader map). The user interface fills in the
 // entries at start-up; without it (tests of the model alone) each entry does nothing and
-// answers 0 or false, a screen test answers "not showing", the start-up counts as done.
+// answers so that nothing changes: no screen showing, a confirmation goes on, the clock
+// source stays, the start-up counts as done.
 
 #include <string>
 
