@@ -6,6 +6,7 @@
 #include "deskora/engine/ethersound_link.h"
 #include "deskora/engine/kavi_link.h"
 #include "deskora/model/console_state.h"
+#include "deskora/model/hardware_port.h"
 #include "deskora/model/io_names.h"
 #include "deskora/model/page_buffers.h"
 #include "deskora/model/relax_edit.h"
@@ -123,3 +124,15 @@ void Boards_ResetForTest() {
   g_io_count_shown = 64;
   Dsp_ResetSourcePair();
 }
+
+namespace {
+// The model reaches the boards through its hardware port.
+const bool g_model_port_here = [] {
+  HardwarePort& port = Hardware_Port();
+  port.read_board_configuration = Boards_ReadConfiguration;
+  port.io_count = Boards_GetIoCount;
+  port.max_delay = Boards_GetMaxDelay;
+  port.reset_slot_config = Boards_ResetSlotConfig;
+  return true;
+}();
+}  // namespace

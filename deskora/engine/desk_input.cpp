@@ -9,6 +9,7 @@
 #include "deskora/engine/fader_link.h"
 #include "deskora/engine/tick_timers.h"
 #include "deskora/model/console_state.h"
+#include "deskora/model/hardware_port.h"
 #include "deskora/model/midi_mutes.h"
 #include "deskora/model/monitor.h"
 #include "deskora/model/page_objects.h"
@@ -771,3 +772,14 @@ void Desk_TakePageUp(int) { Take(g_page_up); }
 void Desk_TakePageDown(int) { Take(g_page_down); }
 void Desk_CountPageUp() { Count(g_page_up); }
 void Desk_CountPageDown() { Count(g_page_down); }
+
+namespace {
+// The model reaches the surface through its hardware port.
+const bool g_model_port_here = [] {
+  HardwarePort& port = Hardware_Port();
+  port.set_crossfade_lock = Desk_SetCrossfadeLock;
+  port.is_fader_grab_active = Desk_IsFaderGrabActive;
+  port.request_full_refresh = Desk_RequestFullRefresh;
+  return true;
+}();
+}  // namespace

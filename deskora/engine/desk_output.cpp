@@ -14,6 +14,7 @@
 #include "deskora/model/crossfade.h"
 #include "deskora/model/fader_law.h"
 #include "deskora/model/gain_senders.h"
+#include "deskora/model/hardware_port.h"
 #include "deskora/model/io_names.h"
 #include "deskora/model/monitor.h"
 #include "deskora/model/page_access.h"
@@ -742,3 +743,17 @@ void Desk_Refresh() {
   Send(deskhost::kEndOfPass);
   Timing_Task(2, 0);
 }
+
+namespace {
+// The model lights and refreshes the surface through its hardware port.
+const bool g_model_port_here = [] {
+  HardwarePort& port = Hardware_Port();
+  port.flash_led = Desk_FlashLed;
+  port.refresh_surface = Desk_Refresh;
+  port.mark_fader_strips_dirty = Desk_MarkFaderStripsDirty;
+  port.request_label_refresh = Desk_RequestLabelRefresh;
+  port.update_page_leds = Desk_UpdatePageLeds;
+  port.send_leds = Desk_SendLeds;
+  return true;
+}();
+}  // namespace

@@ -8,6 +8,7 @@
 #include "deskora/engine/kavi_link.h"
 #include "deskora/model/console_state.h"
 #include "deskora/model/fader_law.h"
+#include "deskora/model/hardware_port.h"
 #include "deskora/model/io_names.h"
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_objects.h"
@@ -399,3 +400,13 @@ void Dsp_ResendAll() {
   for (int output = 0; output < 80; ++output) Dsp_SendOutputRouting(output, kDspSourceNone, 0, 1);
   for (int channel = 0; channel < 80; ++channel) Dsp_SendOutputPatchOff(channel);
 }
+
+namespace {
+// The model sends monitoring's patches and sources through its hardware port.
+const bool g_model_port_here = [] {
+  HardwarePort& port = Hardware_Port();
+  port.send_output_patch = Dsp_SendOutputPatch;
+  port.set_source_pair = Dsp_SetSourcePair;
+  return true;
+}();
+}  // namespace

@@ -3,6 +3,7 @@
 
 #include "deskora/engine/fader_link.h"
 #include "deskora/model/files.h"
+#include "deskora/model/hardware_port.h"
 #include "deskora/model/le_bytes.h"
 #include "deskora/model/sum_file.h"
 
@@ -97,3 +98,12 @@ int FaderCal_PositionToRaw(int fader, int position) {
   if (p < 204) return Clamp255(r15 + CeilDiv((p - 128) * (r0 - r15), 76));
   return Clamp255(r0 + CeilDiv((p - 204) * (255 - r0), 51));
 }
+
+namespace {
+// The model loads the fader calibration through its hardware port.
+const bool g_model_port_here = [] {
+  HardwarePort& port = Hardware_Port();
+  port.load_fader_calibration = FaderCal_Load;
+  return true;
+}();
+}  // namespace

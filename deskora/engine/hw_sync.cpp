@@ -15,6 +15,7 @@
 #include "deskora/model/console_state.h"
 #include "deskora/model/fader_law.h"
 #include "deskora/model/gain_senders.h"
+#include "deskora/model/hardware_port.h"
 #include "deskora/model/monitor.h"
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_buffers.h"
@@ -826,3 +827,15 @@ void HwSync_SendBusOutputs() {
         Dsp_SendRouting(bus, e.source, e.gain, h);
     }
 }
+
+namespace {
+// The model asks for the hardware check through its hardware port.
+const bool g_model_port_here = [] {
+  HardwarePort& port = Hardware_Port();
+  port.request_check = HwSync_RequestCheck;
+  port.check_mixes = HwSync_CheckMixes;
+  port.trim_bus_allocation = HwSync_TrimBusAllocation;
+  port.send_bus_outputs = HwSync_SendBusOutputs;
+  return true;
+}();
+}  // namespace

@@ -1,4 +1,5 @@
 #include "deskora/engine/input_event.h"
+#include "deskora/model/hardware_port.h"
 
 namespace {
 InputEvent g_event;
@@ -14,3 +15,13 @@ int InputEvent_GetCode() { return g_event.code; }
 int InputEvent_GetCodeRaw() { return g_event.code; }
 int InputEvent_GetValue1() { return g_event.value1; }
 int InputEvent_GetValue2() { return g_event.value2; }
+
+namespace {
+// The model reads the event being handled through its hardware port.
+const bool g_model_port_here = [] {
+  HardwarePort& port = Hardware_Port();
+  port.input_event_code = InputEvent_GetCode;
+  port.input_event_value2 = InputEvent_GetValue2;
+  return true;
+}();
+}  // namespace

@@ -3,20 +3,13 @@
 // by the crossfade. GUI thread only.
 #include <cstdint>
 
+#include "deskora/model/hardware_port.h"
+
 struct InputEvent {
   int32_t code = 0;
   int32_t value1 = 255;  // a surface fader or strip number; 255 none
   int32_t value2 = 255;  // the typed character or a second number; 255 none
 };
-
-// Codes the crossfade acts on.
-namespace inputcode {
-constexpr int kNone = 0;
-constexpr int kEscape = 124;
-constexpr int kSurfaceStop = 179;  // the surface key that ends a crossfade
-constexpr int kPageDown = 181;  // surface Page Down during a crossfade: jump to the target
-constexpr int kPageUp = 182;    // surface Page Up during a crossfade: cancel the page change
-}  // namespace inputcode
 
 // Called once at start-up; there is nothing to prepare.
 void InputEvent_Init();

@@ -3,12 +3,13 @@
 #include "deskora/engine/boards.h"
 #include "deskora/engine/ethersound_link.h"
 #include "deskora/engine/hw_sync.h"
-#include "kavi/binding/kavi_binding.h"
 #include "deskora/engine/tick_timers.h"
+#include "deskora/model/hardware_port.h"
 #include "deskora/model/system_config.h"
 #include "deskora/shell/message_boxes.h"
 #include "deskora/shell/screens.h"
 #include "deskora/shell/startup.h"
+#include "kavi/binding/kavi_binding.h"
 #include "platform/sys/random.h"
 
 namespace {
@@ -300,3 +301,16 @@ void KaviLink_ResetForTest() {
   last_status = -1;
   control_version = 0;
 }
+
+namespace {
+// The model reaches the link and its record through its hardware port.
+const bool g_model_port_here = [] {
+  HardwarePort& port = Hardware_Port();
+  port.link_watchdog = KaviLink_Watchdog;
+  port.system_record = Kavi_SystemRecord;
+  port.link_status = [] { return static_cast<int>(status_kavi()); };
+  port.set_link_status = [](int status) { status_kavi_put(status); };
+  port.send_dsp = [](int value) { OutDsp(value); };
+  return true;
+}();
+}  // namespace

@@ -6,15 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "deskora/model/hardware_port.h"
 #include "kavi/kavi_api.h"
-
-// Link status codes.
-inline constexpr int kKaviInit = 0;
-inline constexpr int kKaviLocal = 1;
-inline constexpr int kKaviMaster = 2;
-inline constexpr int kKaviSlave = 3;
-inline constexpr int kKaviOffLine = 4;  // OFF LINE / PREVIEW: nothing is sent
-inline constexpr int kKaviNoSystem = 5;
 
 // Countdowns of the link watch.
 inline constexpr int kTimerLinkCheck = 7;

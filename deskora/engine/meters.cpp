@@ -13,6 +13,7 @@
 #include "deskora/engine/tick_timers.h"
 #include "deskora/model/console_state.h"
 #include "deskora/model/fader_law.h"
+#include "deskora/model/hardware_port.h"
 #include "deskora/model/io_names.h"
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_objects.h"
@@ -502,3 +503,12 @@ void Meter_SelectSourcesMix() {
     Panel(kPanelDynamicsA).reduction = g.line_reduction[static_cast<std::size_t>(8 + line)];
   }
 }
+
+namespace {
+// The model has the signal lamps follow their setting through its hardware port.
+const bool g_model_port_here = [] {
+  HardwarePort& port = Hardware_Port();
+  port.update_signal_threshold = Meter_UpdateSignalThreshold;
+  return true;
+}();
+}  // namespace

@@ -12,6 +12,7 @@
 #include "deskora/model/console_state.h"
 #include "deskora/model/crossfade.h"
 #include "deskora/model/files.h"
+#include "deskora/model/hardware_port.h"
 #include "deskora/model/midi_mutes.h"
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_nav.h"
@@ -385,3 +386,15 @@ void Midi_SetTimecodeForTests(PackedTimecode tc) {
   g_in.tc.last = tc;
   g_in.tc.received_flag = true;
 }
+
+namespace {
+// The model reaches the MIDI port through its hardware port.
+const bool g_model_port_here = [] {
+  HardwarePort& port = Hardware_Port();
+  port.midi_write_byte = Midi_WriteByte;
+  port.send_program_changes = Midi_SendProgramChanges;
+  port.timecode = Midi_GetTimecode;
+  port.take_timecode_flag = Midi_TakeTimecodeFlag;
+  return true;
+}();
+}  // namespace

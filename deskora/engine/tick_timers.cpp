@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "deskora/model/console_state.h"
+#include "deskora/model/hardware_port.h"
 #include "platform/sys/timer.h"
 
 namespace {
@@ -94,3 +95,13 @@ void Timer_SetCounter(int ms) {
 int Timer_GetCounter() {
   return static_cast<int>(g_counter.load(std::memory_order_relaxed) * static_cast<std::uint32_t>(kTickMs));
 }
+
+namespace {
+// The model reaches the timers through its hardware port.
+const bool g_model_port_here = [] {
+  HardwarePort& port = Hardware_Port();
+  port.timer_get = Timer_Get;
+  port.timer_set = Timer_Set;
+  return true;
+}();
+}  // namespace

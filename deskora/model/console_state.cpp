@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "deskora/engine/meters.h"
 #include "deskora/model/assign.h"
+#include "deskora/model/hardware_port.h"
 #include "deskora/model/le_bytes.h"
 #include "deskora/model/monitor.h"
 #include "deskora/model/system_config.h"
@@ -183,7 +183,7 @@ int State_Access(AccessMode mode, StateKey state_key, int a, int b, int c, int v
     }
     case 68: {
       const int stored = Param_Short(mode, value, At(cs::kSignalThreshold), 0);
-      if (mode == AccessMode::Set) Meter_UpdateSignalThreshold();
+      if (mode == AccessMode::Set) Hardware_Port().update_signal_threshold();
       return stored;
     }
     case 70: return Flag(mode, value, cs::kMidiKeys + 0);

@@ -4,11 +4,9 @@
 #include <chrono>
 #include <cmath>
 
-#include "deskora/engine/desk_input.h"
-#include "deskora/engine/desk_output.h"
-#include "deskora/engine/input_event.h"
 #include "deskora/model/console_state.h"
 #include "deskora/model/fader_law.h"
+#include "deskora/model/hardware_port.h"
 #include "deskora/model/le_bytes.h"
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_buffers.h"
@@ -145,19 +143,19 @@ void Xfade_Start(int n) {
   if (!InRange(n, std::min<int>(PageCount(), PageBuf_UserPageCount()))) return;
   g_xf.running = 1;
   g_xf.target = n;
-  Desk_FlashLed(kCrossfadeLed);
+  Hardware_Port().flash_led(kCrossfadeLed);
   Xfade_InitTiming();
   const int current = CurrentPage();
   PageBuf_Copy(current, PageBuf_XfadeSource());
   PageBuf_Recall(current, PageBuf_Live());
   PageBuf_Recall(PageBuf_Live(), n);
-  Desk_Refresh();
-  Desk_SetCrossfadeLock(1);
+  Hardware_Port().refresh_surface();
+  Hardware_Port().set_crossfade_lock(1);
 }
 
 void Xfade_Step() {
   if (g_xf.running == 0) return;
-  const int code = InputEvent_GetCode();
+  const int code = Hardware_Port().input_event_code();
   const bool cancel = code == inputcode::kPageUp;
   const bool end_now = cancel || code == inputcode::kEscape || code == inputcode::kSurfaceStop ||
                        code == inputcode::kPageDown;
@@ -171,9 +169,9 @@ void Xfade_Step() {
   const int now = CurrentPage();
   if (cancel || now >= PageCount() - 1 ||
       Page_Get(now, PageSection::Header, 0, PageField::ChainOff) == 1) {
-    Desk_FlashLed(kCrossfadeLed);
+    Hardware_Port().flash_led(kCrossfadeLed);
     g_xf.running = 0;
-    Desk_SetCrossfadeLock(0);
+    Hardware_Port().set_crossfade_lock(0);
     return;
   }
   Timecode_LearnCue(now + 1);

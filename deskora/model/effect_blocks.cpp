@@ -1,23 +1,22 @@
 #include "deskora/model/effect_blocks.h"
-#include "deskora/model/files.h"
 
+#include "deskora/model/console_state.h"
+#include "deskora/model/file_io.h"
+#include "deskora/model/files.h"
+#include "deskora/model/hardware_port.h"
+#include "deskora/model/le_bytes.h"
+#include "deskora/model/model_startup.h"
+#include "deskora/model/operator.h"
+#include "deskora/model/page_buffers.h"
+#include "deskora/model/page_files.h"
+#include "deskora/model/selection.h"
+#include "deskora/model/sum_file.h"
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
 #include <type_traits>
 #include <vector>
-
-#include "deskora/engine/kavi_link.h"
-#include "deskora/model/console_state.h"
-#include "deskora/model/file_io.h"
-#include "deskora/model/le_bytes.h"
-#include "deskora/model/model_startup.h"
-#include "deskora/model/page_buffers.h"
-#include "deskora/model/page_files.h"
-#include "deskora/model/selection.h"
-#include "deskora/model/sum_file.h"
-#include "deskora/shell/message_boxes.h"
 #include "kavi/kavi_api.h"
 #include "platform/ui/message_box.h"
 #include "plugins/framework/fxgui_api.h"
@@ -68,7 +67,7 @@ struct Plugin {
 // Only a complete instance is usable: a kind entry with a bound library and an open object.
 bool FindPlugin(int rack, int slot, Plugin& out) {
   if (!SlotInRange(rack, slot)) return false;
-  const Slot_Record& board = Kavi_SystemRecord().racks[0].slots[rack / 8];
+  const Slot_Record& board = Hardware_Port().system_record().racks[0].slots[rack / 8];
   const Plug_Instance_Record* instance = board.instances[rack % 8][slot];
   if (instance == nullptr || instance->kind == nullptr || instance->handle == nullptr) return false;
   const Plug_Library_Record* library = instance->kind->library;

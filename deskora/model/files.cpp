@@ -16,7 +16,6 @@
 
 #include "deskora/model/operator.h"
 #include "deskora/model/show_file.h"
-#include "deskora/shell/message_boxes.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
 
@@ -58,7 +57,7 @@ std::string ResolveCase(const std::string& folder, const std::string& leaf) {
   return found ? found->filename().string() : leaf;
 }
 
-void ReportWriteError(int err) { MsgBox_Ok(plat::sys::ErrorText(err), 3); }
+void ReportWriteError(int err) { Operator_Ok(plat::sys::ErrorText(err), 3); }
 
 constexpr std::array<const char*, 9> kReservedNames = {"AUX",  "CON",  "COM1", "COM2", "COM3",
                                                        "COM4", "LPT1", "LPT2", "PRN"};
@@ -157,8 +156,8 @@ void Files_ReportWriteError(const std::string& path, const std::string& message)
       g_write_errors.push_back(path);
     return;
   }
-  if (message.empty()) MsgBox_Ok("File write error :\n" + path, 3);
-  else MsgBox_Ok(message, 0);
+  if (message.empty()) Operator_Ok("File write error :\n" + path, 3);
+  else Operator_Ok(message, 0);
 }
 
 void Files_BeginCollectingWriteErrors() {
@@ -227,7 +226,7 @@ bool Files_IsTypedName(const std::string& name) { return name.find_first_of(kFor
 
 int Files_CheckReservedName(const std::string& name) {
   if (!Files_IsReservedName(name)) return 1;
-  MsgBox_Ok(name + " is a reserved device name", 0);
+  Operator_Ok(name + " is a reserved device name", 0);
   return 0;
 }
 
@@ -238,7 +237,7 @@ int Files_CheckTypedName(const std::string& name) {
     message += ' ';
     message += c;
   }
-  MsgBox_Ok(message, 0);
+  Operator_Ok(message, 0);
   return 0;
 }
 

@@ -2,9 +2,9 @@
 
 #include <chrono>
 
-#include "deskora/engine/kavi_link.h"
 #include "deskora/model/console_state.h"
 #include "deskora/model/fader_law.h"
+#include "deskora/model/hardware_port.h"
 #include "deskora/model/le_bytes.h"
 #include "deskora/model/monitor.h"
 #include "deskora/model/page_access.h"
@@ -98,7 +98,7 @@ double SideRule(double g, int sx, int s0) {
   return g;
 }
 
-void Send(int byte) { OutDsp(byte & 0xFF); }
+void Send(int byte) { Hardware_Port().send_dsp(byte & 0xFF); }
 void SendCode(double gain) { Send(Gain_LinearToDspCode(gain)); }
 void SendSource(int column, int source, int code) {
   Send(kSourceCommand);

@@ -13,8 +13,7 @@
 #include "deskora/model/show_config.h"
 #include "deskora/model/system_config.h"
 #include "deskora/model/topology.h"
-#include "deskora/shell/message_boxes.h"
-#include "deskora/windows/text_entry.h"
+#include "deskora/model/operator.h"
 
 using dk::InRange;
 
@@ -92,12 +91,12 @@ int IoConfig_FindChannelByPatch(int group, int index, int what) {
 int Insert_Create(int table, int entry, int group, int index) {
   if (!ValidEntry(table, entry)) return 0;
   if (Topology_FirstFreeResource(Sel_GetPage(), 0) == kNone) {
-    MsgBox_Ok("Not enough free buses", 0);
+    Operator_Ok("Not enough free buses", 0);
     return 0;
   }
   std::string name = "INSERT";
   do {
-    if (Popup_EnterText("Enter insert name", name, 8, 1) != 1) return 1;
+    if (Operator_EnterText("Enter insert name", name, 8, 1) != 1) return 1;
   } while (name.empty());
   Insert_CreateNamed(table, entry, group, index, name);
   return 1;
@@ -188,9 +187,9 @@ InsertUse Insert_DescribeUse(int page, int group, int object, int table, int ent
 }
 
 void Insert_AskRemove(int page, int group, int object) {
-  if (Field(page, group, object, objfield::kInsertEntry) != kNone && MsgBox_OkCancel("Remove insert", 1) == 1)
+  if (Field(page, group, object, objfield::kInsertEntry) != kNone && Operator_OkCancel("Remove insert", 1) == 1)
     ReleaseInsert(page, group, object);
-  if (HasProcess(page, group, object) && MsgBox_OkCancel("Remove process", 1) == 1) {
+  if (HasProcess(page, group, object) && Operator_OkCancel("Remove process", 1) == 1) {
     SetField(page, group, object, objfield::kInternalProcess, kNone);
     SetField(page, group, object, objfield::kInsertOn, 0);
   }
@@ -202,7 +201,7 @@ int Insert_Assign(int page, int group, int object, int table, int entry, int ask
   if (user != kNone && !(user_group == group && user == object)) {
     if (ask != 0) {
       const InsertUse use = Insert_DescribeUse(page, user_group, user, table, entry);
-      if (MsgBox_OkCancel("Remove " + use.insert + " from channel " + use.strip, 1) != 1) return 0;
+      if (Operator_OkCancel("Remove " + use.insert + " from channel " + use.strip, 1) != 1) return 0;
     }
     // A box runs the main loop: the user is looked up again.
     const int again = Insert_FindUser(page, table, entry, &user_group);
@@ -211,7 +210,7 @@ int Insert_Assign(int page, int group, int object, int table, int entry, int ask
   if (ValidEntry(Field(page, group, object, objfield::kInsertTable), Field(page, group, object, objfield::kInsertEntry)))
     ReleaseInsert(page, group, object);
   if (group != objgroup::kProcObjects && HasProcess(page, group, object)) {
-    if (ask != 0 && MsgBox_OkCancel("Remove internal process", 1) != 1) return 0;
+    if (ask != 0 && Operator_OkCancel("Remove internal process", 1) != 1) return 0;
     SetField(page, group, object, objfield::kInternalProcess, kNone);
     SetField(page, group, object, objfield::kInsertOn, 0);
   }
@@ -230,17 +229,17 @@ int Insert_AssignInternalProcess(int page, int group, int object) {
     return InsertName(table, entry) + " used on page " + PageName(p);
   };
   if (pages.size() == 1) {
-    if (MsgBox_OkCancel("Remove insert " + use_line(pages[0]), 1) != 1) return 0;
+    if (Operator_OkCancel("Remove insert " + use_line(pages[0]), 1) != 1) return 0;
   } else if (pages.size() > 1) {
     std::vector<std::string> lines;
     for (const int p : pages) lines.push_back(use_line(p));
-    if (MsgBox_ListOkCancel(lines, 1) != 1) return 0;
+    if (Operator_ListOkCancel(lines, 1) != 1) return 0;
   }
   // The question ran the main loop: the pages are collected again.
   for (const int p : PagesWithInsert(group, object)) ReleaseInsert(p, group, object);
 
   if (HasProcess(page, group, object)) {
-    MsgBox_Ok("Internal process already used", 0);
+    Operator_Ok("Internal process already used", 0);
     return 0;
   }
   std::array<bool, kProcesses> taken{};
@@ -263,6 +262,6 @@ int Insert_AssignInternalProcess(int page, int group, int object) {
     ReleaseInsert(PageBuf_Live(), group, object);
     return 1;
   }
-  MsgBox_Ok("Not enough internal processout", 0);
+  Operator_Ok("Not enough internal processout", 0);
   return 0;
 }

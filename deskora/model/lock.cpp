@@ -14,7 +14,7 @@
 #include "deskora/model/selection.h"
 #include "deskora/model/sum_file.h"
 #include "deskora/model/system_info.h"
-#include "deskora/shell/message_boxes.h"
+#include "deskora/model/operator.h"
 #include "platform/sys/random.h"
 
 using namespace lockstate;
@@ -171,7 +171,7 @@ int Lock_IsSelectionLocked() {
 
 int Lock_CheckFile(const std::string& show) {
   if (Lock_GetFlag(1) != 0 && strcasecmp(show.c_str(), StartFileName().c_str()) == 0) {
-    MsgBox_Ok("File " + show + " is locked", 1);
+    Operator_Ok("File " + show + " is locked", 1);
     return 0;
   }
   return 1;
@@ -213,7 +213,7 @@ int Lock_Save(int root) {
     PageBuf_Export(payload.data() + kSize, PageBuf_LockCopy());
     ok = SumFile_Write(path, payload.data(), payload.size());
   }
-  if (ok == 0) MsgBox_Ok("Error saving lock file", 3);
+  if (ok == 0) Operator_Ok("Error saving lock file", 3);
   return ok;
 }
 

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "deskora/engine/midi.h"
 #include "deskora/model/console_state.h"
 #include "deskora/model/fader_law.h"
 #include "deskora/model/files.h"
+#include "deskora/model/hardware_port.h"
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_objects.h"
 #include "deskora/model/selection.h"
@@ -98,7 +98,7 @@ FaderStartEntry ParseStartLine(const std::string& line) {
 
 void SendStart(const FaderStartEntry& e) {
   for (int b : e.state == 0 ? e.note_on : e.note_off)
-    if (b != -1) Midi_WriteByte(b);
+    if (b != -1) Hardware_Port().midi_write_byte(b);
 }
 }  // namespace
 
@@ -154,9 +154,9 @@ void MidiMute_SendChanges(int force) {
     }
     if (force == 0 && muted == m.state) continue;
     m.state = muted;
-    Midi_WriteByte(0xB0 + channel - 1);
-    Midi_WriteByte(e);
-    Midi_WriteByte(muted == 0 ? 127 : 0);
+    Hardware_Port().midi_write_byte(0xB0 + channel - 1);
+    Hardware_Port().midi_write_byte(e);
+    Hardware_Port().midi_write_byte(muted == 0 ? 127 : 0);
   }
 }
 

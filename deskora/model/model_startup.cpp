@@ -5,7 +5,7 @@
 #include "deskora/model/last_cfg.h"
 #include "deskora/model/midi_mutes.h"
 #include "deskora/model/page_buffers.h"
-#include "deskora/shell/message_boxes.h"
+#include "deskora/model/operator.h"
 
 namespace {
 bool (*g_allocation_hook)(std::size_t) = nullptr;
@@ -29,6 +29,6 @@ void Model_Shutdown() {
 }
 
 void Fatal_OutOfMemory() {
-  MsgBox_Ok("Memory Allocation Error", 3);
+  Operator_Ok("Memory Allocation Error", 3);
   std::exit(1);
 }

@@ -4,24 +4,16 @@
 #include <chrono>
 #include <string_view>
 
-#include "deskora/engine/boards.h"
-#include "deskora/engine/desk_input.h"
-#include "deskora/engine/desk_output.h"
-#include "deskora/engine/hw_sync.h"
-#include "deskora/engine/input_event.h"
 #include "deskora/model/console_state.h"
+#include "deskora/model/hardware_port.h"
+#include "deskora/model/operator.h"
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_objects.h"
+#include "deskora/model/screen_port.h"
 #include "deskora/model/selection.h"
 #include "deskora/model/show_config.h"
 #include "deskora/model/system_config.h"
 #include "deskora/model/topology.h"
-#include "deskora/shell/draw.h"
-#include "deskora/shell/message_boxes.h"
-#include "deskora/shell/popups.h"
-#include "deskora/shell/screens.h"
-#include "deskora/shell/strips.h"
-#include "deskora/shell/widgets.h"
 #include "platform/sys/clock.h"
 
 namespace {
@@ -305,7 +297,7 @@ void Monitor_ValidateCues() {
   }
   SetKey(StateKey::InputCued, input_cued ? 1 : 0);
   SetKey(StateKey::MixCued, output_cued ? 1 : 0);
-  Strip_UpdateCueSource();
+  Screen_Port().update_cue_source();
 
   bool any_cue = false;
   for (int b = 0; b < kBusRecords && !any_cue; ++b) any_cue = Cue(kClassBus, b) != 0;
@@ -315,7 +307,7 @@ void Monitor_ValidateCues() {
     g_state.selected_source = {kNone, kNone, kNone};
 
   const auto& src = g_state.selected_source;
-  Dsp_SetSourcePair(KeyAt(StateKey::ObjectSource, src[0], src[1]), KeyAt(StateKey::ObjectSource, src[0], src[2]));
+  Hardware_Port().set_source_pair(KeyAt(StateKey::ObjectSource, src[0], src[1]), KeyAt(StateKey::ObjectSource, src[0], src[2]));
 
   if (!Monitor_IsSoloInPlace()) {
     const int priority = Key(StateKey::MonitorPriority);
@@ -329,8 +321,8 @@ void Monitor_ValidateCues() {
 void Monitor_SwitchSource(int n) {
   const int before = Key(StateKey::MonitorLevel);
   SetKey(StateKey::MonitorSelection, Key(StateKey::MonitorSelection) == n ? 3 : n);
-  Desk_UpdatePageLeds();
-  Desk_SendLeds();
+  Hardware_Port().update_page_leds();
+  Hardware_Port().send_leds();
 
   const int page = Page();
   const int selection = Key(StateKey::MonitorSelection);
@@ -347,31 +339,31 @@ void Monitor_SwitchSource(int n) {
   for (int c = 0; c < kOutputs; ++c) {
     if (Page_Get(page, PageSection::ProcChannels, c, PageField::Engine) != kNone &&
         Page_Get(page, PageSection::ProcChannels, c, PageField::Mute) == 1)
-      Dsp_SendOutputPatch(c);
+      Hardware_Port().send_output_patch(c);
   }
 
   // A rising level reaches the outputs after the switch has settled, a falling one before.
   const int after = Key(StateKey::MonitorLevel);
   constexpr auto kSettle = std::chrono::milliseconds(100);
   if (before < after) plat::sys::Sleep(kSettle);
-  HwSync_SendBusOutputs();
+  Hardware_Port().send_bus_outputs();
   if (after < before) plat::sys::Sleep(kSettle);
-  Desk_RequestFullRefresh();
+  Hardware_Port().request_full_refresh();
 }
 
 void Monitor_TogglePflAfl() {
-  Desk_FlashLed(31);
+  Hardware_Port().flash_led(31);
   SetKey(StateKey::PflAfl, Key(StateKey::PflAfl) == 0 ? 1 : 0);
 }
 
 void Monitor_CycleMode() {
-  Desk_FlashLed(32);
+  Hardware_Port().flash_led(32);
   switch (Key(StateKey::MonitorMode)) {
     case 0:
       SetKey(StateKey::MonitorMode, 1);
       break;
     case 1:
-      if (MsgBox_OkCancel("Switch APL mode and clear all cue", 1) != 1) {
+      if (Operator_OkCancel("Switch APL mode and clear all cue", 1) != 1) {
         SetKey(StateKey::MonitorMode, 0);
         break;
       }
@@ -379,7 +371,7 @@ void Monitor_CycleMode() {
       SetKey(StateKey::MonitorMode, 2);
       Monitor_ToggleCue(kNone);
       if (Key(StateKey::MonoMonitoring) != 0) {
-        MsgBox_Ok("Mono monitoring for outputs impossible in this mode", 0);
+        Operator_Ok("Mono monitoring for outputs impossible in this mode", 0);
         SetKey(StateKey::MonoMonitoring, 0);
       }
       break;
@@ -393,11 +385,11 @@ void Monitor_AdjustLevelFromEvent() {
   // A MONITOR fader sets the level itself.
   if (AnyStripOfKind(Page(), stripkind::kMonitor, 82)) return;
   const StateKey key = Key(StateKey::MonitorSelection) == 3 ? StateKey::MonitorLevelNone : StateKey::MonitorLevel;
-  SetKey(key, std::clamp(Key(key) + InputEvent_GetValue2(), 0, 127));
+  SetKey(key, std::clamp(Key(key) + Hardware_Port().input_event_value2(), 0, 127));
 }
 
 void Monitor_ClearCueKey() {
-  Desk_FlashLed(35);
+  Hardware_Port().flash_led(35);
   Monitor_ClearAllCues();
   Monitor_ToggleCue(kNone);
 }
@@ -448,124 +440,5 @@ void Monitor_OnSoloKeyChanged(int s, int value, int which) {
   }
 }
 
-// ---- The mix screen's buttons ----
-
-namespace {
-
-constexpr int kLabelFont = 1;
-constexpr int kLabelColour = 25;   // on the popup's light page
-constexpr int kButtonColour = 226; // on the mix screen's dark panel
-constexpr int kButtonType = 180;
-
-std::string_view ModeName(int mode) {
-  static constexpr std::string_view kNames[] = {"PFL", "AFL", "APL"};
-  return mode >= 0 && mode <= 2 ? kNames[mode] : std::string_view{};
-}
-
-// A panel box lit by `lit`, its label centred on the box.
-void DrawMonitorButton(int y1, int y2, int lit, std::string_view label) {
-  Draw_PanelBox(641, y1, 701, y2, lit, kButtonType);
-  Draw_Text(647 + 25, y1 + 5, kAlignCentreX, kLabelFont, kButtonColour, kTransparent, label);
-}
-
-}  // namespace
-
-void Monitor_DrawPflAflButton() {
-  DrawMonitorButton(84, 121, Key(StateKey::InputCued), ModeName(Key(StateKey::PflAfl) != 0 ? 1 : 0));
-}
-
-void Monitor_DrawModeButton() { DrawMonitorButton(123, 160, Key(StateKey::MixCued), ModeName(Key(StateKey::MonitorMode))); }
-
-// ---- The MONITORING popup ----
-
-namespace {
-
-constexpr int kTitleFont = 129;  // font 1, bold
-constexpr int kCloseEvent = 206;
-// Rows 70 pixels apart from 40, their check boxes 17 pixels below the title.
-enum Row { kPriority, kMono, kHeadphone, kOutputSelect, kSoloRow, kSoloInPlaceRow, kRows };
-constexpr std::string_view kRowTitles[kRows] = {"PRIORITY", "MONO", "HEADPHONE", "ON OUTPUT SELECT", "SOLO",
-                                                "SOLO IN PLACE"};
-constexpr int kColumns[] = {30, 110, 190};
-int RowY(Row row) { return 40 + 70 * row; }
-int BoxY(Row row) { return RowY(row) + 17; }
-
-int g_solo_seen = -1;  // key 5 at the popup's last pass
-
-void DrawPopupPage() {
-  Popup_DrawMessage(kPopupMonitoring, "");
-  for (int row = 0; row < kRows; ++row)
-    Draw_Text(20, RowY(Row(row)), kAlignLeft, kTitleFont, kLabelColour, kTransparent, kRowTitles[row]);
-  Button_InvalidateAll();
-  CheckBox_InvalidateAll();
-  g_solo_seen = Key(StateKey::Solo);
-}
-
-bool Box(int slot, Row row, int column, bool on, std::string_view text) {
-  return CheckBox_Run(slot, kColumns[column], BoxY(row), on ? 1 : 0, text, kLabelFont, 0, 0, 0) != 0;
-}
-
-void Toggle(StateKey key) { SetKey(key, Key(key) == 0 ? 1 : 0); }
-
-void ToggleMono() {
-  if (Key(StateKey::MonoMonitoring) != 0) {
-    SetKey(StateKey::MonoMonitoring, 0);
-  } else if (Key(StateKey::MonitorMode) == 2) {
-    MsgBox_Ok("Mono monitoring for outputs impossible in APL mode", 0);
-  } else {
-    SetKey(StateKey::MonoMonitoring, 1);
-  }
-}
-
-void ToggleSoloInPlaceMode() {
-  if (g_state.solo_in_place != 0) {
-    g_state.solo_in_place = 0;
-    return;
-  }
-  if (MsgBox_OkCancel("Solo in place ON ", 1) != 1) return;
-  g_state.solo_in_place = 1;
-  Monitor_ClearAllCues();
-  Desk_ClearFaderKeyFlags();
-}
-
-}  // namespace
-
-void PopupMonitoring_Open() { DrawPopupPage(); }
-
-void PopupMonitoring_Run() {
-  if (Key(StateKey::Solo) != g_solo_seen) DrawPopupPage();
-  const int priority = Key(StateKey::MonitorPriority);
-  if (Box(0, kPriority, 0, priority == 0, "Input")) SetKey(StateKey::MonitorPriority, priority == 0 ? 2 : 0);
-  if (Box(1, kPriority, 1, priority == 1, "Output")) SetKey(StateKey::MonitorPriority, priority == 1 ? 2 : 1);
-  if (Box(2, kPriority, 2, Key(StateKey::MasterIfNoCue) != 0, "Master if no cue")) {
-    Toggle(StateKey::MasterIfNoCue);
-    Monitor_ToggleCue(kNone);
-  }
-  if (Box(3, kMono, 0, Key(StateKey::MonoMonitoring) != 0, "On")) ToggleMono();
-  if (Box(4, kHeadphone, 0, Key(StateKey::HeadphoneSource) == 1, "Select")) SetKey(StateKey::HeadphoneSource, 1);
-  if (Box(5, kHeadphone, 1, Key(StateKey::HeadphoneSource) == 0, "Cue")) SetKey(StateKey::HeadphoneSource, 0);
-  if (Box(6, kOutputSelect, 0, Key(StateKey::SendInputToMonitoring) != 0, "Send input to monitoring"))
-    Toggle(StateKey::SendInputToMonitoring);
-  if (Button_Run(1, 260, BoxY(kOutputSelect) - 4, 60, 20, 0, "GRID", 0, 0, 0)) {
-    Popup_ClearStack();
-    Popup_Close();
-    Screen_Request(kScreenLinkMonitor);
-    return;
-  }
-  if (Box(7, kSoloRow, 0, Key(StateKey::Solo) != 0, "On")) {
-    Toggle(StateKey::Solo);
-    Monitor_ClearAllCues();
-  }
-  if (Box(8, kSoloRow, 1, Key(StateKey::SoloFollowSelect) != 0, "Follow select")) Toggle(StateKey::SoloFollowSelect);
-  if (Box(9, kSoloInPlaceRow, 0, g_state.solo_in_place != 0, "On")) ToggleSoloInPlaceMode();
-
-  const int answer = Popup_ButtonRow(1);
-  if (answer == 1 || answer == 2 || InputEvent_GetCode() == kCloseEvent) Popup_Close();
-}
-
-void PopupMonitoring_Close() {
-  // Leaving solo in place changes what the mix screen's strips show.
-  if (Screen_IsCurrent(kScreenMix) && g_state.solo_in_place_at_close != 0 && g_state.solo_in_place == 0)
-    Screen_ForceReenter();
-  g_state.solo_in_place_at_close = g_state.solo_in_place;
-}
+void Monitor_SetSoloInPlace(bool on) { g_state.solo_in_place = on ? 1 : 0; }
+void Monitor_RememberSoloInPlaceAtClose() { g_state.solo_in_place_at_close = g_state.solo_in_place; }

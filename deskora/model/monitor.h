@@ -1,7 +1,8 @@
 #pragma once
 // Monitoring: which strips, buses and mixes are cued or soloed and how cues exclude one
 // another, the monitor selection and its level, solo in place, the MONITORING popup and
-// the mix screen's two monitoring buttons. GUI thread only.
+// the mix screen's two monitoring buttons (drawn by deskora/shell/monitor_popup.h). GUI
+// thread only.
 //
 // Cue and solo flags, the selection and the options live in the console state (keys 0..10,
 // 26, 42..48, 62..65, 80). Objects are addressed by class: 0 strips (84), 1 buses (105),
@@ -63,11 +64,6 @@ void Monitor_ToggleSoloInPlace(int strip);
 void Monitor_OnSoloKeyChanged(int strip, int value, int which);
 void Monitor_OnCueKeyChanged(int object_class, int count, int index, int value, int which);
 
-// The mix screen's PFL/AFL and mode buttons, lit while an input or an output is cued.
-void Monitor_DrawPflAflButton();
-void Monitor_DrawModeButton();
-
-// Popup type 12, "MONITORING": drawn on the current target (the popup form's picture).
-void PopupMonitoring_Open();
-void PopupMonitoring_Run();
-void PopupMonitoring_Close();
+// The MONITORING popup's solo-in-place switch, and what it remembers when it closes.
+void Monitor_SetSoloInPlace(bool on);
+void Monitor_RememberSoloInPlaceAtClose();

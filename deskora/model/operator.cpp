@@ -4,6 +4,9 @@
 
 namespace {
 const OperatorBoxes* g_boxes = nullptr;
+OperatorTextEntry g_text_entry = nullptr;
+OperatorPartsBox g_no_parts_box;
+OperatorPartsBox* g_parts_box = nullptr;
 
 int Unanswered(const std::string& text) {
   std::fprintf(stderr, "deskora: %s\n", text.c_str());
@@ -38,3 +41,11 @@ int Operator_ListOkCancel(const std::vector<std::string>& lines, int icon) {
   for (const auto& line : lines) Unanswered(line);
   return 0;
 }
+
+void Operator_SetTextEntry(OperatorTextEntry entry) { g_text_entry = entry; }
+int Operator_EnterText(const std::string& caption, std::string& text, int max_length, int enabled) {
+  return g_text_entry ? g_text_entry(caption, text, max_length, enabled) : Unanswered(caption);
+}
+
+void Operator_SetPartsBox(OperatorPartsBox* box) { g_parts_box = box; }
+OperatorPartsBox& Operator_PartsBox() { return g_parts_box ? *g_parts_box : g_no_parts_box; }

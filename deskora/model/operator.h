@@ -9,6 +9,13 @@
 #include <string>
 #include <vector>
 
+// Icons of the message boxes: 0 warning, 1 question, 2 information, 3 error, 255 none.
+inline constexpr int kMsgIconWarning = 0;
+inline constexpr int kMsgIconQuestion = 1;
+inline constexpr int kMsgIconInformation = 2;
+inline constexpr int kMsgIconError = 3;
+inline constexpr int kMsgIconNone = 255;
+
 struct OperatorBoxes {
   int (*ok)(const std::string& text, int icon);
   int (*ok_cancel)(const std::string& text, int icon);
@@ -30,6 +37,32 @@ int Operator_Wait(const std::string& text, int icon, int state);
 int Operator_Flash(const std::string& text, int icon, int lamp);
 int Operator_Progress(const std::string& text, int icon, int value);
 int Operator_ListOkCancel(const std::vector<std::string>& lines, int icon);
+
+// A line of text asked of the operator (the text-entry popup): 1 when confirmed with OK,
+// `text` then holds the answer; 0 and `text` unchanged otherwise.
+using OperatorTextEntry = int (*)(const std::string& caption, std::string& text, int max_length, int enabled);
+void Operator_SetTextEntry(OperatorTextEntry entry);
+int Operator_EnterText(const std::string& caption, std::string& text, int max_length, int enabled);
+
+// The box that asks which parts of a unit's stored defaults to load: Labels, Gain and
+// Patch (the flags of deskora/model/unit_defaults.h; Patch counts only while enabled). A
+// loader sets the box up, asks, and reads the ticked parts; Reset enables Patch and Gain
+// again. Without an installed box nothing is ticked and every question is cancelled.
+class OperatorPartsBox {
+ public:
+  virtual ~OperatorPartsBox() = default;
+  virtual void SetTitle(const std::string&) {}
+  virtual void SetGainCaption(const std::string&) {}
+  virtual void EnablePatch(bool) {}
+  virtual void EnableGain(bool) {}
+  // True when answered with OK.
+  virtual bool Ask() { return false; }
+  virtual int Chosen() { return 0; }
+  virtual void Reset() {}
+};
+// Installs (or, with null, removes) the box; the caller keeps it alive.
+void Operator_SetPartsBox(OperatorPartsBox* box);
+OperatorPartsBox& Operator_PartsBox();
 
 // A message with an OK button.
 inline void Operator_Tell(const std::string& text, int icon) { Operator_Ok(text, icon); }

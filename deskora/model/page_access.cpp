@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "deskora/engine/desk_input.h"
 #include "deskora/model/console_state.h"
 #include "deskora/model/crossfade.h"
+#include "deskora/model/hardware_port.h"
 #include "deskora/model/io_names.h"
 #include "deskora/model/le_bytes.h"
 #include "deskora/model/lock.h"
@@ -325,7 +325,7 @@ bool CarryOf(AccessMode mode, PageField field, int sub2, int value, const Answer
 
 void PropagateChannels(AccessMode mode, int page, PageSection section, int index, PageField field, int sub1,
                        int sub2, int value, const Answer& old, const Answer& now) {
-  if (mode == AccessMode::Get || Desk_IsFaderGrabActive()) return;
+  if (mode == AccessMode::Get || Hardware_Port().is_fader_grab_active()) return;
   const bool io = section == PageSection::IoChannels;
   const int cls = io ? IoLinkClass(field) : ProcLinkClass(field);
   if (cls < 0) return;
@@ -363,7 +363,7 @@ Answer ProcObject(int page, AccessMode mode, uint8_t* block, PageSection section
                   int sub1, int sub2, int value) {
   const Answer old = ProcessFields(AccessMode::Get, block, field, sub1, sub2, 0);
   const Answer now = ProcessFields(mode, block, field, sub1, sub2, value);
-  if (mode == AccessMode::Get || Desk_IsFaderGrabActive()) return now;
+  if (mode == AccessMode::Get || Hardware_Port().is_fader_grab_active()) return now;
   const int cls = ObjectLinkClass(field);
   if (cls < 0) return now;
   Carry carry;

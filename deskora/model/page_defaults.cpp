@@ -12,11 +12,11 @@
 #include "deskora/model/page_buffers.h"
 #include "deskora/model/page_copy.h"
 #include "deskora/model/page_objects.h"
+#include "deskora/model/screen_port.h"
 #include "deskora/model/selection.h"
 #include "deskora/model/show_config.h"
 #include "deskora/model/timecode.h"
 #include "deskora/model/topology.h"
-#include "deskora/shell/screens.h"
 
 namespace {
 
@@ -300,8 +300,8 @@ void PageInit_ResetPage(int page, const std::string& name) {
   for (int n = 0; n < page::kMixCount; ++n) PageInit_MixDefaults(page, n);
   for (int n = 0; n < page::kMixCount; ++n) PageInit_MixProcessDefaults(page, n);
 
-  if (!GroupConfigured(page) && !Screen_IsCurrent(kScreenNone)) {
-    if (g_screen_holds == 0) Screen_Request(kScreenBuilder);
+  if (!GroupConfigured(page) && !Screen_Port().is_current(kScreenNone)) {
+    if (g_screen_holds == 0) Screen_Port().request(kScreenBuilder);
     // Through the same entry that the owners are read from.
     for (int line = 0; line < kDelayLines; ++line) {
       PageObj_Set(page, objgroup::kDelayLines, line, kLineOwnerIndex, kNone);

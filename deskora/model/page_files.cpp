@@ -2,21 +2,20 @@
 
 #include <memory>
 
-#include "deskora/engine/hw_sync.h"
 #include "deskora/model/console_state.h"
 #include "deskora/model/file_io.h"
 #include "deskora/model/files.h"
+#include "deskora/model/hardware_port.h"
 #include "deskora/model/lock.h"
 #include "deskora/model/model_startup.h"
+#include "deskora/model/operator.h"
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_buffers.h"
 #include "deskora/model/page_defaults.h"
+#include "deskora/model/screen_port.h"
 #include "deskora/model/selection.h"
 #include "deskora/model/show_file.h"
 #include "deskora/model/sum_file.h"
-#include "deskora/shell/message_boxes.h"
-#include "deskora/shell/screens.h"
-#include "deskora/windows/playlist.h"
 #include "platform/sys/files.h"
 
 namespace {
@@ -122,9 +121,9 @@ int PageFile_Load(int page, int root, const std::string& show, const std::string
       PageBuf_Recall(PageBuf_Live(), page);
       ResetOrphanObjects(page);
       SetModified(page, 0);
-      HwSync_RequestCheck();
-      if (!Screen_IsCurrent(kScreenBuilder) && !Screen_IsCurrent(kScreenEdit) && !g_suppress_refresh)
-        Screen_RefreshAfterPageChange();
+      Hardware_Port().request_check();
+      if (!Screen_Port().is_current(kScreenBuilder) && !Screen_Port().is_current(kScreenEdit) && !g_suppress_refresh)
+        Screen_Port().refresh_after_page_change();
     } else if (read == PageRead::Damaged) {
       // Present but short, damaged or unnamable: the page keeps its defaults, unmodified, so
       // that no save replaces the file with them; the caller learns it was not taken.
@@ -146,7 +145,7 @@ bool PageFile_CanLoad(int root, const std::string& show, const std::string& name
 void PageFile_Delete(const std::string& show, const std::string& name) {
   const std::string path = PagePath(kRootProgram, show, name, Files_ExtensionOfType(kFileTypePage));
   if (!path.empty()) (void)plat::sys::RemoveFile(path);
-  Util_Beep();
+  Screen_Port().beep();
 }
 
 bool PageFile_Exists(const std::string& show, const std::string& name) {
@@ -155,10 +154,10 @@ bool PageFile_Exists(const std::string& show, const std::string& name) {
 }
 
 void PageFile_SaveCurrent(const std::string& name) {
-  MsgBox_Flash("PAGE SAVING..", 2, 4);
+  Operator_Flash("PAGE SAVING..", 2, 4);
   Show_SaveState(kRootProgram);
   PageFile_Save(Sel_GetPage(), kRootProgram, State_GetName(StateKey::ShowName, 0), name);
-  Playlist_Refresh();
+  Screen_Port().playlist_refresh();
 }
 
 void PageFile_SuppressNextRefresh() { g_suppress_refresh = true; }

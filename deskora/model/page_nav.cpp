@@ -2,18 +2,16 @@
 
 #include <string>
 
-#include "deskora/engine/boards.h"
-#include "deskora/engine/desk_output.h"
-#include "deskora/engine/kavi_link.h"
 #include "deskora/model/console_state.h"
 #include "deskora/model/crossfade.h"
 #include "deskora/model/files.h"
+#include "deskora/model/hardware_port.h"
+#include "deskora/model/operator.h"
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_files.h"
+#include "deskora/model/screen_port.h"
 #include "deskora/model/selection.h"
 #include "deskora/model/system_config.h"
-#include "deskora/shell/message_boxes.h"
-#include "deskora/windows/playlist.h"
 
 namespace {
 
@@ -24,14 +22,14 @@ constexpr int kQuestionIcon = 1;
 int PageCount() { return State_Get(StateKey::PageCount); }
 
 void LeavePreviewForm() {
-  if (Playlist_GetPreviewForm() != nullptr) Page_TogglePreview();
+  if (Screen_Port().preview_showing()) Page_TogglePreview();
 }
 
 // Whether a page change may go ahead: asks when asked to and the setup wants it. The
 // question runs the main loop, so callers read the page again afterwards.
 bool Confirmed(int ask, const char* question) {
   if (ask == 0 || SysCfg_Get(6) == 0) return true;
-  return MsgBox_OkCancel(question, kQuestionIcon) == 1;
+  return Operator_OkCancel(question, kQuestionIcon) == 1;
 }
 
 }  // namespace
@@ -49,7 +47,7 @@ void Page_GotoNext(int ask, int allow_fade) {
   if (!Confirmed(ask, "Goto page next")) return;
   const int now = Sel_GetPage();
   if (now >= PageCount() - 1) return;
-  Desk_FlashLed(kLedNext);
+  Hardware_Port().flash_led(kLedNext);
   Sel_GotoPage(now + 1);
 }
 
@@ -59,19 +57,19 @@ void Page_GotoPrevious(int ask) {
   if (!Confirmed(ask, "Goto page previous")) return;
   const int now = Sel_GetPage();
   if (now <= 0) return;
-  Desk_FlashLed(kLedPrevious);
+  Hardware_Port().flash_led(kLedPrevious);
   Sel_GotoPage(now - 1);
 }
 
 void Page_TogglePreview() {
-  if (status_kavi() == kKaviOffLine) {
-    status_kavi_put(kKaviInit);
-    KaviLink_Watchdog();
-    Boards_ReadConfiguration();
+  if (Hardware_Port().link_status() == kKaviOffLine) {
+    Hardware_Port().set_link_status(kKaviInit);
+    Hardware_Port().link_watchdog();
+    Hardware_Port().read_board_configuration();
     Sel_GotoPage(Sel_GetPreviewPage());
-    Playlist_SetPreviewForm(nullptr);
+    Screen_Port().forget_preview();
   } else {
-    status_kavi_put(kKaviOffLine);
+    Hardware_Port().set_link_status(kKaviOffLine);
     Sel_SetPreviewPage(Sel_GetPage());
   }
 }
@@ -79,7 +77,7 @@ void Page_TogglePreview() {
 void PageFile_AskSave(int page) {
   if (Page_Get(page, PageSection::Header, 0, PageField::Modified) == 0) return;
   const std::string name = Page_GetText(page, PageSection::Header, 0, PageField::PageName);
-  if (MsgBox_OkCancel("save " + name, kQuestionIcon) != 1) return;
+  if (Operator_OkCancel("save " + name, kQuestionIcon) != 1) return;
   PageFile_Save(page, kRootProgram, State_GetName(StateKey::ShowName, 0),
                 Page_GetText(page, PageSection::Header, 0, PageField::PageName));
 }

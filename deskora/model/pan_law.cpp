@@ -18,7 +18,7 @@
 #include "deskora/model/selection.h"
 #include "deskora/model/system_config.h"
 #include "deskora/model/topology.h"
-#include "deskora/shell/message_boxes.h"
+#include "deskora/model/operator.h"
 
 using dk::InRange;
 
@@ -311,7 +311,7 @@ void Pan_TogglePanMode(int t) {
   int b = t;
   if (ClassOf(page, b) < ClassOf(page, a)) std::swap(a, b);
   if (Topology_StripObject(page, a) == kNone || ClassOf(page, a) == ClassOf(page, b) || ClassOf(page, b) > 2) {
-    MsgBox_Flash("THIS PAN IS NOT AVAILABLE", kMsgIconNone, 43);
+    Operator_Flash("THIS PAN IS NOT AVAILABLE", kMsgIconNone, 43);
     return;
   }
   if (ClassOf(page, b) == 2) b = kNoStrip;
@@ -322,7 +322,7 @@ void Pan_TogglePanMode(int t) {
     const bool shown_mix = Topology_Query(page, t, stripq::kActsOnMix) == 1 && t == State_Get(StateKey::PanStripA);
     if (shown_input || shown_mix) {
       if (b == kNoStrip || Pan_GetParamSub() == 15) {
-        MsgBox_Flash("YOU CAN'T TOGGLE THIS PAN", kMsgIconNone, 43);
+        Operator_Flash("YOU CAN'T TOGGLE THIS PAN", kMsgIconNone, 43);
       } else {
         // The flag of the object the panel shows: a bus, or a mix for a mix strip's pan.
         const int type = Pan_GetSourceType();

@@ -3,21 +3,20 @@
 #include <algorithm>
 #include <string>
 
-#include "deskora/engine/boards.h"
 #include "deskora/model/console_state.h"
+#include "deskora/model/hardware_port.h"
 #include "deskora/model/inserts.h"
+#include "deskora/model/operator.h"
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_buffers.h"
 #include "deskora/model/page_copy.h"
 #include "deskora/model/page_defaults.h"
 #include "deskora/model/page_objects.h"
+#include "deskora/model/screen_port.h"
 #include "deskora/model/selection.h"
 #include "deskora/model/show_config.h"
 #include "deskora/model/system_config.h"
 #include "deskora/model/topology.h"
-#include "deskora/shell/message_boxes.h"
-#include "deskora/shell/routing_grid.h"
-#include "deskora/windows/patch_window.h"
 
 namespace {
 
@@ -66,7 +65,7 @@ void RemoveBus(int strip) {
   const int bus = Topology_FindObject(Sel_GetPage(), key.owner, key.side);
   if (bus == kNone) return;
   const bool per_group = State_GetAt(StateKey::BusFlag, bus, 0, 0) != 0;
-  if (MsgBox_OkCancel(per_group ? "Remove processing and patch in this group page"
+  if (Operator_OkCancel(per_group ? "Remove processing and patch in this group page"
                                 : "Remove processing and patch in all pages",
                       1) != 1)
     return;
@@ -87,12 +86,12 @@ bool ReleaseOldProcessing(int strip, int side) {
   if (side == kNone && Topology_StripObject(page, strip) != kNone) {
     const char* question = FaderFree(strip) != 0 ? "Remove processing and patch in this group page"
                                                  : "Remove processing and patch in all pages";
-    if (MsgBox_OkCancel(question, 1) != 1) return false;
+    if (Operator_OkCancel(question, 1) != 1) return false;
   }
   if (side == kNone)
-    Patch_ReleaseGroupProcessing(strip);
+    Screen_Port().release_group_processing(strip);
   else
-    Patch_ReleaseStripProcessing(strip);
+    Screen_Port().release_strip_processing(strip);
   return true;
 }
 
@@ -100,7 +99,7 @@ int NewBus(int owner, int side) {
   const int page = Sel_GetPage();
   const int bus = Topology_FreeBus(page, 0);
   if (bus == kNone || Topology_CountBuses(page) >= kMaxBuses) {
-    MsgBox_Ok("NOT ENOUGH PROCESSING", 0);
+    Operator_Ok("NOT ENOUGH PROCESSING", 0);
     return kNone;
   }
   State_SetAt(StateKey::BusFlag, bus, 0, 0, FaderFree(owner));
@@ -111,7 +110,7 @@ int NewBus(int owner, int side) {
 }
 
 void AfterBusChange(int owner) {
-  Grid_RequestFullRedraw();
+  Screen_Port().redraw_routing_grid();
   PageInit_CentreSendPansAllPages(owner);
 }
 
@@ -145,7 +144,7 @@ int Patch_SetItem(int group, int index, int kind, int patch, int flag, int mode)
 int Patch_ToggleStripBus(int strip) {
   const ObjectKey key = KeyOf(Sel_GetPage(), strip);
   if (key.side != kNone && FaderFree(strip) != FaderFree(key.owner)) {
-    MsgBox_Ok("Fader free error", 0);
+    Operator_Ok("Fader free error", 0);
     return kNone;
   }
   int result = kNone;
@@ -208,7 +207,7 @@ int Patch_AssignBus(int strip, int group, int index, int stereo, int flag, int m
   const bool monitor_owner = Query(page, controlled, stripq::kKind) == stripkind::kMonitor;
   // Outputs on a distant analog board draw on the second set of bus resources.
   const int set = State_GetAt(StateKey::BoardTable, c / 8, 1, 0) == 2 ? 1 : 0;
-  const int capacity = set == 1 ? 64 - Boards_GetIoCount() : SysCfg_Get(16);
+  const int capacity = set == 1 ? 64 - Hardware_Port().io_count() : SysCfg_Get(16);
 
   const ObjectKey key = KeyOf(page, strip);
   int m = Topology_FindObject(page, controlled, key.side);
@@ -219,11 +218,11 @@ int Patch_AssignBus(int strip, int group, int index, int stereo, int flag, int m
     }
     if (stereo != 0 && m >= 48) m = kNone;
     if (State_Get(StateKey::MonitorSelection) == kNoMonitorCircuit) {
-      MsgBox_Ok("no monitor circuit selected", 0);
+      Operator_Ok("no monitor circuit selected", 0);
       m = kNone;
     }
   } else if (m == kNone && stereo == 0) {
-    MsgBox_Ok(key.side == kNone ? "mix is stereo" : "mix is mono", 0);
+    Operator_Ok(key.side == kNone ? "mix is stereo" : "mix is mono", 0);
   }
   if (m == kNone) return 0;
 
@@ -234,8 +233,8 @@ int Patch_AssignBus(int strip, int group, int index, int stereo, int flag, int m
   }
 
   const std::string name = PageObj_GetText(-2, group, index, objfield::kShortName);
-  if (Patch_ConfirmDeleteInsert(group, index, name) != 1) return 0;
-  if (Patch_ConfirmReplaceInput(group, index, name) != 1) return 0;
+  if (Screen_Port().confirm_delete_insert(group, index, name) != 1) return 0;
+  if (Screen_Port().confirm_replace_input(group, index, name) != 1) return 0;
   // The questions ran the main loop: what the output carries is read again.
   page = Sel_GetPage();
   const int cur = Topology_MixOfProcChannel(page, c);
@@ -252,7 +251,7 @@ int Patch_AssignBus(int strip, int group, int index, int stereo, int flag, int m
              !(monitor_owner && State_Get(StateKey::MonitorSelection) == kNoMonitorCircuit && stereo == 0)) {
     const bool needs_resource = c < 64 && Page_Get(page, PageSection::Mixes, m, PageField::Resource, set) == kNone;
     if (needs_resource && Topology_CountMixResources(page, set) >= capacity) {
-      MsgBox_Ok("NOT ENOUGH BUS", 0);
+      Operator_Ok("NOT ENOUGH BUS", 0);
       return 0;
     }
     Page_Set(page, PageSection::ProcChannels, c, PageField::Patch, 0, 0, flag == kNone ? kNone : m);
@@ -264,6 +263,6 @@ int Patch_AssignBus(int strip, int group, int index, int stereo, int flag, int m
       Page_Set(page, PageSection::ProcChannels, c, PageField::Engine, 0, 0, State_Get(StateKey::MonitorSelection));
   }
   SetChannel(group, index, objfield::kPatchFlag, flag);
-  if (cur != kNone && cur != m) Patch_RecheckMixBuses(cur);
+  if (cur != kNone && cur != m) Screen_Port().recheck_mix_buses(cur);
   return 1;
 }

@@ -10,13 +10,13 @@
 #include "deskora/model/files.h"
 #include "deskora/model/io_names.h"
 #include "deskora/model/le_bytes.h"
+#include "deskora/model/operator.h"
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_copy.h"
+#include "deskora/model/screen_port.h"
 #include "deskora/model/selection.h"
 #include "deskora/model/show_config.h"
 #include "deskora/model/topology.h"
-#include "deskora/shell/message_boxes.h"
-#include "deskora/shell/screens.h"
 
 using namespace dk;
 using namespace proclib;
@@ -269,7 +269,7 @@ int ProcLib_Save(const std::string& path) {
 // ---- Banks and presets ----
 
 int ProcLib_CurrentBank() {
-  if (Screen_IsCurrent(kScreenKavi)) return kOutputBank;
+  if (Screen_Port().is_current(kScreenKavi)) return kOutputBank;
   const int strip = State_Get(StateKey::CurrentStrip);
   return Topology_Query(Sel_GetPage(), strip, stripq::kActsOnMix) == 1 ? kOutputBank : kInputBank;
 }

@@ -135,9 +135,6 @@ int ProcLib_CurrentPreset(int bank);
 // Empty for a bank above 1 or a preset outside 0..255.
 std::string ProcLib_PresetName(int bank, int preset);
 
-// Asks for a name and stores the selected channel's processing as a new or overwritten
-// preset of the current bank.
-void ProcLib_StorePreset();
 // The selected channel's processing into preset (bank below 2, preset below 256); preset 0
 // keeps its name.
 void ProcLib_StoreInto(int bank, int preset, const std::string& name);
@@ -154,16 +151,6 @@ void ProcLib_DeleteAt(int bank, int preset);
 void ProcLib_ReadDynamics(int page, int section, int index, int field, std::uint8_t* six);
 void ProcLib_WriteDynamics(int page, int section, int index, int field, const std::uint8_t* six);
 void ProcLib_ResetGeqRecord(ProcLibGeqRecord& record);
-
-// Popup type 6: the presets of the current bank, the sections to recall, OK recalls.
-void ProcLib_PrefsOpen();
-void ProcLib_PrefsRun();
-void ProcLib_PrefsClose();
-// Popup type 7: a preset of the current bank to delete.
-void ProcLib_BankOpen();
-void ProcLib_BankRun();
-// "No processing bank to delete" with fewer than 2 presets, else popup 7.
-void ProcLib_DeletePreset();
 
 // The frequency in Hz of low-cut step 0..51; 0 outside.
 int LowCut_FrequencyHz(int step);

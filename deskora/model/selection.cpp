@@ -3,25 +3,21 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "deskora/engine/desk_output.h"
-#include "deskora/engine/midi.h"
-#include "deskora/engine/boards.h"
 #include "deskora/model/console_state.h"
 #include "deskora/model/effect_blocks.h"
+#include "deskora/model/hardware_port.h"
 #include "deskora/model/io_names.h"
 #include "deskora/model/le_bytes.h"
+#include "deskora/model/operator.h"
 #include "deskora/model/page_access.h"
-#include "deskora/model/pan.h"
-#include "deskora/model/show_config.h"
-#include "deskora/model/system_config.h"
-#include "deskora/model/topology.h"
-#include "deskora/shell/mix_screen.h"
 #include "deskora/model/page_buffers.h"
 #include "deskora/model/page_objects.h"
+#include "deskora/model/pan.h"
+#include "deskora/model/screen_port.h"
+#include "deskora/model/show_config.h"
+#include "deskora/model/system_config.h"
 #include "deskora/model/timecode.h"
-#include "deskora/shell/message_boxes.h"
-#include "deskora/shell/screens.h"
-#include "deskora/shell/startup.h"
+#include "deskora/model/topology.h"
 
 namespace {
 constexpr int kLines = 48;
@@ -61,8 +57,8 @@ void ForNamedSlots(Fn fn) {
 }  // namespace
 
 void Sel_GotoPage(int page) {
-  if (Screen_IsCurrent(kScreenBuilder)) {
-    MsgBox_Ok("You can't change page in this screen", 0);
+  if (Screen_Port().is_current(kScreenBuilder)) {
+    Operator_Ok("You can't change page in this screen", 0);
     return;
   }
   if (page < 0 || page >= State_Get(StateKey::PageCount)) return;
@@ -71,10 +67,10 @@ void Sel_GotoPage(int page) {
   ForNamedSlots(PageFx_Store);
   State_Set(StateKey::CurrentPage, page);
   ForNamedSlots(PageFx_Apply);
-  Midi_SendProgramChanges();
-  if (Startup_IsDone()) StatusBar_DrawPageNames(1);
+  Hardware_Port().send_program_changes();
+  if (Screen_Port().startup_done()) Screen_Port().draw_page_names(1);
   PageBuf_Recall(PageBuf_Live(), page);
-  Desk_RequestFullRefresh();
+  Hardware_Port().request_full_refresh();
 }
 
 int Sel_GetPreviewPage() { return g_preview_page; }
@@ -122,7 +118,7 @@ Target ChannelTarget(int channel) {
 }
 
 Target ComputeTarget() {
-  if (Screen_IsCurrent(kScreenKavi)) return ChannelTarget(Sel_GetProcChannel());
+  if (Screen_Port().is_current(kScreenKavi)) return ChannelTarget(Sel_GetProcChannel());
   const int page = Sel_GetPage();
   const int strip = State_Get(StateKey::CurrentStrip);
   const int object = Topology_StripObject(page, strip);
@@ -132,7 +128,7 @@ Target ComputeTarget() {
     return {};
   }
   if (Answers(Topology_Query(page, strip, stripq::kActsOnMix)) && dk::InRange(object, page::kMixCount)) {
-    switch (MixScreen_GetPanelMode()) {
+    switch (Screen_Port().mix_panel_mode()) {
       case 0: return ChannelTarget(Page_Get(page, PageSection::Mixes, object, PageField::MixChannel));
       case 1: return {8, object, 1, object, 8, 50};
       case 2: return {9, object, 1, object, 9, 50};
@@ -152,7 +148,7 @@ int GroupOfSection(int section) {
 
 DelayTarget ComputeDelayTarget() {
   DelayTarget d;
-  if (Screen_IsCurrent(kScreenKavi)) {
+  if (Screen_Port().is_current(kScreenKavi)) {
     d.section = 4;
     d.index = Sel_GetProcChannel();
     if (OutputIsProcessed(d.index)) d.valid = d.has_line = 1;
@@ -256,7 +252,7 @@ void Sel_MoveProcColumn(int column, int code) {
 }
 
 int Sel_GetProcChannel() {
-  if (Screen_IsCurrent(kScreenKavi)) return State_Get(StateKey::ProcColumn);
+  if (Screen_Port().is_current(kScreenKavi)) return State_Get(StateKey::ProcColumn);
   const int page = Sel_GetPage();
   const int strip = State_Get(StateKey::CurrentStrip);
   if (!Answers(Topology_Query(page, strip, stripq::kActsOnMix))) return kNoChannel;
@@ -267,7 +263,7 @@ int Sel_GetProcChannel() {
 
 int Sel_GetOutput() {
   const int page = Sel_GetPage();
-  if (Screen_IsCurrent(kScreenKavi)) {
+  if (Screen_Port().is_current(kScreenKavi)) {
     const int column = State_Get(StateKey::ProcColumn);
     const ChannelRef ref = Topology_ProcChannel(Page_Get(page, PageSection::ProcChannels, column, PageField::PatchKind),
                                                 Page_Get(page, PageSection::ProcChannels, column, PageField::Patch));
@@ -302,7 +298,7 @@ int Sel_GetTarget(int part) {
 }
 
 int Sel_GetProcObjectFlag17() {
-  if (!Screen_IsCurrent(kScreenMix)) return 0;
+  if (!Screen_Port().is_current(kScreenMix)) return 0;
   const int page = Sel_GetPage();
   const int strip = State_Get(StateKey::CurrentStrip);
   if (!Answers(Topology_Query(page, strip, stripq::kInputType))) return 0;
@@ -375,7 +371,7 @@ void Delay_Adjust(int step, int unit) {
     }
     default: return;
   }
-  const float max = static_cast<float>(Boards_GetMaxDelay(0, d.index, d.section));
+  const float max = static_cast<float>(Hardware_Port().max_delay(0, d.index, d.section));
   if (value < 0.0f) value = 0.0f;
   if (value > max) value = max;
   Page_Set(page, section, d.index, PageField::Delay, 0, 0, static_cast<int>(value));
@@ -427,7 +423,7 @@ void Delay_AllocateLine() {
   const int own = Delay_FindOrAssign(page, 1, d.group, d.index, 0);
 
   if (own < kLines) {
-    if (MsgBox_OkCancel("Remove delay", 1) != 1) return;
+    if (Operator_OkCancel("Remove delay", 1) != 1) return;
     // The main loop ran behind the box: free only what the target still owns.
     const DelayTarget now = ComputeDelayTarget();
     const int page_now = Sel_GetPage();
@@ -454,12 +450,12 @@ void Delay_AllocateLine() {
     flag_mode = 1;
   }
   if (line < 0) {
-    MsgBox_Ok("No delay available, click right on an active delay title bar to free it up", 2);
+    Operator_Ok("No delay available, click right on an active delay title bar to free it up", 2);
     return;
   }
   char text[64];
   std::snprintf(text, sizeof text, "%02d delay free, set delay", free_flagged + free_plain);
-  if (MsgBox_OkCancel(text, 1) != 1) return;
+  if (Operator_OkCancel(text, 1) != 1) return;
   const DelayTarget now = ComputeDelayTarget();
   if (!SameTarget(d, now) || Sel_GetPage() != page || !LineIsFree(page, line) ||
       Delay_FindOrAssign(page, 1, d.group, d.index, 0) < kLines)

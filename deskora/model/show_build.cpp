@@ -9,22 +9,22 @@
 #include <filesystem>
 #include <vector>
 
-#include "deskora/engine/desk_output.h"
 #include "deskora/model/console_state.h"
 #include "deskora/model/files.h"
+#include "deskora/model/hardware_port.h"
 #include "deskora/model/lock.h"
 #include "deskora/model/monitor.h"
+#include "deskora/model/operator.h"
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_buffers.h"
 #include "deskora/model/page_defaults.h"
 #include "deskora/model/page_files.h"
 #include "deskora/model/page_objects.h"
+#include "deskora/model/screen_port.h"
 #include "deskora/model/selection.h"
 #include "deskora/model/show_file.h"
 #include "deskora/model/system_config_file.h"
 #include "deskora/model/topology.h"
-#include "deskora/shell/message_boxes.h"
-#include "deskora/shell/screens.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ void NewShowInMemory(const std::string& show, const std::string& page_name) {
     for (int slot = 0; slot < 4; ++slot) PageFx_Reset(rack, slot);
   PageInit_ResetPage(0, page_name);
   SelectEveryStrip();
-  Desk_MarkFaderStripsDirty();
+  Hardware_Port().mark_fader_strips_dirty();
 }
 
 // Folders beside a show's while it is written whole: a '.' is never in a typed show name,
@@ -108,7 +108,7 @@ void Show_NewFromName(const std::string& show, const std::string& page_name) {
   Show_SaveState(kRootProgram);
   PageFile_Save(Sel_GetPage(), kRootProgram, show, page_name);
   Monitor_ClearSoloInPlace();
-  Screen_RefreshAfterPageChange();
+  Screen_Port().refresh_after_page_change();
 }
 
 int Show_DeleteFolder(const std::string& show) {
@@ -133,15 +133,15 @@ int Show_DeleteFolder(const std::string& show) {
   struct stat st {};
   if (::rmdir(folder.c_str()) != 0 && ::stat(folder.c_str(), &st) == 0) left = true;
   if (left) {
-    MsgBox_Ok("Show " + show + " could not be deleted completely", 3);
+    Operator_Ok("Show " + show + " could not be deleted completely", 3);
     return 0;
   }
-  Util_Beep();
+  Screen_Port().beep();
   return 1;
 }
 
 int Show_SaveAllPages(int root, int progress) {
-  if (progress != 0) MsgBox_Progress("FILE SAVING..", 0, 0);
+  if (progress != 0) Operator_Progress("FILE SAVING..", 0, 0);
   Show_SaveState(root);
   SysCfg_Save(root);
   int all = 1;
@@ -151,9 +151,9 @@ int Show_SaveAllPages(int root, int progress) {
       all = 0;
       break;
     }
-    if (progress != 0) MsgBox_Progress("FILE SAVING..", 0, (i + 1) * 100 / count);
+    if (progress != 0) Operator_Progress("FILE SAVING..", 0, (i + 1) * 100 / count);
   }
-  if (progress != 0) MsgBox_Progress("FILE SAVING..", 0, -1);
+  if (progress != 0) Operator_Progress("FILE SAVING..", 0, -1);
   return all;
 }
 
@@ -172,7 +172,7 @@ int Show_SaveWhole(int root, const std::string& progress) {
   RemoveFolder(aside);
   ::mkdir(work.c_str(), 0777);
 
-  MsgBox_Progress(progress, 0, 0);
+  Operator_Progress(progress, 0, 0);
   const int count = State_Get(StateKey::PageCount);
   // Each page keeps its own name: the current page's recall may carry the live buffer's.
   std::vector<std::string> names;
@@ -182,7 +182,7 @@ int Show_SaveWhole(int root, const std::string& progress) {
   bool all = IsFolder(work);
   for (int i = 0; all && i < count; ++i) {
     all = PageFile_Write(i, root, WorkName(show), names[static_cast<std::size_t>(i)]) == 1;
-    if (all) MsgBox_Progress(progress, 0, (i + 1) * 100 / count);
+    if (all) Operator_Progress(progress, 0, (i + 1) * 100 / count);
   }
   // The pages replace the show's folder in one rename; the show file follows them.
   if (all && IsFolder(folder) && ::rename(folder.c_str(), aside.c_str()) != 0) all = false;
@@ -198,7 +198,7 @@ int Show_SaveWhole(int root, const std::string& progress) {
     RemoveFolder(work);
     for (int i = 0; i < count; ++i) Page_Set(i, PageSection::Header, 0, PageField::Modified, 0, 0, 1);
   }
-  MsgBox_Progress(progress, 0, -1);
+  Operator_Progress(progress, 0, -1);
   return all ? 1 : 0;
 }
 
@@ -221,5 +221,5 @@ void Show_BuildNew(int root, int n) {
   // The show gets its folder only once every page is written.
   Show_SaveWhole(root, "FILE BUILDING..");
   Monitor_ClearSoloInPlace();
-  Screen_RefreshAfterPageChange();
+  Screen_Port().refresh_after_page_change();
 }

@@ -6,34 +6,27 @@
 #include <cstring>
 #include <memory>
 
-#include "deskora/engine/boards.h"
-#include "deskora/engine/hw_sync.h"
-#include "deskora/engine/kavi_link.h"
-#include "deskora/engine/meters.h"
 #include "deskora/model/assign.h"
 #include "deskora/model/console_state.h"
 #include "deskora/model/file_io.h"
 #include "deskora/model/files.h"
+#include "deskora/model/hardware_port.h"
 #include "deskora/model/last_cfg.h"
 #include "deskora/model/le_bytes.h"
 #include "deskora/model/lock.h"
 #include "deskora/model/model_startup.h"
 #include "deskora/model/monitor.h"
+#include "deskora/model/operator.h"
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_buffers.h"
 #include "deskora/model/page_defaults.h"
 #include "deskora/model/page_files.h"
 #include "deskora/model/page_objects.h"
+#include "deskora/model/screen_port.h"
 #include "deskora/model/selection.h"
 #include "deskora/model/show_config.h"
 #include "deskora/model/sum_file.h"
 #include "deskora/model/topology.h"
-#include "deskora/shell/console_builder.h"
-#include "deskora/shell/effect_bay.h"
-#include "deskora/shell/message_boxes.h"
-#include "deskora/shell/screens.h"
-#include "deskora/windows/playlist.h"
-#include "deskora/windows/synchro.h"
 #include "platform/ui/message_box.h"
 
 namespace {
@@ -145,7 +138,7 @@ void Show_NewDefaults(const std::string& name, bool full) {
     ShowCfg_Set(ShowCfgKey::PlaylistAutoHide, 1);
     const int meter_times[] = {14, 1, 6};
     for (int i = 0; i < 3; ++i) State_SetAt(StateKey::MeterTimes, i, 0, 0, meter_times[i]);
-    Playlist_ResetLayout();
+    Screen_Port().playlist_reset_layout();
     Monitor_ClearSoloInPlace();
     State_Set(StateKey::SignalThreshold, -6);
     State_Set(StateKey::MidiMuteInChannel, 1);
@@ -295,23 +288,23 @@ void Show_New() {
   if (!can_save) name = kDefaultShowName;
   Show_NewDefaults(name, true);
   Sel_GotoPage(0);
-  Builder_InitFaderMap(0);
-  Builder_ScanFaderKinds();
-  Builder_ApplyConfiguration();
+  Screen_Port().init_fader_map(0);
+  Screen_Port().scan_fader_kinds();
+  Screen_Port().apply_configuration();
   if (can_save) Show_SaveState(kRootProgram);
   PageInit_ResetPage(0, name);
   if (can_save) PageFile_Save(0, kRootProgram, name, name);
-  Boards_ResetSlotConfig();
+  Hardware_Port().reset_slot_config();
 }
 
 int Show_SaveState(int root) {
   const int current = State_Get(StateKey::CurrentPage);
-  State_Set(StateKey::ClockSource, Synchro_ClockSourceChoice(State_Get(StateKey::ClockSource)));
+  State_Set(StateKey::ClockSource, Screen_Port().choose_clock_source(State_Get(StateKey::ClockSource)));
   if (Lock_IsCurrentShowLocked()) return current;
 
   const std::string show = State_GetName(StateKey::ShowName, 0);
   MakeShowFolder(root, show);
-  if (status_kavi() == kKaviOffLine) State_Set(StateKey::CurrentPage, Sel_GetPreviewPage());
+  if (Hardware_Port().link_status() == kKaviOffLine) State_Set(StateKey::CurrentPage, Sel_GetPreviewPage());
 
   auto record = Model_New<ShowFileRecord>();
   State_BlockToShowFile(*record);
@@ -365,11 +358,11 @@ int Show_LoadState(int root) {
   const std::string loaded = State_GetName(StateKey::ShowName, 0);
   // A new show made in its place wrote LAST.CFG with its own save, if that succeeded.
   if (result == 1) Files_WriteLastShow();
-  MsgBox_Wait("SYSTEM CHECKING..", 0, 0);
-  Boards_ReadConfiguration();
-  Effects_SyncPlugins();
+  Operator_Wait("SYSTEM CHECKING..", 0, 0);
+  Hardware_Port().read_board_configuration();
+  Screen_Port().sync_plugins();
   PageFile_ReadFx(ShowFilePath(root, loaded, "CFX"), PageBuf_Live());
-  MsgBox_Wait("", 0, -1);
+  Operator_Wait("", 0, -1);
 
   PageObj_Set(PageBuf_Live(), objgroup::kStrips, 83, objfield::kStripKind, stripkind::kMaster);
   const int page = State_Get(StateKey::CurrentPage);
@@ -380,14 +373,14 @@ int Show_LoadState(int root) {
   }
 
   Monitor_ClearSoloInPlace();
-  Meter_UpdateSignalThreshold();
-  Screen_RefreshAfterPageChange();
-  HwSync_RequestCheck();
-  Synchro_ShowClockSource(State_Get(StateKey::ClockSource));
+  Hardware_Port().update_signal_threshold();
+  Screen_Port().refresh_after_page_change();
+  Hardware_Port().request_check();
+  Screen_Port().show_clock_source(State_Get(StateKey::ClockSource));
   return result;
 }
 
 int Show_ConfirmOverwrite(const std::string& name) {
   if (!Files_ShowFileExists(kFileTypeShow, kRootProgram, name, name)) return 1;
-  return MsgBox_OkCancel("Overwrite " + name, 1);
+  return Operator_OkCancel("Overwrite " + name, 1);
 }

@@ -7,7 +7,7 @@
 #include "deskora/model/page_files.h"
 #include "deskora/model/page_nav.h"
 #include "deskora/model/show_file.h"
-#include "deskora/shell/message_boxes.h"
+#include "deskora/model/operator.h"
 
 namespace {
 int g_quitting = 0;
@@ -25,19 +25,19 @@ int Show_LoadFile(const std::string& name, int new_show) {
   }
   State_SetName(StateKey::ShowName, 0, name);
   const int result = Show_LoadState(kRootShows);
-  MsgBox_Progress("FILE LOADING..", 0, 0);
+  Operator_Progress("FILE LOADING..", 0, 0);
   const int count = State_Get(StateKey::PageCount);
   const std::string show = State_GetName(StateKey::ShowName, 0);
   for (int i = 0; i < count; ++i) {
-    MsgBox_Progress("FILE LOADING..", 0, (i + 1) * 100 / count);
+    Operator_Progress("FILE LOADING..", 0, (i + 1) * 100 / count);
     PageFile_Load(i, kRootShows, show, PageName(i));
   }
-  MsgBox_Progress("FILE LOADING..", 0, -1);
+  Operator_Progress("FILE LOADING..", 0, -1);
   return result;
 }
 
 void Show_Quit(int confirmed) {
-  if (confirmed == 0 && MsgBox_OkCancel("Quit DESKORA", 1) == 0) return;
+  if (confirmed == 0 && Operator_OkCancel("Quit DESKORA", 1) == 0) return;
   if (Lock_IsCurrentShowLocked() != 0) {
     g_quitting = 1;
     return;
@@ -50,7 +50,7 @@ void Show_Quit(int confirmed) {
     if (Page_Get(page, PageSection::Header, 0, PageField::Modified) != 1) continue;
     bool save = mode == kSaveAll;
     if (mode == kAsk) {
-      switch (MsgBox_SaveAll("Save page " + PageName(page), 1)) {
+      switch (Operator_SaveAll("Save page " + PageName(page), 1)) {
         case 0:
           for (const std::string& path : Files_EndCollectingWriteErrors()) Files_ReportWriteError(path);
           return;

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "deskora/engine/desk_input.h"
 #include "deskora/model/console_state.h"
 #include "deskora/model/fader_law.h"
+#include "deskora/model/hardware_port.h"
 #include "deskora/model/le_bytes.h"
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_buffers.h"
@@ -30,7 +30,7 @@ int Byte(AccessMode mode, int value, uint8_t* byte, int max = 255) {
 }
 int Bit(AccessMode mode, int value, uint8_t* byte, uint8_t mask) { return Param_Byte(mode, value, byte, mask, 1); }
 
-bool Propagates(AccessMode mode) { return mode != AccessMode::Get && !Desk_IsFaderGrabActive(); }
+bool Propagates(AccessMode mode) { return mode != AccessMode::Get && !Hardware_Port().is_fader_grab_active(); }
 
 bool MuteLinked(int group) { return State_GetAt(StateKey::StripLinkOptions, 5, 20, group) == 1; }
 

@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "deskora/engine/fader_link.h"
 #include "deskora/model/file_io.h"
 #include "deskora/model/files.h"
+#include "deskora/model/hardware_port.h"
+#include "deskora/model/operator.h"
+#include "deskora/model/screen_port.h"
 #include "deskora/model/sum_file.h"
 #include "deskora/model/system_config.h"
-#include "deskora/shell/message_boxes.h"
-#include "deskora/shell/startup.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ void SysCfg_Defaults() {
       {2, 195}, {3, 111}, {33, 14}, {37, 0},  {38, 1}, {39, 1}, {1, 1},  {46, 1},
   };
   for (const auto& d : kDefaults) SysCfg_Set(d.index, d.value);
-  const bool console_pc = Embedded_IsConsolePc();
+  const bool console_pc = Screen_Port().is_console_pc();
   SysCfg_Set(10, console_pc ? 1 : 255);
   SysCfg_Set(40, console_pc ? 0 : 255);
   SysCfg_Set(41, 1);
@@ -108,7 +108,7 @@ int SysCfg_Load(int root) {
     Files_CreateDataFolder();
     SysCfg_Save(kRootProgram);
   }
-  FaderCal_Load();
+  Hardware_Port().load_fader_calibration();
   return result;
 }
 

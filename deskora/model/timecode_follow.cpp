@@ -2,18 +2,15 @@
 #include <charconv>
 #include <cstdint>
 
-#include "deskora/engine/kavi_link.h"
-#include "deskora/engine/midi.h"
-#include "deskora/engine/tick_timers.h"
 #include "deskora/model/console_state.h"
 #include "deskora/model/crossfade.h"
+#include "deskora/model/hardware_port.h"
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_nav.h"
+#include "deskora/model/screen_port.h"
 #include "deskora/model/selection.h"
 #include "deskora/model/show_config.h"
 #include "deskora/model/timecode.h"
-#include "deskora/shell/startup.h"
-#include "deskora/windows/playlist.h"
 
 namespace {
 constexpr PackedTimecode kOneSecond = 0x100;
@@ -32,7 +29,7 @@ PackedTimecode Cue(int page) {
 }
 
 void LeavePreview() {
-  if (status_kavi() == kKaviOffLine) Page_TogglePreview();
+  if (Hardware_Port().link_status() == kKaviOffLine) Page_TogglePreview();
 }
 }  // namespace
 
@@ -60,7 +57,7 @@ bool Timecode_IsValid(PackedTimecode tc) {
 }
 
 int Timecode_PrevCuedPage() {
-  const PackedTimecode now = Midi_GetTimecode();
+  const PackedTimecode now = Hardware_Port().timecode();
   int best = -1;
   PackedTimecode best_cue = 0;
   const int count = State_Get(StateKey::PageCount);
@@ -73,13 +70,13 @@ int Timecode_PrevCuedPage() {
 }
 
 void Timecode_Follow() {
-  const int reference = status_kavi() == kKaviOffLine ? Sel_GetPreviewPage() : Sel_GetPage();
-  if (Xfade_IsRunning() != 0 || !Startup_IsDone() || State_Get(StateKey::TimecodeMode) != kModeFollow) return;
-  if (!Midi_TakeTimecodeFlag()) return;
-  const PackedTimecode now = Midi_GetTimecode();
+  const int reference = Hardware_Port().link_status() == kKaviOffLine ? Sel_GetPreviewPage() : Sel_GetPage();
+  if (Xfade_IsRunning() != 0 || !Screen_Port().startup_done() || State_Get(StateKey::TimecodeMode) != kModeFollow) return;
+  if (!Hardware_Port().take_timecode_flag()) return;
+  const PackedTimecode now = Hardware_Port().timecode();
   if (g_last_tc >= 0) {
     const auto last = static_cast<PackedTimecode>(g_last_tc);
-    if (now < last || Timecode_Add(last, kOneSecond) < now || Timer_Get(kTimerTimecodePause) == 0) g_last_page = -1;
+    if (now < last || Timecode_Add(last, kOneSecond) < now || Hardware_Port().timer_get(kTimerTimecodePause) == 0) g_last_page = -1;
   }
   const int page = Timecode_PrevCuedPage();
   if (page != -1 && page != g_last_page) {
@@ -99,14 +96,14 @@ void Timecode_Follow() {
     }
   }
   g_last_tc = now;
-  Timer_Set(kTimerTimecodePause, kPauseMs);
+  Hardware_Port().timer_set(kTimerTimecodePause, kPauseMs);
 }
 
 void Timecode_LearnCue(int page) {
   if (State_Get(StateKey::TimecodeMode) != kModeLearn) return;
   Page_SetHeaderLong(page, PageSection::Header, 0, PageField::TimecodeTrigger, 0, 0,
-                     static_cast<int32_t>(Midi_GetTimecode()));
-  Playlist_FillRow(page);
+                     static_cast<int32_t>(Hardware_Port().timecode()));
+  Screen_Port().playlist_fill_row(page);
 }
 
 void Timecode_ResetFollowForTests() {

@@ -1,7 +1,7 @@
 #include <cstdio>
 
-#include "deskora/engine/midi.h"
 #include "deskora/model/console_state.h"
+#include "deskora/model/hardware_port.h"
 #include "deskora/model/page_access.h"
 #include "deskora/model/timecode.h"
 
@@ -61,7 +61,7 @@ PackedTimecode Timecode_Subtract(PackedTimecode a, PackedTimecode b) {
 }
 
 int Timecode_NextCuedPage() {
-  const PackedTimecode now = Midi_GetTimecode();
+  const PackedTimecode now = Hardware_Port().timecode();
   int best = -1;
   PackedTimecode best_cue = 0;
   const int count = State_Get(StateKey::PageCount);

@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "deskora/engine/boards.h"
-#include "deskora/engine/desk_output.h"
 #include "deskora/model/console_state.h"
+#include "deskora/model/hardware_port.h"
 #include "deskora/model/le_bytes.h"
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_buffers.h"
@@ -389,7 +388,7 @@ int Topology_CountMixResources(int page, int set) {
 }
 
 int Topology_FirstFreeResource(int page, int set) {
-  const int count = set == 0 ? SysCfg_Get(16) : 64 - Boards_GetIoCount();
+  const int count = set == 0 ? SysCfg_Get(16) : 64 - Hardware_Port().io_count();
   if (count <= 0) return kNone;
   std::vector<bool> taken(count, false);
   const auto mark = [&](int v) {
@@ -587,7 +586,7 @@ void Topology_ApplyLinkedLevel(int page, int strip, int level) {
   const PageSection s = static_cast<PageSection>(section);
   const int group = Page_Get(page, s, element, PageField::LinkGroup);
   if (State_GetAt(StateKey::StripLinkOptions, 4, 20, group) != 1) return;
-  Desk_RequestLabelRefresh();
+  Hardware_Port().request_label_refresh();
   const int delta = level - Page_Get(page, s, element, PageField::Level);
   for (int i = 0; i < count; ++i) {
     if (i == element || Page_Get(page, s, i, PageField::LinkGroup) != group) continue;

@@ -5,20 +5,20 @@
 #include <memory>
 #include <string_view>
 
-#include "deskora/engine/hw_sync.h"
 #include "deskora/model/console_state.h"
 #include "deskora/model/file_io.h"
 #include "deskora/model/files.h"
+#include "deskora/model/hardware_port.h"
 #include "deskora/model/le_bytes.h"
+#include "deskora/model/operator.h"
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_buffers.h"
 #include "deskora/model/page_objects.h"
+#include "deskora/model/screen_port.h"
 #include "deskora/model/selection.h"
 #include "deskora/model/show_config.h"
 #include "deskora/model/sum_file.h"
 #include "deskora/model/topology.h"
-#include "deskora/shell/message_boxes.h"
-#include "deskora/shell/screens.h"
 #include "platform/ui/message_box.h"
 
 using namespace unitdef;
@@ -55,11 +55,11 @@ std::uint8_t* InsertTable(int unit) {
 
 // Puts Patch and Gain back the way the box starts, whether or not it was shown.
 struct BoxReset {
-  ~BoxReset() { FPopupDefault().FormClose(); }
+  ~BoxReset() { Operator_PartsBox().Reset(); }
 };
 
 // The box asked and answered with OK.
-bool AskParts() { return FPopupDefault().ShowModal() == plat::ui::modal_result::kOk; }
+bool AskParts() { return Operator_PartsBox().Ask(); }
 
 }  // namespace
 
@@ -78,7 +78,7 @@ std::string CSave::PathWith(const char* extension) const {
 int CSave::WriteSummed(const char* extension, const void* buffer, std::size_t length) const {
   const std::string path = PathWith(extension);
   if (path.empty() || SumFile_Write(path, buffer, length) != 1) {
-    MsgBox_Ok("Error save config", 3);
+    Operator_Ok("Error save config", 3);
     return 0;
   }
   return 1;
@@ -115,12 +115,12 @@ void CSaveInput::Save() {
 }
 
 std::optional<int> CSaveInput::LoadChannels(const std::function<void()>& before_apply) {
-  TFPopupDefault& box = FPopupDefault();
-  box.SetCaption("Input Load Settings");
-  box.PrefGain->SetCaption("Gain + Ph48V");
+  OperatorPartsBox& box = Operator_PartsBox();
+  box.SetTitle("Input Load Settings");
+  box.SetGainCaption("Gain + Ph48V");
   if (Exists() == 0 || !AskParts()) return std::nullopt;
   if (SumFile_Read(PathWith("dpc"), payload.data(), payload.size()) != 1) return std::nullopt;
-  const int flags = FPopupDefault().flags;
+  const int flags = Operator_PartsBox().Chosen();
   if (before_apply) before_apply();
 
   // The box ran the main loop: the unit is looked at again.
@@ -178,16 +178,16 @@ void CSaveInputProcess::Save() {
 void CSaveInputProcess::Load() {
   if (SumFile_Read(PathWith("cfn"), assignment.data(), assignment.size()) != 1) return;
   BoxReset reset;
-  TFPopupDefault& box = FPopupDefault();
+  OperatorPartsBox& box = Operator_PartsBox();
   const int page = Sel_GetPage();
   bool same_buses = true;
   for (int b = 0; b < kUsableBuses && same_buses; ++b) {
     same_buses = Page_Get(page, PageSection::Buses, b, PageField::Owner) == assignment[kBusOwners + b] &&
                  Page_Get(page, PageSection::Buses, b, PageField::SubIndex) == assignment[kBusSides + b];
   }
-  box.PrefPatch->SetEnabled(same_buses);
+  box.EnablePatch(same_buses);
   // Line and DIO inputs have no gain of their own.
-  if (kind == kLineInput || kind == kDioInput) box.PrefGain->SetEnabled(false);
+  if (kind == kLineInput || kind == kDioInput) box.EnableGain(false);
   const std::optional<int> flags = LoadChannels({});
 
   if (flags && (*flags & kFlagPatch) != 0) {
@@ -205,7 +205,7 @@ void CSaveInputProcess::Load() {
       }
     }
   }
-  Screen_ForceReenter();
+  Screen_Port().force_reenter();
 }
 
 // ---- Output units ----
@@ -224,12 +224,12 @@ void CSaveOutput::Save() {
 }
 
 std::optional<int> CSaveOutput::LoadChannels(const std::function<void()>& before_apply) {
-  TFPopupDefault& box = FPopupDefault();
-  box.SetCaption("Output Load Settings");
-  box.PrefGain->SetCaption("Mute");
+  OperatorPartsBox& box = Operator_PartsBox();
+  box.SetTitle("Output Load Settings");
+  box.SetGainCaption("Mute");
   if (Exists() == 0 || !AskParts()) return std::nullopt;
   if (SumFile_Read(PathWith("dpc"), payload.data(), payload.size()) != 1) return std::nullopt;
-  const int flags = FPopupDefault().flags;
+  const int flags = Operator_PartsBox().Chosen();
   if (before_apply) before_apply();
 
   const int count = Capacity(kSectionOutputs);
@@ -327,18 +327,18 @@ struct UndoCopy {
 void CSaveOutputMix::Load() {
   if (SumFile_Read(PathWith("cfn"), assignment.data(), assignment.size()) != 1) return;
   BoxReset reset;
-  FPopupDefault().PrefPatch->SetEnabled(MixesMatch(Sel_GetPage(), assignment));
+  Operator_PartsBox().EnablePatch(MixesMatch(Sel_GetPage(), assignment));
   UndoCopy undo;
   const std::optional<int> flags = LoadChannels([&undo] { undo.Take(); });
   if (flags) {
-    HwSync_CheckMixes();
-    if (HwSync_TrimBusAllocation() != 0 &&
-        MsgBox_OkCancel("Too many buses used with this configuration. Do you want to continue", 1) == 0) {
+    Hardware_Port().check_mixes();
+    if (Hardware_Port().trim_bus_allocation() != 0 &&
+        Operator_OkCancel("Too many buses used with this configuration. Do you want to continue", 1) == 0) {
       undo.Restore();
-      HwSync_CheckMixes();
+      Hardware_Port().check_mixes();
     }
   }
-  Screen_ForceReenter();
+  Screen_Port().force_reenter();
 }
 
 // ---- DIO units ----
@@ -355,7 +355,7 @@ void CSaveDio::Save() {
   fileio::AtomicFile file;
   const std::string path = PathWith("cin");
   if (path.empty() || !file.Open(path) || !file.Write(table.data(), table.size()) || !file.Commit()) {
-    MsgBox_Ok("Error save config", 3);
+    Operator_Ok("Error save config", 3);
   }
   inputs.Save();
 }

@@ -37,7 +37,6 @@
 #include <string>
 
 #include "deskora/model/page_record.h"
-#include "deskora/shell/base_forms.h"
 
 namespace unitdef {
 constexpr int kChannels = 64;
@@ -158,25 +157,3 @@ CSaveInputProcess& UnitDefaults_InputProcess();
 CSaveOutput& UnitDefaults_Output();
 CSaveOutputMix& UnitDefaults_OutputMix();
 CSaveDio& UnitDefaults_Dio();
-
-// The box that asks which parts to load.
-class TFPopupDefault : public TFModelePOPUP {
- public:
-  TFPopupDefault();
-  ~TFPopupDefault() override;
-  // flags = 1 (Labels) + 2 (Gain) + 4 (Patch, counted only while enabled), by the ticks.
-  void BtnOKClick();
-  // Enables Patch and Gain again, whatever a loader disabled.
-  void FormClose();
-
-  plat::ui::CheckBox* PrefLab;
-  plat::ui::CheckBox* PrefGain;
-  plat::ui::CheckBox* PrefPatch;
-  std::uint8_t flags = 0;
-};
-
-// Creates the box once (start-up); FPopupDefault() creates it on first use otherwise.
-void PopupDefault_Create();
-// Deletes it (tests, before the window system is reset).
-void PopupDefault_Destroy();
-TFPopupDefault& FPopupDefault();

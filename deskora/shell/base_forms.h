@@ -4,15 +4,10 @@
 
 #include <string>
 
+#include "deskora/model/operator.h"
 #include "platform/ui/components.h"
 #include "platform/ui/form.h"
 
-// Icons of the message boxes: 0 warning, 1 question, 2 information, 3 error, 255 none.
-inline constexpr int kMsgIconWarning = 0;
-inline constexpr int kMsgIconQuestion = 1;
-inline constexpr int kMsgIconInformation = 2;
-inline constexpr int kMsgIconError = 3;
-inline constexpr int kMsgIconNone = 255;
 
 // The suffix a box appends to its text for an icon (" !", " ?" or ".").
 std::string MsgBox_IconSuffix(int icon);

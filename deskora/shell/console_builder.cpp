@@ -16,6 +16,7 @@
 #include "deskora/model/page_buffers.h"
 #include "deskora/model/page_defaults.h"
 #include "deskora/model/page_objects.h"
+#include "deskora/model/screen_port.h"
 #include "deskora/model/selection.h"
 #include "deskora/model/show_build.h"
 #include "deskora/model/show_config.h"
@@ -824,3 +825,14 @@ int BuilderScreen_Leave() {
 void BuilderScreen_Register() {
   Screen_Register(kScreenBuilder, {BuilderScreen_Enter, BuilderScreen_Run, BuilderScreen_Leave});
 }
+
+namespace {
+// The model has the builder set the fader map up through its screen port.
+const bool g_model_port_here = [] {
+  ScreenPort& port = Screen_Port();
+  port.init_fader_map = Builder_InitFaderMap;
+  port.scan_fader_kinds = Builder_ScanFaderKinds;
+  port.apply_configuration = Builder_ApplyConfiguration;
+  return true;
+}();
+}  // namespace

@@ -13,6 +13,7 @@
 #include "deskora/model/le_bytes.h"
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_objects.h"
+#include "deskora/model/screen_port.h"
 #include "deskora/model/selection.h"
 #include "deskora/model/topology.h"
 #include "deskora/shell/effect_bay_panel.h"
@@ -409,3 +410,12 @@ void Effects_Reset() {
   }
   s = BayState{};
 }
+
+namespace {
+// The model has the effect bay follow a show through its screen port.
+const bool g_model_port_here = [] {
+  ScreenPort& port = Screen_Port();
+  port.sync_plugins = Effects_SyncPlugins;
+  return true;
+}();
+}  // namespace

@@ -6,13 +6,13 @@
 #include <cstring>
 #include <vector>
 
+#include "deskora/engine/boards.h"
 #include "deskora/engine/desk_input.h"
 #include "deskora/engine/desk_output.h"
 #include "deskora/engine/input_event.h"
 #include "deskora/engine/input_poll.h"
 #include "deskora/engine/kavi_link.h"
 #include "deskora/engine/meters.h"
-#include "deskora/engine/boards.h"
 #include "deskora/model/console_state.h"
 #include "deskora/model/fader_law.h"
 #include "deskora/model/inserts.h"
@@ -24,6 +24,7 @@
 #include "deskora/model/page_objects.h"
 #include "deskora/model/pan_law.h"
 #include "deskora/model/param.h"
+#include "deskora/model/screen_port.h"
 #include "deskora/model/selection.h"
 #include "deskora/model/show_config.h"
 #include "deskora/model/system_config.h"
@@ -32,6 +33,7 @@
 #include "deskora/shell/draw.h"
 #include "deskora/shell/frames.h"
 #include "deskora/shell/message_boxes.h"
+#include "deskora/shell/monitor_popup.h"
 #include "deskora/shell/popups.h"
 #include "deskora/shell/screens.h"
 #include "deskora/shell/strips.h"
@@ -1049,3 +1051,12 @@ const KaviColumn& Kavi_Column(int c) { return g.columns[static_cast<std::size_t>
 void MixScreen_RefreshMonitoring() { g.monitor.clear(); }
 
 void MixScreen_ResetForTests() { g = ScreenData{}; }
+
+namespace {
+// The model reads the mix screen's panel through its screen port.
+const bool g_model_port_here = [] {
+  ScreenPort& port = Screen_Port();
+  port.mix_panel_mode = MixScreen_GetPanelMode;
+  return true;
+}();
+}  // namespace

@@ -13,6 +13,7 @@
 #include "deskora/model/console_state.h"
 #include "deskora/model/io_names.h"
 #include "deskora/model/page_objects.h"
+#include "deskora/model/screen_port.h"
 #include "deskora/model/selection.h"
 #include "deskora/shell/draw.h"
 #include "deskora/shell/draw_rows.h"
@@ -1050,3 +1051,12 @@ void Grid_ResetForTests() {
   g = RoutingGrid{};
   g_place = OverlayPlace{};
 }
+
+namespace {
+// The model has the routing grid redrawn through its screen port.
+const bool g_model_port_here = [] {
+  ScreenPort& port = Screen_Port();
+  port.redraw_routing_grid = Grid_RequestFullRedraw;
+  return true;
+}();
+}  // namespace

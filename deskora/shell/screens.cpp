@@ -14,6 +14,7 @@
 #include "deskora/model/io_names.h"
 #include "deskora/model/monitor.h"
 #include "deskora/model/page_nav.h"
+#include "deskora/model/screen_port.h"
 #include "deskora/model/selection.h"
 #include "deskora/model/show_config.h"
 #include "deskora/model/show_quit.h"
@@ -188,3 +189,16 @@ void Util_Beep() {
 void Util_RemoveSpaces(std::string& text) { text.erase(std::remove(text.begin(), text.end(), ' '), text.end()); }
 
 void Util_SwapInts(int& a, int& b) { std::swap(a, b); }
+
+namespace {
+// The model reaches the screen manager through its screen port.
+const bool g_model_port_here = [] {
+  ScreenPort& port = Screen_Port();
+  port.refresh_after_page_change = Screen_RefreshAfterPageChange;
+  port.beep = Util_Beep;
+  port.is_current = Screen_IsCurrent;
+  port.request = Screen_Request;
+  port.force_reenter = Screen_ForceReenter;
+  return true;
+}();
+}  // namespace

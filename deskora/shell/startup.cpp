@@ -27,26 +27,27 @@
 #include "deskora/model/files.h"
 #include "deskora/model/inserts.h"
 #include "deskora/model/lock.h"
+#include "deskora/model/midi_mutes.h"
 #include "deskora/model/model_startup.h"
 #include "deskora/model/monitor.h"
 #include "deskora/model/page_nav.h"
 #include "deskora/model/pan_law.h"
+#include "deskora/model/screen_port.h"
 #include "deskora/model/selection.h"
 #include "deskora/model/show_file.h"
 #include "deskora/model/show_quit.h"
 #include "deskora/model/system_config.h"
 #include "deskora/model/system_config_file.h"
-#include "deskora/model/midi_mutes.h"
 #include "deskora/model/timecode.h"
 #include "deskora/model/topology.h"
 #include "deskora/shell/console_builder.h"
+#include "deskora/shell/copy_paste.h"
 #include "deskora/shell/effect_bay.h"
 #include "deskora/shell/effect_bay_panel.h"
+#include "deskora/shell/file_screens.h"
+#include "deskora/shell/grid_screens.h"
 #include "deskora/shell/main_window.h"
 #include "deskora/shell/message_boxes.h"
-#include "deskora/shell/copy_paste.h"
-#include "deskora/shell/grid_screens.h"
-#include "deskora/shell/file_screens.h"
 #include "deskora/shell/mix_screen.h"
 #include "deskora/shell/pan_screen.h"
 #include "deskora/shell/popups.h"
@@ -553,3 +554,13 @@ void Startup_ResetForTests() {
 
 void Embedded_SetConsolePcForTests(bool on) { g_console_pc = on; }
 void Startup_SetDoneForTests(bool on) { g_done = on; }
+
+namespace {
+// The model asks about the start-up through its screen port.
+const bool g_model_port_here = [] {
+  ScreenPort& port = Screen_Port();
+  port.startup_done = Startup_IsDone;
+  port.is_console_pc = Embedded_IsConsolePc;
+  return true;
+}();
+}  // namespace

@@ -16,6 +16,7 @@
 #include "deskora/model/console_state.h"
 #include "deskora/model/crossfade.h"
 #include "deskora/model/page_access.h"
+#include "deskora/model/screen_port.h"
 #include "deskora/model/selection.h"
 #include "deskora/model/show_file.h"
 #include "deskora/model/timecode.h"
@@ -377,3 +378,12 @@ void StatusBar_ResetForTests() { g_memory = StatusBarMemory{}; }
 void StatusBar_SetLocalTimeForTests(std::function<ClockTime()> source) { g_local_time = std::move(source); }
 void StatusBar_SetCallObserverForTests(void (*observer)(const char*, int)) { g_observer = observer; }
 void StatusBar_SetTextCaptureForTests(std::vector<std::string>* sink) { g_texts = sink; }
+
+namespace {
+// The model redraws the page names through its screen port.
+const bool g_model_port_here = [] {
+  ScreenPort& port = Screen_Port();
+  port.draw_page_names = StatusBar_DrawPageNames;
+  return true;
+}();
+}  // namespace

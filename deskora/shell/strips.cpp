@@ -4,18 +4,19 @@
 #include <cmath>
 #include <cstdio>
 
+#include "deskora/engine/boards.h"
 #include "deskora/engine/desk_output.h"
 #include "deskora/engine/input_event.h"
 #include "deskora/engine/input_poll.h"
 #include "deskora/engine/meters.h"
-#include "deskora/engine/boards.h"
 #include "deskora/model/console_state.h"
 #include "deskora/model/fader_law.h"
 #include "deskora/model/lock.h"
-#include "deskora/model/monitor.h"
 #include "deskora/model/midi_mutes.h"
+#include "deskora/model/monitor.h"
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_objects.h"
+#include "deskora/model/screen_port.h"
 #include "deskora/model/selection.h"
 #include "deskora/model/system_config.h"
 #include "deskora/model/topology.h"
@@ -745,3 +746,12 @@ void Strip_ResetForTests() {
   g_table = StripTable{};
   g_dyn = DynState{};
 }
+
+namespace {
+// The model has the strips follow the cues through its screen port.
+const bool g_model_port_here = [] {
+  ScreenPort& port = Screen_Port();
+  port.update_cue_source = Strip_UpdateCueSource;
+  return true;
+}();
+}  // namespace

@@ -14,6 +14,7 @@
 #include "deskora/model/page_defaults.h"
 #include "deskora/model/page_objects.h"
 #include "deskora/model/patch.h"
+#include "deskora/model/screen_port.h"
 #include "deskora/model/selection.h"
 #include "deskora/model/topology.h"
 #include "deskora/shell/message_boxes.h"
@@ -528,3 +529,16 @@ void TFWindowPATCH::InsertKeyDown(int& key, unsigned) {
   if (Form* main = plat::ui::Form::MainForm(); main != nullptr) main->SetFocus();
   key = 0;
 }
+
+namespace {
+// The model's patch allocation asks and releases through its screen port.
+const bool g_model_port_here = [] {
+  ScreenPort& port = Screen_Port();
+  port.confirm_delete_insert = Patch_ConfirmDeleteInsert;
+  port.confirm_replace_input = Patch_ConfirmReplaceInput;
+  port.recheck_mix_buses = Patch_RecheckMixBuses;
+  port.release_group_processing = Patch_ReleaseGroupProcessing;
+  port.release_strip_processing = Patch_ReleaseStripProcessing;
+  return true;
+}();
+}  // namespace

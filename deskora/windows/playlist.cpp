@@ -11,6 +11,7 @@
 
 #include "deskora/model/console_state.h"
 #include "deskora/model/page_access.h"
+#include "deskora/model/screen_port.h"
 #include "deskora/model/selection.h"
 #include "deskora/model/show_config.h"
 #include "deskora/model/timecode.h"
@@ -494,3 +495,15 @@ void Playlist_Tick() {
   g.SetVisible(true);
   f.ScrollBar->SetEnabled(true);
 }
+
+namespace {
+// The model brings the play-list up to date through its screen port.
+const bool g_model_port_here = [] {
+  ScreenPort& port = Screen_Port();
+  port.playlist_refresh = Playlist_Refresh;
+  port.playlist_fill_row = Playlist_FillRow;
+  port.preview_showing = [] { return Playlist_GetPreviewForm() != nullptr; };
+  port.forget_preview = [] { Playlist_SetPreviewForm(nullptr); };
+  return true;
+}();
+}  // namespace

@@ -11,6 +11,7 @@
 #include "deskora/model/console_state.h"
 #include "deskora/model/files.h"
 #include "deskora/model/page_access.h"
+#include "deskora/model/screen_port.h"
 #include "deskora/model/show_config.h"
 #include "deskora/model/timecode.h"
 #include "deskora/shell/base_forms.h"
@@ -286,3 +287,12 @@ bool Playlist_CueInOrder(std::int32_t cue, int page) {
   }
   return true;
 }
+
+namespace {
+// The model resets the play-list's columns through its screen port.
+const bool g_model_port_here = [] {
+  ScreenPort& port = Screen_Port();
+  port.playlist_reset_layout = Playlist_ResetLayout;
+  return true;
+}();
+}  // namespace

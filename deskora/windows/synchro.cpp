@@ -1,6 +1,7 @@
 #include "deskora/windows/synchro.h"
 
 #include "deskora/engine/kavi_link.h"
+#include "deskora/model/screen_port.h"
 #include "platform/gfx/pictures.h"
 #include "platform/sys/module.h"
 
@@ -206,3 +207,13 @@ void Synchro_ShowClockSource(int value) {
   c.wc_from_dio_checked = (value & kWcFromDio) != 0;
   if (g_form) g_form->Refresh();
 }
+
+namespace {
+// The model asks and shows the clock source through its screen port.
+const bool g_model_port_here = [] {
+  ScreenPort& port = Screen_Port();
+  port.choose_clock_source = Synchro_ClockSourceChoice;
+  port.show_clock_source = Synchro_ShowClockSource;
+  return true;
+}();
+}  // namespace

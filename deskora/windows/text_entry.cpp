@@ -8,6 +8,7 @@
 
 #include "deskora/engine/input_poll.h"
 #include "deskora/model/files.h"
+#include "deskora/model/operator.h"
 #include "deskora/windows/text_entry_seam.h"
 #include "platform/ui/application.h"
 #include "platform/ui/test_hooks.h"
@@ -158,6 +159,11 @@ int Popup_EnterText(const std::string& caption, std::string& text, int max_lengt
   Asked("Popup_EnterText", caption);
   return FPopupString().AskText(caption, text, max_length, enabled, 0, false);
 }
+
+namespace {
+// The model's text questions come in this popup.
+const bool g_operator_text_here = (Operator_SetTextEntry(Popup_EnterText), true);
+}  // namespace
 
 int Popup_EnterPassword(const std::string& caption, std::string& text, int max_length, int enabled) {
   Asked("Popup_EnterPassword", caption);

@@ -12,6 +12,7 @@
 #include "deskora/model/proclib.h"
 #include "deskora/shell/draw.h"
 #include "deskora/shell/popups.h"
+#include "deskora/shell/proclib_popups.h"
 #include "deskora/shell/skin_regions.h"
 #include "deskora/shell/widgets.h"
 #include "platform/gfx/image_file.h"

@@ -14,6 +14,7 @@
 #include "deskora/model/monitor.h"
 #include "deskora/pending_hooks.h"
 #include "deskora/shell/draw.h"
+#include "deskora/shell/monitor_popup.h"
 #include "deskora/shell/screens.h"
 #include "deskora/shell/skin_regions.h"
 #include "deskora/shell/widgets.h"

@@ -1,7 +1,7 @@
 // The export file: the difference codec, the system report, a show's round trip between
 // data folders, and files that are refused whole.
 #include "tests/model/playlist_witness.h"
-#include "deskora/model/export_file.h"
+#include "deskora/shell/export_file.h"
 
 #include <gtest/gtest.h>
 

@@ -16,6 +16,7 @@
 #include "deskora/shell/message_box_seam.h"
 #include "deskora/shell/message_boxes.h"
 #include "deskora/shell/screens.h"
+#include "deskora/shell/unit_defaults_popup.h"
 #include "platform/sys/module.h"
 #include "platform/ui/test_hooks.h"
 #include "tests/model/files/show_fixture.h"

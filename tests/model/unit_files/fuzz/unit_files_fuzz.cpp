@@ -23,7 +23,6 @@
 #include <vector>
 
 #include "deskora/model/console_state.h"
-#include "deskora/model/export_file.h"
 #include "deskora/model/files.h"
 #include "deskora/model/le_bytes.h"
 #include "deskora/model/page_access.h"
@@ -32,8 +31,10 @@
 #include "deskora/model/sum_file.h"
 #include "deskora/model/unit_defaults.h"
 #include "deskora/shell/draw.h"
+#include "deskora/shell/export_file.h"
 #include "deskora/shell/main_window.h"
 #include "deskora/shell/message_boxes.h"
+#include "deskora/shell/unit_defaults_popup.h"
 #include "platform/sys/module.h"
 #include "platform/ui/message_box_script.h"
 #include "platform/ui/test_hooks.h"

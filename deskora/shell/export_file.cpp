@@ -1,4 +1,4 @@
-#include "deskora/model/export_file.h"
+#include "deskora/shell/export_file.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,7 +25,7 @@
 #include "deskora/model/sum_file.h"
 #include "deskora/model/system_config.h"
 #include "deskora/model/system_info.h"
-#include "deskora/shell/message_boxes.h"
+#include "deskora/model/operator.h"
 #include "deskora/shell/screens.h"
 #include "deskora/shell/startup.h"
 #include "deskora/windows/playlist.h"
@@ -325,7 +325,7 @@ bool DeskFile_WritePages(fileio::AtomicFile& file, const std::string& progress) 
     const std::size_t n = DeskFile_EncodeDiff(before->bytes.data(), page->bytes.data(), record.data());
     dk::StoreU32(record.data() + n, SumFile_ByteSum(page->bytes.data(), kPageSize));
     if (!file.Write(record.data(), n + kSumSize)) return false;
-    MsgBox_Progress(progress, 0, (i + 1) * 100 / count);
+    Operator_Progress(progress, 0, (i + 1) * 100 / count);
   }
   return true;
 }
@@ -335,11 +335,11 @@ int DeskFile_Export(const std::string& path) {
   fileio::AtomicFile file;
   bool ok = !path.empty() && file.Open(path) && DeskFile_WriteHeader(file, path);
   if (ok) {
-    MsgBox_Progress(kProgress, 0, 0);
+    Operator_Progress(kProgress, 0, 0);
     const PageRecord* live = PageBuf_Get(PageBuf_Live());
     ok = live != nullptr && WriteSummed(file, State_Block().bytes.data(), kStateSize) &&
          WriteSummed(file, live->bytes.data(), kPageSize) && DeskFile_WritePages(file, kProgress) && file.Commit();
-    MsgBox_Progress(kProgress, 0, -1);
+    Operator_Progress(kProgress, 0, -1);
   }
   if (!ok) {
     file.Abort();
@@ -475,7 +475,7 @@ int DeskFile_ReadBody(ImportBuffer& buffer, const ExportImage& image, const std:
   for (int i = 1; i < *count; ++i) {
     at += *DeskFile_DecodeDiff(d + at, image.data.size() - at, buffer.page()) + kSumSize;
     DeskFile_ApplyPageBlock(buffer, i);
-    MsgBox_Progress(progress, 0, (i + 1) * 100 / *count);
+    Operator_Progress(progress, 0, (i + 1) * 100 / *count);
   }
   return 1;
 }
@@ -483,7 +483,7 @@ int DeskFile_ReadBody(ImportBuffer& buffer, const ExportImage& image, const std:
 void DeskFile_Import(const std::string& path, const std::string& extension) {
   // The data part of a file of another version is never read.
   if (extension != "." + Show_FileExtension()) {
-    MsgBox_Ok("You can only import version 12 files", 0);
+    Operator_Ok("You can only import version 12 files", 0);
     return;
   }
   const std::optional<ExportImage> image = DeskFile_ReadImage(path);
@@ -499,9 +499,9 @@ void DeskFile_Import(const std::string& path, const std::string& extension) {
 
   static const std::string kProgress = "FILE IMPORTING..";
   auto buffer = std::make_unique<ImportBuffer>();
-  MsgBox_Progress(kProgress, 0, 0);
+  Operator_Progress(kProgress, 0, 0);
   const int read = DeskFile_ReadBody(*buffer, *image, path, kProgress);
-  MsgBox_Progress(kProgress, 0, -1);
+  Operator_Progress(kProgress, 0, -1);
   if (read == 0) return;
 
   Boards_ReadConfiguration();

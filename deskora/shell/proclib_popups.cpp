@@ -1,5 +1,7 @@
 // What the operator sees of the processing library: the name question of a store, the
 // preferences popup that recalls a preset, and the popup that deletes one.
+#include "deskora/shell/proclib_popups.h"
+
 #include <algorithm>
 #include <string>
 

@@ -1,6 +1,9 @@
 // The "FPopupDefault" box of the unit defaults loaders.
+#include "deskora/shell/unit_defaults_popup.h"
+
 #include <memory>
 
+#include "deskora/model/operator.h"
 #include "deskora/model/unit_defaults.h"
 #include "platform/ui/window.h"
 
@@ -71,3 +74,22 @@ TFPopupDefault& FPopupDefault() {
   PopupDefault_Create();
   return *Instance();
 }
+
+namespace {
+
+// The model's parts questions come in this box.
+class PartsBox : public OperatorPartsBox {
+ public:
+  void SetTitle(const std::string& title) override { FPopupDefault().SetCaption(title); }
+  void SetGainCaption(const std::string& caption) override { FPopupDefault().PrefGain->SetCaption(caption); }
+  void EnablePatch(bool on) override { FPopupDefault().PrefPatch->SetEnabled(on); }
+  void EnableGain(bool on) override { FPopupDefault().PrefGain->SetEnabled(on); }
+  bool Ask() override { return FPopupDefault().ShowModal() == plat::ui::modal_result::kOk; }
+  int Chosen() override { return FPopupDefault().flags; }
+  void Reset() override { FPopupDefault().FormClose(); }
+};
+
+PartsBox g_parts_box;
+const bool g_operator_parts_here = (Operator_SetPartsBox(&g_parts_box), true);
+
+}  // namespace
