@@ -10,6 +10,7 @@
 #include "deskora/engine/fader_link.h"
 #include "deskora/engine/kavi_link.h"
 #include "deskora/engine/tick_timers.h"
+#include "deskora/engine/timing.h"
 #include "deskora/model/console_state.h"
 #include "deskora/model/crossfade.h"
 #include "deskora/model/fader_law.h"
@@ -24,7 +25,6 @@
 #include "deskora/model/topology.h"
 #include "deskora/shell/screens.h"
 #include "deskora/windows/graphic_eq.h"
-#include "deskora/windows/timing.h"
 #include "platform/sys/clock.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include "deskora/engine/boards.h"
 #include "deskora/engine/ethersound_link.h"
 #include "deskora/engine/kavi_link.h"
+#include "deskora/engine/timing.h"
 #include "deskora/model/console_state.h"
 #include "deskora/model/fader_law.h"
 #include "deskora/model/gain_senders.h"
@@ -27,7 +28,6 @@
 #include "deskora/shell/message_boxes.h"
 #include "deskora/shell/startup.h"
 #include "deskora/windows/patch_window.h"
-#include "deskora/windows/timing.h"
 #include "platform/sys/clock.h"
 
 namespace {

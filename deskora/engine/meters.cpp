@@ -10,6 +10,7 @@
 #include "deskora/engine/hw_sync.h"
 #include "deskora/engine/kavi_link.h"
 #include "deskora/engine/tick_timers.h"
+#include "deskora/engine/timing.h"
 #include "deskora/model/console_state.h"
 #include "deskora/model/fader_law.h"
 #include "deskora/model/io_names.h"
@@ -22,7 +23,6 @@
 #include "deskora/shell/mix_screen.h"
 #include "deskora/shell/screens.h"
 #include "deskora/shell/strips.h"
-#include "deskora/windows/timing.h"
 #include "platform/sys/clock.h"
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include "deskora/engine/input_event.h"
 #include "deskora/engine/input_poll.h"
+#include "deskora/engine/timing.h"
 #include "deskora/shell/app_message.h"
 #include "deskora/shell/draw.h"
 #include "deskora/shell/effect_bay.h"
@@ -15,7 +16,6 @@
 #include "deskora/windows/effect_window.h"
 #include "deskora/windows/graphic_eq.h"
 #include "deskora/windows/playlist.h"
-#include "deskora/windows/timing.h"
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
 #include "platform/ui/ui_types.h"

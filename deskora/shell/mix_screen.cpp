@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "deskora/engine/cursor.h"
 #include "deskora/engine/desk_input.h"
 #include "deskora/engine/desk_output.h"
 #include "deskora/engine/input_event.h"
@@ -28,7 +29,6 @@
 #include "deskora/model/show_config.h"
 #include "deskora/model/system_config.h"
 #include "deskora/model/topology.h"
-#include "deskora/shell/cursor.h"
 #include "deskora/shell/draw.h"
 #include "deskora/shell/frames.h"
 #include "deskora/shell/message_boxes.h"
