@@ -11,6 +11,7 @@
 #include "deskora/engine/desk_output.h"
 #include "deskora/engine/input_event.h"
 #include "deskora/engine/input_poll.h"
+#include "deskora/engine/interface_port.h"
 #include "deskora/engine/kavi_link.h"
 #include "deskora/engine/meters.h"
 #include "deskora/engine/boards.h"
@@ -1045,3 +1046,14 @@ const KaviColumn& Kavi_Column(int c) { return g.columns[static_cast<std::size_t>
 void MixScreen_RefreshMonitoring() { g.monitor.clear(); }
 
 void MixScreen_ResetForTests() { g = ScreenData{}; }
+
+// The surface's panel key and the meters follow the mix screen's panel mode and meter state.
+namespace {
+const bool g_engine_mix_here = [] {
+  EngineUiHooks& h = EngineUi_Hooks();
+  h.panel_mode = MixScreen_GetPanelMode;
+  h.set_panel_mode = MixScreen_SetPanelMode;
+  h.pre_meter_state = MixScreen_GetPreMeterState;
+  return true;
+}();
+}  // namespace

@@ -6,33 +6,12 @@
 // refuse); the next pass enters the wanted screen. GUI thread only.
 #include <string>
 
+#include "deskora/engine/screen_ids.h"
+
 // Screen manager.
 
 // After a page or show was recalled or loaded: everything is redrawn and resent.
 void Screen_RefreshAfterPageChange();
-
-// Screen ids used by the model.
-// Screen ids.
-inline constexpr int kScreenMix = 0;
-inline constexpr int kScreenKavi = 1;
-inline constexpr int kScreenBuilder = 2;
-inline constexpr int kScreenHelp = 3;
-inline constexpr int kScreenEdit = 5;
-inline constexpr int kScreenSystemSetup = 6;
-inline constexpr int kScreenPan = 7;
-inline constexpr int kScreenOverram = 8;
-inline constexpr int kScreenPatchInput = 9;
-inline constexpr int kScreenPatchOutput = 10;
-inline constexpr int kScreenPatchDirect = 11;
-inline constexpr int kScreenRelax = 12;
-inline constexpr int kScreenPaste = 13;
-inline constexpr int kScreenLinkIo = 15;
-inline constexpr int kScreenLink = 16;
-inline constexpr int kScreenLinkMonitor = 17;
-inline constexpr int kScreenFaderStart = 18;
-inline constexpr int kScreenMuteMidi = 19;
-inline constexpr int kScreenCount = 20;
-inline constexpr int kScreenNone = 20;
 
 struct ScreenState {
   int current = kScreenNone;  // none: the wanted screen is entered on the next pass

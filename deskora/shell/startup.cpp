@@ -18,6 +18,7 @@
 #include "deskora/engine/hw_sync.h"
 #include "deskora/engine/input_event.h"
 #include "deskora/engine/input_poll.h"
+#include "deskora/engine/interface_port.h"
 #include "deskora/engine/kavi_link.h"
 #include "deskora/engine/meters.h"
 #include "deskora/engine/midi.h"
@@ -553,3 +554,14 @@ void Startup_ResetForTests() {
 
 void Embedded_SetConsolePcForTests(bool on) { g_console_pc = on; }
 void Startup_SetDoneForTests(bool on) { g_done = on; }
+
+// The engine's link watch asks whether start-up is over, and the hardware synchronisation
+// has the next pass show it is updating.
+namespace {
+const bool g_engine_startup_here = [] {
+  EngineUiHooks& h = EngineUi_Hooks();
+  h.startup_done = Startup_IsDone;
+  h.system_updating = [] { Startup_SetSystemUpdating(1); };
+  return true;
+}();
+}  // namespace

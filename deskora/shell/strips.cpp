@@ -7,6 +7,7 @@
 #include "deskora/engine/desk_output.h"
 #include "deskora/engine/input_event.h"
 #include "deskora/engine/input_poll.h"
+#include "deskora/engine/interface_port.h"
 #include "deskora/engine/meters.h"
 #include "deskora/engine/boards.h"
 #include "deskora/model/console_state.h"
@@ -745,3 +746,7 @@ void Strip_ResetForTests() {
   g_table = StripTable{};
   g_dyn = DynState{};
 }
+
+namespace {
+const bool g_engine_strips_here = (EngineUi_Hooks().meter_mode_flag = Strip_GetMeterModeFlag, true);
+}  // namespace

@@ -7,6 +7,7 @@
 #include "deskora/engine/ethersound_link.h"
 #include "deskora/engine/hw_sync.h"
 #include "deskora/engine/input_event.h"
+#include "deskora/engine/interface_port.h"
 #include "deskora/model/console_state.h"
 #include "deskora/model/inserts.h"
 #include "deskora/model/page_access.h"
@@ -528,3 +529,7 @@ void TFWindowPATCH::InsertKeyDown(int& key, unsigned) {
   if (Form* main = plat::ui::Form::MainForm(); main != nullptr) main->SetFocus();
   key = 0;
 }
+
+namespace {
+const bool g_engine_buses_here = (EngineUi_Hooks().recheck_mix_buses = Patch_RecheckMixBuses, true);
+}  // namespace
