@@ -7,7 +7,9 @@
 #include <string>
 
 #include "deskora/engine/boards.h"
+#include "deskora/engine/dynamics_tables.h"
 #include "deskora/engine/hw_sync.h"
+#include "deskora/engine/interface_port.h"
 #include "deskora/engine/kavi_link.h"
 #include "deskora/engine/tick_timers.h"
 #include "deskora/engine/timing.h"
@@ -20,9 +22,6 @@
 #include "deskora/model/show_config.h"
 #include "deskora/model/system_config.h"
 #include "deskora/model/topology.h"
-#include "deskora/shell/mix_screen.h"
-#include "deskora/shell/screens.h"
-#include "deskora/shell/strips.h"
 #include "platform/sys/clock.h"
 
 namespace {
@@ -35,7 +34,7 @@ bool g_link_read = false;
 // Tests of the acquisition's arithmetic read every table whatever the screen.
 bool g_read_all = false;
 
-bool Shown(int screen) { return g_read_all || Screen_IsCurrent(screen); }
+bool Shown(int screen) { return g_read_all || EngineUi_IsScreenCurrent(screen); }
 
 constexpr int kObjects = 104;
 constexpr int kMixes = 50;
@@ -106,7 +105,7 @@ int ShownLine(int page) {
   if (obj == kNoObject || Topology_Query(page, s, stripq::kInputType) != 0 ||
       Topology_Query(page, s, stripq::kActsOnMix) == 0)
     return -1;
-  const int group = MixScreen_GetPanelMode() == 1 ? objgroup::kMixProcA : objgroup::kMixProcB;
+  const int group = EngineUi_PanelMode() == 1 ? objgroup::kMixProcA : objgroup::kMixProcB;
   const int line = PageObj_Get(-2, group, obj, objfield::kInternalProcess);
   if (line < 0 || line >= 16 || PageObj_Get(-2, group, obj, objfield::kInsertOn) != 1) return -1;
   return line;
@@ -114,7 +113,7 @@ int ShownLine(int page) {
 
 // The kind 3 requests of this pass: the lines' reductions only while the mix screen shows one.
 void RequestReductions() {
-  if (Strip_GetMeterModeFlag() != 0) {
+  if (EngineUi_MeterModeFlag() != 0) {
     RequestObjects(3, g.object_reduction, Meter_DspReductionToCode);
   } else if (g.last_shown_object >= 0 && g.last_shown_object < kObjects) {
     const int object = g.last_shown_object;
@@ -123,7 +122,7 @@ void RequestReductions() {
       g.object_reduction[static_cast<std::size_t>(object)] =
           static_cast<std::uint8_t>(Meter_DspReductionToCode((*values)[static_cast<std::size_t>(object - start)]));
   }
-  if (!g_read_all && (!Screen_IsCurrent(kScreenMix) || ShownLine(Page()) < 0)) return;
+  if (!g_read_all && (!EngineUi_IsScreenCurrent(kScreenMix) || ShownLine(Page()) < 0)) return;
   if (const auto values = Request<24>(3, 120))
     for (int i = 8; i < 16; ++i)
       g.line_reduction[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(Meter_DspReductionToCode((*values)[static_cast<std::size_t>(i)]));
@@ -288,7 +287,7 @@ void Meter_Acquire() {
   if (const auto values = Request<24>(6, 0))
     for (int i = 0; i < 24; ++i)
       g.selector[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(Meter_DspLevelToCode((*values)[static_cast<std::size_t>(i)]));
-  if (MixScreen_GetPreMeterState() != 0 && Timer_Get(kTimerMeterHold) == 0) AutomaticGainReduction();
+  if (EngineUi_PreMeterState() != 0 && Timer_Get(kTimerMeterHold) == 0) AutomaticGainReduction();
   // The strips' tables only where strips or the stereo panels are drawn.
   const bool mix = Shown(kScreenMix);
   if (mix) {
@@ -310,9 +309,9 @@ void Meter_Acquire() {
     ComputeStrip(s, owners);
     Meter_PeakHold(StripMeter(s));
   }
-  if (Screen_IsCurrent(kScreenMix)) {
+  if (EngineUi_IsScreenCurrent(kScreenMix)) {
     Meter_SelectSourcesMix();
-  } else if (Screen_IsCurrent(kScreenKavi)) {
+  } else if (EngineUi_IsScreenCurrent(kScreenKavi)) {
     Meter_SelectSourcesKavi();
   }
   Meter_PeakHold(Panel(kPanelLeft));
@@ -419,7 +418,7 @@ void Meter_SelectSourcesMix() {
   if (Topology_Query(page, s, stripq::kActsOnMix) == 0) return;
   const int position = HwSync_GetMixPosition(obj);
   Meter_SetSource(0, position + kDspMixPathB);
-  const int side = MixScreen_GetPanelMode();
+  const int side = EngineUi_PanelMode();
   if (side == 1) {
     Meter_SetSource(1, position + kDspMixPathA);
   } else if (side == 2) {
