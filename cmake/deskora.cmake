@@ -125,6 +125,10 @@ function(dk_add_tests name)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   endif()
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest_main GTest::gmock)
+  # Tests of the console program share their support code (tests/support).
+  if("deskora_core" IN_LIST A_LIBS)
+    target_link_libraries(${name} PRIVATE dk_test_support)
+  endif()
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_definitions(${name} PRIVATE DK_DIST="${DK_DIST}" DK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   # Tests never open a window, whatever display the machine has. Each test runs in its own

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "deskora/engine/ethersound_link.h"
+#include "deskora/engine/interface_port.h"
 #include "deskora/engine/kavi_link.h"
 #include "deskora/model/console_state.h"
 #include "deskora/model/hardware_port.h"
@@ -11,8 +12,6 @@
 #include "deskora/model/page_buffers.h"
 #include "deskora/model/relax_edit.h"
 #include "deskora/model/system_config.h"
-#include "deskora/shell/screens.h"
-#include "deskora/windows/patch_window.h"
 
 void Dsp_ResetSourcePair();
 
@@ -82,9 +81,9 @@ int Boards_GetIoCount() {
     if (IoName_InputKindOfInput(n * 8) != 0) break;
     count = n * 8;
   }
-  if (count != g_io_count_shown && !Screen_IsCurrent(kScreenSystemSetup)) {
+  if (count != g_io_count_shown && !EngineUi_IsScreenCurrent(kScreenSystemSetup)) {
     g_io_count_shown = count;
-    Screen_RefreshAfterPageChange();
+    EngineUi_RefreshAfterPageChange();
   }
   return count;
 }
@@ -114,8 +113,8 @@ void Boards_ReadConfiguration() {
     for (int which = 0; which < kWhich; ++which) Boards_SetVersion(slot, which, 0, record.racks[0].slots[slot].version[which]);
   }
   if (status_kavi() != status) State_RestoreAssignRef();
-  Patch_UpdateLineLinks();
-  if (State_AssignChanged()) Screen_RefreshAfterPageChange();
+  EngineUi_BoardsRead();
+  if (State_AssignChanged()) EngineUi_RefreshAfterPageChange();
   PageBuf_Allocate();
 }
 

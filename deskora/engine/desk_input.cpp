@@ -7,27 +7,20 @@
 #include "deskora/engine/desk_output.h"
 #include "deskora/engine/desk_port.h"
 #include "deskora/engine/fader_link.h"
+#include "deskora/engine/interface_port.h"
 #include "deskora/engine/tick_timers.h"
+#include "deskora/engine/timing.h"
 #include "deskora/model/console_state.h"
 #include "deskora/model/hardware_port.h"
 #include "deskora/model/midi_mutes.h"
 #include "deskora/model/monitor.h"
+#include "deskora/model/operator.h"
 #include "deskora/model/page_objects.h"
 #include "deskora/model/selection.h"
 #include "deskora/model/show_config.h"
 #include "deskora/model/system_config.h"
 #include "deskora/model/topology.h"
-#include "deskora/shell/copy_paste.h"
-#include "deskora/shell/main_window.h"
-#include "deskora/shell/message_boxes.h"
-#include "deskora/shell/mix_screen.h"
-#include "deskora/shell/popups.h"
-#include "deskora/shell/screens.h"
-#include "deskora/windows/graphic_eq.h"
-#include "deskora/windows/playlist.h"
-#include "deskora/windows/timing.h"
 #include "platform/sys/clock.h"
-#include "platform/ui/form.h"
 #include "platform/ui/ui_types.h"
 #include "platform/ui/window.h"
 
@@ -233,11 +226,6 @@ void PostKey(int key) {
   if (w != plat::ui::kNoWindow) plat::ui::PostMessage(w, plat::ui::msg::kKeyDown, static_cast<plat::ui::WParam>(key), 0);
 }
 
-bool MainWindowActive() {
-  const plat::ui::Form* main = MainWindow_Form();
-  return main != nullptr && plat::ui::GetActiveWindow() == main->Handle();
-}
-
 void PanelKey(Event& e) {
   if (OneStripHeld()) {
     e = {199};
@@ -283,7 +271,7 @@ void FunctionKeyLayout1(int key, Event& e, Deferred& d) {
       break;
     case 24: d.menu = MenuItem::MenuGridPanScreen; break;
     case 25:
-      if (Popup_IsOnTop(kPopupRequest)) {
+      if (EngineUi_IsPopupOnTop(kPopupRequest)) {
         e = {163};
       } else {
         d.menu = MenuItem::MenuGridLinkChannel;
@@ -333,7 +321,7 @@ void FunctionKeyLayout0(int key, Event& e, Deferred& d) {
   switch (key) {
     case 1: Desk_ArmHeldMenuKey(1, 165, MenuItem::MenuGridLinkIO, kScreenLinkIo); break;
     case 3:
-      if (MainWindowActive()) CopyPaste_Copy(Sel_GetStrip(), 1);
+      EngineUi_CopyKey(Sel_GetStrip());
       break;
     case 4: e = {176}; break;
     case 5:
@@ -359,7 +347,7 @@ void FunctionKeyLayout0(int key, Event& e, Deferred& d) {
     case 14: e = {180}; break;
     case 15: e = {170}; break;
     case 16:
-      if (Popup_IsOnTop(kPopupRequest)) {
+      if (EngineUi_IsPopupOnTop(kPopupRequest)) {
         e = {163};
       } else {
         d.menu = MenuItem::MenuGridLinkChannel;
@@ -495,11 +483,6 @@ void Faders() {
   }
 }
 
-bool MenuFormActive() {
-  if (MainWindowActive() || Playlist_IsActiveForm() || Equ_IsActiveForm()) return true;
-  return false;
-}
-
 }  // namespace
 
 const DeskInputState& Desk_InputState() { return g_in; }
@@ -565,7 +548,7 @@ int Desk_PollLink() {
   }
   const bool connected = Desk_IsConnected();
   if (g_in.connected_before == 0 && connected) {
-    MsgBox_Reset("RESET DESK", kResetColour);
+    EngineUi_ResetNotice("RESET DESK", kResetColour);
     Desk_WriteByte(deskhost::kReset);
     Desk_BlinkTest();
     Desk_SendReset();
@@ -642,7 +625,7 @@ void Desk_ProcessEvents(int& code, int& value1, int& value2) {
 
   const int panel_key = SysCfg_Get(31) != 0 ? 5 : 9;
   if (Timer_Get(kTimerPanelKey) == 0) {
-    if (!KeyUp(panel_key)) MixScreen_SetPanelMode((MixScreen_GetPanelMode() + 1) % 3);
+    if (!KeyUp(panel_key)) EngineUi_SetPanelMode((EngineUi_PanelMode() + 1) % 3);
     Timer_Set(kTimerPanelKey, -1);
   } else if (Timer_Get(kTimerPanelKey) > 0 && KeyUp(panel_key)) {
     e = {189};
@@ -711,12 +694,12 @@ void Desk_ProcessEvents(int& code, int& value1, int& value2) {
 
   if (d.flat_all_fader >= 0) {
     const int target = Desk_GetEqTarget(page, d.flat_all_fader);
-    if (MsgBox_OkCancel("Flat all frequencies", 0) == 1 && target != -1 &&
+    if (Operator_OkCancel("Flat all frequencies", 0) == 1 && target != -1 &&
         Desk_GetEqTarget(Desk_Page(), d.flat_all_fader) == target) {
       Desk_EqFlat(d.flat_all_fader);
     }
   }
-  if (d.menu != MenuItem::None && MenuFormActive()) MainMenu_Click(d.menu);
+  if (d.menu != MenuItem::None) EngineUi_MenuKey(d.menu);
 }
 
 std::string Desk_GetInputState() { return std::string(g_in.identity.data()); }
@@ -746,7 +729,7 @@ void Desk_ToggleRtsLine() {
 void Desk_ClearFaderKeyFlags() { g_in.touch_latch.fill(0); }
 
 void Desk_ArmHeldMenuKey(int key, int long_code, MenuItem item, int screen) {
-  if (!Screen_IsCurrent(screen)) {
+  if (!EngineUi_IsScreenCurrent(screen)) {
     g_chosen_now = item;
     return;
   }

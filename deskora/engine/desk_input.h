@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <string>
 
-#include "deskora/shell/main_menu.h"
+#include "deskora/engine/menu_items.h"
 
 namespace deskframe {
 constexpr int kEnd = 0xFF;

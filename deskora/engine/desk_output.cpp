@@ -8,8 +8,11 @@
 #include "deskora/engine/desk_input.h"
 #include "deskora/engine/desk_port.h"
 #include "deskora/engine/fader_link.h"
+#include "deskora/engine/graphic_eq_text.h"
+#include "deskora/engine/interface_port.h"
 #include "deskora/engine/kavi_link.h"
 #include "deskora/engine/tick_timers.h"
+#include "deskora/engine/timing.h"
 #include "deskora/model/console_state.h"
 #include "deskora/model/crossfade.h"
 #include "deskora/model/fader_law.h"
@@ -23,9 +26,6 @@
 #include "deskora/model/show_config.h"
 #include "deskora/model/system_config.h"
 #include "deskora/model/topology.h"
-#include "deskora/shell/screens.h"
-#include "deskora/windows/graphic_eq.h"
-#include "deskora/windows/timing.h"
 #include "platform/sys/clock.h"
 
 namespace {
@@ -209,7 +209,7 @@ int AssignLed(int page, int i, int current) {
     if (i == current) state = g_out.slow_phase;
   } else {
     state = g_out.custom_leds[static_cast<std::size_t>(i)];
-    if (Screen_IsCurrent(kScreenBuilder) && state != 0) state = g_out.slow_phase;
+    if (EngineUi_IsScreenCurrent(kScreenBuilder) && state != 0) state = g_out.slow_phase;
   }
   const auto& in = Desk_InputState();
   if (in.first_held == i || in.second_held == i || in.third_held == i) state = g_out.fast_phase;
@@ -258,7 +258,7 @@ void StatusLeds() {
   Desk_SetLedIfChanged(24, edited(PageField::LowCutOn));
   Desk_SetLedIfChanged(27, edited(PageField::TestSignal));
   Desk_SetLedIfChanged(15, status_kavi() == 4 ? 1 : 0);
-  Desk_SetLedIfChanged(14, Screen_IsCurrent(kScreenKavi) ? 1 : 0);
+  Desk_SetLedIfChanged(14, EngineUi_IsScreenCurrent(kScreenKavi) ? 1 : 0);
   Desk_SetLedIfChanged(20, DynPanel_IsGateShown());
   Desk_SetLedIfChanged(39, ShowCfg_Get(ShowCfgKey::PlaylistShow));
   if (g_out.flashing_led != kLedSolo) Desk_SetLedIfChanged(kLedSolo, State_Get(StateKey::Solo));
@@ -424,7 +424,7 @@ int EqChannel() {
   if (g_out.eq_allowed == 0 || channel >= kNoChannel || IoName_OutputKindOfOutput(channel) != kOutputKindGraphicEq)
     return -1;
   int target = -1;
-  if (Equ_IsDeskNowDown() || ShowCfg_Get(ShowCfgKey::GeqOnFaders, channel) == 1) target = channel;
+  if (EngineUi_GeqWindowTakesFaders() || ShowCfg_Get(ShowCfgKey::GeqOnFaders, channel) == 1) target = channel;
   if (g_out.held_eq_target != -1) target = g_out.held_eq_target;
   return target;
 }
@@ -648,7 +648,7 @@ void Desk_Refresh() {
     g_out.fast_phase ^= 1;
   }
   const int current = State_Get(StateKey::CurrentStrip);
-  const bool builder = Screen_IsCurrent(kScreenBuilder);
+  const bool builder = EngineUi_IsScreenCurrent(kScreenBuilder);
   struct Moved {
     int fader, step, raw;
   };

@@ -12,22 +12,20 @@
 
 #include "deskora/engine/boards.h"
 #include "deskora/engine/hw_sync.h"
+#include "deskora/engine/interface_port.h"
 #include "deskora/engine/kavi_link.h"
+#include "deskora/engine/timing.h"
 #include "deskora/model/console_state.h"
 #include "deskora/model/fader_law.h"
 #include "deskora/model/io_names.h"
 #include "deskora/model/le_bytes.h"
+#include "deskora/model/operator.h"
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_buffers.h"
 #include "deskora/model/page_objects.h"
 #include "deskora/model/selection.h"
 #include "deskora/model/system_config.h"
 #include "deskora/model/topology.h"
-#include "deskora/shell/message_boxes.h"
-#include "deskora/shell/screens.h"
-#include "deskora/windows/debug.h"
-#include "deskora/windows/patch_window.h"
-#include "deskora/windows/timing.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/random.h"
 #include "platform/sys/settings.h"
@@ -173,7 +171,7 @@ PageRecord& Live() { return *PageBuf_Get(Sel_GetPage()); }
 PageRecord& Work() { return *PageBuf_Get(PageBuf_DspWork()); }
 
 void Sample(DebugGraph graph, int slot) {
-  if (const auto ms = Timing_SlotElapsedMs(slot)) Debug_AddSample(graph, *ms);
+  if (const auto ms = Timing_SlotElapsedMs(slot)) EngineUi_GraphSample(graph, *ms);
 }
 
 // ---- write protection ----
@@ -281,7 +279,7 @@ int SendWithTries(Send send) {
     ++failed;
     r = send();
   }
-  Debug_AddSample(DebugGraph::RemoteError, r == 0 || r == 1 ? failed : kTries);
+  EngineUi_GraphSample(DebugGraph::RemoteError, r == 0 || r == 1 ? failed : kTries);
   return r;
 }
 
@@ -581,7 +579,7 @@ void EsRemote_Discover() {
   Es_WriteBroadcast(kRegSearch, kSearchEnd);
   if (l.list.count != l.shown_count || refresh) {
     l.shown_count = l.list.count;
-    Patch_ShowCoreMacs();
+    EngineUi_CoreMacsChanged();
   }
 }
 
@@ -679,7 +677,7 @@ void Core_Service() {
   }
   Sample(DebugGraph::RecoTime, kSlotReco);
   if (c.state != 3) ClearRackVersions(core + 2, 0, 7);
-  if (c.state != before && !Screen_IsCurrent(2)) Screen_ForceReenter();
+  if (c.state != before && !EngineUi_IsScreenCurrent(2)) EngineUi_ForceReenter();
 }
 
 // ---- remote modules ----
@@ -690,7 +688,7 @@ int EsRemote_CheckResult(int result, int core, int confirmed, int index) {
   const auto mac = MacOf(core);
   if (Core_Identify(mac[0], mac[1], mac[2], core)) {
     const std::string text = "ERROR " + IoName_Number(index) + " DIOCORE" + std::to_string(core + 1);
-    MsgBox_Flash(text, 0, 43);
+    Operator_Flash(text, 0, 43);
   } else {
     SetState(core, 0);
   }
@@ -724,7 +722,7 @@ int EsRemote_SendInputBlock(int first) {
     }
     bool mismatch = false;
     for (int k = 0; k < 8; ++k) mismatch |= Es_ReadId(id, gi.index + k) != words[Z(k)];
-    Debug_AddSample(DebugGraph::PatchsError, mismatch ? 1 : 0);
+    EngineUi_GraphSample(DebugGraph::PatchsError, mismatch ? 1 : 0);
     if (mismatch) confirmed = 0;
   }
   if (IoName_InputKindOfInput(first) == 1) {
@@ -782,7 +780,7 @@ int EsRemote_SendOutputChannel(int channel) {
     Es_WriteId(id, gi.index + 64, (byte << 8) + 64);
     const int back = Es_ReadId(id, gi.index + 64);
     const bool mismatch = back < 0 || ((back >> 8) & 0xFF) != byte;
-    Debug_AddSample(DebugGraph::PatchsError, mismatch ? 1 : 0);
+    EngineUi_GraphSample(DebugGraph::PatchsError, mismatch ? 1 : 0);
     if (mismatch) confirmed = 0;
   }
   const int kind = IoName_OutputKindOfOutput(channel);
@@ -866,7 +864,7 @@ bool OutputChannelSends(int channel) {
 bool ExchangeHasWork(int remote_write) {
   const Link& l = L();
   if (HwSync_ResendPending() || l.test_flag != 0 || l.queue.queued) return true;
-  if (!l.discovered || Screen_IsPatchInOutFlagged()) return true;
+  if (!l.discovered || EngineUi_IsPatchInOutFlagged()) return true;
   // A core to connect (or to drop after its address changed) is served by every pass, as
   // each connection re-enters the screen and resends: they are over in a few passes.
   for (int core = 0; core < kCores; ++core) {
@@ -915,7 +913,7 @@ void EsRemote_Exchange() {
     return;
   }
   if (Es_Semaphore(1) != 1) return;
-  if (!l.discovered || Screen_IsPatchInOutFlagged()) {
+  if (!l.discovered || EngineUi_IsPatchInOutFlagged()) {
     l.discovered = true;
     EsRemote_Discover();
   }

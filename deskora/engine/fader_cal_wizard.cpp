@@ -4,12 +4,11 @@
 
 #include "deskora/engine/desk_port.h"
 #include "deskora/engine/fader_link.h"
+#include "deskora/engine/interface_port.h"
 #include "deskora/model/le_bytes.h"
+#include "deskora/model/operator.h"
 #include "deskora/model/sum_file.h"
 #include "deskora/model/system_config.h"
-#include "deskora/shell/main_window.h"
-#include "deskora/shell/message_boxes.h"
-#include "deskora/shell/screens.h"
 #include "platform/ui/application.h"
 
 namespace {
@@ -61,7 +60,7 @@ void ReportKept() {
   if (g_wiz.kept.empty()) return;
   std::string list;
   for (int f : g_wiz.kept) list += (list.empty() ? "" : " ") + std::to_string(f + 1);
-  MsgBox_Ok("FADERS KEEPING THEIR OLD POSITION : " + list, 0);
+  Operator_Ok("FADERS KEEPING THEIR OLD POSITION : " + list, 0);
 }
 
 void Show(int step) {
@@ -124,7 +123,7 @@ void CalWizard_Prev() {
 }
 
 void CalWizard_Raz() {
-  if (!g_wiz.open || MsgBox_OkCancel("RESET ALL FADERS'S OFFSET", 1) != 1) return;
+  if (!g_wiz.open || Operator_OkCancel("RESET ALL FADERS'S OFFSET", 1) != 1) return;
   for (int f = 0; f < kCalFaders; ++f) {
     FaderCal_SetPoints(f, kCalDefaultMinus15, kCalDefaultZeroDb);
     g_wiz.backup_minus15[static_cast<std::size_t>(f)] = kCalDefaultMinus15;
@@ -147,8 +146,8 @@ void CalWizard_End() {
   FaderLink_Close();
   SysCfg_Set(10, g_wiz.saved_port);
   Desk_OpenPort();
-  MainWindow_InstallHandlers();
-  Screen_RefreshAfterPageChange();
+  EngineUi_RestoreMainLoop();
+  EngineUi_RefreshAfterPageChange();
 }
 
 std::vector<std::string> CalWizard_HelpLines() {

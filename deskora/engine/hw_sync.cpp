@@ -11,7 +11,9 @@
 
 #include "deskora/engine/boards.h"
 #include "deskora/engine/ethersound_link.h"
+#include "deskora/engine/interface_port.h"
 #include "deskora/engine/kavi_link.h"
+#include "deskora/engine/timing.h"
 #include "deskora/model/console_state.h"
 #include "deskora/model/fader_law.h"
 #include "deskora/model/gain_senders.h"
@@ -25,10 +27,6 @@
 #include "deskora/model/show_config.h"
 #include "deskora/model/system_config.h"
 #include "deskora/model/topology.h"
-#include "deskora/shell/message_boxes.h"
-#include "deskora/shell/startup.h"
-#include "deskora/windows/patch_window.h"
-#include "deskora/windows/timing.h"
 #include "platform/sys/clock.h"
 
 namespace {
@@ -627,7 +625,7 @@ void SendMonitor() {
 void HwSync_RequestResendAll() {
   ++g.requested;
   g.effects_resync = 1;
-  if (status_kavi() != kKaviNoSystem) Startup_SetSystemUpdating(1);
+  if (status_kavi() != kKaviNoSystem) EngineUi_SystemUpdating();
 }
 void HwSync_RequestCheck() { g.check_requested = 1; }
 int HwSync_GetErrorFlag() { return g.error; }
@@ -680,7 +678,7 @@ int HwSync_MonitorMixSource(int mix) {
 
 void HwSync_CheckMixes() {
   for (int m = 0; m < std::min(kMixes, SysCfg_Get(17)); ++m)
-    if (MixField(m, PageField::Resource, 0) != kNone || MixField(m, PageField::Resource, 1) != kNone) Patch_RecheckMixBuses(m);
+    if (MixField(m, PageField::Resource, 0) != kNone || MixField(m, PageField::Resource, 1) != kNone) EngineUi_RecheckMixBuses(m);
 }
 
 int HwSync_CheckMixCount() {
@@ -732,7 +730,7 @@ void HwSync_ReportLimits(int mix_error, int bus_error, int es_error, int input_e
   // The box takes the focus: touch it only when its lines change.
   if (lines == g.limit_lines) return;
   g.limit_lines = lines;
-  MsgBox_List(lines, 3);
+  EngineUi_List(lines, 3);
 }
 
 // ---- the pass ----

@@ -3,12 +3,12 @@
 #include <deque>
 #include <string_view>
 
+#include "deskora/engine/cursor.h"
 #include "deskora/engine/desk_input.h"
 #include "deskora/engine/input_event.h"
 #include "deskora/engine/midi.h"
 #include "deskora/model/crossfade.h"
 #include "deskora/model/timecode.h"
-#include "deskora/shell/cursor.h"
 #include "platform/ui/ui_types.h"
 #include "platform/ui/window.h"
 

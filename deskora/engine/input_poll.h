@@ -56,7 +56,7 @@ int Mouse_GetY();
 int Mouse_GetCursorMode();
 void Mouse_SetCursorMode(int mode);
 // Sets the current position (and the reported one, as the window reports a cursor move);
-// Mouse_SetCursorPos (shell/cursor.h) also moves the platform's cursor.
+// Mouse_SetCursorPos (engine/cursor.h) also moves the platform's cursor.
 void Mouse_StoreCursorPos(int x, int y);
 // On event 149 (middle button) the captured mode is switched on or off.
 void Mouse_ToggleCaptureOnEvent();

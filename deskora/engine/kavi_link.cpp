@@ -3,12 +3,10 @@
 #include "deskora/engine/boards.h"
 #include "deskora/engine/ethersound_link.h"
 #include "deskora/engine/hw_sync.h"
+#include "deskora/engine/interface_port.h"
 #include "deskora/engine/tick_timers.h"
 #include "deskora/model/hardware_port.h"
 #include "deskora/model/system_config.h"
-#include "deskora/shell/message_boxes.h"
-#include "deskora/shell/screens.h"
-#include "deskora/shell/startup.h"
 #include "kavi/binding/kavi_binding.h"
 #include "platform/sys/random.h"
 
@@ -279,9 +277,9 @@ int KaviLink_Watchdog() {
     const int status = status_kavi();
     if (status != last_status) {
       last_status = status;
-      if (Startup_IsDone()) Timer_Set(kTimerLinkSettle, 3000);
+      if (EngineUi_StartupDone()) Timer_Set(kTimerLinkSettle, 3000);
     }
-    if (Screen_IsPatchInOutFlagged() && Timer_Get(kTimerLinkSettle) <= 0) {
+    if (EngineUi_IsPatchInOutFlagged() && Timer_Get(kTimerLinkSettle) <= 0) {
       Boards_ReadConfiguration();
       Timer_Set(kTimerLinkCheck, 1000);
     }
@@ -289,7 +287,7 @@ int KaviLink_Watchdog() {
   if (Timer_Get(kTimerLinkSettle) == 0) {
     Timer_Set(kTimerLinkSettle, -1);
     if (LinkUp(status_kavi())) {
-      MsgBox_Reset("KAVI STATUS", 0x616161);
+      EngineUi_ResetNotice("KAVI STATUS", 0x616161);
       Boards_ReadConfiguration();
       HwSync_RequestResendAll();
     }

@@ -8,9 +8,12 @@
 #include <string>
 
 #include "deskora/engine/boards.h"
+#include "deskora/engine/dynamics_tables.h"
 #include "deskora/engine/hw_sync.h"
+#include "deskora/engine/interface_port.h"
 #include "deskora/engine/kavi_link.h"
 #include "deskora/engine/tick_timers.h"
+#include "deskora/engine/timing.h"
 #include "deskora/model/console_state.h"
 #include "deskora/model/fader_law.h"
 #include "deskora/model/hardware_port.h"
@@ -21,10 +24,6 @@
 #include "deskora/model/show_config.h"
 #include "deskora/model/system_config.h"
 #include "deskora/model/topology.h"
-#include "deskora/shell/mix_screen.h"
-#include "deskora/shell/screens.h"
-#include "deskora/shell/strips.h"
-#include "deskora/windows/timing.h"
 #include "platform/sys/clock.h"
 
 namespace {
@@ -37,7 +36,7 @@ bool g_link_read = false;
 // Tests of the acquisition's arithmetic read every table whatever the screen.
 bool g_read_all = false;
 
-bool Shown(int screen) { return g_read_all || Screen_IsCurrent(screen); }
+bool Shown(int screen) { return g_read_all || EngineUi_IsScreenCurrent(screen); }
 
 constexpr int kObjects = 104;
 constexpr int kMixes = 50;
@@ -137,7 +136,7 @@ int ShownLine(int page) {
   if (obj == kNoObject || Topology_Query(page, s, stripq::kInputType) != 0 ||
       Topology_Query(page, s, stripq::kActsOnMix) == 0)
     return -1;
-  const int group = MixScreen_GetPanelMode() == 1 ? objgroup::kMixProcA : objgroup::kMixProcB;
+  const int group = EngineUi_PanelMode() == 1 ? objgroup::kMixProcA : objgroup::kMixProcB;
   const int line = PageObj_Get(-2, group, obj, objfield::kInternalProcess);
   if (line < 0 || line >= 16 || PageObj_Get(-2, group, obj, objfield::kInsertOn) != 1) return -1;
   return line;
@@ -147,7 +146,7 @@ int ShownLine(int page) {
 // objects in `shown` (all of them when the tests read every table), else the last shown
 // object's; the lines' reductions only while the mix screen shows one.
 void RequestReductions(const ObjectSet& shown) {
-  if (Strip_GetMeterModeFlag() != 0) {
+  if (EngineUi_MeterModeFlag() != 0) {
     if (g_read_all) RequestObjects(3, g.object_reduction, Meter_DspReductionToCode);
     else RequestWanted(3, g.object_reduction, shown, Meter_DspReductionToCode);
   } else if (g.last_shown_object >= 0 && g.last_shown_object < kObjects) {
@@ -157,7 +156,7 @@ void RequestReductions(const ObjectSet& shown) {
       g.object_reduction[static_cast<std::size_t>(object)] =
           static_cast<std::uint8_t>(Meter_DspReductionToCode((*values)[static_cast<std::size_t>(object - start)]));
   }
-  if (!g_read_all && (!Screen_IsCurrent(kScreenMix) || ShownLine(Page()) < 0)) return;
+  if (!g_read_all && (!EngineUi_IsScreenCurrent(kScreenMix) || ShownLine(Page()) < 0)) return;
   if (const auto values = Request<24>(3, 120))
     for (int i = 8; i < 16; ++i)
       g.line_reduction[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(Meter_DspReductionToCode((*values)[static_cast<std::size_t>(i)]));
@@ -198,10 +197,9 @@ ShownObjects ObjectsShown(int page, const Owners& owners) {
     return obj >= 0 && obj < kObjects && Topology_Query(page, s, stripq::kInputType) != 0 ? obj : -1;
   };
   if (const int obj = own_object(Sel_GetStrip()); obj >= 0) shown.reductions.set(static_cast<std::size_t>(obj));
-  const StripTable& t = Strip_Table();
-  if (t.view != 1) return shown;
+  const int with_bars = EngineUi_StripsWithBars();
   std::bitset<kMeterStrips> strips;
-  for (int s = 0; s < t.count && s < kMeterStrips; ++s) {
+  for (int s = 0; s < with_bars && s < kMeterStrips; ++s) {
     const int obj = own_object(s);
     if (obj < 0) continue;
     strips.set(static_cast<std::size_t>(s));
@@ -354,7 +352,7 @@ void Meter_Acquire() {
   if (const auto values = Request<24>(6, 0))
     for (int i = 0; i < 24; ++i)
       g.selector[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(Meter_DspLevelToCode((*values)[static_cast<std::size_t>(i)]));
-  if (MixScreen_GetPreMeterState() != 0 && Timer_Get(kTimerMeterHold) == 0) AutomaticGainReduction();
+  if (EngineUi_PreMeterState() != 0 && Timer_Get(kTimerMeterHold) == 0) AutomaticGainReduction();
   // The strips' tables only where strips or the stereo panels are drawn, and of the objects
   // only those the strips on screen show.
   const Owners owners = ReadOwners(Page());
@@ -379,9 +377,9 @@ void Meter_Acquire() {
     ComputeStrip(s, owners);
     Meter_PeakHold(StripMeter(s));
   }
-  if (Screen_IsCurrent(kScreenMix)) {
+  if (EngineUi_IsScreenCurrent(kScreenMix)) {
     Meter_SelectSourcesMix();
-  } else if (Screen_IsCurrent(kScreenKavi)) {
+  } else if (EngineUi_IsScreenCurrent(kScreenKavi)) {
     Meter_SelectSourcesKavi();
   }
   Meter_PeakHold(Panel(kPanelLeft));
@@ -488,7 +486,7 @@ void Meter_SelectSourcesMix() {
   if (Topology_Query(page, s, stripq::kActsOnMix) == 0) return;
   const int position = HwSync_GetMixPosition(obj);
   Meter_SetSource(0, position + kDspMixPathB);
-  const int side = MixScreen_GetPanelMode();
+  const int side = EngineUi_PanelMode();
   if (side == 1) {
     Meter_SetSource(1, position + kDspMixPathA);
   } else if (side == 2) {

@@ -14,12 +14,12 @@
 #include "deskora/model/files.h"
 #include "deskora/model/hardware_port.h"
 #include "deskora/model/midi_mutes.h"
+#include "deskora/model/operator.h"
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_nav.h"
 #include "deskora/model/selection.h"
 #include "deskora/model/show_config.h"
 #include "deskora/model/text_file.h"
-#include "deskora/shell/message_boxes.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/serial.h"
 #include "platform/ui/application.h"
@@ -334,14 +334,14 @@ void Midi_SendSysexFile(int root) {
   auto text = TextFile_Read(path, kSysexFileLimit);
   if (!text && TextFile_Write(path, Midi_SysexTemplate())) text = TextFile_Read(path, kSysexFileLimit);
   if (!text) {
-    MsgBox_Ok("No midi file", 3);
+    Operator_Ok("No midi file", 3);
     return;
   }
   const std::vector<std::string> lines = TextFile_Lines(*text);
   int count = 0;
   for (const auto& line : lines)
     if (line.empty() || line[0] != ';') ++count;
-  MsgBox_Progress("MIDI LOADING..", 2, 0);
+  Operator_Progress("MIDI LOADING..", 2, 0);
   std::vector<int> bad_lines;
   std::vector<std::uint8_t> bytes;
   int done = 0;
@@ -352,7 +352,7 @@ void Midi_SendSysexFile(int root) {
     if (lines[n].empty() || lines[n][0] != ';') {
       ++done;
       // A file of comments only counts nothing to divide by.
-      if (count > 0) MsgBox_Progress("MIDI LOADING..", 2, std::min(100, done * 100 / count));
+      if (count > 0) Operator_Progress("MIDI LOADING..", 2, std::min(100, done * 100 / count));
     }
     if (!line.empty() && line[0] == ';') continue;
     line = line.substr(0, line.find(';'));
@@ -365,11 +365,11 @@ void Midi_SendSysexFile(int root) {
     for (std::uint8_t b : bytes) Midi_WriteByte(b);
     plat::sys::Sleep(std::chrono::milliseconds(kMidiSysexLineWaitMs));
   }
-  MsgBox_Progress("MIDI LOADING..", 2, -1);
+  Operator_Progress("MIDI LOADING..", 2, -1);
   if (!bad_lines.empty()) {
     std::string list;
     for (int n : bad_lines) list += (list.empty() ? "" : ", ") + std::to_string(n);
-    MsgBox_Ok("MIDI.CFG lines not sent: " + list, 0);
+    Operator_Ok("MIDI.CFG lines not sent: " + list, 0);
   }
 }
 

@@ -4,63 +4,13 @@
 #include <functional>
 #include <string>
 
+#include "deskora/engine/menu_items.h"
+
 namespace plat::ui {
 class Form;
 class ToolBar;
 class PopupMenu;
 }  // namespace plat::ui
-
-// Every item of the five menus.
-enum class MenuItem : int {
-  None = 0,
-  MenuFileEdit,
-  MenuPageSave,
-  MenuPageLoad,
-  MenuPageGoto,
-  MenuGridDIO,
-  MenuGridPatchIn,
-  MenuGridPatchOut,
-  MenuGridLinkChannel,
-  MenuGridLinkIO,
-  MenuGridRelaxChannel,
-  MenuGridPanScreen,
-  MenuBankSave,
-  MenuBankLoad,
-  MenuUtilMonitor,
-  MenuUtilOverram,
-  MenuUtilCopy,
-  MenuUtilPaste,
-  MenuUtilAutomation,
-  MenuUtilKaviMix,
-  MenuFileSave,
-  MenuFileSaveAs,
-  MenuFileNew,
-  MenuFileLoad,
-  MenuFileDelete,
-  MenuFileExport,
-  MenuFileImport,
-  Explorer1,
-  MenuPageSaveAs,
-  MenuPageInsertNew,
-  MenuPageInsertNextAs,
-  MenuPageGroup,
-  MenuGridFaderStart,
-  MenuGridMuteMidi,
-  DefaultSave,
-  DefaultLoad,
-  MenuBankDelete,
-  MenuBankexport,
-  MenuBankImport,
-  MenuUtilGenPref,
-  Synchro1,
-  MenuUtilConfig,
-  MenuUtilLock,
-  MenuUtilSettings,
-  MenuUtilHelp,
-  MenuUtilAbout,
-  MenuUtilQuit,
-  Count,
-};
 
 // Runs the item's own click handler (which checks the item's rule and returns silently when
 // it does not hold).

@@ -6,7 +6,10 @@
 
 #include "deskora/engine/input_event.h"
 #include "deskora/engine/input_poll.h"
+#include "deskora/engine/interface_port.h"
+#include "deskora/engine/timing.h"
 #include "deskora/shell/app_message.h"
+#include "deskora/shell/copy_paste.h"
 #include "deskora/shell/draw.h"
 #include "deskora/shell/effect_bay.h"
 #include "deskora/shell/effect_bay_panel.h"
@@ -15,7 +18,6 @@
 #include "deskora/windows/effect_window.h"
 #include "deskora/windows/graphic_eq.h"
 #include "deskora/windows/playlist.h"
-#include "deskora/windows/timing.h"
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
 #include "platform/ui/ui_types.h"
@@ -180,3 +182,24 @@ void MainWindow_MouseMove(unsigned shift, int x, int y) {
 void MainWindow_MouseUp(plat::ui::Button button, unsigned shift, int x, int y) {
   if (g_window && g_window->on_mouse_up) g_window->on_mouse_up(button, shift, plat::ui::Point{x, y});
 }
+
+// What the surface's menu and copy keys do, and the main loop back after the calibration
+// wizard.
+namespace {
+bool MainWindowActive() {
+  const plat::ui::Form* main = MainWindow_Form();
+  return main != nullptr && plat::ui::GetActiveWindow() == main->Handle();
+}
+
+const bool g_engine_surface_here = [] {
+  EngineUiHooks& h = EngineUi_Hooks();
+  h.menu_key = [](MenuItem item) {
+    if (MainWindowActive() || Playlist_IsActiveForm() || Equ_IsActiveForm()) MainMenu_Click(item);
+  };
+  h.copy_key = [](int strip) {
+    if (MainWindowActive()) CopyPaste_Copy(strip, 1);
+  };
+  h.restore_main_loop = MainWindow_InstallHandlers;
+  return true;
+}();
+}  // namespace

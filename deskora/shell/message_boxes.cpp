@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "deskora/engine/desk_output.h"
+#include "deskora/engine/interface_port.h"
 #include "deskora/model/operator.h"
 #include "deskora/shell/main_window.h"
 #include "deskora/shell/message_box_seam.h"
@@ -440,4 +441,14 @@ namespace {
 const OperatorBoxes kBoxes{MsgBox_Ok,       MsgBox_OkCancel, MsgBox_SaveAll,      MsgBox_Wait,
                            MsgBox_Flash,    MsgBox_Progress, MsgBox_ListOkCancel};
 const bool g_operator_boxes_here = (Operator_SetBoxes(&kBoxes), true);
+}  // namespace
+
+// The engine's notices and lists go to these boxes.
+namespace {
+const bool g_engine_boxes_here = [] {
+  EngineUiHooks& h = EngineUi_Hooks();
+  h.reset_notice = [](const std::string& text, int colour) { MsgBox_Reset(text, colour); };
+  h.list = [](const std::vector<std::string>& lines, int icon) { MsgBox_List(lines, icon); };
+  return true;
+}();
 }  // namespace

@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "deskora/engine/boards.h"
+#include "deskora/engine/cursor.h"
 #include "deskora/engine/desk_input.h"
 #include "deskora/engine/desk_output.h"
 #include "deskora/engine/input_event.h"
 #include "deskora/engine/input_poll.h"
+#include "deskora/engine/interface_port.h"
 #include "deskora/engine/kavi_link.h"
 #include "deskora/engine/meters.h"
 #include "deskora/model/console_state.h"
@@ -29,7 +31,6 @@
 #include "deskora/model/show_config.h"
 #include "deskora/model/system_config.h"
 #include "deskora/model/topology.h"
-#include "deskora/shell/cursor.h"
 #include "deskora/shell/draw.h"
 #include "deskora/shell/frames.h"
 #include "deskora/shell/message_boxes.h"
@@ -1057,6 +1058,14 @@ namespace {
 const bool g_model_port_here = [] {
   ScreenPort& port = Screen_Port();
   port.mix_panel_mode = MixScreen_GetPanelMode;
+  return true;
+}();
+// The surface's panel key and the meters follow the mix screen's panel mode and meter state.
+const bool g_engine_mix_here = [] {
+  EngineUiHooks& h = EngineUi_Hooks();
+  h.panel_mode = MixScreen_GetPanelMode;
+  h.set_panel_mode = MixScreen_SetPanelMode;
+  h.pre_meter_state = MixScreen_GetPreMeterState;
   return true;
 }();
 }  // namespace

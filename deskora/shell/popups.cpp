@@ -9,6 +9,7 @@
 #include "deskora/engine/desk_output.h"
 #include "deskora/engine/input_event.h"
 #include "deskora/engine/input_poll.h"
+#include "deskora/engine/interface_port.h"
 #include "deskora/engine/kavi_link.h"
 #include "deskora/model/files.h"
 #include "deskora/model/lock.h"
@@ -400,3 +401,7 @@ void Popup_PushForTests(int type) {
   form.Show();
   plat::ui::SetActiveWindow(form.Handle());
 }
+
+namespace {
+const bool g_engine_popups_here = (EngineUi_Hooks().is_popup_on_top = Popup_IsOnTop, true);
+}  // namespace

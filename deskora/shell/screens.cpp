@@ -8,6 +8,7 @@
 #include "deskora/engine/hw_sync.h"
 #include "deskora/engine/input_event.h"
 #include "deskora/engine/input_poll.h"
+#include "deskora/engine/interface_port.h"
 #include "deskora/engine/midi.h"
 #include "deskora/model/console_state.h"
 #include "deskora/model/crossfade.h"
@@ -199,6 +200,15 @@ const bool g_model_port_here = [] {
   port.is_current = Screen_IsCurrent;
   port.request = Screen_Request;
   port.force_reenter = Screen_ForceReenter;
+  return true;
+}();
+// The engine asks the screen manager which screen is shown and has the screens redrawn.
+const bool g_engine_screens_here = [] {
+  EngineUiHooks& h = EngineUi_Hooks();
+  h.is_screen_current = Screen_IsCurrent;
+  h.refresh_after_page_change = Screen_RefreshAfterPageChange;
+  h.force_reenter = Screen_ForceReenter;
+  h.is_patch_in_out_flagged = Screen_IsPatchInOutFlagged;
   return true;
 }();
 }  // namespace

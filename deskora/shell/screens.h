@@ -13,7 +13,6 @@
 // After a page or show was recalled or loaded: everything is redrawn and resent.
 void Screen_RefreshAfterPageChange();
 
-
 struct ScreenState {
   int current = kScreenNone;  // none: the wanted screen is entered on the next pass
   int previous_main = 0;      // 0 mix, 1 Kavi; 2 at first start

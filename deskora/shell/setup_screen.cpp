@@ -32,9 +32,9 @@
 #include "deskora/shell/message_boxes.h"
 #include "deskora/shell/screens.h"
 #include "deskora/shell/startup.h"
+#include "deskora/windows/activity.h"
 #include "deskora/windows/debug.h"
 #include "deskora/windows/fader_calibration.h"
-#include "deskora/windows/timing.h"
 #include "platform/sys/settings.h"
 
 namespace {

@@ -18,10 +18,12 @@
 #include "deskora/engine/hw_sync.h"
 #include "deskora/engine/input_event.h"
 #include "deskora/engine/input_poll.h"
+#include "deskora/engine/interface_port.h"
 #include "deskora/engine/kavi_link.h"
 #include "deskora/engine/meters.h"
 #include "deskora/engine/midi.h"
 #include "deskora/engine/tick_timers.h"
+#include "deskora/engine/timing.h"
 #include "deskora/model/console_state.h"
 #include "deskora/model/crossfade.h"
 #include "deskora/model/files.h"
@@ -60,7 +62,6 @@
 #include "deskora/windows/patch_window.h"
 #include "deskora/windows/playlist.h"
 #include "deskora/windows/synchro.h"
-#include "deskora/windows/timing.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/process.h"
@@ -561,6 +562,14 @@ const bool g_model_port_here = [] {
   ScreenPort& port = Screen_Port();
   port.startup_done = Startup_IsDone;
   port.is_console_pc = Embedded_IsConsolePc;
+  return true;
+}();
+// The engine's link watch asks whether start-up is over, and the hardware synchronisation
+// has the next pass show it is updating.
+const bool g_engine_startup_here = [] {
+  EngineUiHooks& h = EngineUi_Hooks();
+  h.startup_done = Startup_IsDone;
+  h.system_updating = [] { Startup_SetSystemUpdating(1); };
   return true;
 }();
 }  // namespace

@@ -6,8 +6,10 @@
 
 #include "deskora/engine/boards.h"
 #include "deskora/engine/desk_output.h"
+#include "deskora/engine/dynamics_tables.h"
 #include "deskora/engine/input_event.h"
 #include "deskora/engine/input_poll.h"
+#include "deskora/engine/interface_port.h"
 #include "deskora/engine/meters.h"
 #include "deskora/model/console_state.h"
 #include "deskora/model/fader_law.h"
@@ -525,8 +527,6 @@ constexpr int kTitleFont = 1;
 
 int DynamicsIndex(int value) { return std::clamp(value / 3, 0, 31); }
 
-constexpr int kThreshold[32] = {-95, -95, -90, -75, -72, -69, -66, -63, -60, -57, -54, -51, -48, -45, -42, -39,
-                                -36, -33, -30, -27, -24, -21, -18, -15, -12, -9,  -6,  -3,  0,   3,   6,   10};
 constexpr const char* kAttack[32] = {"0.5", "1",  "1.5", "2",  "2.5", "3",  "3.5", "4",  "4.5", "5",  "6",
                                      "7",   "8",  "9",   "10", "11",  "12", "13",  "14", "15",  "20", "25",
                                      "30",  "35", "40",  "45", "50",  "60", "80",  "100", "150", "200"};
@@ -536,10 +536,6 @@ constexpr const char* kRelease[32] = {"50",  "55",  "60",  "65",  "70",  "75",  
 constexpr const char* kHold[32] = {"0.5", "1",   "2",   "4",   "7",   "10",  "15",  "20",  "25",  "30", "40",
                                    "50",  "65",  "80",  "100", "120", "150", "200", "250", "300", "350", "400",
                                    "500", "700", "1",   "1.5", "2",   "3",   "4",   "6",   "8",   "10"};
-constexpr const char* kRatio[32] = {"1.0:1", "1.1:1", "1.2:1", "1.3:1", "1.4:1", "1.5:1", "1.6:1", "1.7:1",
-                                    "1.8:1", "1.9:1", "2.0:1", "2.2:1", "2.4:1", "2.6:1", "3.0:1", "3.4:1",
-                                    "3.8:1", "4.2:1", "4.6:1", "5.0:1", "5.5:1", "6.0:1", "6.5:1", "7.0:1",
-                                    "7.5:1", "8.0:1", "8.5:1", "9.0:1", "9.5:1", "10:1",  "20:1",  "oo:1"};
 
 struct DynState {
   int available = -1, section = -1, index = -1, valid = -1, gate_shown = -1;
@@ -558,15 +554,10 @@ int BlockParam(int block, int item) {
 }
 }  // namespace
 
-double Dynamics_ThresholdTableValue(int index) { return index >= 0 && index < 32 ? kThreshold[index] : 0; }
-double Dynamics_RatioTableValue(int index) {
-  if (index < 0 || index >= 32) return 0;
-  return index == 31 ? 1000.0 : std::atof(kRatio[index]);
-}
 std::string Dynamics_AttackText(int index) { return kAttack[std::clamp(index, 0, 31)]; }
 std::string Dynamics_ReleaseText(int index) { return kRelease[std::clamp(index, 0, 31)]; }
 std::string Dynamics_HoldText(int index) { return kHold[std::clamp(index, 0, 31)]; }
-std::string Dynamics_RatioText(int index) { return kRatio[std::clamp(index, 0, 31)]; }
+std::string Dynamics_RatioText(int index) { return kDynamicsRatio[std::clamp(index, 0, 31)]; }
 int Dynamics_CompressorGain(int index) { return std::clamp(index, 0, 31) - 11; }
 
 std::string DynPanel_ParamName(int block, int item) {
@@ -585,15 +576,15 @@ std::string DynPanel_ParamText(int block, int item, int value) {
   char text[32];
   switch (item) {
     case 3: std::snprintf(text, sizeof text, "%s ms", kAttack[i]); break;
-    case 4: std::snprintf(text, sizeof text, "%2d dB", kThreshold[i]); break;
+    case 4: std::snprintf(text, sizeof text, "%2d dB", kDynamicsThreshold[i]); break;
     case 5: std::snprintf(text, sizeof text, "%s%s", kRelease[i], i < 21 ? " ms" : " s"); break;
     case 6:
-      if (block == 0) std::snprintf(text, sizeof text, "%2d dB", kThreshold[i]);
+      if (block == 0) std::snprintf(text, sizeof text, "%2d dB", kDynamicsThreshold[i]);
       else std::snprintf(text, sizeof text, "%d dB", Dynamics_CompressorGain(i));
       break;
     case 7:
       if (block == 0) std::snprintf(text, sizeof text, "%s%s", kHold[i], i < 24 ? " ms" : " s");
-      else std::snprintf(text, sizeof text, "%s", kRatio[i]);
+      else std::snprintf(text, sizeof text, "%s", kDynamicsRatio[i]);
       break;
     default: text[0] = '\0';
   }
@@ -752,6 +743,13 @@ namespace {
 const bool g_model_port_here = [] {
   ScreenPort& port = Screen_Port();
   port.update_cue_source = Strip_UpdateCueSource;
+  return true;
+}();
+const bool g_engine_strips_here = [] {
+  EngineUiHooks& h = EngineUi_Hooks();
+  h.meter_mode_flag = Strip_GetMeterModeFlag;
+  // Only the tall view draws the strips' bars.
+  h.strips_with_bars = [] { return Strip_Table().view == 1 ? Strip_Table().count : 0; };
   return true;
 }();
 }  // namespace

@@ -5,12 +5,12 @@
 #include <cmath>
 #include <numbers>
 
+#include "deskora/engine/cursor.h"
 #include "deskora/engine/input_event.h"
 #include "deskora/engine/input_poll.h"
 #include "deskora/engine/tick_timers.h"
 #include "deskora/model/files.h"
 #include "deskora/model/system_config.h"
-#include "deskora/shell/cursor.h"
 #include "deskora/shell/draw.h"
 #include "deskora/shell/pan_knob.h"
 #include "deskora/shell/screens.h"

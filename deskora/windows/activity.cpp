@@ -39,6 +39,31 @@ void SetText(plat::ui::Label* l, std::int64_t v) {
   std::string text = std::to_string(v);
   if (l->caption() != text) l->SetCaption(std::move(text));
 }
+
+void TaskTimed(int task, const TimingTaskFigures& f, std::int64_t start, std::int64_t stop) {
+  TFFormMesure* form = g_form.get();
+  if (form == nullptr) return;
+  form->ShowFigures(task, f);
+  const float tpp = Timing_TicksPerPixel();
+  const float start_px = static_cast<float>(start - Timing_Origin()) / tpp;
+  if (start_px < static_cast<float>(form->Image1->Width())) {
+    const float stop_px = static_cast<float>(stop - Timing_Origin()) / tpp;
+    form->DrawBar(task, static_cast<int>(start_px), static_cast<int>(stop_px) + 1);
+  } else if (!form->Image1->visible()) {
+    // The capture is over.
+    form->Image1->SetVisible(true);
+  }
+}
+
+void Triggered() {
+  if (TFFormMesure* form = g_form.get()) {
+    form->Image1->SetVisible(false);
+    if (form->visible()) form->Repaint();
+  }
+}
+
+const TimingView kView{TaskTimed, Triggered};
+const bool g_timing_view_here = (Timing_SetView(&kView), true);
 }  // namespace
 
 TFFormMesure::TFFormMesure() {

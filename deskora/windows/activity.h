@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "deskora/engine/timing.h"
 #include "deskora/windows/controls/group_box1.h"
-#include "deskora/windows/timing.h"
 #include "platform/ui/buttons.h"
 #include "platform/ui/containers.h"
 #include "platform/ui/form.h"
@@ -53,3 +53,7 @@ void Activity_CreateForm();
 void Activity_DestroyForm();
 // The window, null before it is created.
 TFFormMesure* Activity_Form();
+// Shows and hides the window, and whether it is visible.
+void Activity_Show();
+void Activity_Hide();
+bool Activity_IsVisible();

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "deskora/engine/ethersound_link.h"
+#include "deskora/engine/interface_port.h"
 #include "deskora/shell/base_forms.h"
 #include "platform/gfx/image_file.h"
 #include "platform/gfx/pictures.h"
@@ -150,3 +151,7 @@ void Debug_Show() {
 void Debug_Close() {
   if (g_form) g_form->Close();
 }
+
+namespace {
+const bool g_engine_graphs_here = (EngineUi_Hooks().graph_sample = Debug_AddSample, true);
+}  // namespace

@@ -5,26 +5,10 @@
 #include <array>
 #include <cstdint>
 
+#include "deskora/engine/interface_port.h"
 #include "deskora/windows/controls/statistic_graph.h"
 #include "platform/ui/buttons.h"
 #include "platform/ui/form.h"
-
-enum class DebugGraph : int {
-  DspError,
-  CrcError,
-  RemoteError,
-  RemoteTime,
-  SemaphoreTime,
-  Nex1Status,  // link state of EtherSound core 0
-  Nex2Status,  // link states of the other cores
-  RecoTime,
-  PatchsError,
-  EsTime,
-  Tdf,
-  NexOff,
-  NexOn,
-};
-inline constexpr int kDebugGraphCount = 13;
 
 class TDebug : public plat::ui::Form {
  public:

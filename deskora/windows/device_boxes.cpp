@@ -9,6 +9,7 @@
 #include "deskora/engine/ethersound_link.h"
 #include "deskora/engine/hw_sync.h"
 #include "deskora/engine/input_event.h"
+#include "deskora/engine/interface_port.h"
 #include "deskora/engine/kavi_link.h"
 #include "deskora/model/console_state.h"
 #include "deskora/model/io_names.h"
@@ -504,3 +505,13 @@ void TFWindowPATCH::BtSave1Click(int n) {
   if (n < 0 || n >= 4) return;
   CoreConfig_Save(n + 2, Aliases[static_cast<std::size_t>(n)]->Text());
 }
+
+// The engine's board and EtherSound findings reach the patch window.
+namespace {
+const bool g_engine_patch_here = [] {
+  EngineUiHooks& h = EngineUi_Hooks();
+  h.boards_read = Patch_UpdateLineLinks;
+  h.core_macs_changed = Patch_ShowCoreMacs;
+  return true;
+}();
+}  // namespace

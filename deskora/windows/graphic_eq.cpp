@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "deskora/engine/graphic_eq_text.h"
+#include "deskora/engine/interface_port.h"
 #include "deskora/model/io_names.h"
 #include "deskora/model/page_access.h"
 #include "deskora/model/selection.h"
@@ -381,3 +383,7 @@ void Equ_ApplyToAllPages(int field) {
   for (int page = 0; page < PageCount(); ++page)
     Page_Set(page, PageSection::ProcChannels, p, PageField::Eq, 0, field, v);
 }
+
+namespace {
+const bool g_engine_geq_here = (EngineUi_Hooks().geq_window_takes_faders = Equ_IsDeskNowDown, true);
+}  // namespace

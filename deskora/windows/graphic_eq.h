@@ -118,6 +118,3 @@ void Equ_StepBandSelection(int step);
 void Equ_ApplyToAllOutputs(int key);
 // After a confirmation: field (0, field) of the selected output's EQ copied to every page.
 void Equ_ApplyToAllPages(int field);
-// The gain text of band `band` of processing channel `channel`'s bank in use on `page`:
-// "+0", "-1.5" ...
-std::string Eq_FormatBandGain(int page, int channel, int band);

@@ -7,6 +7,7 @@
 #include "deskora/engine/ethersound_link.h"
 #include "deskora/engine/hw_sync.h"
 #include "deskora/engine/input_event.h"
+#include "deskora/engine/interface_port.h"
 #include "deskora/model/console_state.h"
 #include "deskora/model/inserts.h"
 #include "deskora/model/page_access.h"
@@ -541,4 +542,5 @@ const bool g_model_port_here = [] {
   port.release_strip_processing = Patch_ReleaseStripProcessing;
   return true;
 }();
+const bool g_engine_buses_here = (EngineUi_Hooks().recheck_mix_buses = Patch_RecheckMixBuses, true);
 }  // namespace

@@ -14,7 +14,6 @@
 
 #include "deskora/model/lock.h"
 #include "deskora/model/show_config.h"
-#include "deskora/pending_show_hooks.h"
 #include "deskora/shell/main_menu.h"
 #include "deskora/windows/synchro.h"
 #include "deskora/shell/main_window.h"
@@ -24,6 +23,7 @@
 #include "platform/ui/menu.h"
 #include "tests/engine/kavi_link/recording_kavi.h"
 #include "tests/shell4/shell4_fixture.h"
+#include "tests/support/call_record.h"
 
 namespace {
 
@@ -169,7 +169,7 @@ TEST_F(Menus, ItemsOpenTheirScreensAndRefusedOnesDoNothing) {
   MainMenu_Click(M::MenuFileEdit);
   EXPECT_EQ(Wanted(), kScreenMix);
   // The windows behind the UTIL entries are reached.
-  pending_show::calls.clear();
+  call_record::calls.clear();
   MainMenu_Click(M::Synchro1);
   EXPECT_TRUE(Synchro_Form()->visible());
   EXPECT_FALSE(Synchro_Form()->Modal());
@@ -338,7 +338,7 @@ TEST_F(Menus, DialogsWriteWhatIsChosenAndACancelChangesNothing) {
     ctx.Click("OK");
   });
   msgbox_seam::QueueAnswers({0});
-  pending_show::calls.clear();
+  call_record::calls.clear();
   const std::string show = State_GetName(StateKey::ShowName, 0);
   MainMenu_Click(M::MenuFileImport);
   EXPECT_EQ(msgbox_seam::TakeAskedTexts(),

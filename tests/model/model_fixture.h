@@ -1,6 +1,6 @@
 #pragma once
 // A clean model for every test: zeroed console state, system configuration and lock, all
-// page buffers zero, change tracking on, and the pending answers at their defaults.
+// page buffers zero, change tracking on.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -14,7 +14,6 @@
 #include "deskora/model/page_buffers.h"
 #include "deskora/model/show_config.h"
 #include "deskora/model/system_config.h"
-#include "deskora/pending_hooks.h"
 
 class ModelTest : public ::testing::Test {
  protected:
@@ -27,13 +26,11 @@ class ModelTest : public ::testing::Test {
     PageBuf_Free();
     PageBuf_Allocate();
     Page_ResetTrackingForTests();
-    pending::Reset();
     // No kavi bound, engine and board slots as at start.
     Kavi_SystemRecord() = Kavi_System_Record{};
     HwSync_ResetForTest();
     Boards_ResetForTest();
   }
-  void TearDown() override { pending::Reset(); }
 
   static PageRecord& Rec(int page) { return *PageBuf_Get(page); }
   static uint8_t Byte(int page, int offset) { return Rec(page).bytes[offset]; }

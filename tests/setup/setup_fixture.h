@@ -8,6 +8,7 @@
 #include "deskora/windows/activity.h"
 #include "deskora/windows/debug.h"
 #include "tests/shell3/shell3_fixture.h"
+#include "tests/support/call_record.h"
 
 class SetupTest : public Shell3Test {
  protected:
@@ -16,7 +17,7 @@ class SetupTest : public Shell3Test {
     SetupScreen_ResetForTests();
     Activity_CreateForm();
     Debug_CreateForm();
-    pending_show::Reset();
+    call_record::Reset();
     Draw_SelectTarget(0);
   }
   void TearDown() override {

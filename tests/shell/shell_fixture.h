@@ -1,13 +1,12 @@
 #pragma once
 // A clean toolkit for every test: the screen images loaded from this program's pictures,
-// the back buffer selected, a zeroed model and the pending records cleared.
+// the back buffer selected and a zeroed model.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "deskora/model/console_state.h"
 #include "deskora/model/system_config.h"
-#include "deskora/pending_shell_hooks.h"
 #include "deskora/shell/draw.h"
 #include "deskora/shell/palette.h"
 
@@ -20,9 +19,7 @@ class ShellTest : public ::testing::Test {
     ASSERT_TRUE(loaded.ok()) << loaded.error;
     Draw_SetPopupImage(nullptr);
     Draw_SelectTarget(0);
-    pending_shell::Reset();
   }
-  void TearDown() override { pending_shell::Reset(); }
 
   static plat::gfx::Image& Back() { return Draw_Image(kImageBackBuffer); }
   static plat::gfx::Rgb Colour(int index) { return *Palette_Colour(index); }

@@ -12,7 +12,6 @@
 #include "deskora/model/io_names.h"
 #include "deskora/model/page_buffers.h"
 #include "deskora/model/show_quit.h"
-#include "deskora/pending_show_hooks.h"
 #include "deskora/shell/message_box_seam.h"
 #include "deskora/shell/message_boxes.h"
 #include "deskora/shell/app_message.h"
@@ -23,6 +22,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
 #include "platform/ui/test_hooks.h"
+#include "tests/support/call_record.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ class MainWindowTest : public ::testing::Test {
     MsgBox_DestroyForms();
     ui::ResetWindowSystem();
     ui::SetHeadless(true);
-    pending_show::Reset();
+    call_record::Reset();
     Startup_ResetForTests();
     Input_ResetState();
     while (Desk_GetPageUpCount() != 0) Desk_TakePageUp(255);
@@ -49,7 +49,7 @@ class MainWindowTest : public ::testing::Test {
     // The boxes' forms belong to this window system: the next test makes its own.
     MsgBox_DestroyForms();
     ui::ResetWindowSystem();
-    pending_show::Reset();
+    call_record::Reset();
     Startup_ResetForTests();
     Kavi_SystemRecord() = Kavi_System_Record{};
   }

@@ -15,7 +15,6 @@
 
 #include "deskora/engine/input_poll.h"
 #include "deskora/model/show_quit.h"
-#include "deskora/pending_shell_hooks.h"
 #include "deskora/shell/app_message.h"
 #include "deskora/shell/draw.h"
 #include "deskora/shell/main_window.h"
@@ -53,7 +52,6 @@ class MessageBoxTest : public ::testing::Test {
     plat::ui::ResetWindowSystem();
     plat::ui::SetCursor(plat::ui::Cursor::Arrow);
     msgbox_seam::Reset();
-    pending_shell::Reset();
   }
   static plat::gfx::Rgb ScreenAt(int x, int y) {
     return plat::gfx::Rgb::FromPixel(plat::ui::ComposeScreen().At(x, y));

@@ -13,12 +13,11 @@
 #include "deskora/model/console_state.h"
 #include "deskora/model/page_buffers.h"
 #include "deskora/model/system_config.h"
-#include "deskora/pending_shell_hooks.h"
-#include "deskora/pending_show_hooks.h"
 #include "deskora/shell/draw.h"
 #include "deskora/shell/screens.h"
 #include "deskora/shell/status_bar.h"
 #include "platform/sys/module.h"
+#include "tests/support/call_record.h"
 
 namespace {
 std::vector<std::string> g_log;
@@ -36,12 +35,11 @@ class ScreensTest : public ::testing::Test {
     PageBuf_Free();
     ASSERT_TRUE(Draw_LoadScreenImagesFrom(plat::sys::ThisModule()).ok());
     Draw_SelectTarget(0);
-    pending_show::Reset();
-    pending_shell::Reset();
+    call_record::Reset();
     StatusBar_ResetForTests();
-    // The status bar's entries join the record of pending calls, to check their place in order.
+    // The status bar's entries join the call record, to check their place in order.
     StatusBar_SetCallObserverForTests([](const char* routine, int force) {
-      pending_show::calls.push_back(std::string(routine) + " " + std::to_string(force));
+      call_record::calls.push_back(std::string(routine) + " " + std::to_string(force));
     });
     g_log.clear();
     g_builder_leave_answer = 1;
@@ -69,8 +67,7 @@ class ScreensTest : public ::testing::Test {
   void TearDown() override {
     for (int id = 0; id < kScreenCount; ++id) Screen_Register(id, {});
     StatusBar_SetCallObserverForTests(nullptr);
-    pending_show::Reset();
-    pending_shell::Reset();
+    call_record::Reset();
   }
 };
 
@@ -163,7 +160,7 @@ TEST_F(ScreensTest, RefreshAfterPageChangeRunsItsStepsInOrder) {
   Desk_SetLed(4, 1);
   PlaylistWitness playlist;
   Screen_RefreshAfterPageChange();
-  EXPECT_EQ(pending_show::calls, (std::vector<std::string>{"StatusBar_Draw 1"}));
+  EXPECT_EQ(call_record::calls, (std::vector<std::string>{"StatusBar_Draw 1"}));
   EXPECT_TRUE(playlist.LayoutApplied());
   EXPECT_TRUE(HwSync_ResendPending());
   EXPECT_EQ(HwSync_GetEffectsResync(), 1);

@@ -37,8 +37,6 @@
 #include "deskora/model/show_quit.h"
 #include "deskora/model/system_config.h"
 #include "deskora/model/system_config_file.h"
-#include "deskora/pending_shell_hooks.h"
-#include "deskora/pending_show_hooks.h"
 #include "deskora/shell/copy_paste.h"
 #include "deskora/shell/draw.h"
 #include "deskora/shell/grid_screens.h"
@@ -63,6 +61,7 @@
 #include "sim/midi_device.h"
 #include "sim/surface.h"
 #include "tests/kavi/run_tree.h"
+#include "tests/support/call_record.h"
 
 namespace {
 
@@ -90,8 +89,7 @@ class StartupTest : public ::testing::Test {
     Show_ResetQuitForTests();
     Startup_ResetForTests();
     Startup_RecordTrace(false);
-    pending_show::Reset();
-    pending_shell::Reset();
+    call_record::Reset();
     std::filesystem::current_path(saved_cwd_);
     std::error_code ec;
     std::filesystem::remove_all(root_, ec);
@@ -100,8 +98,7 @@ class StartupTest : public ::testing::Test {
     Timer_Stop();
     State_Block() = ConsoleState{};
     SysCfg_Block() = SystemConfig{};
-    pending_show::Reset();
-    pending_shell::Reset();
+    call_record::Reset();
     Startup_ResetForTests();
     Boards_ResetForTest();
     HwSync_ResetForTest();
@@ -902,8 +899,6 @@ TEST_F(MainLoopTest, AHundredThousandPassesKeepMemoryFlat) {
   SysCfg_Set(45, 0);
   ASSERT_EQ(Startup_Run(), 1);
   Startup_RecordTrace(false);
-  pending_show::recording = false;
-  pending_shell::recording = false;
   long after_first = 0;
   for (int i = 1; i <= 100000; ++i) {
     ASSERT_TRUE(AppIdle());

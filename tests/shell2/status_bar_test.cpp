@@ -28,8 +28,6 @@
 #include "deskora/model/timecode.h"
 #include "deskora/windows/playlist.h"
 #include "tests/shell/autohide_probe.h"
-#include "deskora/pending_shell_hooks.h"
-#include "deskora/pending_show_hooks.h"
 #include "deskora/shell/draw.h"
 #include "deskora/shell/frames.h"
 #include "deskora/shell/main_window.h"
@@ -45,6 +43,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/test_hooks.h"
 #include "tests/engine/kavi_link/recording_kavi.h"
+#include "tests/support/call_record.h"
 
 namespace {
 
@@ -63,8 +62,7 @@ class StatusBarTest : public ::testing::Test {
     ASSERT_TRUE(loaded.ok()) << loaded.error;
     Draw_SetPopupImage(nullptr);
     Draw_SelectTarget(0);
-    pending_show::Reset();
-    pending_shell::Reset();
+    call_record::Reset();
     Midi_ResetForTests();
     recording_kavi::Install(kKaviLocal);
     EsLink_ResetForTest();
@@ -91,8 +89,7 @@ class StatusBarTest : public ::testing::Test {
     Kavi_SystemRecord() = Kavi_System_Record{};
     EsLink_ResetForTest();
     InputEvent_Clear();
-    pending_show::Reset();
-    pending_shell::Reset();
+    call_record::Reset();
     Midi_ResetForTests();
     // Learn mode would make later tests' page changes store cues.
     State_Block() = ConsoleState{};

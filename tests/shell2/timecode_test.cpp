@@ -5,7 +5,6 @@
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_buffers.h"
 #include "deskora/model/timecode.h"
-#include "deskora/pending_shell_hooks.h"
 
 namespace {
 
@@ -53,7 +52,6 @@ TEST(Timecode, NextCuedPageSkipsPagesWithoutACue) {
   EXPECT_EQ(Timecode_NextCuedPage(), 3);
   Midi_SetTimecodeForTests(Tc(0, 0, 20, 0));
   EXPECT_EQ(Timecode_NextCuedPage(), -1);
-  pending_shell::Reset();
   Midi_ResetForTests();
 }
 

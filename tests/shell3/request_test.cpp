@@ -4,7 +4,6 @@
 #include "deskora/shell/mix_screen.h"
 #include "deskora/model/proclib.h"
 #include "deskora/model/selection.h"
-#include "deskora/pending_show_hooks.h"
 #include "platform/gfx/image_file.h"
 #include "tests/shell3/shell3_fixture.h"
 

@@ -17,8 +17,6 @@
 #include "deskora/engine/input_event.h"
 #include "deskora/engine/input_poll.h"
 #include "deskora/model/files.h"
-#include "deskora/pending_shell_hooks.h"
-#include "deskora/pending_show_hooks.h"
 #include "deskora/shell/draw.h"
 #include "deskora/shell/main_window.h"
 #include "deskora/shell/message_box_seam.h"
@@ -43,6 +41,7 @@
 #include "platform/ui/test_hooks.h"
 #include "platform/ui/window.h"
 #include "tests/model/console_fixture.h"
+#include "tests/support/call_record.h"
 
 class Shell3Test : public ConsoleTest {
  protected:
@@ -102,8 +101,7 @@ class Shell3Test : public ConsoleTest {
     Input_ResetState();
     InputEvent_Clear();
     msgbox_seam::Reset();
-    pending_shell::Reset();
-    pending_show::Reset();
+    call_record::Reset();
     Startup_ResetForTests();
     Desk_ResetOutputState();
     steps_.clear();

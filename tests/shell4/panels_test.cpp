@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "deskora/engine/dynamics_tables.h"
 #include "deskora/engine/kavi_link.h"
 #include "deskora/model/io_names.h"
 #include "deskora/shell/palette.h"

@@ -16,6 +16,7 @@
 #include "deskora/windows/text_entry_seam.h"
 #include "tests/engine/kavi_link/recording_kavi.h"
 #include "tests/shell5/shell5_fixture.h"
+#include "tests/support/call_record.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ class Files : public Shell5Test {
     FileScreens_ResetForTests();
     msgbox_seam::Reset();
     text_entry_seam::Reset();
-    pending_show::Reset();
+    call_record::Reset();
     recording_kavi::Install(kKaviLocal);
   }
   void TearDown() override {

@@ -2,6 +2,7 @@
 #include "tests/shell6/shell6_fixture.h"
 
 #include "deskora/model/page_copy.h"
+#include "tests/support/call_record.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ TEST_F(Paste, AMixThatFeedsAnOutputTakesAFreeResource) {
   Paste_Prepare();
   Paste_ToggleDestination(65);
   SetOptions(1, {copyflag::kPatches, copyflag::kLevel});
-  pending_show::Reset();
+  call_record::Reset();
   // A bus that no output uses: the check of every mix after the paste frees it.
   Page_Set(PageBuf_Live(), PageSection::Mixes, 40, PageField::Resource, 0, 0, 7);
   ASSERT_EQ(Paste_Apply(SysCfg_GetRecord(1)), 0);

@@ -19,11 +19,10 @@
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_buffers.h"
 #include "deskora/model/system_config.h"
-#include "deskora/pending_hooks.h"
-#include "deskora/pending_show_hooks.h"
 #include "kavi/kavi_api.h"
 #include "plugins/framework/fxgui_api.h"
 #include "tests/kavi/run_tree.h"
+#include "tests/support/call_record.h"
 
 namespace effect_test {
 
@@ -51,8 +50,7 @@ class PlacedPlugin {
     for (int n = 0; n < PageBuf_Count(); ++n) PageBuf_Get(n)->bytes.fill(0);
     State_Set(StateKey::PageCount, 3);
     State_Set(StateKey::CurrentPage, 1);
-    pending::Reset();
-    pending_show::Reset();
+    call_record::Reset();
     EffectBlocks_Free();
 
     Kavi_SystemRecord() = Kavi_System_Record{};

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "deskora/engine/graphic_eq_text.h"
 #include "deskora/model/page_buffers.h"
 #include "deskora/model/page_files.h"
 #include "deskora/model/show_file.h"

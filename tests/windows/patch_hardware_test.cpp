@@ -21,7 +21,6 @@
 #include "deskora/model/system_config.h"
 #include "deskora/model/system_config_file.h"
 #include "deskora/model/topology.h"
-#include "deskora/pending_show_hooks.h"
 #include "deskora/shell/draw.h"
 #include "deskora/shell/main_window.h"
 #include "deskora/shell/message_box_seam.h"

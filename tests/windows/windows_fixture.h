@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "deskora/pending_shell_hooks.h"
 #include "deskora/shell/app_message.h"
 #include "deskora/shell/draw.h"
 #include "deskora/shell/main_window.h"
@@ -56,7 +55,6 @@ class WindowsHarness {
     MainWindow_Destroy();
     plat::ui::ResetWindowSystem();
     msgbox_seam::Reset();
-    pending_shell::Reset();
     plat::ui::TakeShownMessageBoxes();
     plat::ui::SetStallHandler(nullptr);
     plat::ui::UseVirtualClock(false);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "deskora/model/monitor.h"
-#include "deskora/pending_show_hooks.h"
 #include "deskora/shell/draw.h"
 #include "deskora/shell/main_menu.h"
 #include "deskora/shell/main_window.h"
@@ -12,6 +11,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/window.h"
 #include "tests/engine/desk/desk_fixture.h"
+#include "tests/support/call_record.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ class DeskInput : public DeskTest {
   void SetUp() override {
     DeskTest::SetUp();
     ConnectAndRefresh();
-    pending_show::calls.clear();
+    call_record::calls.clear();
   }
   static void Frame(Bytes bytes) {
     for (int b : bytes) Desk_ParseByte(b);
@@ -303,15 +303,15 @@ TEST_F(DeskInput, FunctionKeysOfBothLayouts) {
   ASSERT_NE(main, nullptr);
   plat::ui::SetActiveWindow(main->Handle());
   MainMenu_SetClickSeamForTests([](MenuItem item) {
-    pending_show::calls.push_back("MainMenu_Click " + std::to_string(static_cast<int>(item)));
+    call_record::calls.push_back("MainMenu_Click " + std::to_string(static_cast<int>(item)));
   });
   for (const Case& c : cases) {
     SysCfg_Set(12, c.layout);
-    pending_show::calls.clear();
+    call_record::calls.clear();
     const InputEvent e = FKey(c.key);
     EXPECT_EQ(e.code, c.code) << c.layout << "/" << c.key;
     EXPECT_EQ(e.value1, c.value1) << c.layout << "/" << c.key;
-    const auto clicks = pending_show::CallsNamed("MainMenu_Click");
+    const auto clicks = call_record::CallsNamed("MainMenu_Click");
     EXPECT_EQ(clicks.empty() ? std::string() : clicks[0], c.menu) << c.layout << "/" << c.key;
   }
   MainMenu_SetClickSeamForTests(nullptr);

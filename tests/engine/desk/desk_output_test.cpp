@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "deskora/engine/graphic_eq_text.h"
 #include "deskora/model/io_names.h"
 #include "deskora/model/midi_mutes.h"
 #include "deskora/model/monitor.h"

@@ -7,6 +7,7 @@
 #include "deskora/model/system_config.h"
 #include "deskora/shell/screens.h"
 #include "dsp_fixture.h"
+#include "tests/support/call_record.h"
 
 namespace {
 
@@ -150,7 +151,7 @@ TEST_F(DspCommands, RoutingDestinationsAndGains) {
   };
   for (const Case& c : cases) {
     recording_kavi::Clear();
-    pending_show::calls.clear();
+    call_record::calls.clear();
     EXPECT_EQ(Dsp_SendOutputRouting(c.output, c.source, c.gain, c.off), 1);
     EXPECT_EQ(Bytes(), c.bytes) << c.output;
     // The remote patch word of the distant output: its value, no unit flag.

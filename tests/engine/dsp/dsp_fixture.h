@@ -6,16 +6,16 @@
 #include "deskora/engine/hw_sync.h"
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_objects.h"
-#include "deskora/pending_show_hooks.h"
 #include "deskora/shell/message_box_seam.h"
 #include "tests/engine/kavi_link/recording_kavi.h"
 #include "tests/model/model_fixture.h"
+#include "tests/support/call_record.h"
 
 class DspTest : public ModelTest {
  protected:
   void SetUp() override {
     ModelTest::SetUp();
-    pending_show::Reset();
+    call_record::Reset();
     msgbox_seam::Reset();
     State_Set(StateKey::PageCount, 1);
     State_Set(StateKey::CurrentPage, 0);

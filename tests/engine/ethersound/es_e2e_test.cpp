@@ -11,12 +11,11 @@
 #include "deskora/engine/ethersound_link.h"
 #include "deskora/engine/hw_sync.h"
 #include "deskora/engine/kavi_link.h"
-#include "deskora/pending_shell_hooks.h"
-#include "deskora/pending_show_hooks.h"
 #include "deskora/shell/screens.h"
 #include "platform/io32/io32.h"
 #include "tests/engine/ethersound/es_link_fixture.h"
 #include "tests/kavi/run_tree.h"
+#include "tests/support/call_record.h"
 
 namespace es_test {
 namespace {
@@ -37,8 +36,7 @@ class EsRunTreeTest : public ModelTest {
     fs::current_path(root / "DESKORA");
     plat::sys::SetSettingsRoot(root / "config");
     ASSERT_TRUE(WriteUnlockSettings());
-    pending_show::Reset();
-    pending_shell::Reset();
+    call_record::Reset();
     EsLink_ResetForTest();
     State_Set(StateKey::PageCount, 1);
     State_Set(StateKey::CurrentPage, 0);

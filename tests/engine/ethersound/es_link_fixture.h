@@ -14,8 +14,6 @@
 #include "deskora/model/le_bytes.h"
 #include "deskora/model/page_objects.h"
 #include "deskora/model/selection.h"
-#include "deskora/pending_shell_hooks.h"
-#include "deskora/pending_show_hooks.h"
 #include "deskora/shell/message_box_seam.h"
 #include "deskora/shell/screens.h"
 #include "deskora/windows/debug.h"
@@ -28,6 +26,7 @@
 #include "tests/kavi/recording_port.h"
 #include "tests/kavi/sim_port.h"
 #include "tests/model/model_fixture.h"
+#include "tests/support/call_record.h"
 
 namespace es_test {
 
@@ -65,8 +64,7 @@ class EsLinkTest : public ModelTest {
     std::filesystem::remove_all(settings_root);
     plat::sys::SetSettingsRoot(settings_root);
     ASSERT_TRUE(WriteUnlockSettings());
-    pending_show::Reset();
-    pending_shell::Reset();
+    call_record::Reset();
     msgbox_seam::Reset();
     EsLink_ResetForTest();
     // Every exchange watches the network, as the round robin's tests count exchanges.

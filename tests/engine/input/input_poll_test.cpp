@@ -16,7 +16,6 @@
 #include "deskora/model/page_buffers.h"
 #include "deskora/model/timecode.h"
 #include "deskora/shell/startup.h"
-#include "deskora/pending_shell_hooks.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
@@ -36,14 +35,12 @@ class InputPoll : public ::testing::Test {
     plat::ui::ResetWindowSystem();
     Input_ResetState();
     InputEvent_Clear();
-    pending_shell::Reset();
     while (Desk_GetPageUpCount() > 0) Desk_TakePageUp(255);
     while (Desk_GetPageDownCount() > 0) Desk_TakePageDown(255);
     Xfade_Reset();
   }
   void TearDown() override {
     Xfade_Reset();
-    pending_shell::Reset();
     plat::ui::ResetWindowSystem();
   }
 

@@ -19,7 +19,6 @@
 #include "deskora/model/page_objects.h"
 #include "deskora/model/system_config_file.h"
 #include "deskora/model/topology.h"
-#include "deskora/pending_show_hooks.h"
 #include "deskora/shell/message_box_seam.h"
 #include "deskora/shell/screens.h"
 #include "deskora/shell/startup.h"

@@ -18,12 +18,12 @@
 #include "deskora/engine/tick_timers.h"
 #include "deskora/model/console_state.h"
 #include "deskora/model/system_config.h"
-#include "deskora/pending_show_hooks.h"
 #include "deskora/shell/message_box_seam.h"
 #include "platform/io32/io32.h"
 #include "platform/sys/dynlib.h"
 #include "platform/ui/message_box_script.h"
 #include "tests/kavi/run_tree.h"
+#include "tests/support/call_record.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ class KaviLinkTest : public ::testing::Test {
     fs::current_path(root / "DESKORA");
     Kavi_SystemRecord() = Kavi_System_Record{};
     KaviLink_ResetForTest();
-    pending_show::Reset();
+    call_record::Reset();
     SysCfg_Block() = SystemConfig{};
     State_Block() = ConsoleState{};
     Boards_ResetForTest();

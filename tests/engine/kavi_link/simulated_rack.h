@@ -11,10 +11,10 @@
 
 #include "deskora/engine/boards.h"
 #include "deskora/engine/kavi_link.h"
-#include "deskora/pending_show_hooks.h"
 #include "deskora/shell/message_box_seam.h"
 #include "platform/io32/io32.h"
 #include "tests/kavi/run_tree.h"
+#include "tests/support/call_record.h"
 
 class SimulatedRackTree {
  public:
@@ -29,7 +29,7 @@ class SimulatedRackTree {
     std::ofstream(root / "kavi" / "rack.sim") << rack;
     old_cwd_ = fs::current_path();
     fs::current_path(root / "DESKORA");
-    pending_show::Reset();
+    call_record::Reset();
     msgbox_seam::Reset();
     KaviLink_ResetForTest();
     ASSERT_EQ(Kavi_Bind(&Kavi_SystemRecord()), 0);

@@ -8,8 +8,6 @@
 #include "deskora/engine/meters.h"
 #include "deskora/model/console_state.h"
 #include "deskora/model/system_config.h"
-#include "deskora/pending_hooks.h"
-#include "deskora/pending_shell_hooks.h"
 #include "deskora/shell/draw.h"
 #include "deskora/shell/palette.h"
 #include "deskora/shell/skin_regions.h"
@@ -26,8 +24,6 @@ class MeterDraw : public ::testing::Test {
   void SetUp() override {
     State_Block() = ConsoleState{};
     SysCfg_Block() = SystemConfig{};
-    pending::Reset();
-    pending_shell::Reset();
     auto loaded = Draw_LoadScreenImagesFrom(plat::sys::ThisModule());
     ASSERT_TRUE(loaded.ok()) << loaded.error;
     Draw_SetPopupImage(nullptr);

@@ -13,12 +13,11 @@
 #include "deskora/engine/meters.h"
 #include "deskora/model/console_state.h"
 #include "deskora/model/system_config.h"
-#include "deskora/pending_hooks.h"
-#include "deskora/pending_show_hooks.h"
 #include "deskora/shell/screens.h"
 #include "platform/io32/io32.h"
 #include "platform/ui/message_box_script.h"
 #include "tests/kavi/run_tree.h"
+#include "tests/support/call_record.h"
 
 namespace {
 
@@ -36,8 +35,7 @@ class MetersEndToEnd : public ::testing::Test {
     fs::current_path(root_ / "DESKORA");
     Kavi_SystemRecord() = Kavi_System_Record{};
     KaviLink_ResetForTest();
-    pending::Reset();
-    pending_show::Reset();
+    call_record::Reset();
     SysCfg_Block() = SystemConfig{};
     State_Block() = ConsoleState{};
     Boards_ResetForTest();

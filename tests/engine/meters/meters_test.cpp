@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "deskora/engine/tick_timers.h"
+#include "deskora/engine/timing.h"
 #include "deskora/model/fader_law.h"
 #include "deskora/model/selection.h"
 #include "deskora/model/topology.h"
@@ -18,7 +19,6 @@
 #include "deskora/shell/strips.h"
 #include "deskora/model/system_config.h"
 #include "deskora/model/console_state.h"
-#include "deskora/windows/timing.h"
 #include "platform/sys/clock.h"
 #include "tests/engine/dsp/dsp_fixture.h"
 

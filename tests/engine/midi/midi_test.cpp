@@ -20,8 +20,6 @@
 #include "deskora/model/page_buffers.h"
 #include "deskora/model/page_defaults.h"
 #include "deskora/model/timecode.h"
-#include "deskora/pending_hooks.h"
-#include "deskora/pending_show_hooks.h"
 #include "deskora/shell/draw.h"
 #include "deskora/shell/main_window.h"
 #include "deskora/shell/message_box_seam.h"
@@ -35,6 +33,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/test_hooks.h"
 #include "sim/midi_device.h"
+#include "tests/support/call_record.h"
 
 namespace {
 
@@ -66,7 +65,7 @@ class MidiTest : public ::testing::Test {
     for (int p = 0; p < kPages; ++p) PageInit_ResetPage(p, "P" + std::to_string(p));
     State_Set(StateKey::PageCount, kPages);
     State_Set(StateKey::CurrentPage, 0);
-    pending_show::Reset();
+    call_record::Reset();
     msgbox_seam::Reset();
     Midi_ResetForTests();
     Timecode_ResetFollowForTests();

@@ -15,6 +15,7 @@
 #include "deskora/model/sum_file.h"
 #include "deskora/shell/message_box_seam.h"
 #include "show_fixture.h"
+#include "tests/support/call_record.h"
 
 namespace {
 
@@ -207,7 +208,7 @@ TEST_F(ShowFileTest, DamagedShowIsKeptAndNoShowIsOverwritten) {
       WriteAll(root_ / "FILES12J/CALVOR/CALVOR.CFG", {1, 2, 3});
     }
     ShownTexts();
-    pending_show::Reset();
+    call_record::Reset();
 
     ClearModel();
     State_SetName(StateKey::ShowName, 0, c.show);

@@ -13,10 +13,9 @@
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_buffers.h"
 #include "deskora/model/system_config.h"
-#include "deskora/pending_hooks.h"
-#include "deskora/pending_show_hooks.h"
 #include "deskora/shell/screens.h"
 #include "tests/engine/kavi_link/recording_kavi.h"
+#include "tests/support/call_record.h"
 
 class ShowModelTest : public DataFolderTest {
  protected:
@@ -30,8 +29,7 @@ class ShowModelTest : public DataFolderTest {
     PageBuf_Free();
     PageBuf_Allocate();
     Page_ResetTrackingForTests();
-    pending::Reset();
-    pending_show::Reset();
+    call_record::Reset();
     recording_kavi::Install();
     // Countdowns and the link watch as at start: an earlier test's link check left them armed.
     for (int t = 0; t < kTimerEntries; ++t) Timer_Set(t, 0);
@@ -40,8 +38,7 @@ class ShowModelTest : public DataFolderTest {
     ASSERT_TRUE(Files_CreateDataFolder());
   }
   void TearDown() override {
-    pending::Reset();
-    pending_show::Reset();
+    call_record::Reset();
     DataFolderTest::TearDown();
   }
 

@@ -5,6 +5,7 @@
 
 #include "deskora/engine/fader_link.h"
 #include "show_fixture.h"
+#include "tests/support/call_record.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ TEST_F(SystemConfigFileTest, MissingFileIsTheFirstStart) {
   };
   for (const Case c : {Case{false, 255, 255}, Case{true, 1, 0}}) {
     std::filesystem::remove(CfgPath());
-    pending_show::Reset();
+    call_record::Reset();
     Embedded_SetConsolePcForTests(c.console_pc);
     SysCfg_Block().bytes.fill(0xEE);
     FaderCal_SetPoints(5, 10, 20);

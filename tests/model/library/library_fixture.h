@@ -12,11 +12,10 @@
 #include "deskora/model/proclib.h"
 #include "deskora/model/show_config.h"
 #include "deskora/model/topology.h"
-#include "deskora/pending_hooks.h"
-#include "deskora/pending_show_hooks.h"
 #include "deskora/shell/screens.h"
 #include "deskora/windows/text_entry_seam.h"
 #include "tests/model/files/show_fixture.h"
+#include "tests/support/call_record.h"
 
 class LibraryTest : public ShowModelTest {
  protected:
@@ -28,7 +27,7 @@ class LibraryTest : public ShowModelTest {
   void SetUp() override {
     ShowModelTest::SetUp();
     ProcLib_Init();
-    pending_show::calls.clear();
+    call_record::calls.clear();
     text_entry_seam::Reset();
     Screen_SetStateForTests({kScreenMix, 0, kScreenMix});
     State_Set(StateKey::PageCount, 3);

@@ -1,7 +1,6 @@
 #pragma once
 // A clean show model in a fresh data folder, with the crossfade idle, the monitor sources
-// forgotten, the pan pair untracked and every pending answer at its default, plus helpers
-// that lay out strips, buses and mixes on a page.
+// forgotten, the pan pair untracked and the call record cleared, plus helpers that lay out strips, buses and mixes on a page.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,6 +15,7 @@
 #include "deskora/model/topology.h"
 #include "deskora/windows/playlist.h"
 #include "tests/model/files/show_fixture.h"
+#include "tests/support/call_record.h"
 
 class ConsoleTest : public ShowModelTest {
  protected:
@@ -33,7 +33,7 @@ class ConsoleTest : public ShowModelTest {
     for (int m = 0; m < 50; ++m) Page_Set(PageBuf_Live(), PageSection::Mixes, m, PageField::SubIndex, 0, 0, 255);
     for (int b = 0; b < 105; ++b) Page_Set(0, PageSection::Buses, b, PageField::Owner, 0, 0, 255);
     for (int b = 0; b < 105; ++b) Page_Set(0, PageSection::Buses, b, PageField::SubIndex, 0, 0, 255);
-    pending_show::calls.clear();
+    call_record::calls.clear();
   }
   void TearDown() override {
     Disk_SetSpaceQuery(nullptr);
@@ -80,8 +80,8 @@ class ConsoleTest : public ShowModelTest {
     return bytes;
   }
   static std::vector<std::string> Calls() {
-    std::vector<std::string> c = pending_show::calls;
-    pending_show::calls.clear();
+    std::vector<std::string> c = call_record::calls;
+    call_record::calls.clear();
     return c;
   }
   static bool Called(const std::vector<std::string>& calls, const std::string& call) {

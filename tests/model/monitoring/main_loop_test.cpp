@@ -7,7 +7,6 @@
 #include "deskora/engine/tick_timers.h"
 #include "deskora/model/system_config.h"
 #include "deskora/model/monitor.h"
-#include "deskora/pending_shell_hooks.h"
 #include "deskora/shell/draw.h"
 #include "deskora/shell/screens.h"
 #include "deskora/shell/startup.h"
@@ -24,12 +23,10 @@ class MainLoop : public MonitorTest {
     ASSERT_TRUE(Draw_LoadScreenImagesFrom(plat::sys::ThisModule()).ok());
     Draw_SelectTarget(0);
     Startup_ResetForTests();
-    pending_shell::Reset();
     Screen_SetStateForTests({kScreenMix, 0, kScreenMix});
   }
   void TearDown() override {
     Startup_ResetForTests();
-    pending_shell::Reset();
     InputEvent_Clear();
     MonitorTest::TearDown();
   }

@@ -15,15 +15,15 @@
 #include "deskora/model/monitor.h"
 #include "deskora/model/page_access.h"
 #include "deskora/model/topology.h"
-#include "deskora/pending_show_hooks.h"
 #include "deskora/shell/message_box_seam.h"
 #include "tests/model/model_fixture.h"
+#include "tests/support/call_record.h"
 
 class MonitorTest : public ModelTest {
  protected:
   void SetUp() override {
     ModelTest::SetUp();
-    pending_show::Reset();
+    call_record::Reset();
     msgbox_seam::Reset();
     Monitor_ResetState();
     State_Set(StateKey::PageCount, 1);
@@ -60,7 +60,7 @@ class MonitorTest : public ModelTest {
     State_Set(StateKey::MonitorPriority, 2);
     for (int cls : {0, 1, 2})
       for (int i = 0; i < 105; ++i) State_Access(AccessMode::Init, StateKey::MonitorCircuit, 0, cls, i, 255);
-    pending_show::calls.clear();
+    call_record::calls.clear();
     Desk_ResetInputState();
     Desk_ResetOutputState();
   }
@@ -68,7 +68,7 @@ class MonitorTest : public ModelTest {
     Desk_ResetInputState();
     Desk_ResetOutputState();
     Monitor_ResetState();
-    pending_show::Reset();
+    call_record::Reset();
     ModelTest::TearDown();
   }
 
@@ -98,7 +98,7 @@ class MonitorTest : public ModelTest {
   // The recorded calls named in `names`, in order.
   static std::vector<std::string> Calls(const std::vector<std::string>& names) {
     std::vector<std::string> out;
-    for (const auto& c : pending_show::calls)
+    for (const auto& c : call_record::calls)
       for (const auto& n : names)
         if (c == n || c.rfind(n + " ", 0) == 0) out.push_back(c);
     return out;

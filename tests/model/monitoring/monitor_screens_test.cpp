@@ -12,7 +12,6 @@
 #include "deskora/engine/input_event.h"
 #include "deskora/engine/input_poll.h"
 #include "deskora/model/monitor.h"
-#include "deskora/pending_hooks.h"
 #include "deskora/shell/draw.h"
 #include "deskora/shell/monitor_popup.h"
 #include "deskora/shell/screens.h"
@@ -22,6 +21,7 @@
 #include "platform/sys/module.h"
 #include "tests/engine/desk/surface_rig.h"
 #include "tests/model/monitoring/monitor_fixture.h"
+#include "tests/support/call_record.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ class MonitorScreens : public MonitorTest {
     Screen_SetStateForTests({kScreenMix, 0, kScreenMix});
     PopupMonitoring_Open();
     PopupMonitoring_Run();
-    pending_show::calls.clear();
+    call_record::calls.clear();
   }
   void TearDown() override {
     InputEvent_Clear();

@@ -13,11 +13,11 @@
 #include "deskora/model/page_objects.h"
 #include "deskora/model/show_config.h"
 #include "deskora/model/system_config.h"
-#include "deskora/pending_hooks.h"
 #include "platform/sys/clock.h"
 #include "tests/engine/kavi_link/recording_kavi.h"
 #include "tests/engine/desk/surface_rig.h"
 #include "tests/model/monitoring/monitor_fixture.h"
+#include "tests/support/call_record.h"
 
 namespace {
 
@@ -104,7 +104,7 @@ TEST_F(Monitoring, ReturningToKey48RefreshesTheSurface) {
   State_Set(StateKey::MasterIfNoCue, 1);
   State_Set(StateKey{48}, 2);
   Press(0);
-  pending_show::calls.clear();
+  call_record::calls.clear();
   recording_kavi::Install(kKaviLocal);
   HwSync_ResetForTest();
   Boards_GetIoCount();  // the fixture's rack has no boards: its one surface reset goes first
@@ -330,7 +330,7 @@ class MonitorSelection : public MonitorTest {
     }
     State_Set(StateKey::MonitorLevelNone, 20);
     State_Set(StateKey::MonitorSelection, 0);
-    pending_show::calls.clear();
+    call_record::calls.clear();
   }
   static int Muted(int c) { return Page_Get(0, PageSection::ProcChannels, c, PageField::Mute); }
   static double MsSince(plat::sys::SteadyTime t0, plat::sys::SteadyTime t) {
@@ -358,7 +358,7 @@ TEST_F(MonitorSelection, TheSameSelectionTwiceMutesEveryMonitorOutput) {
   EXPECT_EQ(MsSince(t0, recording_kavi::dsp_times.front()), 100.0);
   EXPECT_EQ(MsSince(t0, clock_.Now()), 100.0);
 
-  pending_show::calls.clear();
+  call_record::calls.clear();
   HwSync_ResetForTest();
   recording_kavi::Clear();
   const auto t1 = clock_.Now();

@@ -10,6 +10,7 @@
 #include "deskora/model/show_quit.h"
 #include "deskora/shell/message_box_seam.h"
 #include "pages_fixture.h"
+#include "tests/support/call_record.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ TEST_F(PageBufferOpsTest, DeletingTheOnlyPageOrOnePastTheCountDoesNothing) {
   PageBuf_DeletePage(-1, 0);
   EXPECT_EQ(State_Get(StateKey::PageCount), 3);
   EXPECT_EQ(Tags(3), "abc");
-  EXPECT_TRUE(pending_show::calls.empty());
+  EXPECT_TRUE(call_record::calls.empty());
 }
 
 TEST_F(PageBufferOpsTest, DeletingClosesTheGapAndMovesCurrentAndPreview) {
@@ -53,7 +54,7 @@ TEST_F(PageBufferOpsTest, DeletingClosesTheGapAndMovesCurrentAndPreview) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.deleted);
-    pending_show::Reset();
+    call_record::Reset();
     TagPages(5);
     State_Set(StateKey::CurrentPage, c.current);
     Sel_SetPreviewPage(4);

@@ -8,6 +8,7 @@
 #include "deskora/model/page_buffers.h"
 #include "deskora/model/page_objects.h"
 #include "pages_fixture.h"
+#include "tests/support/call_record.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ TEST_F(PageDefaultsTest, AResetPageHoldsTheDefaults) {
   EXPECT_EQ(Page_Get(3, PageSection::Strips, 2, PageField::Route, 7, route::kPan), 47);
   EXPECT_EQ(Page_Get(3, PageSection::Buses, 2, PageField::Route, 7, route::kPan), 47);
   // The builder is not asked for while no screen is shown.
-  EXPECT_TRUE(pending_show::CallsNamed("Screen_Request").empty());
+  EXPECT_TRUE(call_record::CallsNamed("Screen_Request").empty());
 }
 
 TEST_F(PageDefaultsTest, AnUnconfiguredPageGroupAsksForTheBuilderAndFreesItsDelayLines) {

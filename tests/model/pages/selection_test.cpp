@@ -13,21 +13,21 @@
 #include "deskora/model/show_config.h"
 #include "tests/engine/kavi_link/recording_kavi.h"
 #include "deskora/model/topology.h"
-#include "deskora/pending_show_hooks.h"
 #include "deskora/shell/message_box_seam.h"
 #include "deskora/shell/status_bar.h"
 #include "pages_fixture.h"
+#include "tests/support/call_record.h"
 
 namespace {
 
 
-// The status bar's entries join the record of pending calls, to check their place in order.
+// The status bar's entries join the call record, to check their place in order.
 class SelectionTest : public PagesTest {
  protected:
   void SetUp() override {
     PagesTest::SetUp();
     StatusBar_SetCallObserverForTests([](const char* routine, int force) {
-      pending_show::calls.push_back(std::string(routine) + " " + std::to_string(force));
+      call_record::calls.push_back(std::string(routine) + " " + std::to_string(force));
     });
   }
   void TearDown() override {
@@ -46,7 +46,7 @@ TEST_F(SelectionTest, GotoPageIsRefusedOnTheBuilderAndPastTheCount) {
   Sel_GotoPage(10);
   Sel_GotoPage(-1);
   EXPECT_EQ(State_Get(StateKey::CurrentPage), 3);
-  EXPECT_TRUE(pending_show::calls.empty());
+  EXPECT_TRUE(call_record::calls.empty());
 }
 
 // From page 3 to page 7: the isolated level stays, the effect settings of page 3 are stored
@@ -71,7 +71,7 @@ TEST_F(SelectionTest, GotoPageKeepsIsolatedPartsAndSwapsEffectSettings) {
   EXPECT_EQ(Half(3, 2, 1)[0], 0x33);     // stored into the page left
   EXPECT_EQ(fx.context[0], 0x77);        // the new page's settings applied
   EXPECT_EQ(calls_, (std::vector<std::string>{"2/1 get", "2/1 get", "2/1 set"}));
-  EXPECT_EQ(pending_show::calls,
+  EXPECT_EQ(call_record::calls,
             (std::vector<std::string>{"StatusBar_DrawPageNames 1"}));
   EXPECT_EQ(Desk_InputState().input_hold, 1) << "the surface's full refresh asked";
 }

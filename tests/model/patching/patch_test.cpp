@@ -12,9 +12,9 @@
 #include "deskora/model/crossfade.h"
 #include "deskora/model/page_buffers.h"
 #include "deskora/model/system_config.h"
-#include "deskora/pending_show_hooks.h"
 #include "deskora/shell/message_box_seam.h"
 #include "tests/model/console_fixture.h"
+#include "tests/support/call_record.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ class Patching : public ConsoleTest {
  protected:
   void SetUp() override {
     ConsoleTest::SetUp();
-    pending_show::Reset();
+    call_record::Reset();
     msgbox_seam::Reset();
     for (int e = 0; e < 64; ++e) State_Block().bytes[cs::kInsertResources + e] = 255;
     for (int m = 0; m < 50; ++m)
@@ -34,7 +34,7 @@ class Patching : public ConsoleTest {
   }
   void TearDown() override {
     Xfade_Reset();
-    pending_show::Reset();
+    call_record::Reset();
     ConsoleTest::TearDown();
   }
   static int Ch(int group, int index, int field) { return PageObj_Get(-2, group, index, field); }
@@ -109,7 +109,7 @@ TEST_F(Patching, BusRefusals) {
   EXPECT_EQ(Topology_CountBuses(kPage), 104);
 
   // A strip whose back-link still reaches an object is asked first; Cancel ends.
-  pending_show::calls.clear();
+  call_record::calls.clear();
   SetBus(65, 255, 255);
   SetBus(64, 72, 71);
   SetBackLink(72, 64);
@@ -216,7 +216,7 @@ TEST_F(Patching, AssignBusPatchesTheMixWithItsQuestions) {
   EXPECT_EQ(Ch(0, 20, objfield::kPatch), 255) << "toggled off";
 
   // Another mix takes output 5 from mix 0, which is checked again.
-  pending_show::calls.clear();
+  call_record::calls.clear();
   EXPECT_EQ(Patch_AssignBus(65, 0, 5, 0, 0, 1), 1);
   EXPECT_EQ(Ch(0, 5, objfield::kPatch), 1);
   EXPECT_TRUE(Asked().empty()) << "a mix replaced, no insert: nothing to confirm";
@@ -270,10 +270,10 @@ TEST_F(Patching, APatchDuringACrossfadeKeepsTheFadesSource) {
 TEST_F(Patching, FreeFaderNeverCreatesABus) {
   EXPECT_EQ(Patch_ToggleStripBus(5), 255);  // Cancel is not queued: the box answers OK
   Asked();
-  pending_show::calls.clear();
+  call_record::calls.clear();
   Patch_FreeFader(5);  // nothing left to free
   EXPECT_TRUE(Asked().empty());
-  EXPECT_TRUE(pending_show::calls.empty());
+  EXPECT_TRUE(call_record::calls.empty());
   EXPECT_EQ(BusOwner(kPage, 5), 255);
 
   Patch_FreeFader(6);
@@ -283,7 +283,7 @@ TEST_F(Patching, FreeFaderNeverCreatesABus) {
   // Strip 0's own bus is gone but its back-link still reaches its follower's bus.
   SetBus(0, 255, 255);
   SetBackLink(0, 64);
-  pending_show::calls.clear();
+  call_record::calls.clear();
   Patch_FreeFader(0);
   EXPECT_EQ(Asked(), std::vector<std::string>{"Remove processing and patch in all pages"});
   EXPECT_EQ(BusOwner(kPage, 64), 255) << "the follower's bus went with the strip's processing";

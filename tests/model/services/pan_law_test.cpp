@@ -6,6 +6,7 @@
 #include "deskora/model/pan_law.h"
 #include "deskora/shell/message_box_seam.h"
 #include "tests/model/mixing/console_fixture.h"
+#include "tests/support/call_record.h"
 
 namespace {
 
@@ -212,7 +213,7 @@ TEST_F(PanPanel, ToggleThePanOnFlag) {
   Pan_TogglePanMode(0);
   EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_Flash"),
             std::vector<std::string>{"MsgBox_Flash YOU CAN'T TOGGLE THIS PAN 255 43"});
-  pending_show::calls.clear();
+  call_record::calls.clear();
   msgbox_seam::Reset();
 
   // Two strips of one class, and a class above 2: not available.

@@ -19,6 +19,7 @@
 #include "deskora/shell/message_box_seam.h"
 #include "deskora/engine/hw_sync.h"
 #include "tests/model/mixing/console_fixture.h"
+#include "tests/support/call_record.h"
 
 namespace {
 
@@ -138,7 +139,7 @@ TEST_F(ShowBuild, SaveAllPagesStopsAtAPageThatCannotBeSaved) {
                                       "MsgBox_Progress FILE SAVING.. 50", "MsgBox_Progress FILE SAVING.. -1"}));
 
   Page_SetText(2, PageSection::Header, 0, PageField::PageName, 0, 0, "P3");
-  pending_show::calls.clear();
+  call_record::calls.clear();
   msgbox_seam::Reset();
   EXPECT_EQ(Show_SaveAllPages(2, 0), 1);
   EXPECT_TRUE(msgbox_seam::CallsNamed("MsgBox_Progress").empty());
@@ -221,7 +222,7 @@ TEST_F(ShowBuild, NewFromNameKeepsTheLayout) {
   EXPECT_EQ(Page_GetText(0, PageSection::Header, 0, PageField::PageName), "FIRST");
   EXPECT_TRUE(std::filesystem::exists(root_ / "FILES12J" / "FRESH" / "FIRST.PGE"));
   EXPECT_TRUE(std::filesystem::exists(root_ / "FILES12J" / "FRESH" / "FRESH.CFG"));
-  const auto calls = pending_show::calls;
+  const auto calls = call_record::calls;
   EXPECT_EQ(State_Get(StateKey::CurrentStrip), 0) << "every strip selected, 83 down to 0";
   for (int f = 0; f < 80; ++f) {
     const int kind = PageObj_Get(Sel_GetPage(), objgroup::kStrips, f, objfield::kStripKind);

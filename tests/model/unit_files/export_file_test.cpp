@@ -21,9 +21,9 @@
 #include "deskora/model/show_file.h"
 #include "deskora/model/sum_file.h"
 #include "deskora/model/system_info.h"
-#include "deskora/pending_shell_hooks.h"
 #include "deskora/shell/startup.h"
 #include "deskora/windows/synchro.h"
+#include "tests/support/call_record.h"
 #include "unit_files_fixture.h"
 
 namespace {
@@ -143,7 +143,6 @@ class ExportTest : public UnitFilesTest {
   void TearDown() override {
     DeskFile_SetMachineFactsForTests(std::nullopt);
     Synchro_Controls() = SynchroControls{};
-    pending_shell::Reset();
     Embedded_SetConsolePcForTests(false);
     UnitFilesTest::TearDown();
   }
@@ -217,7 +216,7 @@ TEST_F(ExportTest, ThreePageShowArrivesByteForByteInAnotherDataFolder) {
   std::filesystem::current_path(elsewhere);
   ASSERT_TRUE(Files_CreateDataFolder());
   BuildShow("HOME", 2, 2);
-  pending_show::calls.clear();
+  call_record::calls.clear();
   const int beeps = Util_BeepCount();
   PlaylistWitness playlist;
 

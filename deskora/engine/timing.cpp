@@ -1,11 +1,10 @@
 // The profiler's stopwatch slots and task brackets.
-#include "deskora/windows/timing.h"
+#include "deskora/engine/timing.h"
 
 #include <array>
 #include <cassert>
 #include <utility>
 
-#include "deskora/windows/activity.h"
 #include "platform/sys/clock.h"
 
 namespace {
@@ -25,6 +24,8 @@ struct Profiler {
   std::int64_t origin = 0;
   std::int32_t armed = 1;
 };
+
+const TimingView* g_view = nullptr;
 
 Profiler& P() {
   static Profiler p;
@@ -74,28 +75,13 @@ void Timing_Task(int task, int on) {
   if (f.minimum > d || f.minimum == 0) f.minimum = d;
   if (f.maximum < d) f.maximum = d;
   f.now = d;
-
-  TFFormMesure* form = Activity_Form();
-  if (form == nullptr) return;
-  form->ShowFigures(task, f);
-  const float tpp = Timing_TicksPerPixel();
-  const float start_px = static_cast<float>(p.starts[t] - p.origin) / tpp;
-  if (start_px < static_cast<float>(form->Image1->Width())) {
-    const float stop_px = static_cast<float>(p.stops[t] - p.origin) / tpp;
-    form->DrawBar(task, static_cast<int>(start_px), static_cast<int>(stop_px) + 1);
-  } else if (!form->Image1->visible()) {
-    // The capture is over.
-    form->Image1->SetVisible(true);
-  }
+  if (g_view) g_view->task_timed(task, f, p.starts[t], p.stops[t]);
 }
 
 void Timing_Trigger() {
   Profiler& p = P();
   if (p.armed == 0) return;
-  if (TFFormMesure* form = Activity_Form()) {
-    form->Image1->SetVisible(false);
-    if (form->visible()) form->Repaint();
-  }
+  if (g_view) g_view->triggered();
   p.origin = Now();
   p.armed = 0;
 }
@@ -116,6 +102,8 @@ std::int64_t Timing_Origin() { return P().origin; }
 float Timing_TicksPerPixel() {
   return static_cast<float>(Frequency()) / static_cast<float>(kPixelsPerMs * 1000);
 }
+
+void Timing_SetView(const TimingView* view) { g_view = view; }
 
 void Timing_SetCounterForTest(std::function<std::int64_t()> counter, std::int64_t frequency) {
   Profiler& p = P();

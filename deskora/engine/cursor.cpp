@@ -1,4 +1,4 @@
-#include "deskora/shell/cursor.h"
+#include "deskora/engine/cursor.h"
 
 #include "deskora/engine/input_poll.h"
 #include "platform/ui/window.h"

@@ -1,8 +1,9 @@
+#include "deskora/engine/graphic_eq_text.h"
+
 #include <cmath>
 #include <cstdio>
 
 #include "deskora/model/page_access.h"
-#include "deskora/windows/graphic_eq.h"
 
 std::string Eq_FormatBandGain(int page, int channel, int band) {
   const int bank = Page_Get(page, PageSection::ProcChannels, channel, PageField::Eq, 0, eqcode::kGraphicSet);

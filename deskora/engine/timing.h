@@ -1,8 +1,7 @@
 #pragma once
 // The profiler: 64 stopwatch slots, and six tasks of the main loop timed from start to stop,
-// shown by the activity window (deskora/windows/activity.h) as minimum, current and maximum
-// and as bars on a timeline after a trigger. Counter readings are plain 64-bit values: GUI
-// thread only.
+// shown by the activity window as minimum, current and maximum and as bars on a timeline
+// after a trigger. Counter readings are plain 64-bit values: GUI thread only.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -44,7 +43,11 @@ void Timing_ResetSlotsForTest();
 // The state of a fresh process: slots, tasks and figures cleared, trigger armed (tests).
 void Timing_ResetForTest();
 
-// The activity window: shown, hidden, and whether it is visible.
-void Activity_Show();
-void Activity_Hide();
-bool Activity_IsVisible();
+// What shows the figures (the activity window installs it; none: nothing is shown): a task
+// timed from `start` to `stop` (counter readings) with its figures, and the trigger taken.
+struct TimingView {
+  void (*task_timed)(int task, const TimingTaskFigures& figures, std::int64_t start, std::int64_t stop);
+  void (*triggered)();
+};
+// Installs (or, with null, removes) the view; the caller keeps `view` alive.
+void Timing_SetView(const TimingView* view);
