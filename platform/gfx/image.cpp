@@ -11,6 +11,15 @@ Image::Image(int width, int height, std::uint32_t fill)
   pixels_.assign(static_cast<std::size_t>(width_) * height_, fill);
 }
 
+Image Image::Uninitialized(int width, int height) {
+  Image out;
+  out.width_ = std::max(width, 0);
+  out.height_ = std::max(height, 0);
+  if (out.width_ == 0 || out.height_ == 0) out.width_ = out.height_ = 0;
+  out.pixels_.resize(static_cast<std::size_t>(out.width_) * out.height_);
+  return out;
+}
+
 void Image::Fill(std::uint32_t p) { std::fill(pixels_.begin(), pixels_.end(), p); }
 
 Rect DifferingArea(const Image& a, const Image& b) {
@@ -48,7 +57,7 @@ Rect DifferingArea(const Image& a, const Image& b) {
 Image Image::Crop(const Rect& r) const {
   Rect c = r.Normalized().Intersect(bounds());
   if (c.Empty()) return Image();
-  Image out(c.Width(), c.Height());
+  Image out = Uninitialized(c.Width(), c.Height());
   for (int y = 0; y < c.Height(); ++y)
     std::memcpy(out.Row(y), Row(c.top + y) + c.left, sizeof(std::uint32_t) * c.Width());
   return out;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/api.h"
@@ -9,6 +11,29 @@
 
 namespace plat::gfx {
 
+namespace detail {
+// Leaves new pixels as they come from the heap: an image filled whole right after it is
+// made would otherwise be written twice.
+template <typename T>
+struct UninitializedAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = UninitializedAllocator<U>;
+  };
+  UninitializedAllocator() = default;
+  template <typename U>
+  UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+}  // namespace detail
+
 // A 32-bit image, rows top to bottom, each pixel 0xAARRGGBB. Drawing keeps pixels opaque;
 // alpha matters only for icons and for files that carry it.
 class PLAT_API Image {
@@ -16,6 +41,9 @@ class PLAT_API Image {
   Image() = default;
   // A new image is opaque black, as a fresh bitmap is.
   Image(int width, int height, std::uint32_t fill = 0xFF000000u);
+  // An image whose pixels are left undefined: only for a caller that writes every one of them
+  // before anything reads it.
+  static Image Uninitialized(int width, int height);
 
   int width() const { return width_; }
   int height() const { return height_; }
@@ -48,7 +76,7 @@ class PLAT_API Image {
  private:
   int width_ = 0;
   int height_ = 0;
-  std::vector<std::uint32_t> pixels_;
+  std::vector<std::uint32_t, detail::UninitializedAllocator<std::uint32_t>> pixels_;
 };
 
 // The smallest rectangle that holds every pixel in which two images differ: empty when they
