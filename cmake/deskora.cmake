@@ -66,6 +66,20 @@ function(dk_art target module)
   target_sources(${target} PRIVATE ${out})
 endfunction()
 
+# The product's larger libraries parse the standard headers their sources use most once per
+# library instead of once per source: most of a source's compile time is spent there.
+set(DK_STD_PCH_HEADERS
+  <algorithm> <array> <atomic> <chrono> <cmath> <cstdint> <cstdio> <cstdlib> <cstring>
+  <functional> <map> <memory> <mutex> <optional> <string> <string_view> <utility> <vector>)
+function(dk_std_pch target)
+  target_precompile_headers(${target} PRIVATE ${DK_STD_PCH_HEADERS})
+endfunction()
+
+# Test programs are the test command's largest share of compile time: in the optimised build
+# they are compiled for debugging (-Og: about 40 % faster to compile than -O2) while the
+# product they test keeps its full optimisation.
+set(DK_TEST_COMPILE_OPTIONS $<$<CONFIG:Release>:-Og>)
+
 # Test programs share one precompiled header: GoogleTest, gmock and the standard headers
 # they use most are parsed once per build instead of once per test source. It is built by
 # a test-like program of its own, so that its flags are those of every test program.
@@ -82,6 +96,7 @@ function(dk_test_pch)
   file(CONFIGURE OUTPUT ${main} CONTENT "")
   add_executable(dk_test_pch ${main})
   target_link_libraries(dk_test_pch PRIVATE GTest::gtest_main GTest::gmock)
+  target_compile_options(dk_test_pch PRIVATE ${DK_TEST_COMPILE_OPTIONS})
   target_compile_definitions(dk_test_pch PRIVATE DK_DIST="${DK_DIST}" DK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   target_precompile_headers(dk_test_pch PRIVATE ${DK_TEST_PCH_HEADERS})
 endfunction()
@@ -100,6 +115,7 @@ function(dk_add_tests name)
   add_executable(${name} ${A_SOURCES})
   dk_binary(${name} MODULE ${name})
   dk_test_pch()
+  target_compile_options(${name} PRIVATE ${DK_TEST_COMPILE_OPTIONS})
   target_precompile_headers(${name} REUSE_FROM dk_test_pch)
   # The generated identity and pictures need none of it.
   set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_identity.cpp

@@ -1,5 +1,6 @@
 #include "deskora/engine/input_poll.h"
 
+#include <deque>
 #include <string_view>
 
 #include "deskora/engine/desk_input.h"
@@ -15,11 +16,22 @@ namespace {
 
 namespace key = plat::ui::key;
 
-struct KeyboardState {
-  std::uint16_t key = 0;  // 0 none
+// A key press as the screens see it: its key, the character it typed and the modifiers held.
+struct KeyPress {
+  std::uint16_t key = 0;  // 0: a character without a key
   unsigned char character = 0;
   int modifiers = 0;
 };
+
+// The presses not yet taken, one a pass: keys typed faster than the passes run wait their turn
+// instead of replacing one another. A held key's repeats wait for no pass: a repeat of the
+// press still waiting is that press.
+struct KeyboardState {
+  std::deque<KeyPress> waiting;
+  int modifiers = 0;
+  bool skip_character = false;  // the character of a repeat that was not queued
+};
+constexpr std::size_t kKeysWaitingMax = 32;
 
 struct MouseState {
   int reported_x = 800, reported_y = 600;
@@ -115,34 +127,67 @@ void Keyboard_OnKeyDown(int k, int modifiers) {
     Desk_CountPageDown();
     return;
   }
-  if (IsArrow(k) && IsArrow(g_keys.key)) {
-    if (const int d = Diagonal(g_keys.key, k)) {
-      g_keys.key = static_cast<std::uint16_t>(d);
+  Keyboard_CopyModifiers(modifiers);
+  g_keys.skip_character = false;
+  auto& waiting = g_keys.waiting;
+  KeyPress* last = waiting.empty() ? nullptr : &waiting.back();
+  if (last != nullptr && last->character == 0) {
+    // Two arrows before a pass make a diagonal.
+    if (IsArrow(k) && IsArrow(last->key)) {
+      if (const int d = Diagonal(last->key, k)) {
+        last->key = static_cast<std::uint16_t>(d);
+        last->modifiers = g_keys.modifiers;
+        return;
+      }
+    }
+    // A modifier alone gives no event: the key it modifies takes its place.
+    if (last->key == key::kShift || last->key == key::kControl || last->key == key::kAlt) {
+      *last = KeyPress{static_cast<std::uint16_t>(k), 0, g_keys.modifiers};
       return;
     }
   }
-  g_keys.key = static_cast<std::uint16_t>(k);
-  Keyboard_CopyModifiers(modifiers);
+  if (last != nullptr && last->key == k && plat::ui::KeyIsRepeat()) {
+    g_keys.skip_character = true;
+    return;
+  }
+  if (waiting.size() >= kKeysWaitingMax) {
+    g_keys.skip_character = true;
+    return;
+  }
+  waiting.push_back(KeyPress{static_cast<std::uint16_t>(k), 0, g_keys.modifiers});
 }
 
 void Keyboard_CopyModifiers(int modifiers) { g_keys.modifiers = modifiers & 0xFF; }
 
-void Keyboard_OnKeyPress(unsigned char character) { g_keys.character = character; }
+void Keyboard_OnKeyPress(unsigned char character) {
+  auto& waiting = g_keys.waiting;
+  if (g_keys.skip_character) {
+    g_keys.skip_character = false;
+    return;
+  }
+  if (!waiting.empty() && waiting.back().character == 0) {
+    waiting.back().character = character;
+  } else if (waiting.size() < kKeysWaitingMax) {
+    waiting.push_back(KeyPress{0, character, g_keys.modifiers});
+  }
+}
 
 KeyEvent Keyboard_Translate() {
   KeyEvent e;
-  if (g_keys.key == 0 && g_keys.character == 0) return e;
-  const int k = g_keys.key;
-  if (g_keys.modifiers & kModAlt) {
+  if (g_keys.waiting.empty()) return e;
+  const KeyPress press = g_keys.waiting.front();
+  g_keys.waiting.pop_front();
+  const int k = press.key;
+  if (press.modifiers & kModAlt) {
     e.code = AltCode(k);
-  } else if (g_keys.modifiers & kModCtrl) {
+  } else if (press.modifiers & kModCtrl) {
     e.code = CtrlCode(k);
   } else {
     e.code = PlainCode(k);
   }
   // The typed character may replace the code. Characters above 127 count as negative, so
   // they keep the key's code.
-  const auto c = static_cast<signed char>(g_keys.character);
+  const auto c = static_cast<signed char>(press.character);
   int typed = 0;
   if (c == ' ') {
     typed = 127;
@@ -163,8 +208,6 @@ KeyEvent Keyboard_Translate() {
     e.code = typed;
     e.value2 = static_cast<unsigned char>(c);
   }
-  g_keys.key = 0;
-  g_keys.character = 0;
   return e;
 }
 

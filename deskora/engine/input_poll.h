@@ -40,7 +40,7 @@ bool InputEvent_IsInRect(int code, int left, int top, int right, int bottom);
 void Keyboard_OnKeyDown(int key, int modifiers);
 void Keyboard_CopyModifiers(int modifiers);
 void Keyboard_OnKeyPress(unsigned char character);
-// The stored key and character as an event (code 0 when there is none); clears both.
+// The first press waiting as an event (code 0 when none waits); takes it.
 struct KeyEvent {
   int code = 0;
   int value1 = 255;

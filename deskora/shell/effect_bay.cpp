@@ -397,5 +397,15 @@ void Effects_Reset() {
   BayState& s = S();
   for (int i = 0; i < kInserts; ++i) EmptyWindow(i);
   for (auto& w : s.windows) w.reset();
+  // The placed plug-ins go with the windows they show in: nothing else ends an instance, and
+  // the boards' records outlive the program's end.
+  for (int r = 0; r < kRacks; ++r) {
+    for (int i = 0; i < kInserts; ++i) {
+      Plug_Instance_Record* instance = InstanceAt(r, i);
+      if (!HoldsPlugin(instance)) continue;
+      if (const auto destroy = LibraryOf(instance)->Destroy) destroy(instance->handle);
+      instance->handle = nullptr;
+    }
+  }
   s = BayState{};
 }

@@ -191,6 +191,7 @@ void HandleInput(const InputRec& in) {
         return;
       }
       const bool alt = s.keys_down.count(key::kAlt) > 0 || in.value == key::kAlt;
+      s.key_repeat = down && s.keys_down.count(in.value) > 0;
       if (down) s.keys_down.insert(in.value);
       WindowId target = s.focus ? s.focus : s.active;
       unsigned m = alt ? (down ? msg::kSysKeyDown : msg::kSysKeyUp) : (down ? msg::kKeyDown : msg::kKeyUp);
@@ -198,6 +199,7 @@ void HandleInput(const InputRec& in) {
       if (down && m == msg::kKeyDown && !in.no_char && Find(target))
         if (unsigned char c = KeyChar(in.value)) Dispatch(Message{target, msg::kChar, c, 1});
       if (!down) s.keys_down.erase(in.value);
+      s.key_repeat = false;
       return;
     }
     case InputRec::Char: {

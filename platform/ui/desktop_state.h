@@ -118,6 +118,7 @@ struct State {
   // ended a modal loop: the rest of its keystroke (characters, release) stays with the box.
   int last_key_down = 0;
   int closing_key = 0;
+  bool key_repeat = false;  // the key down being handled is a held key's repeat
 
   // Clock: the platform's time source; UseVirtualClock installs one of ours. Clocks we
   // installed stay alive, since other threads may still hold the source.

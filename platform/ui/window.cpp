@@ -775,6 +775,7 @@ bool SetActiveWindow(WindowId id) {
 }
 
 bool IsKeyDown(int vk) { return S().keys_down.count(vk) > 0; }
+bool KeyIsRepeat() { return S().key_repeat; }
 
 void SetKeyDown(int vk, bool down) {
   if (down) S().keys_down.insert(vk);

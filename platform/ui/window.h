@@ -125,6 +125,8 @@ PLAT_API WindowId GetFocus();
 PLAT_API WindowId GetActiveWindow();
 PLAT_API bool SetActiveWindow(WindowId w);  // false when w cannot be active
 PLAT_API bool IsKeyDown(int virtual_key);
+// The key down being handled comes again from a key held down, not from a new press.
+PLAT_API bool KeyIsRepeat();
 PLAT_API void SetKeyDown(int virtual_key, bool down);  // held keys at start-up, tests
 PLAT_API WParam MouseButtonsDown();                     // mouse_flags of the held buttons
 PLAT_API Point GetCursorPos();

@@ -1,6 +1,7 @@
 // The effect bay on a recording kavi table: placements kept in line with the wanted table,
 // the views of the selected rack in the bay and the effect windows, the tabs, the bay's
 // handlers and its files.
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <filesystem>
@@ -70,6 +71,10 @@ int32_t CloseMini(void* h) {
   views.push_back("close mini " + H(h));
   return 0;
 }
+int32_t Destroy(void* h) {
+  views.push_back("destroy " + H(h));
+  return 0;
+}
 int32_t ContextSize(void*) { return 1; }
 int32_t GetContext(void* h, void* out) {
   contexts.push_back("get " + H(h));
@@ -129,6 +134,7 @@ void Install(int board_type) {
   library.OpenMiniView = OpenMini;
   library.CloseMainView = CloseMain;
   library.CloseMiniView = CloseMini;
+  library.Destroy = Destroy;
   library.GetContextSize = ContextSize;
   library.GetContext = GetContext;
   library.SetContext = SetContext;
@@ -225,6 +231,25 @@ TEST_F(Bay, PlacementsFollowTheWantedTableAndARefusalIsNeverRetried) {
   FxSlot_SetName(6, 1, "absent");
   Effects_SyncPlugins();
   EXPECT_EQ(FxSlot_GetName(6, 1), "absent");
+}
+
+// The program's end takes the placed plug-ins with the windows: every instance is destroyed
+// once, its views closed first, and a second reset destroys nothing more.
+TEST_F(Bay, TheEndDestroysEveryPlacedInstanceOnce) {
+  FxSlot_SetName(5, 0, "rivulet");
+  FxSlot_SetName(6, 2, "rivulet");
+  Effects_SyncPlugins();
+  const std::string first = fake::H(fake::HandleAt(5, 0)), second = fake::H(fake::HandleAt(6, 2));
+  fake::views.clear();
+  Effects_Reset();
+  const auto destroyed = std::count_if(fake::views.begin(), fake::views.end(),
+                                       [](const std::string& v) { return v.rfind("destroy ", 0) == 0; });
+  EXPECT_EQ(destroyed, 2);
+  EXPECT_NE(std::find(fake::views.begin(), fake::views.end(), "destroy " + first), fake::views.end());
+  EXPECT_NE(std::find(fake::views.begin(), fake::views.end(), "destroy " + second), fake::views.end());
+  fake::views.clear();
+  Effects_Reset();
+  EXPECT_TRUE(fake::views.empty());
 }
 
 TEST_F(Bay, AReloadStoresAndPlacesEveryInsertThenClears) {

@@ -64,7 +64,10 @@ for _ in range(rnd.randint(40, 80)):
         print(f"sim board {away}"); print(f"passes {rnd.randint(5, 40)}"); print(f"sim board {back}")
     else: print(f"passes {rnd.randint(1, 10)}")
 print("signal TERM")
-print("expect exit 0 within 3000")
+# The quit's own 3 s are the quit scenarios' to check: here the wait also covers the leak
+# check a sanitizer build runs at its end, which on a loaded machine takes seconds more; a
+# quit that does not end still fails the round.
+print("expect exit 0 within 10000")
 PY
   # The program's resident size, watched while the round runs.
   (

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 
 #include "deskora/engine/desk_input.h"
 #include "deskora/engine/input_event.h"
@@ -18,6 +19,7 @@
 #include "deskora/pending_shell_hooks.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/application.h"
+#include "platform/ui/form.h"
 #include "platform/ui/test_hooks.h"
 #include "platform/ui/ui_types.h"
 #include "platform/ui/window.h"
@@ -131,6 +133,46 @@ TEST_F(InputPoll, ArrowPairsWithinOnePass) {
     Keyboard_OnKeyDown(c.second, 0);
     EXPECT_EQ(Poll().code, c.code) << c.first << " " << c.second;
   }
+}
+
+// Keys typed faster than the passes run (a fast typist, a loaded machine) each give their
+// event, in order, one a pass; a modifier pressed before its key gives none of its own.
+TEST_F(InputPoll, KeysTypedWithinOnePassAreTakenOneAPass) {
+  for (char c : std::string("GALTER")) {
+    Keyboard_OnKeyDown(key::kShift, kModShift);
+    Keyboard_OnKeyDown(c, kModShift);
+    Keyboard_OnKeyPress(static_cast<unsigned char>(c));
+  }
+  Keyboard_OnKeyDown(key::kReturn, 0);
+  Keyboard_OnKeyPress('\r');
+  for (char c : std::string("GALTER")) {
+    const InputEvent e = Poll();
+    EXPECT_EQ(e.code, c - 'A' + 1) << c;
+    EXPECT_EQ(e.value2, c) << c;
+  }
+  EXPECT_EQ(Poll().code, 125) << "Enter last";
+  EXPECT_EQ(Poll().code, 0);
+}
+
+// A held key's repeats that come before a pass took its press add nothing: releasing it
+// stops at once. Its presses one after another are each taken.
+TEST_F(InputPoll, AHeldKeysRepeatsWaitForNoPass) {
+  plat::ui::Form form;
+  form.on_key_down = [](int& k, unsigned) { Keyboard_OnKeyDown(k, 0); };
+  form.on_key_press = [](char& c) { Keyboard_OnKeyPress(static_cast<unsigned char>(c)); };
+  form.Show();
+  form.SetFocus();
+  for (int i = 0; i < 5; ++i) plat::ui::InjectDisplayKeyDown(key::kDown);  // held: four repeats
+  plat::ui::InjectKeyUp(key::kDown);
+  for (int i = 0; i < 3; ++i) {
+    plat::ui::InjectDisplayKeyDown('0');
+    plat::ui::InjectChar('0');
+    plat::ui::InjectKeyUp('0');
+  }
+  plat::ui::ProcessMessages();
+  EXPECT_EQ(Poll().code, 109);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Poll().value2, '0') << i;
+  EXPECT_EQ(Poll().code, 0);
 }
 
 TEST_F(InputPoll, PageKeysCountAPressAndGiveNoEvent) {

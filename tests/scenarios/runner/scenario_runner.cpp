@@ -244,13 +244,14 @@ class Runner {
       std::fprintf(stderr, "scenario: cannot read %s\n", o_.file.c_str());
       return 2;
     }
-    std::vector<std::string> lines;
-    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    line_file_ = o_.file;
     try {
+      const std::vector<Line> lines = ReadLines(o_.file, in);
       Prepare();
-      for (std::size_t i = 0; i < lines.size(); ++i) {
-        line_no_ = static_cast<int>(i + 1);
-        std::string l = lines[i];
+      for (const Line& line : lines) {
+        line_file_ = line.file;
+        line_no_ = line.no;
+        std::string l = line.text;
         if (const auto hash = l.find_first_not_of(" \t"); hash == std::string::npos || l[hash] == '#') continue;
         while (!l.empty() && (l.back() == '\r' || l.back() == ' ')) l.pop_back();
         current_ = l;
@@ -258,7 +259,7 @@ class Runner {
       }
       CheckLog();
     } catch (const Failure& f) {
-      std::fprintf(stderr, "%s:%d: %s\n  step: %s\n", o_.file.c_str(), line_no_, f.what(), current_.c_str());
+      std::fprintf(stderr, "%s:%d: %s\n  step: %s\n", line_file_.c_str(), line_no_, f.what(), current_.c_str());
       std::fprintf(stderr, "--- deskora's log (end) ---\n%s\n", Tail(o_.work / "deskora.log", 3000).c_str());
       StopAll();
       return 1;
@@ -269,7 +270,35 @@ class Runner {
   }
 
  private:
+  struct Line {
+    fs::path file;
+    int no;
+    std::string text;
+  };
+  // The file's lines, each "include NAME" replaced by the lines of NAME beside it: steps that
+  // several scenarios share.
+  static std::vector<Line> ReadLines(const fs::path& file, std::istream& in, int depth = 0) {
+    std::vector<Line> lines;
+    int no = 0;
+    for (std::string l; std::getline(in, l);) {
+      ++no;
+      const auto w = Words(l);
+      if (w.size() != 2 || w[0] != "include") {
+        lines.push_back({file, no, l});
+        continue;
+      }
+      const fs::path included = file.parent_path() / w[1];
+      std::ifstream part(included);
+      if (!part || depth > 4) Fail(file.string() + ":" + std::to_string(no) + ": cannot include " + w[1]);
+      for (Line& inner : ReadLines(included, part, depth + 1)) lines.push_back(std::move(inner));
+    }
+    return lines;
+  }
+
   int Ms(int ms) const { return static_cast<int>(ms * scale_); }
+
+  // The time between the clicks of a double click in a window, well inside the program's.
+  static constexpr int kClickGapMs = 80;
 
   void Prepare() {
     std::error_code ec;
@@ -447,12 +476,17 @@ class Runner {
     return out;
   }
 
+  static std::string XButton(const std::string& button) {
+    return button == "right" ? "3" : button == "middle" ? "2" : "1";
+  }
+
   void Mouse(const std::string& what, int x, int y, const std::string& button) {
     if (o_.xvfb) {
-      const std::string b = button == "right" ? "3" : button == "middle" ? "2" : "1";
-      X("mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y));
-      if (what == "down") X("mousedown " + b);
-      if (what == "up") X("mouseup " + b);
+      const std::string b = XButton(button);
+      std::string command = "mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y);
+      if (what == "down") command += " mousedown " + b;
+      if (what == "up") command += " mouseup " + b;
+      X(command);
       return;
     }
     if (what == "move") Ask("move " + std::to_string(x) + " " + std::to_string(y));
@@ -460,6 +494,13 @@ class Runner {
   }
 
   void Click(int x, int y, const std::string& button, int count) {
+    if (o_.xvfb) {
+      // One xdotool for the move and every click: a program started per press would put a
+      // loaded machine's start-up time between the clicks of a double click.
+      X("mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y) + " click --repeat " +
+        std::to_string(count) + " --delay " + std::to_string(kClickGapMs) + " " + XButton(button));
+      return Sync();
+    }
     Mouse("move", x, y, button);
     for (int i = 0; i < count; ++i) {
       Mouse("down", x, y, button);
@@ -561,7 +602,7 @@ class Runner {
     }
     if (verb == "press" || verb == "release") {
       const std::string button = w.size() > 3 ? w[3] : "left";
-      Mouse("move", num(1), num(2), button);
+      if (!o_.xvfb) Mouse("move", num(1), num(2), button);  // xdotool moves with the press
       Mouse(verb == "press" ? "down" : "up", num(1), num(2), button);
       return Sync();
     }
@@ -572,7 +613,7 @@ class Runner {
     if (verb == "drag") {
       const std::string button = w.size() > 5 ? w[5] : "left";
       const int x0 = num(1), y0 = num(2), x1 = num(3), y1 = num(4);
-      Mouse("move", x0, y0, button);
+      if (!o_.xvfb) Mouse("move", x0, y0, button);
       Mouse("down", x0, y0, button);
       Sync();
       constexpr int kSteps = 8;
@@ -585,9 +626,10 @@ class Runner {
     }
     if (verb == "wheel") {
       if (o_.xvfb) {
-        X("mousemove --window " + window_ + " " + arg(1) + " " + arg(2));
         const int n = num(3);
-        for (int i = 0; i < std::abs(n); ++i) X(std::string("click ") + (n > 0 ? "4" : "5"));
+        std::string command = "mousemove --window " + window_ + " " + arg(1) + " " + arg(2);
+        if (n != 0) command += " click --repeat " + std::to_string(std::abs(n)) + " " + (n > 0 ? "4" : "5");
+        X(command);
       } else {
         Ask("wheel " + arg(1) + " " + arg(2) + " " + arg(3));
       }
@@ -632,7 +674,22 @@ class Runner {
       return;
     }
     if (verb == "expect") return Expect(line, w);
+    if (verb == "await") return Await(line, w);
     Fail("unknown step " + verb);
+  }
+
+  // A check repeated until it holds: in a window the display's input reaches the program
+  // with no sync to say when, and a loaded machine may take a second to draw the answer.
+  void Await(const std::string& line, const std::vector<std::string>& w) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms(10000));
+    for (;;) {
+      try {
+        return Expect(line, w);
+      } catch (const Failure&) {
+        if (std::chrono::steady_clock::now() >= until || !Alive()) throw;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
   }
 
   void Expect(const std::string& line, const std::vector<std::string>& w) {
@@ -870,6 +927,7 @@ class Runner {
   std::string reply_;
   std::map<std::string, std::string> kept_;
   std::map<std::string, std::map<std::string, std::string>> marks_;
+  fs::path line_file_;
   int line_no_ = 0;
   int steps_ = 0;
   std::string current_;
