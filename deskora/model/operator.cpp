@@ -3,12 +3,38 @@
 #include <cstdio>
 
 namespace {
-OperatorTell g_tell = nullptr;
+const OperatorBoxes* g_boxes = nullptr;
+
+int Unanswered(const std::string& text) {
+  std::fprintf(stderr, "deskora: %s\n", text.c_str());
+  return 0;
 }
+}  // namespace
 
-void Operator_SetTell(OperatorTell tell) { g_tell = tell; }
+void Operator_SetBoxes(const OperatorBoxes* boxes) { g_boxes = boxes; }
+const OperatorBoxes* Operator_Boxes() { return g_boxes; }
 
-void Operator_Tell(const std::string& text, int icon) {
-  if (g_tell) g_tell(text, icon);
-  else std::fprintf(stderr, "deskora: %s\n", text.c_str());
+int Operator_Ok(const std::string& text, int icon) {
+  if (!g_boxes) return Unanswered(text), 1;
+  return g_boxes->ok(text, icon);
+}
+int Operator_OkCancel(const std::string& text, int icon) {
+  return g_boxes ? g_boxes->ok_cancel(text, icon) : Unanswered(text);
+}
+int Operator_SaveAll(const std::string& text, int icon) {
+  return g_boxes ? g_boxes->save_all(text, icon) : Unanswered(text);
+}
+int Operator_Wait(const std::string& text, int icon, int state) {
+  return g_boxes ? g_boxes->wait(text, icon, state) : 0;
+}
+int Operator_Flash(const std::string& text, int icon, int lamp) {
+  return g_boxes ? g_boxes->flash(text, icon, lamp) : 0;
+}
+int Operator_Progress(const std::string& text, int icon, int value) {
+  return g_boxes ? g_boxes->progress(text, icon, value) : 0;
+}
+int Operator_ListOkCancel(const std::vector<std::string>& lines, int icon) {
+  if (g_boxes) return g_boxes->list_ok_cancel(lines, icon);
+  for (const auto& line : lines) Unanswered(line);
+  return 0;
 }

@@ -311,11 +311,6 @@ int MsgBox_Ok(const std::string& text, int icon) {
   return Ask(FMessageOk(), "MsgBox_Ok " + text, text, text, icon, OkButton);
 }
 
-namespace {
-// What the model tells the operator comes in a box with OK.
-const bool g_operator_told_here = (Operator_SetTell([](const std::string& text, int icon) { MsgBox_Ok(text, icon); }), true);
-}  // namespace
-
 int MsgBox_OkCancel(const std::string& text, int icon) {
   return Ask(FMessageOkCancel(), "MsgBox_OkCancel " + text, text, text, icon, OkCancelButton);
 }
@@ -439,3 +434,10 @@ void Reset() {
 }
 
 }  // namespace msgbox_seam
+
+namespace {
+// The model's messages and questions come in these boxes.
+const OperatorBoxes kBoxes{MsgBox_Ok,       MsgBox_OkCancel, MsgBox_SaveAll,      MsgBox_Wait,
+                           MsgBox_Flash,    MsgBox_Progress, MsgBox_ListOkCancel};
+const bool g_operator_boxes_here = (Operator_SetBoxes(&kBoxes), true);
+}  // namespace

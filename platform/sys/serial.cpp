@@ -144,7 +144,9 @@ Result<std::unique_ptr<SerialPort>> SerialPort::OpenAs(const std::string& device
   if (auto s = port->SetSpeed(baud); !s) return fail(s.error());
   const int lines = TIOCM_DTR | TIOCM_RTS;
   ::ioctl(fd, TIOCMBIC, &lines);
-  port->Purge();
+  // Stale input only: output a previous opening wrote is the peer's already (a line that
+  // closes sends what it holds), and discarding it would cut that opening's last frame.
+  ::ioctl(fd, TCFLSH, TCIFLUSH);
   return port;
 }
 
