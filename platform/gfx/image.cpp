@@ -20,7 +20,10 @@ Image Image::Uninitialized(int width, int height) {
   return out;
 }
 
-void Image::Fill(std::uint32_t p) { std::fill(pixels_.begin(), pixels_.end(), p); }
+void Image::Fill(std::uint32_t p) {
+  std::fill(pixels_.begin(), pixels_.end(), p);
+  changed_.Add(bounds());
+}
 
 Rect DifferingArea(const Image& a, const Image& b) {
   if (a.size() != b.size()) return a.bounds();
@@ -59,7 +62,7 @@ Image Image::Crop(const Rect& r) const {
   if (c.Empty()) return Image();
   Image out = Uninitialized(c.Width(), c.Height());
   for (int y = 0; y < c.Height(); ++y)
-    std::memcpy(out.Row(y), Row(c.top + y) + c.left, sizeof(std::uint32_t) * c.Width());
+    std::memcpy(out.RowUnmarked(y), Row(c.top + y) + c.left, sizeof(std::uint32_t) * c.Width());
   return out;
 }
 

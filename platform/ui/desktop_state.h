@@ -90,6 +90,9 @@ struct State {
   WindowId next_id = 1;
   std::vector<std::shared_ptr<const ClassRec>> classes;
   std::vector<WindowId> top_levels;  // front first
+  // Some window may want a paint: raised whenever one is invalidated or shown, so that a loop
+  // step with nothing to paint need not walk every window to learn it.
+  bool paint_wanted = true;
 
   // Posted messages: the only part other threads touch.
   std::mutex post_mutex;

@@ -152,6 +152,8 @@ gfx::Canvas& ScreenCanvas() {
   return *s.screen_canvas;
 }
 
+Rect TakeScreenChanges() { return S().screen.TakeChanged(); }
+
 std::uint64_t ScreenVersion() { return g_screen_version; }
 
 }  // namespace plat::ui

@@ -180,6 +180,7 @@ void ResizeSurface(WindowRec& w) {
   w.surface_size = size;
   w.invalid = Rect{0, 0, size.width, size.height};
   w.erase = true;
+  S().paint_wanted = true;
 }
 
 gfx::Image& Surface(WindowRec& w) {
@@ -617,6 +618,7 @@ void ShowWindow(WindowId id, Show how) {
   }
   if (!w->visible) {
     w->visible = true;
+    s.paint_wanted = true;
     MarkDirty(ScreenRectOf(*w));
     SendMessage(id, msg::kShowWindow, 1);
     if ((w = Find(id)) == nullptr) return;
@@ -846,6 +848,7 @@ void Invalidate(WindowId id, const Rect* r, bool erase) {
   const Rect all{0, 0, w->surface_size.width, w->surface_size.height};
   Rect add = r ? r->Normalized().Intersect(all) : all;
   if (add.Empty()) return;
+  S().paint_wanted = true;
   w->invalid = w->invalid.Empty() ? add
                                   : Rect{std::min(w->invalid.left, add.left), std::min(w->invalid.top, add.top),
                                          std::max(w->invalid.right, add.right),
