@@ -53,6 +53,10 @@ class MainWindow : public plat::ui::Form {
       return false;  // the form's own handling follows
     };
   }
+
+ protected:
+  // The back buffer covers the whole window: a background under it would only be painted over.
+  void PaintBackground(plat::gfx::Canvas&) override {}
 };
 
 std::unique_ptr<MainWindow> g_window;
@@ -66,13 +70,13 @@ void DragMainWindow() {
 std::function<void()> g_drag = DragMainWindow;
 plat::ui::Form* g_child = nullptr;
 
-// The child window shows the back buffer's rows under it.
-void BlitChildWindow() {
+// The child window shows the back buffer's rows under it: the part of them drawn since the
+// last pass is painted again, at once, as the blit always did.
+void InvalidateChildWindow(const plat::gfx::Rect& changed) {
   if (!g_child || !g_child->Handle() || !g_child->visible()) return;
-  const auto& back = Draw_Image(kImageBackBuffer);
-  const int top = g_child->Top();
-  plat::ui::WindowCanvas(g_child->Handle())
-      .Copy(plat::gfx::Point{0, 0}, back, plat::gfx::Rect{0, top, g_child->Width(), top + g_child->Height()});
+  const plat::gfx::Rect part = changed.Offset(0, -g_child->Top());
+  plat::ui::Invalidate(g_child->Handle(), &part, false);
+  plat::ui::UpdateWindow(g_child->Handle());
 }
 }  // namespace
 
@@ -95,18 +99,12 @@ void MainWindow_Destroy() {
 }
 
 void MainWindow_Blit() {
-  if (g_window) {
-    // Most passes draw little or nothing (meters, a clock): only the part of the back buffer
-    // that differs from what the window shows is repainted and presented again.
-    const plat::gfx::Image* shown = plat::ui::WindowSurface(g_window->Handle());
-    if (shown == nullptr) {
-      g_window->Invalidate();
-    } else if (const plat::gfx::Rect changed = plat::gfx::DifferingArea(*shown, Draw_Image(kImageBackBuffer));
-               !changed.Empty()) {
-      plat::ui::Invalidate(g_window->Handle(), &changed, false);
-    }
-  }
-  BlitChildWindow();
+  // Most passes draw little or nothing (meters, a clock): only what was drawn on the back
+  // buffer since the last pass is painted and shown again, and nothing when nothing was.
+  const plat::gfx::Rect changed = Draw_Image(kImageBackBuffer).TakeChanged();
+  if (changed.Empty()) return;
+  if (g_window) plat::ui::Invalidate(g_window->Handle(), &changed, false);
+  InvalidateChildWindow(changed);
 }
 
 int MainWindow_GetEventCode() { return InputEvent_GetCode(); }

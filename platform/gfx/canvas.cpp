@@ -308,6 +308,8 @@ void Canvas::ForVisible(int y, int x0, int x1, F&& f) const {
   x0 = std::max(x0, c.left);
   x1 = std::min(x1, c.right);
   if (x0 >= x1) return;
+  // The pieces between excluded parts are marked as one: a little more shown again is harmless.
+  image_->changed_.Add(Rect{x0, y, x1, y + 1});
   if (excluded_.empty()) {
     f(x0, x1);
     return;
@@ -347,13 +349,14 @@ void Canvas::SetPixel(int x, int y, Rgb c) {
 
 void Canvas::PaintPixel(int x, int y, std::uint32_t c) {
   if (!Visible(x, y)) return;
-  std::uint32_t* p = image_->Row(y) + x;
+  image_->changed_.Add(Rect{x, y, x + 1, y + 1});
+  std::uint32_t* p = image_->RowUnmarked(y) + x;
   *p = ApplyRop(rop_, *p, c);
 }
 
 void Canvas::PaintSpan(int y, int x0, int x1, std::uint32_t c) {
   ForVisible(y, x0, x1, [&](int a, int b) {
-    std::uint32_t* row = image_->Row(y);
+    std::uint32_t* row = image_->RowUnmarked(y);
     if (rop_ == RasterOp::Copy) {
       SolidSpan(row, a, b, c | kOpaque);
       return;
@@ -377,14 +380,14 @@ void Canvas::SolidSpan(std::uint32_t* row, int a, int b, std::uint32_t pixel) {
 }
 
 void Canvas::RawSpan(int y, int x0, int x1, std::uint32_t pixel) {
-  ForVisible(y, x0, x1, [&](int a, int b) { SolidSpan(image_->Row(y), a, b, pixel); });
+  ForVisible(y, x0, x1, [&](int a, int b) { SolidSpan(image_->RowUnmarked(y), a, b, pixel); });
 }
 
 void Canvas::BrushSpan(int y, int x0, int x1, const Brush& b, bool use_rop) {
   if (b.style == BrushStyle::Hollow) return;
   RasterOp op = use_rop ? rop_ : RasterOp::Copy;
   ForVisible(y, x0, x1, [&](int a, int e) {
-    std::uint32_t* row = image_->Row(y);
+    std::uint32_t* row = image_->RowUnmarked(y);
     if (b.style == BrushStyle::Solid) {
       std::uint32_t c = b.color.ToPixel();
       if (op == RasterOp::Copy) {
@@ -408,10 +411,11 @@ void Canvas::PaintMask(const Mask& m) {
     Rect c = image_->bounds();
     if (has_clip_) c = c.Intersect(clip_);
     c = c.Intersect(m.box);
+    image_->changed_.Add(c);
     const std::uint32_t pen_pixel = pen | kOpaque, brush_pixel = brush_.color.ToPixel();
     const bool fill = brush_.style == BrushStyle::Solid;
     for (int y = c.top; y < c.bottom; ++y) {
-      std::uint32_t* row = image_->Row(y);
+      std::uint32_t* row = image_->RowUnmarked(y);
       const std::uint8_t* codes = m.code + static_cast<std::size_t>(y - m.box.top) * width;
       for (int x = c.left; x < c.right; ++x) {
         const std::uint8_t code = codes[x - m.box.left];
@@ -784,7 +788,7 @@ void Canvas::InvertRect(const Rect& logical) {
   Rect r = ToDevice(logical);
   for (int y = r.top; y < r.bottom; ++y)
     ForVisible(y, r.left, r.right, [&](int a, int b) {
-      std::uint32_t* row = image_->Row(y);
+      std::uint32_t* row = image_->RowUnmarked(y);
       for (int x = a; x < b; ++x) row[x] = (~row[x] & 0xFFFFFFu) | kOpaque;
     });
 }
@@ -820,7 +824,7 @@ void Canvas::Copy(Point dest, const Image& src, const Rect& src_rect, CopyMode m
     int y = d.y + row;
     const std::uint32_t* srow = from.Row(sc.top + row - shift.y) + (sc.left - shift.x);
     ForVisible(y, d.x, d.x + sc.Width(), [&](int a, int b) {
-      std::uint32_t* drow = image_->Row(y);
+      std::uint32_t* drow = image_->RowUnmarked(y);
       const std::uint32_t* sp = srow + (a - d.x);
       if (mode == CopyMode::Copy) {
         std::memcpy(drow + a, sp, sizeof(std::uint32_t) * (b - a));
@@ -847,7 +851,7 @@ void Canvas::StretchCopy(const Rect& dest, const Image& src, const Rect& src_rec
     int sy = s.top + static_cast<int>(static_cast<std::int64_t>(y - d.top) * s.Height() / d.Height());
     if (sy < 0 || sy >= src.height()) continue;
     ForVisible(y, d.left, d.right, [&](int a, int b) {
-      std::uint32_t* drow = image_->Row(y);
+      std::uint32_t* drow = image_->RowUnmarked(y);
       for (int x = a; x < b; ++x) {
         int sx = s.left + static_cast<int>(static_cast<std::int64_t>(x - d.left) * s.Width() / d.Width());
         if (sx < 0 || sx >= src.width()) continue;
@@ -868,7 +872,7 @@ void Canvas::CopyKeyed(const Rect& dest, const Image& src, const Rect& src_rect,
     int sy = s.top + static_cast<int>(static_cast<std::int64_t>(y - d.top) * s.Height() / d.Height());
     if (sy < 0 || sy >= src.height()) continue;
     ForVisible(y, d.left, d.right, [&](int a, int b) {
-      std::uint32_t* drow = image_->Row(y);
+      std::uint32_t* drow = image_->RowUnmarked(y);
       for (int x = a; x < b; ++x) {
         int sx = s.left + static_cast<int>(static_cast<std::int64_t>(x - d.left) * s.Width() / d.Width());
         if (sx < 0 || sx >= src.width()) continue;
@@ -892,7 +896,7 @@ void Canvas::CopyMasked(Point dest, const Image& src, const Image& mask, const R
   for (int row = 0; row < sc.Height(); ++row) {
     int y = d.y + row, sy = sc.top + row;
     ForVisible(y, d.x, d.x + sc.Width(), [&](int a, int b) {
-      std::uint32_t* drow = image_->Row(y);
+      std::uint32_t* drow = image_->RowUnmarked(y);
       for (int x = a; x < b; ++x) {
         int sx = sc.left + (x - d.x);
         if (mask.Inside(sx, sy) && (mask.At(sx, sy) & 0xFFFFFFu) != 0) continue;
@@ -907,7 +911,7 @@ void Canvas::DrawAlpha(Point dest, const Image& src) {
   for (int sy = 0; sy < src.height(); ++sy) {
     int y = d.y + sy;
     ForVisible(y, d.x, d.x + src.width(), [&](int a, int b) {
-      std::uint32_t* drow = image_->Row(y);
+      std::uint32_t* drow = image_->RowUnmarked(y);
       const std::uint32_t* srow = src.Row(sy);
       for (int x = a; x < b; ++x) {
         std::uint32_t p = srow[x - d.x];

@@ -11,7 +11,19 @@ Image::Image(int width, int height, std::uint32_t fill)
   pixels_.assign(static_cast<std::size_t>(width_) * height_, fill);
 }
 
-void Image::Fill(std::uint32_t p) { std::fill(pixels_.begin(), pixels_.end(), p); }
+Image Image::Uninitialized(int width, int height) {
+  Image out;
+  out.width_ = std::max(width, 0);
+  out.height_ = std::max(height, 0);
+  if (out.width_ == 0 || out.height_ == 0) out.width_ = out.height_ = 0;
+  out.pixels_.resize(static_cast<std::size_t>(out.width_) * out.height_);
+  return out;
+}
+
+void Image::Fill(std::uint32_t p) {
+  std::fill(pixels_.begin(), pixels_.end(), p);
+  changed_.Add(bounds());
+}
 
 Rect DifferingArea(const Image& a, const Image& b) {
   if (a.size() != b.size()) return a.bounds();
@@ -48,9 +60,9 @@ Rect DifferingArea(const Image& a, const Image& b) {
 Image Image::Crop(const Rect& r) const {
   Rect c = r.Normalized().Intersect(bounds());
   if (c.Empty()) return Image();
-  Image out(c.Width(), c.Height());
+  Image out = Uninitialized(c.Width(), c.Height());
   for (int y = 0; y < c.Height(); ++y)
-    std::memcpy(out.Row(y), Row(c.top + y) + c.left, sizeof(std::uint32_t) * c.Width());
+    std::memcpy(out.RowUnmarked(y), Row(c.top + y) + c.left, sizeof(std::uint32_t) * c.Width());
   return out;
 }
 

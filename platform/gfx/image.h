@@ -1,6 +1,9 @@
 #pragma once
 
+#include <climits>
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/api.h"
@@ -9,6 +12,50 @@
 
 namespace plat::gfx {
 
+namespace detail {
+// Leaves new pixels as they come from the heap: an image filled whole right after it is
+// made would otherwise be written twice.
+template <typename T>
+struct UninitializedAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = UninitializedAllocator<U>;
+  };
+  UninitializedAllocator() = default;
+  template <typename U>
+  UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+// The area of an image written since it was last taken. A copied or assigned image has
+// new pixels everywhere, so its area is the whole image whatever the source's was.
+struct ChangedArea {
+  static constexpr Rect kWhole{INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2};
+  Rect area = kWhole;
+
+  ChangedArea() = default;
+  ChangedArea(const ChangedArea&) noexcept {}
+  ChangedArea& operator=(const ChangedArea&) noexcept {
+    area = kWhole;
+    return *this;
+  }
+  void Add(const Rect& r) {
+    if (r.Empty()) return;
+    area = area.Empty() ? r
+                        : Rect{std::min(area.left, r.left), std::min(area.top, r.top),
+                               std::max(area.right, r.right), std::max(area.bottom, r.bottom)};
+  }
+  // Not part of what an image shows.
+  friend bool operator==(const ChangedArea&, const ChangedArea&) { return true; }
+};
+}  // namespace detail
+
 // A 32-bit image, rows top to bottom, each pixel 0xAARRGGBB. Drawing keeps pixels opaque;
 // alpha matters only for icons and for files that carry it.
 class PLAT_API Image {
@@ -16,6 +63,9 @@ class PLAT_API Image {
   Image() = default;
   // A new image is opaque black, as a fresh bitmap is.
   Image(int width, int height, std::uint32_t fill = 0xFF000000u);
+  // An image whose pixels are left undefined: only for a caller that writes every one of them
+  // before anything reads it.
+  static Image Uninitialized(int width, int height);
 
   int width() const { return width_; }
   int height() const { return height_; }
@@ -23,11 +73,18 @@ class PLAT_API Image {
   Rect bounds() const { return Rect{0, 0, width_, height_}; }
   bool empty() const { return width_ == 0 || height_ == 0; }
 
-  std::uint32_t* Row(int y) { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
+  // A writable row counts as written whole.
+  std::uint32_t* Row(int y) {
+    changed_.Add(Rect{0, y, width_, y + 1});
+    return pixels_.data() + static_cast<std::size_t>(y) * width_;
+  }
   const std::uint32_t* Row(int y) const {
     return pixels_.data() + static_cast<std::size_t>(y) * width_;
   }
-  std::uint32_t* data() { return pixels_.data(); }
+  std::uint32_t* data() {
+    changed_.Add(bounds());
+    return pixels_.data();
+  }
   const std::uint32_t* data() const { return pixels_.data(); }
 
   // Out-of-range reads give 0 and writes do nothing.
@@ -35,7 +92,9 @@ class PLAT_API Image {
     return Inside(x, y) ? pixels_[static_cast<std::size_t>(y) * width_ + x] : 0;
   }
   void Set(int x, int y, std::uint32_t p) {
-    if (Inside(x, y)) pixels_[static_cast<std::size_t>(y) * width_ + x] = p;
+    if (!Inside(x, y)) return;
+    pixels_[static_cast<std::size_t>(y) * width_ + x] = p;
+    changed_.Add(Rect{x, y, x + 1, y + 1});
   }
   bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
 
@@ -43,12 +102,27 @@ class PLAT_API Image {
   // The part of this image inside `r` (clipped), as a new image.
   Image Crop(const Rect& r) const;
 
+  // The part written since the last TakeChanged, so that only that part need be shown again:
+  // Set, Fill, a canvas and a writable Row widen it; a new, copied or assigned image has
+  // changed whole. A writer that bypasses all of these reports with MarkChanged.
+  Rect changed() const { return changed_.area.Intersect(bounds()); }
+  Rect TakeChanged() {
+    const Rect r = changed();
+    changed_.area = Rect{};
+    return r;
+  }
+  void MarkChanged(const Rect& r) { changed_.Add(r.Normalized().Intersect(bounds())); }
+
   friend bool operator==(const Image&, const Image&) = default;
 
  private:
+  friend class Canvas;  // writes its rows unmarked and marks the spans it paints
+  std::uint32_t* RowUnmarked(int y) { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
+
   int width_ = 0;
   int height_ = 0;
-  std::vector<std::uint32_t> pixels_;
+  std::vector<std::uint32_t, detail::UninitializedAllocator<std::uint32_t>> pixels_;
+  detail::ChangedArea changed_;
 };
 
 // The smallest rectangle that holds every pixel in which two images differ: empty when they

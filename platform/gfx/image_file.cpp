@@ -294,7 +294,7 @@ Outcome<Image> DecodePng(const std::uint8_t* data, std::size_t size) {
   png_set_interlace_handling(png);
   png_read_update_info(png, info);
   if (png_get_rowbytes(png, info) != static_cast<png_size_t>(w) * 4) png_error(png, "unexpected layout");
-  st->image = Image(static_cast<int>(w), static_cast<int>(h));
+  st->image = Image::Uninitialized(static_cast<int>(w), static_cast<int>(h));  // read whole or failed
   st->rows.resize(h);
   for (png_uint_32 y = 0; y < h; ++y)
     st->rows[y] = reinterpret_cast<png_bytep>(st->image.Row(static_cast<int>(y)));
@@ -426,7 +426,7 @@ Outcome<Image> DecodeJpeg(const std::uint8_t* data, std::size_t size) {
     std::snprintf(st->err.message, sizeof st->err.message, "unexpected colour layout");
     std::longjmp(st->err.jump, 1);
   }
-  st->image = Image(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height));
+  st->image = Image::Uninitialized(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height));
   st->line.resize(static_cast<std::size_t>(cinfo.output_width) * 3);
   while (cinfo.output_scanline < cinfo.output_height) {
     int y = static_cast<int>(cinfo.output_scanline);

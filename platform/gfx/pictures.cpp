@@ -101,7 +101,7 @@ Outcome<Image> LoadIcon(sys::ModuleId m, std::string_view name) { return ByName(
 Outcome<Image> DecodePictureRuns(int width, int height, const std::uint8_t* data, std::size_t size) {
   if (width <= 0 || height <= 0 || width > 16384 || height > 16384)
     return Outcome<Image>::Fail("bad size");
-  Image img(width, height);
+  Image img = Image::Uninitialized(width, height);  // the runs must cover it whole
   const std::size_t total = static_cast<std::size_t>(width) * height;
   std::size_t at = 0, filled = 0;
   std::uint32_t* out = img.data();

@@ -56,7 +56,17 @@ void ScaleInto(const gfx::Image& src, const Layout& l, std::uint32_t* dst, int p
     int wx = 0;
     const int left = std::clamp(l.offset.x + x0 * s, 0, l.window.width);
     for (; wx < left; ++wx) out[wx] = kBlack;
-    for (int sx = x0; sx < w && wx < l.window.width; ++sx) {
+    int sx = x0;
+    // The columns whose pixels land wholly inside the window, as plain copies (most of a row).
+    if (l.offset.x + sx * s == wx) {
+      const int whole_end = std::min(w, FloorDiv(l.window.width - l.offset.x, s));
+      if (s == 1) {
+        for (; sx < whole_end; ++sx) out[wx++] = in[sx] | kBlack;
+      } else {
+        for (; sx < whole_end; ++sx, wx += s) std::fill_n(out + wx, s, in[sx] | kBlack);
+      }
+    }
+    for (; sx < w && wx < l.window.width; ++sx) {
       const std::uint32_t p = in[sx] | kBlack;
       const int end = std::min(l.window.width, l.offset.x + (sx + 1) * s);
       for (; wx < end; ++wx) out[wx] = p;

@@ -60,7 +60,7 @@ class SdlPresenter final : public Presenter {
   std::vector<SDL_Cursor*> cursors_ = std::vector<SDL_Cursor*>(SDL_NUM_SYSTEM_CURSORS, nullptr);
   SDL_Surface* staging_ = nullptr;  // when the window's pixels are not 32-bit RGB
   std::optional<SDL_Event> held_;   // taken by Wait, handled by the next Pump
-  gfx::Image last_;                 // what the window shows
+  Size last_size_;                  // of the screen the window shows
   Layout last_layout_;
   SDL_Surface* last_surface_ = nullptr;
   bool whole_ = true;               // the window needs all of it again
@@ -253,17 +253,13 @@ void SdlPresenter::Show(const gfx::Image& screen) {
     }
     l.window = Size{surface->w, surface->h};
   }
-  // Only the band of rows that changed since the last showing goes to the display.
-  int first = 0, end = screen.height();
-  const bool whole = whole_ || surface != last_surface_ || !(l == last_layout_) || last_.size() != screen.size();
-  if (!whole) {
-    const std::size_t row_bytes = static_cast<std::size_t>(screen.width()) * 4;
-    while (first < end && std::memcmp(screen.Row(first), last_.Row(first), row_bytes) == 0) ++first;
-    while (end > first && std::memcmp(screen.Row(end - 1), last_.Row(end - 1), row_bytes) == 0) --end;
-    if (first == end) return;
-    for (int y = first; y < end; ++y) std::memcpy(last_.Row(y), screen.Row(y), row_bytes);
-  } else {
-    last_ = screen;
+  // Only the band of rows composed or drawn since the last showing goes to the display.
+  const Rect changed = TakeScreenChanges();
+  const bool whole = whole_ || surface != last_surface_ || !(l == last_layout_) || last_size_ != screen.size();
+  const int first = changed.top, end = changed.bottom;
+  if (!whole && changed.Empty()) return;
+  if (whole) {
+    last_size_ = screen.size();
     last_layout_ = l;
     last_surface_ = surface;
     whole_ = false;

@@ -359,12 +359,15 @@ Took TakeOne() {
       if (WindowId f = needing(c)) return f;
     return kNoWindow;
   };
-  for (WindowId t : s.top_levels) {
-    if (WindowId p = needing(t)) {
-      Dispatch(Message{p, msg::kPaint, 0, 0});
-      ValidateWindow(p);  // a handler that leaves it invalid is not asked again at once
-      return Took::Paint;
+  if (s.paint_wanted) {
+    for (WindowId t : s.top_levels) {
+      if (WindowId p = needing(t)) {
+        Dispatch(Message{p, msg::kPaint, 0, 0});
+        ValidateWindow(p);  // a handler that leaves it invalid is not asked again at once
+        return Took::Paint;
+      }
     }
+    s.paint_wanted = false;
   }
   // Due timers, the most overdue first.
   const std::int64_t now = Now();

@@ -45,8 +45,11 @@ struct WindowRec {
   bool destroying = false;
   std::vector<WindowId> children;  // front first
   std::vector<LParam> data;
+  // The client pixels, made at their first use (see Surface): a window never shown or drawn
+  // holds none. surface_size is the size they have once made.
   gfx::Image surface;
-  std::unique_ptr<gfx::Canvas> canvas;
+  Size surface_size;
+  std::unique_ptr<gfx::Canvas> canvas;  // on surface
   std::unique_ptr<gfx::Canvas> paint_canvas;
   Rect invalid;
   bool erase = false;
@@ -87,6 +90,9 @@ struct State {
   WindowId next_id = 1;
   std::vector<std::shared_ptr<const ClassRec>> classes;
   std::vector<WindowId> top_levels;  // front first
+  // Some window may want a paint: raised whenever one is invalidated or shown, so that a loop
+  // step with nothing to paint need not walk every window to learn it.
+  bool paint_wanted = true;
 
   // Posted messages: the only part other threads touch.
   std::mutex post_mutex;
@@ -172,6 +178,7 @@ void ReportStall(const std::string& what);
 void DrawFrame(gfx::Canvas& screen, const WindowRec& w, const Rect& clip);
 WindowId HitTest(Point screen, bool* non_client);
 void ResizeSurface(WindowRec& w);
+gfx::Image& Surface(WindowRec& w);  // the window's pixels, made or resized now if need be
 
 // Frame parts of a style, in pixels.
 struct FrameParts {

@@ -36,7 +36,8 @@ void DrawTree(gfx::Canvas& c, WindowId id, const Rect& clip) {
   Rect inner = client.Intersect(clip);
   if (inner.Empty()) return;
   c.SetClipRect(inner);
-  c.Copy(Point{client.left, client.top}, w->surface, w->surface.bounds());
+  const gfx::Image& surface = Surface(*w);
+  c.Copy(Point{client.left, client.top}, surface, surface.bounds());
   for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) DrawTree(c, *it, inner);
 }
 
@@ -150,6 +151,8 @@ gfx::Canvas& ScreenCanvas() {
   ++g_screen_version;  // the caller draws on it
   return *s.screen_canvas;
 }
+
+Rect TakeScreenChanges() { return S().screen.TakeChanged(); }
 
 std::uint64_t ScreenVersion() { return g_screen_version; }
 

@@ -27,6 +27,9 @@ PLAT_API Rect FitToWorkArea(const Rect& r);
 
 // Composites what changed since the last call and returns the screen.
 PLAT_API const gfx::Image& ComposeScreen();
+// The part of the screen composed or drawn on since the last call (all of it when new), for
+// the presenter that shows it.
+PLAT_API Rect TakeScreenChanges();
 // Draws straight onto the screen, over every window (XOR outlines); reads back what it shows.
 // What it draws stays until the windows under it change.
 PLAT_API gfx::Canvas& ScreenCanvas();

@@ -251,15 +251,16 @@ void ShowScrollBar(WindowId id, ScrollBarKind bar, bool show) {
 void ScrollWindow(WindowId id, int dx, int dy) {
   WindowRec* w = Find(id);
   if (!w || (dx == 0 && dy == 0)) return;
-  const int width = w->surface.width(), height = w->surface.height();
+  const gfx::Image& surface = Surface(*w);
+  const int width = surface.width(), height = surface.height();
   if (std::abs(dx) < width && std::abs(dy) < height) {
-    gfx::Image copy = w->surface;
+    gfx::Image copy = surface;
     w->canvas->ResetClip();
     w->canvas->Copy(Point{dx, dy}, copy, copy.bounds());
   }
   Rect invalid = w->invalid.Empty() ? Rect{} : w->invalid.Offset(dx, dy);
   auto add = [&](Rect r) {
-    r = r.Intersect(w->surface.bounds());
+    r = r.Intersect(surface.bounds());
     if (r.Empty()) return;
     invalid = invalid.Empty() ? r
                               : Rect{std::min(invalid.left, r.left), std::min(invalid.top, r.top),

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/ui/builtin.h"
 #include "platform/ui/desktop_state.h"
@@ -174,17 +175,32 @@ void ResizeSurface(WindowRec& w) {
   // A window may reach past the screen (a scrolled child), but a size from a damaged file
   // must not cost gigabytes: beyond a few screens the rest is never drawn.
   const Size limit{kSurfaceScreens * S().screen_size.width, kSurfaceScreens * S().screen_size.height};
-  int cw = std::clamp(c.Width(), 0, limit.width), ch = std::clamp(c.Height(), 0, limit.height);
-  if (w.surface.width() == cw && w.surface.height() == ch) return;
-  gfx::Image next(cw, ch, w.cls->cls.background.ToPixel());
-  if (!w.surface.empty()) {
-    gfx::Canvas copy(next);
-    copy.Copy(Point{0, 0}, w.surface, w.surface.bounds());
+  const Size size{std::clamp(c.Width(), 0, limit.width), std::clamp(c.Height(), 0, limit.height)};
+  if (w.surface_size == size) return;
+  w.surface_size = size;
+  w.invalid = Rect{0, 0, size.width, size.height};
+  w.erase = true;
+  S().paint_wanted = true;
+}
+
+gfx::Image& Surface(WindowRec& w) {
+  // Made late, since most windows of a program are created hidden at its start and many are
+  // never shown: until then the pixels would be the background only.
+  if (w.canvas && w.surface.size() == w.surface_size) return w.surface;
+  const Size size = w.surface_size;
+  const std::uint32_t background = w.cls->cls.background.ToPixel();
+  gfx::Image next = gfx::Image::Uninitialized(size.width, size.height);
+  const int kept_width = std::min(size.width, w.surface.width());
+  const int kept_height = std::min(size.height, w.surface.height());
+  for (int y = 0; y < size.height; ++y) {
+    std::uint32_t* row = next.Row(y);
+    const int kept = y < kept_height ? kept_width : 0;
+    if (kept > 0) std::memcpy(row, w.surface.Row(y), sizeof(std::uint32_t) * kept);
+    std::fill(row + kept, row + size.width, background);
   }
   w.surface = std::move(next);
   w.canvas = std::make_unique<gfx::Canvas>(w.surface);
-  w.invalid = Rect{0, 0, cw, ch};
-  w.erase = true;
+  return w.surface;
 }
 
 bool InRegion(const WindowRec& w, Point p) {
@@ -390,8 +406,9 @@ LResult DefaultWindowProc(WindowId id, unsigned m, WParam wp, LParam lp) {
       EndPaint(id);
       return 0;
     case msg::kEraseBackground: {
+      const Rect all = Surface(*w).bounds();
       gfx::Canvas& c = *w->canvas;
-      c.FillRect(w->invalid.Empty() ? w->surface.bounds() : w->invalid, w->cls->cls.background);
+      c.FillRect(w->invalid.Empty() ? all : w->invalid, w->cls->cls.background);
       MarkDirty(ScreenRectOf(*w));
       return 1;
     }
@@ -601,6 +618,7 @@ void ShowWindow(WindowId id, Show how) {
   }
   if (!w->visible) {
     w->visible = true;
+    s.paint_wanted = true;
     MarkDirty(ScreenRectOf(*w));
     SendMessage(id, msg::kShowWindow, 1);
     if ((w = Find(id)) == nullptr) return;
@@ -815,19 +833,22 @@ gfx::Canvas& WindowCanvas(WindowId id) {
     return none;
   }
   MarkDirty(ScreenRectOf(*w));
+  Surface(*w);
   return *w->canvas;
 }
 
 const gfx::Image* WindowSurface(WindowId id) {
   WindowRec* w = Find(id);
-  return w ? &w->surface : nullptr;
+  return w ? &Surface(*w) : nullptr;
 }
 
 void Invalidate(WindowId id, const Rect* r, bool erase) {
   WindowRec* w = Find(id);
   if (!w) return;
-  Rect add = r ? r->Normalized().Intersect(w->surface.bounds()) : w->surface.bounds();
+  const Rect all{0, 0, w->surface_size.width, w->surface_size.height};
+  Rect add = r ? r->Normalized().Intersect(all) : all;
   if (add.Empty()) return;
+  S().paint_wanted = true;
   w->invalid = w->invalid.Empty() ? add
                                   : Rect{std::min(w->invalid.left, add.left), std::min(w->invalid.top, add.top),
                                          std::max(w->invalid.right, add.right),
@@ -863,7 +884,7 @@ PaintSession BeginPaint(WindowId id) {
     SendMessage(id, msg::kEraseBackground);
     if ((w = Find(id)) == nullptr) return {};
   }
-  w->paint_canvas = std::make_unique<gfx::Canvas>(w->surface);
+  w->paint_canvas = std::make_unique<gfx::Canvas>(Surface(*w));
   w->paint_canvas->SetClipRect(r);
   // The paint reaches only the invalid part (clipped): the screen is composed again there.
   const Rect client = ClientScreenRectOf(*w);

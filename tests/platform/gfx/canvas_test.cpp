@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -65,6 +66,85 @@ TEST(Images, DifferingAreaBoundsEveryChangedPixel) {
     }
     EXPECT_EQ(DifferingArea(base, other), expected) << round;
   }
+}
+
+// What a window shows again after a pass: every pixel a drawing changed lies in the image's
+// changed area, whatever the clip, mapping, raster operation or source.
+TEST(Images, ChangedAreaHoldsEveryPixelADrawingChanged) {
+  const Image base = Noise(60, 40, 11);
+  const Image picture = Noise(20, 20, 5);
+  Image icon = Noise(8, 8, 9);
+  for (int x = 0; x < 8; ++x) icon.Set(x, 3, icon.At(x, 3) & 0x80FFFFFFu);
+  const Pen red{PenStyle::Solid, 1, Rgb{255, 0, 0}};
+  const struct Case {
+    const char* name;
+    std::function<void(Canvas&)> draw;
+  } cases[] = {
+      {"line", [&](Canvas& c) { c.SetPen(red); c.MoveTo(3, 4); c.LineTo(50, 30); }},
+      {"wide dotted line", [&](Canvas& c) { c.SetPen(Pen{PenStyle::Dot, 3, Rgb{0, 0, 255}}); c.MoveTo(50, 2); c.LineTo(10, 37); }},
+      {"xor rectangle", [&](Canvas& c) { c.SetRasterOp(RasterOp::Xor); c.SetPen(red); c.Rectangle(Rect{5, 5, 25, 15}); }},
+      {"ellipse", [&](Canvas& c) { c.SetPen(red); c.Ellipse(Rect{30, 10, 58, 38}); }},
+      {"polygon", [&](Canvas& c) { const Point p[] = {{2, 30}, {20, 2}, {40, 35}}; c.Polygon(p); }},
+      {"pattern fill", [&](Canvas& c) { c.FillRect(Rect{12, 12, 33, 27}, Brush::Pattern(picture)); }},
+      {"invert", [&](Canvas& c) { c.InvertRect(Rect{40, 0, 70, 9}); }},
+      {"text", [&](Canvas& c) { c.SetFont(MakeFont("Arial", 12)); c.TextOut(4, 20, "Mix 12"); }},
+      {"copy", [&](Canvas& c) { c.Copy(Point{45, 25}, picture, picture.bounds(), CopyMode::Or); }},
+      {"copy within itself", [&](Canvas& c) { c.Copy(Point{7, 9}, c.image(), Rect{0, 0, 20, 20}); }},
+      {"stretch", [&](Canvas& c) { c.StretchCopy(Rect{1, 1, 41, 11}, picture, Rect{0, 0, 20, 20}); }},
+      {"keyed", [&](Canvas& c) { c.CopyKeyed(Rect{20, 20, 30, 30}, picture, Rect{0, 0, 10, 10}, Rgb{1, 2, 3}); }},
+      {"masked", [&](Canvas& c) { c.CopyMasked(Point{33, 3}, picture, Image(20, 20), picture.bounds()); }},
+      {"alpha", [&](Canvas& c) { c.DrawAlpha(Point{50, 30}, icon); }},
+      {"clipped and excluded", [&](Canvas& c) {
+         c.SetClipRect(Rect{10, 10, 50, 30});
+         c.ExcludeClipRect(Rect{20, 0, 30, 40});
+         c.FillRect(Rect{0, 0, 60, 40}, Rgb{9, 9, 9});
+       }},
+      {"mapped", [&](Canvas& c) {
+         c.SetMapping(Point{0, 0}, Size{2, 2}, Point{10, 5}, Size{3, 3});
+         c.FillRect(Rect{4, 4, 20, 12}, Rgb{9, 9, 9});
+         c.SetPixel(30, 20, Rgb{1, 1, 1});
+       }},
+  };
+  for (const Case& k : cases) {
+    Image img = base;
+    img.TakeChanged();
+    Canvas c(img);
+    k.draw(c);
+    const Rect differing = DifferingArea(base, img);
+    EXPECT_FALSE(differing.Empty()) << k.name << " draws";
+    EXPECT_EQ(img.TakeChanged().Intersect(differing), differing) << k.name;
+    EXPECT_TRUE(img.TakeChanged().Empty()) << k.name << ": taken";
+  }
+}
+
+// The area is what was written: a pass that draws little shows little again.
+TEST(Images, ChangedAreaIsWhatWasWritten) {
+  Image img(50, 40);
+  EXPECT_EQ(img.TakeChanged(), img.bounds()) << "a new image";
+  EXPECT_EQ(img.TakeChanged(), Rect{}) << "nothing since";
+  Canvas c(img);
+  c.FillRect(Rect{10, 5, 20, 8}, Rgb{1, 2, 3});
+  c.SetPixel(30, 30, Rgb{1, 2, 3});
+  EXPECT_EQ(img.TakeChanged(), (Rect{10, 5, 31, 31}));
+  c.SetClipRect(Rect{0, 0, 12, 6});
+  c.FillRect(Rect{10, 5, 20, 8}, Rgb{1, 2, 3});
+  c.FillRect(Rect{30, 30, 40, 40}, Rgb{1, 2, 3});
+  EXPECT_EQ(img.TakeChanged(), (Rect{10, 5, 12, 6})) << "clipped";
+  const Image& read_only = img;
+  EXPECT_EQ(read_only.Row(3)[0], img.At(0, 3));
+  EXPECT_EQ(img.changed(), Rect{}) << "reads";
+  img.Row(7)[2] = 0;
+  EXPECT_EQ(img.TakeChanged(), (Rect{0, 7, 50, 8})) << "a writable row";
+  img.MarkChanged(Rect{60, 60, 45, 35});
+  EXPECT_EQ(img.TakeChanged(), (Rect{45, 35, 50, 40})) << "reported, within the image";
+  Image copy = img;
+  EXPECT_EQ(copy.TakeChanged(), copy.bounds()) << "a copy";
+  img = Image(50, 40, kPaper);
+  img.TakeChanged();
+  img = copy;
+  EXPECT_EQ(img.TakeChanged(), img.bounds()) << "assigned";
+  img.Fill(kPaper);
+  EXPECT_EQ(img.TakeChanged(), img.bounds()) << "filled";
 }
 
 TEST(CanvasRules, RectangleLeavesItsRightAndBottomEdgesUnpainted) {

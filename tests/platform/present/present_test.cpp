@@ -75,21 +75,32 @@ TEST(PresentLayout, ScalingRepeatsEachPixelAndBlackensTheBorder) {
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 3; ++x) src.Set(x, y, 0xFF000000u | static_cast<std::uint32_t>(0x10 * (y * 3 + x + 1)));
   src.Set(2, 1, 0x00123456);  // a transparent pixel shows opaque
-  const Layout l{Size{3, 2}, Size{9, 6}, 2, Point{1, 1}};
+  // Whole pixels, a window that cuts the last one, one that starts mid-pixel, and no scaling.
+  const Layout layouts[] = {{Size{3, 2}, Size{9, 6}, 2, Point{1, 1}},
+                            {Size{3, 2}, Size{8, 6}, 2, Point{1, 1}},
+                            {Size{3, 2}, Size{7, 5}, 3, Point{-2, -1}},
+                            {Size{3, 2}, Size{4, 3}, 1, Point{2, 0}},
+                            {Size{3, 2}, Size{5, 2}, 1, Point{-1, 0}}};
   const int pitch_px = 11;  // rows wider than the window
-  std::vector<std::uint32_t> dst(static_cast<std::size_t>(pitch_px) * 6, 0xDEADBEEF);
-  present::ScaleInto(src, l, dst.data(), pitch_px * 4);
-  for (int y = 0; y < 6; ++y)
-    for (int x = 0; x < pitch_px; ++x) {
-      const std::uint32_t got = dst[static_cast<std::size_t>(y) * pitch_px + x];
-      if (x >= 9) {
-        EXPECT_EQ(got, 0xDEADBEEFu) << "past the row at " << x << "," << y;
-        continue;
+  std::vector<std::uint32_t> dst;
+  for (const Layout& l : layouts) {
+    dst.assign(static_cast<std::size_t>(pitch_px) * l.window.height, 0xDEADBEEF);
+    present::ScaleInto(src, l, dst.data(), pitch_px * 4);
+    for (int y = 0; y < l.window.height; ++y)
+      for (int x = 0; x < pitch_px; ++x) {
+        const std::uint32_t got = dst[static_cast<std::size_t>(y) * pitch_px + x];
+        if (x >= l.window.width) {
+          EXPECT_EQ(got, 0xDEADBEEFu) << "past the row at " << x << "," << y;
+          continue;
+        }
+        const Point s = present::WindowToScreen(l, Point{x, y});
+        const std::uint32_t want = src.Inside(s.x, s.y) ? (src.At(s.x, s.y) | 0xFF000000u) : 0xFF000000u;
+        EXPECT_EQ(got, want) << x << "," << y << " at scale " << l.scale << ", window width " << l.window.width;
       }
-      const Point s = present::WindowToScreen(l, Point{x, y});
-      const std::uint32_t want = src.Inside(s.x, s.y) ? (src.At(s.x, s.y) | 0xFF000000u) : 0xFF000000u;
-      EXPECT_EQ(got, want) << x << "," << y;
-    }
+  }
+  const Layout l = layouts[0];
+  dst.assign(static_cast<std::size_t>(pitch_px) * 6, 0xDEADBEEF);
+  present::ScaleInto(src, l, dst.data(), pitch_px * 4);
   // A band of rows leaves the others alone, even one that starts mid-pixel.
   std::vector<std::uint32_t> band(dst.size(), 0xDEADBEEF);
   present::ScaleInto(src, l, band.data(), pitch_px * 4, 2, 4);

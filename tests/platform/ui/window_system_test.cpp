@@ -583,6 +583,19 @@ TEST_F(WindowSystem, AHugeWindowGetsNoHugeSurface) {
   EXPECT_EQ(WindowSurface(w)->width(), 4 * 800);
 }
 
+TEST_F(WindowSystem, WhatIsDrawnOnAHiddenWindowOutlivesItsResizes) {
+  WindowId w = Top(Rect{0, 0, 40, 30}, 0);
+  WindowCanvas(w).FillRect(Rect{0, 0, 40, 30}, gfx::Rgb{255, 0, 0});
+  MoveWindow(w, Rect{0, 0, 60, 50});
+  MoveWindow(w, Rect{0, 0, 50, 20});
+  const gfx::Image* surface = WindowSurface(w);
+  ASSERT_NE(surface, nullptr);
+  EXPECT_EQ(surface->size(), (gfx::Size{50, 20}));
+  EXPECT_EQ(surface->At(39, 19), 0xFFFF0000u);
+  EXPECT_EQ(surface->At(40, 0), 0xFFF0F0F0u);  // grown: the background
+  EXPECT_EQ(surface->At(49, 19), 0xFFF0F0F0u);
+}
+
 TEST_F(WindowSystem, RememberedPlacesFitTheWorkArea) {
   struct Case {
     const char* what;
