@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need (Xvfb for the display tests);
+# Installs the Debian packages the build and the tests need (Xvfb for the display tests,
+# Python for the layering check);
 # quiet when they are all present.
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config ccache
   libgtest-dev libgmock-dev libbenchmark-dev
   libfreetype-dev libfontconfig-dev libpng-dev libjpeg-dev libsdl2-dev libx11-dev
   fonts-liberation fonts-dejavu-core
-  xvfb xauth xdotool)
+  xvfb xauth xdotool python3)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
