@@ -12,9 +12,10 @@ bash scripts/deps.sh
 bash scripts/build.sh build --target rehearsal
 root=$PWD/build/rehearsal
 mkdir -p "$root/sim"
-cp -a build/dist/. "$root/"
-cp build/sim/simctl "$root/"
-cp build/sim/sim_surface_peer "$root/sim/"
+# The deskora rehearsal hard-links the run tree here: replace, do not write through, a link.
+cp -a --remove-destination build/dist/. "$root/"
+cp --remove-destination build/sim/simctl "$root/"
+cp --remove-destination build/sim/sim_surface_peer "$root/sim/"
 
 source scripts/settings_store.sh
 write_setting_key platform "string COM1 = $root/sim/surface.tty"

@@ -9,7 +9,8 @@ bash scripts/deps.sh
 bash scripts/build.sh build --target rehearsal
 tree=build/rehearsal
 mkdir -p "$tree"
-cp -a build/dist/. "$tree/"
+# The deskora rehearsal hard-links the run tree here: replace, do not write through, a link.
+cp -a --remove-destination build/dist/. "$tree/"
 printf 'backend sim\nsim firmware.sim\n' > "$tree/kavi/io32.cfg"
 cat > "$tree/kavi/firmware.sim" <<'SIM'
 # The rack of the firmware rehearsal: a QB8 in slot C, an RK8 in slot D, slot E empty, a
