@@ -5,15 +5,33 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace plat::gfx {
 namespace {
 
+std::string Upper(std::string_view s) {
+  std::string u(s);
+  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return u;
+}
+
+// A module's pictures, indexed once: start-up asks for hundreds of them.
 struct Table {
   const void* anchor;
   const EmbeddedPicture* entries;
   std::size_t count;
+  std::map<std::pair<PictureKind, int>, std::size_t> by_number;
+  std::unordered_map<std::string, std::size_t> by_name[2];  // bitmaps, icons
+
+  Table(const void* a, const EmbeddedPicture* e, std::size_t n) : anchor(a), entries(e), count(n) {
+    // The first of equal keys is the one found, as a scan in order finds it.
+    for (std::size_t i = 0; i < n; ++i) {
+      by_number.emplace(std::make_pair(e[i].kind, e[i].number), i);
+      if (e[i].name) by_name[e[i].kind == PictureKind::Icon].emplace(Upper(e[i].name), i);
+    }
+  }
 };
 
 struct Registry {
@@ -27,36 +45,28 @@ Registry& registry() {
   return *r;
 }
 
-bool SameName(const char* a, std::string_view b) {
-  if (!a) return false;
-  std::string_view s(a);
-  if (s.size() != b.size()) return false;
-  for (std::size_t i = 0; i < s.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(s[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
+constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
-template <class Match>
-Outcome<Image> Find(sys::ModuleId module, PictureKind kind, const std::string& what, Match match) {
+// `index` gives the entry of a table that matches, or kNone.
+template <class Index>
+Outcome<Image> Find(sys::ModuleId module, PictureKind kind, const std::string& what, Index index) {
   const char* kind_text = kind == PictureKind::Icon ? "icon" : "picture";
   auto& r = registry();
   std::unique_lock lock(r.mutex);
   for (const Table& t : r.tables) {
     if (!(sys::ModuleOf(t.anchor) == module)) continue;
-    for (std::size_t i = 0; i < t.count; ++i) {
-      const EmbeddedPicture& e = t.entries[i];
-      if (e.kind != kind || !match(e)) continue;
-      auto it = r.decoded.find(&e);
-      if (it == r.decoded.end()) {
-        auto img = DecodePictureRuns(e.width, e.height, e.data, e.size);
-        if (!img)
-          return Outcome<Image>::Fail(std::string(kind_text) + " " + what + " of module " +
-                                      sys::ModuleName(module) + " is damaged: " + img.error());
-        it = r.decoded.emplace(&e, std::make_shared<const Image>(std::move(img).value())).first;
-      }
-      return *it->second;
+    const std::size_t i = index(t);
+    if (i == kNone) continue;
+    const EmbeddedPicture& e = t.entries[i];
+    auto it = r.decoded.find(&e);
+    if (it == r.decoded.end()) {
+      auto img = DecodePictureRuns(e.width, e.height, e.data, e.size);
+      if (!img)
+        return Outcome<Image>::Fail(std::string(kind_text) + " " + what + " of module " + sys::ModuleName(module) +
+                                    " is damaged: " + img.error());
+      it = r.decoded.emplace(&e, std::make_shared<const Image>(std::move(img).value())).first;
     }
+    return *it->second;
   }
   std::string name = sys::ModuleName(module);
   return Outcome<Image>::Fail(std::string(kind_text) + " " + what + " not found in module " +
@@ -64,12 +74,19 @@ Outcome<Image> Find(sys::ModuleId module, PictureKind kind, const std::string& w
 }
 
 Outcome<Image> ByNumber(sys::ModuleId m, PictureKind k, int number) {
-  return Find(m, k, std::to_string(number), [&](const EmbeddedPicture& e) { return e.number == number; });
+  return Find(m, k, std::to_string(number), [&](const Table& t) {
+    auto it = t.by_number.find({k, number});
+    return it == t.by_number.end() ? kNone : it->second;
+  });
 }
 
 Outcome<Image> ByName(sys::ModuleId m, PictureKind k, std::string_view name) {
-  return Find(m, k, "\"" + std::string(name) + "\"",
-              [&](const EmbeddedPicture& e) { return SameName(e.name, name); });
+  const std::string key = Upper(name);
+  return Find(m, k, "\"" + std::string(name) + "\"", [&](const Table& t) {
+    const auto& names = t.by_name[k == PictureKind::Icon];
+    auto it = names.find(key);
+    return it == names.end() ? kNone : it->second;
+  });
 }
 
 }  // namespace
@@ -77,7 +94,7 @@ Outcome<Image> ByName(sys::ModuleId m, PictureKind k, std::string_view name) {
 void RegisterPictures(const void* anchor, const EmbeddedPicture* table, std::size_t count) {
   auto& r = registry();
   std::lock_guard lock(r.mutex);
-  r.tables.push_back(Table{anchor, table, count});
+  r.tables.emplace_back(anchor, table, count);
 }
 
 void UnregisterPictures(const void* anchor) {
