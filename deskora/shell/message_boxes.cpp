@@ -356,8 +356,8 @@ int BoxPlainError(const std::string& text) {
   return 1;
 }
 
-const OperatorBoxes kBoxes{BoxOk,   BoxOkCancel, BoxSaveAll,      BoxWait,  BoxFlash,
-                           BoxProgress, BoxListOkCancel, BoxList, BoxReset, BoxPlainError};
+const OperatorBoxes kBoxes{BoxOk,       BoxOkCancel,     BoxSaveAll, BoxWait,  BoxFlash,
+                           BoxProgress, BoxListOkCancel, BoxList,    BoxReset, BoxPlainError};
 const bool g_operator_boxes_here = (Operator_SetBoxes(&kBoxes), true);
 
 }  // namespace
