@@ -18,7 +18,6 @@
 #include <type_traits>
 #include <vector>
 #include "kavi/kavi_api.h"
-#include "platform/ui/message_box.h"
 #include "plugins/framework/fxgui_api.h"
 
 using namespace fxblock;
@@ -119,7 +118,7 @@ int BlockBufferFor(int rack, int slot, int page) {
 }
 
 void ShowReadError(const std::string& path) {
-  plat::ui::MessageBox("File read error :\n" + path, "Error", plat::ui::MsgButtons::Ok, plat::ui::MsgIcon::Error);
+  Operator_PlainError("File read error :\n" + path);
 }
 
 }  // namespace

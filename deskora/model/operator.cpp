@@ -41,6 +41,16 @@ int Operator_ListOkCancel(const std::vector<std::string>& lines, int icon) {
   for (const auto& line : lines) Unanswered(line);
   return 0;
 }
+int Operator_List(const std::vector<std::string>& lines, int icon) {
+  return g_boxes ? g_boxes->list(lines, icon) : 0;
+}
+int Operator_Reset(const std::string& text, int colour) {
+  return g_boxes ? g_boxes->reset(text, colour) : 0;
+}
+int Operator_PlainError(const std::string& text) {
+  if (!g_boxes) return Unanswered(text), 1;
+  return g_boxes->plain_error(text);
+}
 
 void Operator_SetTextEntry(OperatorTextEntry entry) { g_text_entry = entry; }
 int Operator_EnterText(const std::string& caption, std::string& text, int max_length, int enabled) {

@@ -24,6 +24,9 @@ struct OperatorBoxes {
   int (*flash)(const std::string& text, int icon, int lamp);
   int (*progress)(const std::string& text, int icon, int value);
   int (*list_ok_cancel)(const std::vector<std::string>& lines, int icon);
+  int (*list)(const std::vector<std::string>& lines, int icon);
+  int (*reset)(const std::string& text, int colour);
+  int (*plain_error)(const std::string& text);
 };
 
 // Installs (or, with null, removes) the boxes; the caller keeps `boxes` alive.
@@ -37,6 +40,13 @@ int Operator_Wait(const std::string& text, int icon, int state);
 int Operator_Flash(const std::string& text, int icon, int lamp);
 int Operator_Progress(const std::string& text, int icon, int value);
 int Operator_ListOkCancel(const std::vector<std::string>& lines, int icon);
+// The lines without buttons; an empty list closes them.
+int Operator_List(const std::vector<std::string>& lines, int icon);
+// The board-reset notice in `colour` (0x00BBGGRR).
+int Operator_Reset(const std::string& text, int colour);
+// A file error in the platform's plain box titled "Error" rather than the console's own
+// boxes, as the summed files report their read errors; answered with OK.
+int Operator_PlainError(const std::string& text);
 
 // A line of text asked of the operator (the text-entry popup): 1 when confirmed with OK,
 // `text` then holds the answer; 0 and `text` unchanged otherwise.

@@ -27,7 +27,6 @@
 #include "deskora/model/show_config.h"
 #include "deskora/model/sum_file.h"
 #include "deskora/model/topology.h"
-#include "platform/ui/message_box.h"
 
 namespace {
 
@@ -67,8 +66,7 @@ bool MakeShowFolder(int root, const std::string& show) {
 }
 
 void ShowReadError(const std::string& path) {
-  plat::ui::MessageBox("File read error :\n" + path, "Error", plat::ui::MsgButtons::Ok,
-                       plat::ui::MsgIcon::Error);
+  Operator_PlainError("File read error :\n" + path);
 }
 
 int StoredSlot(const ShowFileRecord& record, StateKey key) {

@@ -6,7 +6,7 @@
 
 #include "deskora/model/file_io.h"
 #include "deskora/model/model_startup.h"
-#include "platform/ui/message_box.h"
+#include "deskora/model/operator.h"
 
 namespace {
 
@@ -26,8 +26,7 @@ void StoreU32(std::uint8_t* p, std::uint32_t v) {
 
 // Read errors of summed files go to the platform's plain box, not the console's own.
 void ShowReadError(const std::string& path) {
-  plat::ui::MessageBox("File read error :\n" + path, "Error", plat::ui::MsgButtons::Ok,
-                       plat::ui::MsgIcon::Error);
+  Operator_PlainError("File read error :\n" + path);
 }
 
 struct WriteStream {

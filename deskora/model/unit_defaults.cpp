@@ -19,7 +19,6 @@
 #include "deskora/model/show_config.h"
 #include "deskora/model/sum_file.h"
 #include "deskora/model/topology.h"
-#include "platform/ui/message_box.h"
 
 using namespace unitdef;
 
@@ -368,8 +367,7 @@ void CSaveDio::Load() {
     const std::string path = PathWith("cin");
     const std::optional<std::size_t> n = path.empty() ? std::nullopt : fileio::ReadInto(path, read.data(), kTable);
     if (!n || *n != static_cast<std::size_t>(kTable)) {
-      plat::ui::MessageBox("File read error :\n" + (path.empty() ? name : path), "Error", plat::ui::MsgButtons::Ok,
-                           plat::ui::MsgIcon::Error);
+      Operator_PlainError("File read error :\n" + (path.empty() ? name : path));
       return;
     }
   }

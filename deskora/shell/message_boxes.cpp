@@ -1,15 +1,13 @@
 #include "deskora/shell/message_boxes.h"
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 
 #include "deskora/engine/desk_output.h"
 #include "deskora/engine/interface_port.h"
 #include "deskora/model/operator.h"
 #include "deskora/shell/main_window.h"
-#include "deskora/shell/message_box_seam.h"
-#include "platform/ui/test_hooks.h"
+#include "platform/ui/message_box.h"
 #include "platform/ui/window.h"
 
 namespace {
@@ -32,48 +30,6 @@ std::unique_ptr<Forms> g_forms;
 Forms& TheForms() {
   if (!g_forms) MsgBox_CreateForms();
   return *g_forms;
-}
-
-// ---- The seam's record and answers ----
-std::vector<std::string> g_calls;
-std::vector<std::string> g_asked;
-std::deque<int> g_answers;
-
-// The program records as it runs (the busy notice every updating pass): only the newest
-// calls are kept.
-void KeepNewest(std::vector<std::string>& record) {
-  constexpr std::size_t kMax = 10000;
-  if (record.size() >= kMax) record.erase(record.begin(), record.begin() + kMax / 2);
-}
-
-void Record(std::string call) {
-  KeepNewest(g_calls);
-  g_calls.push_back(std::move(call));
-}
-
-// The button that gives each answer of a modal box; null: the close box.
-using ButtonFor = const char* (*)(int answer);
-const char* OkButton(int answer) { return answer == 1 ? "BtnOK" : nullptr; }
-const char* OkCancelButton(int answer) { return answer == 1 ? "BtnOK" : "BtnCancel"; }
-const char* SaveAllButton(int answer) {
-  static constexpr const char* kButtons[] = {"BtnCancel", "BtnOK", "BtnYes", "BtnNo", "BtnNoAll"};
-  return answer >= 0 && answer < 5 ? kButtons[answer] : nullptr;
-}
-
-// A modal box: `asked` is what the seam reports as its question.
-int Ask(TFModeleMESSAGE& box, const std::string& record, const std::string& asked, const std::string& text, int icon,
-        ButtonFor button_for) {
-  Record(record);
-  KeepNewest(g_asked);
-  g_asked.push_back(asked);
-  if (!box.visible() && !g_answers.empty() && plat::ui::PendingModalScripts() == 0) {
-    const char* button = button_for(g_answers.front());
-    g_answers.pop_front();
-    plat::ui::PushModalScript([button](plat::ui::ModalContext& c) {
-      if (button == nullptr || !c.Click(button)) c.Close();
-    });
-  }
-  return box.ShowBox(text, icon, 1);
 }
 
 void ClearMainActiveControl() {
@@ -306,22 +262,19 @@ TFMessageList& FMessageList() { return *TheForms().list; }
 TFMessageListOkCancel& FMessageListOkCancel() { return *TheForms().list_ok_cancel; }
 TFMessage1& FMessage1() { return *TheForms().wait; }
 
-// ---- The box functions ----
+// ---- The boxes ----
+// Every box is shown through the operator port, which the boxes below fill in: the model
+// and the user interface reach the operator the same way.
 
-int MsgBox_Ok(const std::string& text, int icon) {
-  return Ask(FMessageOk(), "MsgBox_Ok " + text, text, text, icon, OkButton);
-}
+namespace {
 
-int MsgBox_OkCancel(const std::string& text, int icon) {
-  return Ask(FMessageOkCancel(), "MsgBox_OkCancel " + text, text, text, icon, OkCancelButton);
-}
+int BoxOk(const std::string& text, int icon) { return FMessageOk().ShowBox(text, icon, 1); }
 
-int MsgBox_SaveAll(const std::string& text, int) {
-  return Ask(FMessageSaveAll(), "MsgBox_SaveAll " + text, text, text, kMsgIconQuestion, SaveAllButton);
-}
+int BoxOkCancel(const std::string& text, int icon) { return FMessageOkCancel().ShowBox(text, icon, 1); }
 
-int MsgBox_Flash(const std::string& text, int icon, int lamp) {
-  Record("MsgBox_Flash " + text + " " + std::to_string(icon) + " " + std::to_string(lamp));
+int BoxSaveAll(const std::string& text, int) { return FMessageSaveAll().ShowBox(text, kMsgIconQuestion, 1); }
+
+int BoxFlash(const std::string& text, int icon, int lamp) {
   TFMessageFlash& f = FMessageFlash();
   // The running timer turns only the last lamp off: an earlier one goes off as it is replaced.
   if (f.visible() && f.lamp != lamp) Desk_SetLed(f.lamp, 0);
@@ -333,8 +286,7 @@ int MsgBox_Flash(const std::string& text, int icon, int lamp) {
   return 0;
 }
 
-int MsgBox_Progress(const std::string& text, int icon, int value) {
-  Record("MsgBox_Progress " + text + " " + std::to_string(value));
+int BoxProgress(const std::string& text, int icon, int value) {
   TFMessageProgress& f = FMessageProgress();
   f.ShowBox(text, icon, 0);
   f.SetTop(150);
@@ -354,8 +306,7 @@ int MsgBox_Progress(const std::string& text, int icon, int value) {
   return 0;
 }
 
-int MsgBox_Reset(const std::string& text, int colour) {
-  Record("MsgBox_Reset " + text);
+int BoxReset(const std::string& text, int colour) {
   TFMessageReset& f = FMessageReset();
   f.Label1->SetColor(plat::gfx::Rgb::FromColorRef(static_cast<std::uint32_t>(colour)));
   f.ShowBox(text, kMsgIconNone, 0);
@@ -365,8 +316,7 @@ int MsgBox_Reset(const std::string& text, int colour) {
   return 0;
 }
 
-int MsgBox_Wait(const std::string& text, int icon, int state) {
-  Record("MsgBox_Wait " + text + " " + std::to_string(state));
+int BoxWait(const std::string& text, int icon, int state) {
   TFMessage1& f = FMessage1();
   f.ShowBox(text, icon, 0);
   if (state == 0) {
@@ -380,8 +330,7 @@ int MsgBox_Wait(const std::string& text, int icon, int state) {
   return 0;
 }
 
-int MsgBox_List(const std::vector<std::string>& lines, int icon) {
-  Record("MsgBox_List " + std::to_string(lines.size()));
+int BoxList(const std::vector<std::string>& lines, int icon) {
   TFMessageList& f = FMessageList();
   if (lines.empty()) {
     f.Close();
@@ -393,55 +342,37 @@ int MsgBox_List(const std::vector<std::string>& lines, int icon) {
   return 0;
 }
 
-int MsgBox_ListOkCancel(const std::vector<std::string>& lines, int icon) {
+int BoxListOkCancel(const std::vector<std::string>& lines, int icon) {
   TFMessageListOkCancel& f = FMessageListOkCancel();
   // The caller's list may be the box's own.
   const std::vector<std::string> copy = lines;
   f.Memo1->Clear();
   f.Memo1->SetLines(copy);
-  std::string joined;
-  for (const auto& l : copy) joined += (joined.empty() ? "" : "\n") + l;
-  return Ask(f, "MsgBox_ListOkCancel " + std::to_string(copy.size()), joined, "", icon, OkCancelButton);
+  return f.ShowBox("", icon, 1);
 }
+
+int BoxPlainError(const std::string& text) {
+  plat::ui::MessageBox(text, "Error", plat::ui::MsgButtons::Ok, plat::ui::MsgIcon::Error);
+  return 1;
+}
+
+const OperatorBoxes kBoxes{BoxOk,       BoxOkCancel,     BoxSaveAll, BoxWait,  BoxFlash,
+                           BoxProgress, BoxListOkCancel, BoxList,    BoxReset, BoxPlainError};
+const bool g_operator_boxes_here = (Operator_SetBoxes(&kBoxes), true);
+
+}  // namespace
+
+int MsgBox_Ok(const std::string& text, int icon) { return Operator_Ok(text, icon); }
+int MsgBox_OkCancel(const std::string& text, int icon) { return Operator_OkCancel(text, icon); }
+int MsgBox_SaveAll(const std::string& text, int icon) { return Operator_SaveAll(text, icon); }
+int MsgBox_Flash(const std::string& text, int icon, int lamp) { return Operator_Flash(text, icon, lamp); }
+int MsgBox_Progress(const std::string& text, int icon, int value) { return Operator_Progress(text, icon, value); }
+int MsgBox_Reset(const std::string& text, int colour) { return Operator_Reset(text, colour); }
+int MsgBox_Wait(const std::string& text, int icon, int state) { return Operator_Wait(text, icon, state); }
+int MsgBox_List(const std::vector<std::string>& lines, int icon) { return Operator_List(lines, icon); }
+int MsgBox_ListOkCancel(const std::vector<std::string>& lines, int icon) { return Operator_ListOkCancel(lines, icon); }
 
 std::vector<std::string>& MsgBox_ListOkCancelLines() { return FMessageListOkCancel().lines; }
-
-// ---- Seam ----
-
-namespace msgbox_seam {
-
-const std::vector<std::string>& Calls() { return g_calls; }
-
-std::vector<std::string> CallsNamed(const std::string& name) {
-  std::vector<std::string> out;
-  for (const auto& c : g_calls)
-    if (c == name || c.rfind(name + " ", 0) == 0) out.push_back(c);
-  return out;
-}
-
-std::vector<std::string> TakeAskedTexts() {
-  std::vector<std::string> out;
-  out.swap(g_asked);
-  return out;
-}
-
-void QueueAnswers(std::vector<int> answers) { g_answers.insert(g_answers.end(), answers.begin(), answers.end()); }
-std::size_t PendingAnswers() { return g_answers.size(); }
-
-void Reset() {
-  g_calls.clear();
-  g_asked.clear();
-  g_answers.clear();
-}
-
-}  // namespace msgbox_seam
-
-namespace {
-// The model's messages and questions come in these boxes.
-const OperatorBoxes kBoxes{MsgBox_Ok,       MsgBox_OkCancel, MsgBox_SaveAll,      MsgBox_Wait,
-                           MsgBox_Flash,    MsgBox_Progress, MsgBox_ListOkCancel};
-const bool g_operator_boxes_here = (Operator_SetBoxes(&kBoxes), true);
-}  // namespace
 
 // The engine's notices and lists go to these boxes.
 namespace {

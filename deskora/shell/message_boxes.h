@@ -7,6 +7,9 @@
 // Texts are passed without final punctuation: a box appends " !", " ?" or "." by its icon
 // (base_forms.h). Icons: 0 warning, 1 question, 2 information, 3 error, 255 none. Boxes
 // without visible buttons always answer 0.
+//
+// Each function asks the operator port (deskora/model/operator.h), whose entries are these
+// boxes: the model's questions and the screens' come the same way.
 
 #include <string>
 #include <vector>

@@ -8,7 +8,7 @@
 #include "deskora/windows/playlist_settings.h"
 #include "deskora/model/proclib.h"
 #include "deskora/model/show_file.h"
-#include "deskora/shell/message_box_seam.h"
+#include "tests/support/scripted_operator.h"
 #include "deskora/shell/pan_screen.h"
 #include "deskora/windows/page_groups.h"
 

@@ -12,7 +12,7 @@
 #include "deskora/model/io_names.h"
 #include "deskora/model/page_buffers.h"
 #include "deskora/model/show_quit.h"
-#include "deskora/shell/message_box_seam.h"
+#include "tests/support/scripted_operator.h"
 #include "deskora/shell/message_boxes.h"
 #include "deskora/shell/app_message.h"
 #include "deskora/shell/file_dialog_run.h"

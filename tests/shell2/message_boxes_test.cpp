@@ -18,7 +18,7 @@
 #include "deskora/shell/app_message.h"
 #include "deskora/shell/draw.h"
 #include "deskora/shell/main_window.h"
-#include "deskora/shell/message_box_seam.h"
+#include "tests/support/scripted_operator.h"
 #include "platform/sys/module.h"
 #include "platform/ui/application.h"
 #include "platform/ui/screen.h"

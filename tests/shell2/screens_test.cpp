@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "deskora/shell/message_box_seam.h"
+#include "tests/support/scripted_operator.h"
 #include "tests/model/playlist_witness.h"
 #include "deskora/shell/popups.h"
 

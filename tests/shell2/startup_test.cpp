@@ -41,7 +41,7 @@
 #include "deskora/shell/draw.h"
 #include "deskora/shell/grid_screens.h"
 #include "deskora/shell/main_window.h"
-#include "deskora/shell/message_box_seam.h"
+#include "tests/support/scripted_operator.h"
 #include "deskora/shell/message_boxes.h"
 #include "deskora/shell/screens.h"
 #include "deskora/shell/status_bar.h"

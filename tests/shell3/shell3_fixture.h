@@ -19,7 +19,7 @@
 #include "deskora/model/files.h"
 #include "deskora/shell/draw.h"
 #include "deskora/shell/main_window.h"
-#include "deskora/shell/message_box_seam.h"
+#include "tests/support/scripted_operator.h"
 #include "deskora/shell/message_boxes.h"
 #include "deskora/shell/popups.h"
 #include "deskora/shell/routing_grid.h"

@@ -11,7 +11,7 @@
 #include "deskora/model/selection.h"
 #include "deskora/model/topology.h"
 #include "deskora/shell/main_window.h"
-#include "deskora/shell/message_box_seam.h"
+#include "tests/support/scripted_operator.h"
 #include "deskora/shell/message_boxes.h"
 #include "deskora/windows/link_io.h"
 #include "deskora/windows/link_monitor.h"

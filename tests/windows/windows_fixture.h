@@ -13,7 +13,7 @@
 #include "deskora/shell/app_message.h"
 #include "deskora/shell/draw.h"
 #include "deskora/shell/main_window.h"
-#include "deskora/shell/message_box_seam.h"
+#include "tests/support/scripted_operator.h"
 #include "deskora/shell/message_boxes.h"
 #include "deskora/windows/page_groups.h"
 #include "deskora/windows/playlist.h"

@@ -14,7 +14,7 @@
 #include "deskora/model/le_bytes.h"
 #include "deskora/model/page_objects.h"
 #include "deskora/model/selection.h"
-#include "deskora/shell/message_box_seam.h"
+#include "tests/support/scripted_operator.h"
 #include "deskora/shell/screens.h"
 #include "deskora/windows/debug.h"
 #include "kavi/ethersound.h"

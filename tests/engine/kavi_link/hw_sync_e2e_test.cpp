@@ -19,7 +19,7 @@
 #include "deskora/model/page_objects.h"
 #include "deskora/model/system_config_file.h"
 #include "deskora/model/topology.h"
-#include "deskora/shell/message_box_seam.h"
+#include "tests/support/scripted_operator.h"
 #include "deskora/shell/screens.h"
 #include "deskora/shell/startup.h"
 #include "platform/io32/io32.h"

@@ -22,7 +22,7 @@
 #include "deskora/model/timecode.h"
 #include "deskora/shell/draw.h"
 #include "deskora/shell/main_window.h"
-#include "deskora/shell/message_box_seam.h"
+#include "tests/support/scripted_operator.h"
 #include "deskora/shell/message_boxes.h"
 #include "deskora/shell/startup.h"
 #include "deskora/windows/playlist.h"

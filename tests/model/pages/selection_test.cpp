@@ -13,7 +13,7 @@
 #include "deskora/model/show_config.h"
 #include "tests/engine/kavi_link/recording_kavi.h"
 #include "deskora/model/topology.h"
-#include "deskora/shell/message_box_seam.h"
+#include "tests/support/scripted_operator.h"
 #include "deskora/shell/status_bar.h"
 #include "pages_fixture.h"
 #include "tests/support/call_record.h"

@@ -16,7 +16,7 @@
 #include "deskora/model/show_build.h"
 #include "deskora/model/show_file.h"
 #include "deskora/model/topology.h"
-#include "deskora/shell/message_box_seam.h"
+#include "tests/support/scripted_operator.h"
 #include "deskora/engine/hw_sync.h"
 #include "tests/model/mixing/console_fixture.h"
 #include "tests/support/call_record.h"

@@ -13,7 +13,7 @@
 #include "deskora/model/unit_defaults.h"
 #include "deskora/shell/draw.h"
 #include "deskora/shell/main_window.h"
-#include "deskora/shell/message_box_seam.h"
+#include "tests/support/scripted_operator.h"
 #include "deskora/shell/message_boxes.h"
 #include "deskora/shell/screens.h"
 #include "deskora/shell/unit_defaults_popup.h"

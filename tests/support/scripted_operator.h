@@ -1,11 +1,14 @@
 #pragma once
-// Test seam of the console's message boxes: a record of every box call, and answers for
-// the modal ones.
+// The scripted operator: the tests' stand-in at the operator port (deskora/model/operator.h).
+// It records every box call and gives queued answers to the modal ones, in order. It
+// installs itself before the first test, over the boxes the program links: with the
+// console's message boxes linked it drives them, so their real modal path runs (an answer
+// is given by a modal script that clicks the matching button); without them it answers
+// itself. A modal box with no queued answer takes its default button (OK; "Yes all" for the
+// save-all box), as a box without a display does.
 //
-// An answer queued here is given by a modal script that clicks the matching button, so
-// the box's real modal path runs. Without a display, a modal box with no queued answer and
-// no modal script waiting answers its default button at once (OK; "Yes all" for the
-// save-all box) without a loop.
+// The platform's plain error box stays the platform's: its texts and answers are the
+// platform's message-box script (platform/ui/message_box_script.h).
 
 #include <cstddef>
 #include <string>
