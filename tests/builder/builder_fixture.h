@@ -10,7 +10,7 @@
 #include "deskora/model/selection.h"
 #include "deskora/model/show_config.h"
 #include "deskora/model/topology.h"
-#include "deskora/shell/console_builder.h"
+#include "deskora/screens/console_builder.h"
 #include "tests/shell3/shell3_fixture.h"
 
 class BuilderTest : public Shell3Test {

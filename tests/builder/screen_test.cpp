@@ -4,8 +4,8 @@
 
 #include "deskora/engine/desk_output.h"
 #include "deskora/model/page_defaults.h"
-#include "deskora/shell/app_message.h"
-#include "deskora/shell/palette.h"
+#include "deskora/screens/app_message.h"
+#include "deskora/toolkit/palette.h"
 #include "deskora/windows/objects.h"
 #include "platform/gfx/image_file.h"
 #include "platform/ui/ui_types.h"

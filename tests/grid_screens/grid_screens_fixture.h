@@ -9,8 +9,8 @@
 #include "deskora/model/relax_edit.h"
 #include "deskora/model/selection.h"
 #include "deskora/model/system_config.h"
-#include "deskora/shell/grid_screens.h"
-#include "deskora/shell/pan_screen.h"
+#include "deskora/screens/grid_screens.h"
+#include "deskora/screens/pan_screen.h"
 #include "tests/shell3/shell3_fixture.h"
 
 class GridScreensTest : public Shell3Test {

@@ -1,7 +1,7 @@
 // The grids and the pan screen tried as an operator would: input injected into the main
 // window, the passes run as the main loop runs them, every check read back from the model.
-#include "deskora/shell/app_message.h"
-#include "deskora/shell/mix_screen.h"
+#include "deskora/screens/app_message.h"
+#include "deskora/screens/mix_screen.h"
 #include "platform/ui/ui_types.h"
 #include "tests/grid_screens/grid_screens_fixture.h"
 #include "tests/shell/screen_passes.h"

@@ -4,7 +4,7 @@
 
 #include "deskora/engine/input_event.h"
 #include "deskora/model/system_config.h"
-#include "deskora/shell/setup_screen.h"
+#include "deskora/screens/setup_screen.h"
 #include "deskora/windows/activity.h"
 #include "deskora/windows/debug.h"
 #include "tests/shell3/shell3_fixture.h"

@@ -6,7 +6,7 @@
 #include <set>
 #include <vector>
 
-#include "deskora/shell/skin_regions.h"
+#include "deskora/toolkit/skin_regions.h"
 #include "platform/gfx/image_file.h"
 #include "platform/gfx/pictures.h"
 #include "tests/shell/shell_fixture.h"

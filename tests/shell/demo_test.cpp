@@ -6,7 +6,7 @@
 
 #include "deskora/engine/input_event.h"
 #include "deskora/engine/input_poll.h"
-#include "deskora/shell/widgets.h"
+#include "deskora/screens/widgets.h"
 #include "platform/gfx/image_file.h"
 #include "tests/shell/shell_fixture.h"
 

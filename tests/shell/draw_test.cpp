@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "deskora/shell/fonts.h"
+#include "deskora/toolkit/fonts.h"
 #include "tests/shell/autohide_probe.h"
 #include "tests/shell/shell_fixture.h"
 

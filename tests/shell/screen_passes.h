@@ -2,8 +2,8 @@
 // Main-loop passes as the running program makes them, and clicks on the main window's client
 // pixels between them: the operator tests of the screens drive the real passes with these.
 #include "deskora/engine/input_event.h"
-#include "deskora/shell/main_window.h"
-#include "deskora/shell/screens.h"
+#include "deskora/screens/main_window.h"
+#include "deskora/screens/screens.h"
 #include "platform/ui/application.h"
 #include "platform/ui/test_hooks.h"
 #include "platform/ui/window.h"

@@ -7,8 +7,8 @@
 
 #include "deskora/model/console_state.h"
 #include "deskora/model/system_config.h"
-#include "deskora/shell/draw.h"
-#include "deskora/shell/palette.h"
+#include "deskora/toolkit/draw.h"
+#include "deskora/toolkit/palette.h"
 
 class ShellTest : public ::testing::Test {
  protected:

@@ -1,6 +1,6 @@
 // The widgets, driven by injected input events: buttons, check boxes, list navigation,
 // knobs and the step area's repeat, counted in ticks.
-#include "deskora/shell/widgets.h"
+#include "deskora/screens/widgets.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include "deskora/engine/input_poll.h"
 #include "deskora/engine/tick_timers.h"
 #include "deskora/model/files.h"
-#include "deskora/shell/skin_regions.h"
+#include "deskora/toolkit/skin_regions.h"
 #include "tests/shell/autohide_probe.h"
 #include "tests/shell/shell_fixture.h"
 

@@ -2,7 +2,7 @@
 // window up and a virtual clock.
 
 #include "deskora/engine/desk_output.h"
-#include "deskora/shell/message_boxes.h"
+#include "deskora/toolkit/message_boxes.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +15,10 @@
 
 #include "deskora/engine/input_poll.h"
 #include "deskora/model/show_quit.h"
-#include "deskora/shell/app_message.h"
-#include "deskora/shell/draw.h"
-#include "deskora/shell/main_window.h"
-#include "deskora/shell/message_box_seam.h"
+#include "deskora/screens/app_message.h"
+#include "deskora/toolkit/draw.h"
+#include "deskora/screens/main_window.h"
+#include "deskora/toolkit/message_box_seam.h"
 #include "platform/sys/module.h"
 #include "platform/ui/application.h"
 #include "platform/ui/screen.h"

@@ -22,7 +22,7 @@
 
 #include "deskora/model/system_config.h"
 #include "deskora/model/system_config_file.h"
-#include "deskora/shell/startup.h"
+#include "deskora/screens/startup.h"
 
 extern char** environ;
 

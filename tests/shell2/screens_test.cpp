@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "deskora/shell/message_box_seam.h"
+#include "deskora/toolkit/message_box_seam.h"
 #include "tests/model/playlist_witness.h"
-#include "deskora/shell/popups.h"
+#include "deskora/screens/popups.h"
 
 #include <string>
 #include <vector>
@@ -13,9 +13,9 @@
 #include "deskora/model/console_state.h"
 #include "deskora/model/page_buffers.h"
 #include "deskora/model/system_config.h"
-#include "deskora/shell/draw.h"
-#include "deskora/shell/screens.h"
-#include "deskora/shell/status_bar.h"
+#include "deskora/toolkit/draw.h"
+#include "deskora/screens/screens.h"
+#include "deskora/screens/status_bar.h"
 #include "platform/sys/module.h"
 #include "tests/support/call_record.h"
 

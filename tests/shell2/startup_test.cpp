@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "deskora/shell/mix_screen.h"
-#include "deskora/shell/popups.h"
+#include "deskora/screens/mix_screen.h"
+#include "deskora/screens/popups.h"
 
 #include <algorithm>
 #include <cctype>
@@ -37,18 +37,18 @@
 #include "deskora/model/show_quit.h"
 #include "deskora/model/system_config.h"
 #include "deskora/model/system_config_file.h"
-#include "deskora/shell/copy_paste.h"
-#include "deskora/shell/draw.h"
-#include "deskora/shell/grid_screens.h"
-#include "deskora/shell/main_window.h"
-#include "deskora/shell/message_box_seam.h"
-#include "deskora/shell/message_boxes.h"
-#include "deskora/shell/screens.h"
-#include "deskora/shell/status_bar.h"
+#include "deskora/screens/copy_paste.h"
+#include "deskora/toolkit/draw.h"
+#include "deskora/screens/grid_screens.h"
+#include "deskora/screens/main_window.h"
+#include "deskora/toolkit/message_box_seam.h"
+#include "deskora/toolkit/message_boxes.h"
+#include "deskora/screens/screens.h"
+#include "deskora/screens/status_bar.h"
 #include "deskora/windows/activity.h"
 #include "deskora/windows/debug.h"
 #include "deskora/windows/fader_calibration.h"
-#include "deskora/shell/startup.h"
+#include "deskora/screens/startup.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/module.h"
 #include "platform/sys/settings.h"

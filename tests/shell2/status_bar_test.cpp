@@ -2,7 +2,7 @@
 // the texts the bar draws and by pixels sampled in the field rectangles.
 #include <gtest/gtest.h>
 
-#include "deskora/shell/popups.h"
+#include "deskora/screens/popups.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -28,14 +28,14 @@
 #include "deskora/model/timecode.h"
 #include "deskora/windows/playlist.h"
 #include "tests/shell/autohide_probe.h"
-#include "deskora/shell/draw.h"
-#include "deskora/shell/frames.h"
-#include "deskora/shell/main_window.h"
-#include "deskora/shell/palette.h"
-#include "deskora/shell/screens.h"
-#include "deskora/shell/status_bar.h"
+#include "deskora/toolkit/draw.h"
+#include "deskora/screens/frames.h"
+#include "deskora/screens/main_window.h"
+#include "deskora/toolkit/palette.h"
+#include "deskora/screens/screens.h"
+#include "deskora/screens/status_bar.h"
 #include "deskora/windows/debug.h"
-#include "deskora/shell/widgets.h"
+#include "deskora/screens/widgets.h"
 #include "deskora/windows/objects.h"
 #include "deskora/windows/patch_window.h"
 #include "platform/gfx/image_file.h"

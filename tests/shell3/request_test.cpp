@@ -1,7 +1,7 @@
 // The request page on the 84-strip console: the strip keys toggle the chosen parameter and
 // the fader LEDs and labels show it on every strip.
 
-#include "deskora/shell/mix_screen.h"
+#include "deskora/screens/mix_screen.h"
 #include "deskora/model/proclib.h"
 #include "deskora/model/selection.h"
 #include "platform/gfx/image_file.h"

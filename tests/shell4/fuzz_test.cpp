@@ -8,7 +8,7 @@
 
 #include "deskora/engine/boards.h"
 #include "deskora/model/io_names.h"
-#include "deskora/shell/popups.h"
+#include "deskora/screens/popups.h"
 #include "platform/sys/clock.h"
 
 namespace {

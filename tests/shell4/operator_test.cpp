@@ -3,7 +3,7 @@
 #include "tests/shell4/shell4_fixture.h"
 
 #include "deskora/model/io_names.h"
-#include "deskora/shell/app_message.h"
+#include "deskora/screens/app_message.h"
 #include "platform/ui/ui_types.h"
 #include "tests/shell/screen_passes.h"
 

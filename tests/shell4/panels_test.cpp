@@ -7,7 +7,7 @@
 #include "deskora/engine/dynamics_tables.h"
 #include "deskora/engine/kavi_link.h"
 #include "deskora/model/io_names.h"
-#include "deskora/shell/palette.h"
+#include "deskora/toolkit/palette.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "deskora/model/selection.h"
 #include "deskora/model/system_config.h"
 #include "deskora/model/topology.h"
-#include "deskora/shell/mix_screen.h"
+#include "deskora/screens/mix_screen.h"
 #include "deskora/windows/text_entry_seam.h"
 #include "tests/shell3/shell3_fixture.h"
 

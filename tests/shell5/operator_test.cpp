@@ -6,7 +6,7 @@
 #include "deskora/model/show_config.h"
 #include "deskora/model/system_config.h"
 #include "deskora/model/system_config_file.h"
-#include "deskora/shell/app_message.h"
+#include "deskora/screens/app_message.h"
 #include "tests/shell5/shell5_fixture.h"
 #include "tests/shell/screen_passes.h"
 

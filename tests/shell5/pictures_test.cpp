@@ -4,9 +4,9 @@
 
 #include "deskora/model/show_build.h"
 #include "deskora/model/show_file.h"
-#include "deskora/shell/file_screens.h"
-#include "deskora/shell/palette.h"
-#include "deskora/shell/skin_regions.h"
+#include "deskora/screens/file_screens.h"
+#include "deskora/toolkit/palette.h"
+#include "deskora/toolkit/skin_regions.h"
 #include "platform/gfx/image_file.h"
 #include "tests/engine/kavi_link/recording_kavi.h"
 #include "tests/shell5/shell5_fixture.h"

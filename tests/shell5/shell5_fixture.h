@@ -3,7 +3,7 @@
 // the popup under test pushed, its routines called pass by pass by the test.
 
 #include "deskora/model/page_buffers.h"
-#include "deskora/shell/settings_popups.h"
+#include "deskora/screens/settings_popups.h"
 #include "tests/shell4/shell4_fixture.h"
 
 class Shell5Test : public Shell4Test {

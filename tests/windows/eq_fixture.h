@@ -4,7 +4,7 @@
 // the graphic equaliser (kind 6). MATRIX strip 68's mix 4 feeds channel 225 on the same
 // board. INPUT strip 0 edits processing object 7 (a 4-band target of section 5).
 #include "deskora/model/io_names.h"
-#include "deskora/shell/palette.h"
+#include "deskora/toolkit/palette.h"
 #include "deskora/windows/eq_curve.h"
 #include "deskora/windows/graphic_eq.h"
 #include "tests/shell4/shell4_fixture.h"

@@ -20,7 +20,7 @@
 #include "deskora/model/console_state.h"
 #include "deskora/model/effect_blocks.h"
 #include "deskora/model/page_buffers.h"
-#include "deskora/shell/effect_bay_panel.h"
+#include "deskora/screens/effect_bay_panel.h"
 
 int main(int argc, char** argv) {
   const int seconds = argc > 1 ? std::atoi(argv[1]) : 60;

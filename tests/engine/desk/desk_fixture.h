@@ -14,7 +14,7 @@
 #include "deskora/model/page_access.h"
 #include "deskora/model/selection.h"
 #include "deskora/model/system_config.h"
-#include "deskora/shell/message_box_seam.h"
+#include "deskora/toolkit/message_box_seam.h"
 #include "platform/sys/clock.h"
 #include "tests/engine/desk/surface_rig.h"
 #include "tests/model/mixing/console_fixture.h"

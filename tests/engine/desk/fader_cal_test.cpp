@@ -8,7 +8,7 @@
 #include "deskora/engine/fader_link.h"
 #include "deskora/model/le_bytes.h"
 #include "deskora/model/sum_file.h"
-#include "deskora/shell/message_box_seam.h"
+#include "deskora/toolkit/message_box_seam.h"
 #include "tests/model/files/show_fixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "deskora/engine/hw_sync.h"
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_objects.h"
-#include "deskora/shell/message_box_seam.h"
+#include "deskora/toolkit/message_box_seam.h"
 #include "tests/engine/kavi_link/recording_kavi.h"
 #include "tests/model/model_fixture.h"
 #include "tests/support/call_record.h"

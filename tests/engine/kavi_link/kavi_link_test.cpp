@@ -18,7 +18,7 @@
 #include "deskora/engine/tick_timers.h"
 #include "deskora/model/console_state.h"
 #include "deskora/model/system_config.h"
-#include "deskora/shell/message_box_seam.h"
+#include "deskora/toolkit/message_box_seam.h"
 #include "platform/io32/io32.h"
 #include "platform/sys/dynlib.h"
 #include "platform/ui/message_box_script.h"

@@ -11,7 +11,7 @@
 
 #include "deskora/engine/boards.h"
 #include "deskora/engine/kavi_link.h"
-#include "deskora/shell/message_box_seam.h"
+#include "deskora/toolkit/message_box_seam.h"
 #include "platform/io32/io32.h"
 #include "tests/kavi/run_tree.h"
 #include "tests/support/call_record.h"

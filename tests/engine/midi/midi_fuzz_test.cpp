@@ -14,7 +14,7 @@
 #include "deskora/model/midi_mutes.h"
 #include "deskora/model/page_buffers.h"
 #include "deskora/model/page_defaults.h"
-#include "deskora/shell/message_box_seam.h"
+#include "deskora/toolkit/message_box_seam.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/test_hooks.h"
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "deskora/model/file_io.h"
-#include "deskora/shell/message_box_seam.h"
+#include "deskora/toolkit/message_box_seam.h"
 #include "platform/ui/message_box_script.h"
 
 class DataFolderTest : public ::testing::Test {

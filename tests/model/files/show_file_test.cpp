@@ -13,7 +13,7 @@
 #include "deskora/model/selection.h"
 #include "deskora/model/show_config.h"
 #include "deskora/model/sum_file.h"
-#include "deskora/shell/message_box_seam.h"
+#include "deskora/toolkit/message_box_seam.h"
 #include "show_fixture.h"
 #include "tests/support/call_record.h"
 

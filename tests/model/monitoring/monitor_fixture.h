@@ -15,7 +15,7 @@
 #include "deskora/model/monitor.h"
 #include "deskora/model/page_access.h"
 #include "deskora/model/topology.h"
-#include "deskora/shell/message_box_seam.h"
+#include "deskora/toolkit/message_box_seam.h"
 #include "tests/model/model_fixture.h"
 #include "tests/support/call_record.h"
 

@@ -8,7 +8,7 @@
 #include "deskora/model/page_buffers.h"
 #include "deskora/model/page_defaults.h"
 #include "deskora/model/show_quit.h"
-#include "deskora/shell/message_box_seam.h"
+#include "deskora/toolkit/message_box_seam.h"
 #include "pages_fixture.h"
 #include "tests/support/call_record.h"
 

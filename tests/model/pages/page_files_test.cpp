@@ -1,5 +1,5 @@
 #include "tests/model/playlist_witness.h"
-#include "deskora/shell/screens.h"
+#include "deskora/screens/screens.h"
 #include "deskora/model/page_files.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_buffers.h"
 #include "deskora/model/page_defaults.h"
-#include "deskora/shell/message_box_seam.h"
+#include "deskora/toolkit/message_box_seam.h"
 #include "pages_fixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "deskora/shell/screens.h"
+#include "deskora/screens/screens.h"
 #include "deskora/model/selection.h"
 
 #include <gtest/gtest.h>
@@ -13,8 +13,8 @@
 #include "deskora/model/show_config.h"
 #include "tests/engine/kavi_link/recording_kavi.h"
 #include "deskora/model/topology.h"
-#include "deskora/shell/message_box_seam.h"
-#include "deskora/shell/status_bar.h"
+#include "deskora/toolkit/message_box_seam.h"
+#include "deskora/screens/status_bar.h"
 #include "pages_fixture.h"
 #include "tests/support/call_record.h"
 

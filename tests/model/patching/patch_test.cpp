@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "deskora/shell/routing_grid.h"
+#include "deskora/screens/routing_grid.h"
 
 #include <string>
 #include <vector>
@@ -12,7 +12,7 @@
 #include "deskora/model/crossfade.h"
 #include "deskora/model/page_buffers.h"
 #include "deskora/model/system_config.h"
-#include "deskora/shell/message_box_seam.h"
+#include "deskora/toolkit/message_box_seam.h"
 #include "tests/model/console_fixture.h"
 #include "tests/support/call_record.h"
 

@@ -4,7 +4,7 @@
 
 #include "deskora/model/fader_law.h"
 #include "deskora/model/pan_law.h"
-#include "deskora/shell/message_box_seam.h"
+#include "deskora/toolkit/message_box_seam.h"
 #include "tests/model/mixing/console_fixture.h"
 #include "tests/support/call_record.h"
 

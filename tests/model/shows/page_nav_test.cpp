@@ -6,7 +6,7 @@
 #include "deskora/model/page_nav.h"
 #include "deskora/model/selection.h"
 #include "deskora/model/system_config.h"
-#include "deskora/shell/message_box_seam.h"
+#include "deskora/toolkit/message_box_seam.h"
 #include "tests/model/mixing/console_fixture.h"
 
 namespace {

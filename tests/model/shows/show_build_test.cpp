@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/model/playlist_witness.h"
-#include "deskora/shell/screens.h"
+#include "deskora/screens/screens.h"
 
 #include <algorithm>
 
@@ -16,7 +16,7 @@
 #include "deskora/model/show_build.h"
 #include "deskora/model/show_file.h"
 #include "deskora/model/topology.h"
-#include "deskora/shell/message_box_seam.h"
+#include "deskora/toolkit/message_box_seam.h"
 #include "deskora/engine/hw_sync.h"
 #include "tests/model/mixing/console_fixture.h"
 #include "tests/support/call_record.h"
