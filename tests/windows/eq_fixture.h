@@ -7,9 +7,9 @@
 #include "deskora/toolkit/palette.h"
 #include "deskora/windows/eq_curve.h"
 #include "deskora/windows/graphic_eq.h"
-#include "tests/shell4/shell4_fixture.h"
+#include "tests/screens/mix/mix_screen_fixture.h"
 
-class EqTest : public Shell4Test {
+class EqTest : public MixScreenTest {
  public:
   static constexpr int kGeq = 224;
   static constexpr int kGeqMatrix = 225;
@@ -18,7 +18,7 @@ class EqTest : public Shell4Test {
 
  protected:
   void SetUp() override {
-    Shell4Test::SetUp();
+    MixScreenTest::SetUp();
     EqCurve_ResetForTests();
     EqPanel_SetGraphic(0);
     State_SetAt(StateKey::BoardTable, 2, 3, 0, 6);
@@ -33,7 +33,7 @@ class EqTest : public Shell4Test {
     Equ_DestroyForm();
     EqCurve_ResetForTests();
     EqPanel_SetGraphic(0);
-    Shell4Test::TearDown();
+    MixScreenTest::TearDown();
   }
   static int Eq(int channel, int sub1, int sub2) {
     return Page_Get(kPage, PageSection::ProcChannels, channel, PageField::Eq, sub1, sub2);

@@ -13,7 +13,7 @@
 #include "deskora/toolkit/skin_regions.h"
 #include "platform/gfx/image_file.h"
 #include "platform/gfx/pictures.h"
-#include "tests/shell/autohide_probe.h"
+#include "tests/support/autohide_probe.h"
 
 namespace {
 
