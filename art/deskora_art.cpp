@@ -1,13 +1,13 @@
 // Pictures of deskora: the skin "COMP", the main window's picture, and the sprite sheets
 // "IMAGE11" (objects) and "ROTATIFS" (knob frames). Every pixel is a palette colour, so
 // that reading a pixel back as a palette index is exact. The regions the program reads
-// are in deskora/shell/skin_regions.h.
+// are in deskora/toolkit/skin_regions.h.
 #include <cmath>
 
 #include "art/picture_set.h"
 #include "art/tiny_font.h"
-#include "deskora/shell/palette.h"
-#include "deskora/shell/skin_regions.h"
+#include "deskora/toolkit/palette.h"
+#include "deskora/toolkit/skin_regions.h"
 
 namespace art {
 namespace {

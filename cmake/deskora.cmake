@@ -109,9 +109,9 @@ set(DK_SEPARATE_TEST_PROGRAMS engine_desk_tests platform_gfx_tests platform_ui_t
   plugins_ctldemo_tests plugins_framework_tests rivulet_tests)
 
 # A GoogleTest program, labelled by area.
-#   dk_add_tests(name LABEL area SOURCES ... [LIBS ...])
+#   dk_add_tests(name LABEL area... SOURCES ... [LIBS ...])
 function(dk_add_tests name)
-  cmake_parse_arguments(A "" "LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "" "LABEL;SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   dk_binary(${name} MODULE ${name})
   dk_test_pch()

@@ -2,10 +2,11 @@
 """check_layers.py [--report] [ROOT]: the includes of deskora/ must point down the layers.
 
 Layers, from the bottom:
-  model           deskora/model
-  engine          deskora/engine
-  user interface  deskora/shell, deskora/windows
-  application     deskora/main.cpp, deskora/app
+  model                deskora/model
+  engine               deskora/engine
+  toolkit              deskora/toolkit
+  screens and windows  deskora/screens, deskora/windows
+  application          deskora/main.cpp, deskora/app
 A file may include headers of its own layer and of layers below, never above.
 
 Prints every upward include (file, header, layers), the count by layer, and the number of
@@ -17,20 +18,21 @@ import re
 import sys
 from collections import defaultdict
 
-LAYERS = ["model", "engine", "user interface", "application"]
+LAYERS = ["model", "engine", "toolkit", "screens and windows", "application"]
 FOLDERS = {
     "deskora/model": 0,
     "deskora/engine": 1,
-    "deskora/shell": 2,
-    "deskora/windows": 2,
-    "deskora/app": 3,
+    "deskora/toolkit": 2,
+    "deskora/screens": 3,
+    "deskora/windows": 3,
+    "deskora/app": 4,
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"(deskora/[^"]+)"', re.M)
 
 
 def layer_of(path):
     if path == "deskora/main.cpp":
-        return 3
+        return 4
     for folder, layer in FOLDERS.items():
         if path.startswith(folder + "/"):
             return layer

@@ -28,7 +28,7 @@
 #include "deskora/model/system_config_file.h"
 #include "deskora/model/timecode.h"
 #include "deskora/model/topology.h"
-#include "deskora/shell/console_builder.h"
+#include "deskora/screens/console_builder.h"
 #include "deskora/windows/playlist.h"
 
 namespace {

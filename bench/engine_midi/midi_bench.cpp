@@ -11,7 +11,7 @@
 #include "deskora/model/page_buffers.h"
 #include "deskora/model/page_defaults.h"
 #include "deskora/model/timecode.h"
-#include "deskora/shell/startup.h"
+#include "deskora/screens/startup.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "deskora/model/console_state.h"
-#include "deskora/shell/export_file.h"
+#include "deskora/screens/export_file.h"
 #include "deskora/model/files.h"
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_buffers.h"

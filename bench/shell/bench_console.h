@@ -13,7 +13,7 @@
 #include "deskora/model/page_record.h"
 #include "deskora/model/show_config.h"
 #include "deskora/model/system_config.h"
-#include "deskora/shell/draw.h"
+#include "deskora/toolkit/draw.h"
 #include "platform/sys/module.h"
 
 namespace bench_console {

@@ -7,7 +7,7 @@
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_buffers.h"
 #include "deskora/model/selection.h"
-#include "deskora/shell/console_builder.h"
+#include "deskora/screens/console_builder.h"
 
 namespace {
 

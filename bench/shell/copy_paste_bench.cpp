@@ -12,7 +12,7 @@
 #include "deskora/model/selection.h"
 #include "deskora/model/show_config.h"
 #include "deskora/model/system_config_file.h"
-#include "deskora/shell/copy_paste.h"
+#include "deskora/screens/copy_paste.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "deskora/shell/draw.h"
+#include "deskora/toolkit/draw.h"
 #include "platform/sys/module.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include "deskora/model/page_buffers.h"
 #include "deskora/model/page_files.h"
 #include "deskora/model/show_file.h"
-#include "deskora/shell/draw.h"
-#include "deskora/shell/file_screens.h"
+#include "deskora/toolkit/draw.h"
+#include "deskora/screens/file_screens.h"
 #include "platform/sys/module.h"
 
 namespace {

@@ -13,9 +13,9 @@
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_buffers.h"
 #include "deskora/model/selection.h"
-#include "deskora/shell/effect_bay.h"
-#include "deskora/shell/main_window.h"
-#include "deskora/shell/screens.h"
+#include "deskora/screens/effect_bay.h"
+#include "deskora/screens/main_window.h"
+#include "deskora/screens/screens.h"
 #include "plugins/framework/fxgui_api.h"
 
 namespace {

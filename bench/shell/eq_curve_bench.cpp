@@ -8,7 +8,7 @@
 #include "bench/shell/bench_console.h"
 #include "deskora/engine/input_event.h"
 #include "deskora/model/selection.h"
-#include "deskora/shell/screens.h"
+#include "deskora/screens/screens.h"
 #include "deskora/windows/eq_curve.h"
 #include "deskora/windows/graphic_eq.h"
 #include "platform/ui/application.h"

@@ -13,9 +13,9 @@
 #include "deskora/model/page_objects.h"
 #include "deskora/model/selection.h"
 #include "deskora/model/show_config.h"
-#include "deskora/shell/draw.h"
-#include "deskora/shell/grid_screens.h"
-#include "deskora/shell/pan_screen.h"
+#include "deskora/toolkit/draw.h"
+#include "deskora/screens/grid_screens.h"
+#include "deskora/screens/pan_screen.h"
 #include "platform/sys/module.h"
 
 namespace {

@@ -14,10 +14,10 @@
 #include "deskora/model/page_record.h"
 #include "deskora/model/selection.h"
 #include "deskora/model/show_config.h"
-#include "deskora/shell/draw.h"
-#include "deskora/shell/mix_screen.h"
-#include "deskora/shell/screens.h"
-#include "deskora/shell/strips.h"
+#include "deskora/toolkit/draw.h"
+#include "deskora/screens/mix_screen.h"
+#include "deskora/screens/screens.h"
+#include "deskora/screens/strips.h"
 #include "platform/sys/module.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include "deskora/engine/input_event.h"
 #include "deskora/model/page_buffers.h"
-#include "deskora/shell/draw.h"
-#include "deskora/shell/routing_grid.h"
+#include "deskora/toolkit/draw.h"
+#include "deskora/screens/routing_grid.h"
 #include "platform/sys/module.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "deskora/model/console_state.h"
 #include "deskora/model/page_buffers.h"
 #include "deskora/model/page_defaults.h"
-#include "deskora/shell/draw.h"
-#include "deskora/shell/status_bar.h"
+#include "deskora/toolkit/draw.h"
+#include "deskora/screens/status_bar.h"
 #include "platform/sys/module.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #pragma once
 // The headless main window, message boxes and PATCH window the patch and link benchmarks run
 // in, made afresh and taken down again.
-#include "deskora/shell/draw.h"
-#include "deskora/shell/main_window.h"
-#include "deskora/shell/message_boxes.h"
+#include "deskora/toolkit/draw.h"
+#include "deskora/screens/main_window.h"
+#include "deskora/toolkit/message_boxes.h"
 #include "deskora/windows/objects.h"
 #include "deskora/windows/patch_window.h"
 #include "platform/sys/module.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Monitoring: which strips, buses and mixes are cued or soloed and how cues exclude one
 // another, the monitor selection and its level, solo in place, the MONITORING popup and
-// the mix screen's two monitoring buttons (drawn by deskora/shell/monitor_popup.h). GUI
+// the mix screen's two monitoring buttons (drawn by deskora/screens/monitor_popup.h). GUI
 // thread only.
 //
 // Cue and solo flags, the selection and the options live in the console state (keys 0..10,

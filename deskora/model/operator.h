@@ -3,7 +3,7 @@
 // The model's way to the operator: its messages and questions go through this port, which
 // the user interface installs at start-up (the message boxes) and tests replace with a
 // scripted operator; the model never includes a screen. Answers and icons are numbered as
-// the message boxes number them (deskora/shell/message_boxes.h). Without an installed
+// the message boxes number them (deskora/toolkit/message_boxes.h). Without an installed
 // port a message goes to standard error and a question gets its cautious answer (Cancel).
 
 #include <string>

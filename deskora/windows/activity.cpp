@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "deskora/shell/base_forms.h"
-#include "deskora/shell/main_window.h"
+#include "deskora/toolkit/base_forms.h"
+#include "deskora/screens/main_window.h"
 #include "platform/gfx/font.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "deskora/model/console_state.h"
 #include "deskora/model/le_bytes.h"
 #include "deskora/model/show_config.h"
-#include "deskora/shell/message_boxes.h"
+#include "deskora/toolkit/message_boxes.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "deskora/engine/ethersound_link.h"
 #include "deskora/engine/interface_port.h"
-#include "deskora/shell/base_forms.h"
+#include "deskora/toolkit/base_forms.h"
 #include "platform/gfx/image_file.h"
 #include "platform/gfx/pictures.h"
 #include "platform/sys/clock.h"

@@ -13,8 +13,8 @@
 #include "deskora/model/files.h"
 #include "deskora/model/le_bytes.h"
 #include "deskora/model/selection.h"
-#include "deskora/shell/file_dialog_run.h"
-#include "deskora/shell/message_boxes.h"
+#include "deskora/toolkit/file_dialog_run.h"
+#include "deskora/toolkit/message_boxes.h"
 #include "plugins/framework/fxgui_api.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include "deskora/engine/desk_port.h"
 #include "deskora/engine/fader_cal_wizard.h"
-#include "deskora/shell/base_forms.h"
-#include "deskora/shell/startup.h"
+#include "deskora/toolkit/base_forms.h"
+#include "deskora/screens/startup.h"
 #include "platform/gfx/pictures.h"
 #include "platform/sys/module.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "deskora/model/console_state.h"
-#include "deskora/shell/base_forms.h"
-#include "deskora/shell/message_boxes.h"
+#include "deskora/toolkit/base_forms.h"
+#include "deskora/toolkit/message_boxes.h"
 
 namespace {
 // The box adds the question mark.

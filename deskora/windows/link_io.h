@@ -4,7 +4,7 @@
 #include <array>
 #include <memory>
 
-#include "deskora/shell/base_forms.h"
+#include "deskora/toolkit/base_forms.h"
 #include "deskora/windows/controls/onglet.h"
 #include "platform/ui/components.h"
 

@@ -10,12 +10,12 @@
 #include "deskora/model/show_config.h"
 #include "deskora/model/system_config.h"
 #include "deskora/model/topology.h"
-#include "deskora/shell/draw.h"
-#include "deskora/shell/frames.h"
-#include "deskora/shell/message_boxes.h"
-#include "deskora/shell/routing_grid.h"
-#include "deskora/shell/screens.h"
-#include "deskora/shell/strips.h"
+#include "deskora/toolkit/draw.h"
+#include "deskora/screens/frames.h"
+#include "deskora/toolkit/message_boxes.h"
+#include "deskora/screens/routing_grid.h"
+#include "deskora/screens/screens.h"
+#include "deskora/screens/strips.h"
 
 namespace {
 

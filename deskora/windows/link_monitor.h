@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "deskora/shell/base_forms.h"
+#include "deskora/toolkit/base_forms.h"
 #include "deskora/windows/controls/onglet.h"
 
 class TFLinkMonitor : public TFModeleWINDOW {

@@ -12,8 +12,8 @@
 #include "deskora/model/show_config.h"
 #include "deskora/model/system_config.h"
 #include "deskora/model/topology.h"
-#include "deskora/shell/base_forms.h"
-#include "deskora/shell/mix_screen.h"
+#include "deskora/toolkit/base_forms.h"
+#include "deskora/screens/mix_screen.h"
 #include "platform/gfx/pictures.h"
 #include "platform/sys/module.h"
 

@@ -9,7 +9,7 @@
 #include "deskora/model/page_defaults.h"
 #include "deskora/model/page_objects.h"
 #include "deskora/model/show_config.h"
-#include "deskora/shell/message_boxes.h"
+#include "deskora/toolkit/message_boxes.h"
 #include "deskora/windows/text_entry.h"
 #include "platform/ui/window.h"
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "deskora/shell/base_forms.h"
+#include "deskora/toolkit/base_forms.h"
 #include "platform/ui/lists.h"
 
 // Shows the 100 page groups with the current page's group chosen; on OK with a group

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "deskora/shell/base_forms.h"
+#include "deskora/toolkit/base_forms.h"
 #include "deskora/windows/controls/onglet.h"
 #include "deskora/windows/controls/vumeter.h"
 #include "platform/ui/components.h"

@@ -15,9 +15,10 @@
 #include "deskora/model/selection.h"
 #include "deskora/model/show_config.h"
 #include "deskora/model/timecode.h"
-#include "deskora/shell/base_forms.h"
-#include "deskora/shell/main_window.h"
-#include "deskora/shell/screens.h"
+#include "deskora/toolkit/base_forms.h"
+#include "deskora/toolkit/window_port.h"
+#include "deskora/screens/main_window.h"
+#include "deskora/screens/screens.h"
 #include "platform/sys/timer.h"
 #include "platform/ui/ui_types.h"
 #include "platform/ui/window.h"
@@ -504,6 +505,11 @@ const bool g_model_port_here = [] {
   port.playlist_fill_row = Playlist_FillRow;
   port.preview_showing = [] { return Playlist_GetPreviewForm() != nullptr; };
   port.forget_preview = [] { Playlist_SetPreviewForm(nullptr); };
+  return true;
+}();
+// The list hides itself when the screens draw under it.
+const bool g_toolkit_port_here = [] {
+  Window_Port().painted = Playlist_CheckAutoHide;
   return true;
 }();
 }  // namespace

@@ -14,8 +14,8 @@
 #include "deskora/model/screen_port.h"
 #include "deskora/model/show_config.h"
 #include "deskora/model/timecode.h"
-#include "deskora/shell/base_forms.h"
-#include "deskora/shell/message_boxes.h"
+#include "deskora/toolkit/base_forms.h"
+#include "deskora/toolkit/message_boxes.h"
 #include "deskora/windows/playlist.h"
 #include "platform/ui/screen.h"
 

@@ -6,7 +6,7 @@
 
 #include "deskora/engine/input_poll.h"
 #include "deskora/model/show_config.h"
-#include "deskora/shell/base_forms.h"
+#include "deskora/toolkit/base_forms.h"
 #include "deskora/windows/playlist.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "deskora/engine/hw_sync.h"
 #include "deskora/model/effect_blocks.h"
-#include "deskora/shell/base_forms.h"
+#include "deskora/toolkit/base_forms.h"
 #include "platform/gfx/pictures.h"
 #include "platform/sys/module.h"
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <memory>
 
-#include "deskora/shell/base_forms.h"
+#include "deskora/toolkit/base_forms.h"
 
 // The clock source as the window's radio buttons and WCFromDIO box show it (bits 0..6 the
 // source, bit 7 word clock from DIO); `current` when the window does not exist.

@@ -7,7 +7,7 @@
 // Cancel, a refused name or a call while the popup is already showing they keep their text.
 #include <string>
 
-#include "deskora/shell/base_forms.h"
+#include "deskora/toolkit/base_forms.h"
 
 // A file, page or group name: refused (the warning shown, 0) when it holds one of the 15
 // characters a file name may not hold, whichever button closed the popup.

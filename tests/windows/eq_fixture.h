@@ -4,12 +4,12 @@
 // the graphic equaliser (kind 6). MATRIX strip 68's mix 4 feeds channel 225 on the same
 // board. INPUT strip 0 edits processing object 7 (a 4-band target of section 5).
 #include "deskora/model/io_names.h"
-#include "deskora/shell/palette.h"
+#include "deskora/toolkit/palette.h"
 #include "deskora/windows/eq_curve.h"
 #include "deskora/windows/graphic_eq.h"
-#include "tests/shell4/shell4_fixture.h"
+#include "tests/screens/mix/mix_screen_fixture.h"
 
-class EqTest : public Shell4Test {
+class EqTest : public MixScreenTest {
  public:
   static constexpr int kGeq = 224;
   static constexpr int kGeqMatrix = 225;
@@ -18,7 +18,7 @@ class EqTest : public Shell4Test {
 
  protected:
   void SetUp() override {
-    Shell4Test::SetUp();
+    MixScreenTest::SetUp();
     EqCurve_ResetForTests();
     EqPanel_SetGraphic(0);
     State_SetAt(StateKey::BoardTable, 2, 3, 0, 6);
@@ -33,7 +33,7 @@ class EqTest : public Shell4Test {
     Equ_DestroyForm();
     EqCurve_ResetForTests();
     EqPanel_SetGraphic(0);
-    Shell4Test::TearDown();
+    MixScreenTest::TearDown();
   }
   static int Eq(int channel, int sub1, int sub2) {
     return Page_Get(kPage, PageSection::ProcChannels, channel, PageField::Eq, sub1, sub2);

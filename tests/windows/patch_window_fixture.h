@@ -19,23 +19,23 @@
 #include "deskora/model/system_config.h"
 #include "deskora/model/topology.h"
 #include "deskora/model/unit_defaults.h"
-#include "deskora/shell/palette.h"
-#include "deskora/shell/routing_grid.h"
+#include "deskora/toolkit/palette.h"
+#include "deskora/screens/routing_grid.h"
 #include "deskora/windows/objects.h"
 #include "deskora/windows/patch_state.h"
 #include "deskora/windows/patch_window.h"
 #include "platform/gfx/image_file.h"
 #include "tests/engine/kavi_link/recording_kavi.h"
-#include "tests/shell3/shell3_fixture.h"
+#include "tests/screens/popups/console_screens_fixture.h"
 
-class PatchWindowTest : public Shell3Test {
+class PatchWindowTest : public ConsoleScreensTest {
  protected:
   static constexpr int kIn = 0, kOut = 1, kDirect = 2;
   // Columns of the fixture's strips: 0..71 in order, then 77..81.
   static constexpr int kColumnOfMonitor = 75, kColumnOfMonitorFollower = 76;
 
   void SetUp() override {
-    Shell3Test::SetUp();
+    ConsoleScreensTest::SetUp();
     recording_kavi::Install(kKaviLocal);
     const int keys[6] = {4, 72, 0, 72, 4, 0};
     for (int k = 0; k < 6; ++k) ShowCfg_Set(static_cast<ShowCfgKey>(39 + k), keys[k]);
@@ -55,7 +55,7 @@ class PatchWindowTest : public Shell3Test {
   void TearDown() override {
     if (Screen_State().current >= kScreenPatchInput && Screen_State().current <= kScreenPatchDirect) Patch_Leave();
     patchwin::S().cursor = {};
-    Shell3Test::TearDown();
+    ConsoleScreensTest::TearDown();
   }
 
   static void Enter(int type) {

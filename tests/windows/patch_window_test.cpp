@@ -9,7 +9,7 @@
 
 #include "deskora/engine/desk_output.h"
 #include "deskora/model/page_defaults.h"
-#include "deskora/shell/unit_defaults_popup.h"
+#include "deskora/toolkit/unit_defaults_popup.h"
 #include "tests/windows/patch_window_fixture.h"
 #include "tests/windows/text_entry_script.h"
 

@@ -20,7 +20,7 @@
 #include "deskora/model/show_config.h"
 #include "deskora/model/show_file.h"
 #include "deskora/model/timecode.h"
-#include "deskora/shell/screens.h"
+#include "deskora/screens/screens.h"
 #include "deskora/windows/hotkeys.h"
 #include "deskora/windows/playlist_settings.h"
 #include "platform/ui/application.h"

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "deskora/shell/app_message.h"
-#include "deskora/shell/draw.h"
-#include "deskora/shell/main_window.h"
+#include "deskora/screens/app_message.h"
+#include "deskora/toolkit/draw.h"
+#include "deskora/screens/main_window.h"
 #include "tests/support/scripted_operator.h"
-#include "deskora/shell/message_boxes.h"
+#include "deskora/toolkit/message_boxes.h"
 #include "deskora/windows/page_groups.h"
 #include "deskora/windows/playlist.h"
 #include "deskora/windows/playlist_settings.h"

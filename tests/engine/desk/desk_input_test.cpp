@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "deskora/model/monitor.h"
-#include "deskora/shell/draw.h"
-#include "deskora/shell/main_menu.h"
-#include "deskora/shell/main_window.h"
-#include "deskora/shell/screens.h"
+#include "deskora/toolkit/draw.h"
+#include "deskora/screens/main_menu.h"
+#include "deskora/screens/main_window.h"
+#include "deskora/screens/screens.h"
 #include "platform/sys/module.h"
 #include "platform/ui/form.h"
 #include "platform/ui/window.h"

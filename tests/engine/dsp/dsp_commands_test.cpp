@@ -5,7 +5,7 @@
 #include "deskora/model/io_names.h"
 #include "deskora/model/show_config.h"
 #include "deskora/model/system_config.h"
-#include "deskora/shell/screens.h"
+#include "deskora/screens/screens.h"
 #include "dsp_fixture.h"
 #include "tests/support/call_record.h"
 

@@ -10,8 +10,8 @@
 #include "deskora/model/fader_law.h"
 #include "deskora/model/system_config.h"
 #include "deskora/model/topology.h"
-#include "deskora/shell/screens.h"
-#include "deskora/shell/startup.h"
+#include "deskora/screens/screens.h"
+#include "deskora/screens/startup.h"
 #include "dsp_fixture.h"
 #include "platform/sys/clock.h"
 

@@ -11,7 +11,7 @@
 #include "deskora/engine/ethersound_link.h"
 #include "deskora/engine/hw_sync.h"
 #include "deskora/engine/kavi_link.h"
-#include "deskora/shell/screens.h"
+#include "deskora/screens/screens.h"
 #include "platform/io32/io32.h"
 #include "tests/engine/ethersound/es_link_fixture.h"
 #include "tests/kavi/run_tree.h"

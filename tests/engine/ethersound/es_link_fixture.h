@@ -15,7 +15,7 @@
 #include "deskora/model/page_objects.h"
 #include "deskora/model/selection.h"
 #include "tests/support/scripted_operator.h"
-#include "deskora/shell/screens.h"
+#include "deskora/screens/screens.h"
 #include "deskora/windows/debug.h"
 #include "kavi/ethersound.h"
 #include "kavi/link.h"

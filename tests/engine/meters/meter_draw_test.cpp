@@ -8,12 +8,12 @@
 #include "deskora/engine/meters.h"
 #include "deskora/model/console_state.h"
 #include "deskora/model/system_config.h"
-#include "deskora/shell/draw.h"
-#include "deskora/shell/palette.h"
-#include "deskora/shell/skin_regions.h"
+#include "deskora/toolkit/draw.h"
+#include "deskora/toolkit/palette.h"
+#include "deskora/toolkit/skin_regions.h"
 #include "platform/gfx/image_file.h"
 #include "platform/gfx/pictures.h"
-#include "tests/shell/autohide_probe.h"
+#include "tests/support/autohide_probe.h"
 
 namespace {
 

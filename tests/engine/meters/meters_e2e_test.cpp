@@ -13,7 +13,7 @@
 #include "deskora/engine/meters.h"
 #include "deskora/model/console_state.h"
 #include "deskora/model/system_config.h"
-#include "deskora/shell/screens.h"
+#include "deskora/screens/screens.h"
 #include "platform/io32/io32.h"
 #include "platform/ui/message_box_script.h"
 #include "tests/kavi/run_tree.h"

@@ -13,7 +13,7 @@
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_buffers.h"
 #include "deskora/model/system_config.h"
-#include "deskora/shell/screens.h"
+#include "deskora/screens/screens.h"
 #include "tests/engine/kavi_link/recording_kavi.h"
 #include "tests/support/call_record.h"
 

@@ -1,4 +1,4 @@
-#include "deskora/shell/startup.h"
+#include "deskora/screens/startup.h"
 #include "deskora/model/system_config_file.h"
 
 #include <gtest/gtest.h>

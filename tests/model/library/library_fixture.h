@@ -5,14 +5,14 @@
 //   strip 10 AUX: mix 0, output channel 10 on a QB8 board (the mix-process records 0)
 // Board slots of engine 0: 0 PW8, 1 QB8 (outputs 8..15), 2 KX8 (outputs 16..23), 3 QY8
 // (digital inputs 24..31).
-#include "deskora/shell/mix_screen.h"
+#include "deskora/screens/mix_screen.h"
 #include "deskora/model/console_state.h"
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_objects.h"
 #include "deskora/model/proclib.h"
 #include "deskora/model/show_config.h"
 #include "deskora/model/topology.h"
-#include "deskora/shell/screens.h"
+#include "deskora/screens/screens.h"
 #include "deskora/windows/text_entry_seam.h"
 #include "tests/model/files/show_fixture.h"
 #include "tests/support/call_record.h"

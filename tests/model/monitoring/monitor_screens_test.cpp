@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "deskora/shell/popups.h"
+#include "deskora/screens/popups.h"
 
 #include <functional>
 #include <string>
@@ -12,11 +12,11 @@
 #include "deskora/engine/input_event.h"
 #include "deskora/engine/input_poll.h"
 #include "deskora/model/monitor.h"
-#include "deskora/shell/draw.h"
-#include "deskora/shell/monitor_popup.h"
-#include "deskora/shell/screens.h"
-#include "deskora/shell/skin_regions.h"
-#include "deskora/shell/widgets.h"
+#include "deskora/toolkit/draw.h"
+#include "deskora/screens/monitor_popup.h"
+#include "deskora/screens/screens.h"
+#include "deskora/toolkit/skin_regions.h"
+#include "deskora/screens/widgets.h"
 #include "platform/gfx/image_file.h"
 #include "platform/sys/module.h"
 #include "tests/engine/desk/surface_rig.h"

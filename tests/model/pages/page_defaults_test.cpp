@@ -1,4 +1,4 @@
-#include "deskora/shell/screens.h"
+#include "deskora/screens/screens.h"
 #include "deskora/model/page_defaults.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "tests/model/playlist_witness.h"
-#include "deskora/shell/screens.h"
+#include "deskora/screens/screens.h"
 #include "deskora/model/page_files.h"
 
 #include <gtest/gtest.h>

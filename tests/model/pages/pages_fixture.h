@@ -13,7 +13,7 @@
 #include "deskora/model/page_files.h"
 #include "deskora/model/selection.h"
 #include "deskora/model/sum_file.h"
-#include "deskora/shell/screens.h"
+#include "deskora/screens/screens.h"
 #include "kavi/kavi_api.h"
 #include "plugins/framework/fxgui_api.h"
 #include "tests/model/files/show_fixture.h"

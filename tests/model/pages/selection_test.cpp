@@ -1,4 +1,4 @@
-#include "deskora/shell/screens.h"
+#include "deskora/screens/screens.h"
 #include "deskora/model/selection.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@
 #include "tests/engine/kavi_link/recording_kavi.h"
 #include "deskora/model/topology.h"
 #include "tests/support/scripted_operator.h"
-#include "deskora/shell/status_bar.h"
+#include "deskora/screens/status_bar.h"
 #include "pages_fixture.h"
 #include "tests/support/call_record.h"
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "deskora/shell/routing_grid.h"
+#include "deskora/screens/routing_grid.h"
 
 #include <string>
 #include <vector>

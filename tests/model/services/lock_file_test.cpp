@@ -8,7 +8,7 @@
 #include "deskora/model/le_bytes.h"
 #include "deskora/model/lock.h"
 #include "deskora/model/sum_file.h"
-#include "deskora/shell/screens.h"
+#include "deskora/screens/screens.h"
 #include "tests/model/mixing/console_fixture.h"
 
 namespace {

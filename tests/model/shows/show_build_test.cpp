@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/model/playlist_witness.h"
-#include "deskora/shell/screens.h"
+#include "deskora/screens/screens.h"
 
 #include <algorithm>
 

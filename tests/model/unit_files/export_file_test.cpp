@@ -1,7 +1,7 @@
 // The export file: the difference codec, the system report, a show's round trip between
 // data folders, and files that are refused whole.
 #include "tests/model/playlist_witness.h"
-#include "deskora/shell/export_file.h"
+#include "deskora/screens/export_file.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@
 #include "deskora/model/show_file.h"
 #include "deskora/model/sum_file.h"
 #include "deskora/model/system_info.h"
-#include "deskora/shell/startup.h"
+#include "deskora/screens/startup.h"
 #include "deskora/windows/synchro.h"
 #include "tests/support/call_record.h"
 #include "unit_files_fixture.h"

@@ -17,7 +17,7 @@
 #include "deskora/model/show_config.h"
 #include "deskora/model/sum_file.h"
 #include "deskora/model/topology.h"
-#include "deskora/shell/unit_defaults_popup.h"
+#include "deskora/toolkit/unit_defaults_popup.h"
 #include "platform/ui/application.h"
 #include "unit_files_fixture.h"
 

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "deskora/model/unit_defaults.h"
-#include "deskora/shell/draw.h"
-#include "deskora/shell/main_window.h"
+#include "deskora/toolkit/draw.h"
+#include "deskora/screens/main_window.h"
 #include "tests/support/scripted_operator.h"
-#include "deskora/shell/message_boxes.h"
-#include "deskora/shell/screens.h"
-#include "deskora/shell/unit_defaults_popup.h"
+#include "deskora/toolkit/message_boxes.h"
+#include "deskora/screens/screens.h"
+#include "deskora/toolkit/unit_defaults_popup.h"
 #include "platform/sys/module.h"
 #include "platform/ui/test_hooks.h"
 #include "tests/model/files/show_fixture.h"
