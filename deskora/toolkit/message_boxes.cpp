@@ -6,7 +6,7 @@
 #include "deskora/engine/desk_output.h"
 #include "deskora/engine/interface_port.h"
 #include "deskora/model/operator.h"
-#include "deskora/screens/main_window.h"
+#include "deskora/toolkit/window_port.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/window.h"
 
