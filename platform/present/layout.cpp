@@ -34,13 +34,29 @@ Point ScreenToWindow(const Layout& l, Point p) {
   return Point{l.offset.x + p.x * l.scale + l.scale / 2, l.offset.y + p.y * l.scale + l.scale / 2};
 }
 
-void ScaleInto(const gfx::Image& src, const Layout& l, std::uint32_t* dst, int pitch, int first_row, int end_row) {
+void ScaleInto(const gfx::Image& src, const Layout& l, std::uint32_t* dst, int pitch, int first_row, int end_row,
+               int first_col, int end_col) {
   constexpr std::uint32_t kBlack = 0xFF000000u;
   const int s = l.scale;
   const int w = std::min(src.width(), l.screen.width), h = std::min(src.height(), l.screen.height);
   // What of the image lands inside the window.
   const int x0 = std::max(0, FloorDiv(-l.offset.x, s)), y0 = std::max(0, FloorDiv(-l.offset.y, s));
   auto row = [&](int y) { return reinterpret_cast<std::uint32_t*>(reinterpret_cast<char*>(dst) + static_cast<std::ptrdiff_t>(y) * pitch); };
+  const int c0 = std::max(first_col, 0), c1 = std::min(end_col, l.window.width);
+  if (c0 > 0 || c1 < l.window.width) {
+    // A part of the rows: each window pixel from the screen pixel under it.
+    if (c0 >= c1) return;
+    for (int wy = std::max(first_row, 0); wy < std::min(end_row, l.window.height); ++wy) {
+      std::uint32_t* out = row(wy);
+      const int sy = FloorDiv(wy - l.offset.y, s);
+      const std::uint32_t* in = sy >= y0 && sy < h ? src.Row(sy) : nullptr;
+      for (int wx = c0; wx < c1; ++wx) {
+        const int sx = s == 1 ? wx - l.offset.x : FloorDiv(wx - l.offset.x, s);
+        out[wx] = in != nullptr && sx >= 0 && sx < w ? in[sx] | kBlack : kBlack;
+      }
+    }
+    return;
+  }
   for (int wy = std::max(first_row, 0); wy < std::min(end_row, l.window.height); ++wy) {
     std::uint32_t* out = row(wy);
     const int sy = FloorDiv(wy - l.offset.y, s);
