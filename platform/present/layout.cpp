@@ -49,11 +49,20 @@ void ScaleInto(const gfx::Image& src, const Layout& l, std::uint32_t* dst, int p
     for (int wy = std::max(first_row, 0); wy < std::min(end_row, l.window.height); ++wy) {
       std::uint32_t* out = row(wy);
       const int sy = FloorDiv(wy - l.offset.y, s);
-      const std::uint32_t* in = sy >= y0 && sy < h ? src.Row(sy) : nullptr;
-      for (int wx = c0; wx < c1; ++wx) {
-        const int sx = s == 1 ? wx - l.offset.x : FloorDiv(wx - l.offset.x, s);
-        out[wx] = in != nullptr && sx >= 0 && sx < w ? in[sx] | kBlack : kBlack;
+      if (sy < y0 || sy >= h) {
+        std::fill(out + c0, out + c1, kBlack);
+        continue;
       }
+      const std::uint32_t* in = src.Row(sy);
+      // The columns that show the image: from the first whole or part pixel to past the last.
+      const int a = std::clamp(l.offset.x, c0, c1), b = std::clamp(l.offset.x + w * s, c0, c1);
+      std::fill(out + c0, out + a, kBlack);
+      if (s == 1) {
+        for (int wx = a; wx < b; ++wx) out[wx] = in[wx - l.offset.x] | kBlack;
+      } else {
+        for (int wx = a; wx < b; ++wx) out[wx] = in[FloorDiv(wx - l.offset.x, s)] | kBlack;
+      }
+      std::fill(out + b, out + c1, kBlack);
     }
     return;
   }
