@@ -58,7 +58,7 @@ inline Rect Bound(const Rect& a, const Rect& b) {
 // past kMax parts, the part it grows least.
 class AreaParts {
  public:
-  static constexpr int kMax = 8;
+  static constexpr int kMax = 32;
 
   void Add(const Rect& r) {
     if (r.Empty()) return;

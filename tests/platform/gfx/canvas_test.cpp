@@ -164,7 +164,7 @@ TEST(Images, ChangedPartsKeepWritesFarApartApart) {
   EXPECT_TRUE(img.TakeChangedParts().empty()) << "taken";
 
   std::vector<Rect> written;
-  for (int i = 0; i < 3 * AreaParts::kMax; ++i) written.push_back(Rect{i * 30, (i % 5) * 100, i * 30 + 9, (i % 5) * 100 + 40});
+  for (int i = 0; i < 3 * AreaParts::kMax; ++i) written.push_back(Rect{i * 8, (i % 5) * 100, i * 8 + 4, (i % 5) * 100 + 40});
   for (const Rect& r : written) c.FillRect(r, Rgb{4, 5, 6});
   parts = img.TakeChangedParts();
   EXPECT_LE(parts.size(), static_cast<std::size_t>(AreaParts::kMax));
