@@ -101,11 +101,15 @@ void MainWindow_Destroy() {
 
 void MainWindow_Blit() {
   // Most passes draw little or nothing (meters, a clock): only what was drawn on the back
-  // buffer since the last pass is painted and shown again, and nothing when nothing was.
-  const plat::gfx::Rect changed = Draw_Image(kImageBackBuffer).TakeChanged();
-  if (changed.Empty()) return;
-  if (g_window) plat::ui::Invalidate(g_window->Handle(), &changed, false);
-  InvalidateChildWindow(changed);
+  // buffer since the last pass is painted and shown again, and nothing when nothing was. Each
+  // part of it is painted at once, so that parts far apart are not painted as one.
+  for (const plat::gfx::Rect& changed : Draw_Image(kImageBackBuffer).TakeChangedParts()) {
+    if (g_window) {
+      plat::ui::Invalidate(g_window->Handle(), &changed, false);
+      plat::ui::UpdateWindow(g_window->Handle());
+    }
+    InvalidateChildWindow(changed);
+  }
 }
 
 int MainWindow_GetEventCode() { return InputEvent_GetCode(); }

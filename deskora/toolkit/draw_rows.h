@@ -3,12 +3,14 @@
 // for each row of a fill or a copy (clip, excluded pieces, the raster operation) costs more
 // than a row of a few pixels: meter bars and grid cells write their rows themselves. The
 // drawing module's targets have neither a clip nor a mapping, so the pixels are the ones the
-// canvas writes. Nothing is reported to the play list's auto-hide: callers that paint where
-// it may stand report their rectangles as Draw_FillRect does.
+// canvas writes. Rows that already hold their pixels are left alone, so that a bar that did not
+// move is not shown again. Nothing is reported to the play list's auto-hide: callers that
+// paint where it may stand report their rectangles as Draw_FillRect does.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "deskora/toolkit/palette.h"
 #include "platform/gfx/image.h"
@@ -27,7 +29,12 @@ class DrawRows {
   void FillPixel(int x1, int y1, int x2, int y2, std::uint32_t pixel) {
     const plat::gfx::Rect r = plat::gfx::Rect{x1, y1, x2 + 1, y2 + 1}.Intersect(target_.bounds());
     if (r.Empty()) return;
-    for (int row = r.top; row < r.bottom; ++row) std::fill_n(target_.Row(row) + r.left, r.Width(), pixel);
+    const int n = r.Width();
+    for (int row = r.top; row < r.bottom; ++row) {
+      const std::uint32_t* now = std::as_const(target_).Row(row) + r.left;
+      if (std::all_of(now, now + n, [pixel](std::uint32_t p) { return p == pixel; })) continue;
+      std::fill_n(target_.RowPart(row, r.left, r.right) + r.left, n, pixel);
+    }
   }
   void Fill(int x1, int y1, int x2, int y2, int colour) {
     if (const auto pixel = Pixel(colour)) FillPixel(x1, y1, x2, y2, *pixel);
@@ -45,7 +52,8 @@ class DrawRows {
     const int n = d.Width();
     for (int row = d.top; row < d.bottom; ++row) {
       const std::uint32_t* src = from.Row(s.top + row - to.y) + s.left + (d.left - to.x);
-      std::uint32_t* dst = target_.Row(row) + d.left;
+      if (std::equal(src, src + n, std::as_const(target_).Row(row) + d.left)) continue;
+      std::uint32_t* dst = target_.RowPart(row, d.left, d.right) + d.left;
       // Pairs of pixels in fixed-size copies, which compile to moves: a library call for each
       // row costs more than the row.
       int i = 0;

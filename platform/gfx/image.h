@@ -37,19 +37,19 @@ struct UninitializedAllocator : std::allocator<T> {
 // new pixels everywhere, so its area is the whole image whatever the source's was.
 struct ChangedArea {
   static constexpr Rect kWhole{INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2};
-  Rect area = kWhole;
+  AreaParts parts = Whole();
 
   ChangedArea() = default;
   ChangedArea(const ChangedArea&) noexcept {}
   ChangedArea& operator=(const ChangedArea&) noexcept {
-    area = kWhole;
+    parts = Whole();
     return *this;
   }
-  void Add(const Rect& r) {
-    if (r.Empty()) return;
-    area = area.Empty() ? r
-                        : Rect{std::min(area.left, r.left), std::min(area.top, r.top),
-                               std::max(area.right, r.right), std::max(area.bottom, r.bottom)};
+  void Add(const Rect& r) { parts.Add(r); }
+  static AreaParts Whole() {
+    AreaParts a;
+    a.Add(kWhole);
+    return a;
   }
   // Not part of what an image shows.
   friend bool operator==(const ChangedArea&, const ChangedArea&) { return true; }
@@ -76,6 +76,11 @@ class PLAT_API Image {
   // A writable row counts as written whole.
   std::uint32_t* Row(int y) {
     changed_.Add(Rect{0, y, width_, y + 1});
+    return pixels_.data() + static_cast<std::size_t>(y) * width_;
+  }
+  // The row, of which only left <= x < right counts as written.
+  std::uint32_t* RowPart(int y, int left, int right) {
+    changed_.Add(Rect{left, y, right, y + 1});
     return pixels_.data() + static_cast<std::size_t>(y) * width_;
   }
   const std::uint32_t* Row(int y) const {
@@ -105,10 +110,16 @@ class PLAT_API Image {
   // The part written since the last TakeChanged, so that only that part need be shown again:
   // Set, Fill, a canvas and a writable Row widen it; a new, copied or assigned image has
   // changed whole. A writer that bypasses all of these reports with MarkChanged.
-  Rect changed() const { return changed_.area.Intersect(bounds()); }
+  Rect changed() const { return changed_.parts.bound().Intersect(bounds()); }
   Rect TakeChanged() {
     const Rect r = changed();
-    changed_.area = Rect{};
+    changed_.parts.Clear();
+    return r;
+  }
+  // The same, as the few rectangles that cover it: writes far apart stay apart.
+  std::vector<Rect> TakeChangedParts() {
+    std::vector<Rect> r = changed_.parts.Parts(bounds());
+    changed_.parts.Clear();
     return r;
   }
   void MarkChanged(const Rect& r) { changed_.Add(r.Normalized().Intersect(bounds())); }

@@ -34,13 +34,38 @@ Point ScreenToWindow(const Layout& l, Point p) {
   return Point{l.offset.x + p.x * l.scale + l.scale / 2, l.offset.y + p.y * l.scale + l.scale / 2};
 }
 
-void ScaleInto(const gfx::Image& src, const Layout& l, std::uint32_t* dst, int pitch, int first_row, int end_row) {
+void ScaleInto(const gfx::Image& src, const Layout& l, std::uint32_t* dst, int pitch, int first_row, int end_row,
+               int first_col, int end_col) {
   constexpr std::uint32_t kBlack = 0xFF000000u;
   const int s = l.scale;
   const int w = std::min(src.width(), l.screen.width), h = std::min(src.height(), l.screen.height);
   // What of the image lands inside the window.
   const int x0 = std::max(0, FloorDiv(-l.offset.x, s)), y0 = std::max(0, FloorDiv(-l.offset.y, s));
   auto row = [&](int y) { return reinterpret_cast<std::uint32_t*>(reinterpret_cast<char*>(dst) + static_cast<std::ptrdiff_t>(y) * pitch); };
+  const int c0 = std::max(first_col, 0), c1 = std::min(end_col, l.window.width);
+  if (c0 > 0 || c1 < l.window.width) {
+    // A part of the rows: each window pixel from the screen pixel under it.
+    if (c0 >= c1) return;
+    for (int wy = std::max(first_row, 0); wy < std::min(end_row, l.window.height); ++wy) {
+      std::uint32_t* out = row(wy);
+      const int sy = FloorDiv(wy - l.offset.y, s);
+      if (sy < y0 || sy >= h) {
+        std::fill(out + c0, out + c1, kBlack);
+        continue;
+      }
+      const std::uint32_t* in = src.Row(sy);
+      // The columns that show the image: from the first whole or part pixel to past the last.
+      const int a = std::clamp(l.offset.x, c0, c1), b = std::clamp(l.offset.x + w * s, c0, c1);
+      std::fill(out + c0, out + a, kBlack);
+      if (s == 1) {
+        for (int wx = a; wx < b; ++wx) out[wx] = in[wx - l.offset.x] | kBlack;
+      } else {
+        for (int wx = a; wx < b; ++wx) out[wx] = in[FloorDiv(wx - l.offset.x, s)] | kBlack;
+      }
+      std::fill(out + b, out + c1, kBlack);
+    }
+    return;
+  }
   for (int wy = std::max(first_row, 0); wy < std::min(end_row, l.window.height); ++wy) {
     std::uint32_t* out = row(wy);
     const int sy = FloorDiv(wy - l.offset.y, s);

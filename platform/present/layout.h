@@ -35,9 +35,9 @@ PLAT_API Point ScreenToWindow(const Layout& l, Point screen);
 
 // Scales `src` (l.screen) into a 32-bit window buffer of l.window with `pitch` bytes a row;
 // the border around the image is made black. Only window rows from `first_row` up to
-// `end_row` are written.
+// `end_row` are written, and of them the columns from `first_col` up to `end_col`.
 PLAT_API void ScaleInto(const gfx::Image& src, const Layout& l, std::uint32_t* dst, int pitch, int first_row = 0,
-                        int end_row = 1 << 30);
+                        int end_row = 1 << 30, int first_col = 0, int end_col = 1 << 30);
 
 // Shows the screen at most once per display refresh, and only when it changed.
 class PLAT_API PresentPacer {

@@ -253,26 +253,35 @@ void SdlPresenter::Show(const gfx::Image& screen) {
     }
     l.window = Size{surface->w, surface->h};
   }
-  // Only the band of rows composed or drawn since the last showing goes to the display.
-  const Rect changed = TakeScreenChanges();
+  // Only the parts composed or drawn since the last showing go to the display.
+  const std::vector<Rect> changed = TakeScreenChanges();
   const bool whole = whole_ || surface != last_surface_ || !(l == last_layout_) || last_size_ != screen.size();
-  const int first = changed.top, end = changed.bottom;
-  if (!whole && changed.Empty()) return;
+  if (!whole && changed.empty()) return;
+  std::vector<SDL_Rect> parts;
   if (whole) {
     last_size_ = screen.size();
     last_layout_ = l;
     last_surface_ = surface;
     whole_ = false;
+    parts.push_back(SDL_Rect{0, 0, l.window.width, l.window.height});
+  } else {
+    for (const Rect& c : changed) {
+      const int left = std::max(0, l.offset.x + c.left * l.scale);
+      const int right = std::min(l.window.width, l.offset.x + c.right * l.scale);
+      const int top = std::max(0, l.offset.y + c.top * l.scale);
+      const int bottom = std::min(l.window.height, l.offset.y + c.bottom * l.scale);
+      if (left < right && top < bottom) parts.push_back(SDL_Rect{left, top, right - left, bottom - top});
+    }
+    if (parts.empty()) return;
   }
-  const int top = whole ? 0 : l.offset.y + first * l.scale;
-  const int bottom = whole ? l.window.height : std::min(l.window.height, l.offset.y + end * l.scale);
-  SDL_Rect band{0, top, l.window.width, bottom - top};
 
   const Uint32 f = surface->format->format;
   const bool direct = f == SDL_PIXELFORMAT_RGB888 || f == SDL_PIXELFORMAT_ARGB8888;
   if (direct) {
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-    ScaleInto(screen, l, static_cast<std::uint32_t*>(surface->pixels), surface->pitch, top, bottom);
+    for (const SDL_Rect& p : parts)
+      ScaleInto(screen, l, static_cast<std::uint32_t*>(surface->pixels), surface->pitch, p.y, p.y + p.h, p.x,
+                p.x + p.w);
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   } else {
     if (!staging_ || staging_->w != surface->w || staging_->h != surface->h) {
@@ -280,12 +289,15 @@ void SdlPresenter::Show(const gfx::Image& screen) {
       staging_ = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_ARGB8888);
       if (!staging_) return;
     }
-    ScaleInto(screen, l, static_cast<std::uint32_t*>(staging_->pixels), staging_->pitch, top, bottom);
-    SDL_Rect to = band;
-    SDL_BlitSurface(staging_, &band, surface, &to);
+    for (SDL_Rect p : parts) {
+      ScaleInto(screen, l, static_cast<std::uint32_t*>(staging_->pixels), staging_->pitch, p.y, p.y + p.h, p.x,
+                p.x + p.w);
+      SDL_Rect to = p;
+      SDL_BlitSurface(staging_, &p, surface, &to);
+    }
   }
   if (whole) SDL_UpdateWindowSurface(window_);
-  else SDL_UpdateWindowSurfaceRects(window_, &band, 1);
+  else SDL_UpdateWindowSurfaceRects(window_, parts.data(), static_cast<int>(parts.size()));
 }
 
 void SdlPresenter::Wait(int timeout_ms) {

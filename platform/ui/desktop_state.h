@@ -154,7 +154,7 @@ struct State {
   // Screen.
   Size screen_size{800, 600};
   gfx::Image screen;
-  Rect dirty;
+  gfx::AreaParts dirty;
   bool dirty_all = true;
   std::unique_ptr<gfx::Canvas> screen_canvas;
   std::unique_ptr<gfx::Canvas> compose_canvas;

@@ -123,24 +123,28 @@ const gfx::Image& ComposeScreen() {
     s.compose_canvas = std::make_unique<gfx::Canvas>(s.screen);
     s.dirty_all = true;
   }
-  Rect area = s.dirty_all ? s.screen.bounds() : s.dirty.Intersect(s.screen.bounds());
+  // Each part of what changed on its own: windows drawn far apart are not composed as one.
+  const std::vector<Rect> areas =
+      s.dirty_all ? std::vector<Rect>{s.screen.bounds()} : s.dirty.Parts(s.screen.bounds());
   s.dirty_all = false;
-  s.dirty = Rect{};
-  if (area.Empty()) return s.screen;
+  s.dirty.Clear();
+  if (areas.empty()) return s.screen;
   ++g_screen_version;
   gfx::Canvas& c = *s.compose_canvas;
-  c.ResetClip();
-  // The desktop shows only where no window covers the whole area.
-  bool covered = false;
-  for (WindowId t : s.top_levels) {
-    WindowRec* w = Find(t);
-    if (w && w->visible && !w->destroying && w->region.empty() && ScreenRectOf(*w).Intersect(area) == area) {
-      covered = true;
-      break;
+  for (const Rect& area : areas) {
+    c.ResetClip();
+    // The desktop shows only where no window covers the whole area.
+    bool covered = false;
+    for (WindowId t : s.top_levels) {
+      WindowRec* w = Find(t);
+      if (w && w->visible && !w->destroying && w->region.empty() && ScreenRectOf(*w).Intersect(area) == area) {
+        covered = true;
+        break;
+      }
     }
+    if (!covered) c.FillRect(area, kDesktop);
+    for (auto it = s.top_levels.rbegin(); it != s.top_levels.rend(); ++it) DrawTree(c, *it, area);
   }
-  if (!covered) c.FillRect(area, kDesktop);
-  for (auto it = s.top_levels.rbegin(); it != s.top_levels.rend(); ++it) DrawTree(c, *it, area);
   return s.screen;
 }
 
@@ -152,7 +156,7 @@ gfx::Canvas& ScreenCanvas() {
   return *s.screen_canvas;
 }
 
-Rect TakeScreenChanges() { return S().screen.TakeChanged(); }
+std::vector<Rect> TakeScreenChanges() { return S().screen.TakeChangedParts(); }
 
 std::uint64_t ScreenVersion() { return g_screen_version; }
 

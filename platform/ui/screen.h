@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 // The screen: every visible window composited into one image, frames and captions drawn
 // by the layer, a canvas over the whole screen.
 
@@ -27,9 +29,9 @@ PLAT_API Rect FitToWorkArea(const Rect& r);
 
 // Composites what changed since the last call and returns the screen.
 PLAT_API const gfx::Image& ComposeScreen();
-// The part of the screen composed or drawn on since the last call (all of it when new), for
-// the presenter that shows it.
-PLAT_API Rect TakeScreenChanges();
+// The parts of the screen composed or drawn on since the last call (all of it when new), for
+// the presenter that shows them.
+PLAT_API std::vector<Rect> TakeScreenChanges();
 // Draws straight onto the screen, over every window (XOR outlines); reads back what it shows.
 // What it draws stays until the windows under it change.
 PLAT_API gfx::Canvas& ScreenCanvas();

@@ -60,10 +60,7 @@ Rect ClientScreenRectOf(const WindowRec& w) {
 
 void MarkDirty(const Rect& r) {
   auto& s = S();
-  if (r.Empty()) return;
-  s.dirty = s.dirty.Empty() ? r
-                            : Rect{std::min(s.dirty.left, r.left), std::min(s.dirty.top, r.top),
-                                   std::max(s.dirty.right, r.right), std::max(s.dirty.bottom, r.bottom)};
+  s.dirty.Add(r);
 }
 
 void MarkWindowDirty(WindowId id) {

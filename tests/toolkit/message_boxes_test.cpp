@@ -9,6 +9,7 @@
 #include "deskora/engine/hw_sync.h"
 #include "deskora/engine/input_poll.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -383,14 +384,21 @@ TEST_F(MessageBoxTest, AChildWindowSitsBelowTheTopBarAndForwardsItsMouse) {
   plat::ui::ProcessMessages();
   EXPECT_EQ(ScreenAt(400, 300), (plat::gfx::Rgb{10, 200, 30})) << "a repaint keeps it";
   // A pass that changed a few pixels repaints only around them; one that changed none, nothing.
+  // Pixels far apart are painted and composed each on its own, at once.
   const plat::ui::WindowId main = plat::ui::Form::MainForm()->Handle();
+  plat::ui::ComposeScreen();
+  plat::ui::TakeScreenChanges();
   Draw_Image(kImageBackBuffer).Set(700, 500, plat::gfx::Rgb{1, 2, 3}.ToPixel());
   Draw_Image(kImageBackBuffer).Set(650, 520, plat::gfx::Rgb{1, 2, 3}.ToPixel());
   MainWindow_Blit();
-  EXPECT_EQ(plat::ui::InvalidRect(main), (plat::ui::Rect{650, 500, 701, 521}));
-  plat::ui::ProcessMessages();
-  MainWindow_Blit();
   EXPECT_TRUE(plat::ui::InvalidRect(main).Empty());
+  EXPECT_EQ(ScreenAt(700, 500), (plat::gfx::Rgb{1, 2, 3}));
+  std::vector<plat::ui::Rect> parts = plat::ui::TakeScreenChanges();
+  std::sort(parts.begin(), parts.end(), [](const auto& a, const auto& b) { return a.left < b.left; });
+  EXPECT_EQ(parts, (std::vector<plat::ui::Rect>{{650, 520, 651, 521}, {700, 500, 701, 501}}));
+  MainWindow_Blit();
+  plat::ui::ComposeScreen();
+  EXPECT_TRUE(plat::ui::TakeScreenChanges().empty());
 
   // A key while it has the focus closes it.
   w.SetFocus();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -145,6 +146,37 @@ TEST(Images, ChangedAreaIsWhatWasWritten) {
   EXPECT_EQ(img.TakeChanged(), img.bounds()) << "assigned";
   img.Fill(kPaper);
   EXPECT_EQ(img.TakeChanged(), img.bounds()) << "filled";
+}
+
+// Writes far apart are kept apart, so that what lies between them is not shown again; runs of
+// rows join; past the most parts kept, every write is still covered.
+TEST(Images, ChangedPartsKeepWritesFarApartApart) {
+  Image img(800, 600);
+  img.TakeChanged();
+  Canvas c(img);
+  c.FillRect(Rect{10, 100, 20, 300}, Rgb{1, 2, 3});
+  c.FillRect(Rect{700, 100, 710, 300}, Rgb{1, 2, 3});
+  c.FillRect(Rect{700, 300, 710, 320}, Rgb{1, 2, 3});
+  img.Row(5);
+  std::vector<Rect> parts = img.TakeChangedParts();
+  std::sort(parts.begin(), parts.end(), [](const Rect& a, const Rect& b) { return a.top < b.top || (a.top == b.top && a.left < b.left); });
+  EXPECT_EQ(parts, (std::vector<Rect>{{0, 5, 800, 6}, {10, 100, 20, 300}, {700, 100, 710, 320}}));
+  EXPECT_TRUE(img.TakeChangedParts().empty()) << "taken";
+
+  std::vector<Rect> written;
+  for (int i = 0; i < 3 * AreaParts::kMax; ++i) written.push_back(Rect{i * 8, (i % 5) * 100, i * 8 + 4, (i % 5) * 100 + 40});
+  for (const Rect& r : written) c.FillRect(r, Rgb{4, 5, 6});
+  parts = img.TakeChangedParts();
+  EXPECT_LE(parts.size(), static_cast<std::size_t>(AreaParts::kMax));
+  for (const Rect& r : written)
+    for (int y = r.top; y < r.bottom; ++y) {
+      const Rect row{r.left, y, r.right, y + 1};
+      const bool covered =
+          std::any_of(parts.begin(), parts.end(), [&](const Rect& p) { return p.Intersect(row) == row; });
+      EXPECT_TRUE(covered) << r.left << "," << y;
+    }
+  Image copy = img;
+  EXPECT_EQ(copy.TakeChangedParts(), std::vector<Rect>{copy.bounds()}) << "a copy";
 }
 
 TEST(CanvasRules, RectangleLeavesItsRightAndBottomEdgesUnpainted) {

@@ -109,6 +109,19 @@ TEST(PresentLayout, ScalingRepeatsEachPixelAndBlackensTheBorder) {
       const std::size_t i = static_cast<std::size_t>(y) * pitch_px + x;
       EXPECT_EQ(band[i], y >= 2 && y < 4 ? dst[i] : 0xDEADBEEFu) << x << "," << y;
     }
+  // A part of the rows, at every scale and offset: the same pixels as the whole, none other.
+  for (const Layout& k : layouts) {
+    std::vector<std::uint32_t> whole(static_cast<std::size_t>(pitch_px) * k.window.height, 0xDEADBEEF);
+    present::ScaleInto(src, k, whole.data(), pitch_px * 4);
+    std::vector<std::uint32_t> part(whole.size(), 0xDEADBEEF);
+    present::ScaleInto(src, k, part.data(), pitch_px * 4, 1, 3, 1, k.window.width - 1);
+    for (int y = 0; y < k.window.height; ++y)
+      for (int x = 0; x < pitch_px; ++x) {
+        const std::size_t i = static_cast<std::size_t>(y) * pitch_px + x;
+        const bool inside = y >= 1 && y < 3 && x >= 1 && x < k.window.width - 1;
+        EXPECT_EQ(part[i], inside ? whole[i] : 0xDEADBEEFu) << x << "," << y << " at scale " << k.scale;
+      }
+  }
 }
 
 // ---- Presenting at most once per refresh ----
