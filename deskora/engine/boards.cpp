@@ -11,6 +11,7 @@
 #include "deskora/model/io_names.h"
 #include "deskora/model/page_buffers.h"
 #include "deskora/model/relax_edit.h"
+#include "deskora/model/screen_port.h"
 #include "deskora/model/system_config.h"
 
 void Dsp_ResetSourcePair();
@@ -81,9 +82,9 @@ int Boards_GetIoCount() {
     if (IoName_InputKindOfInput(n * 8) != 0) break;
     count = n * 8;
   }
-  if (count != g_io_count_shown && !EngineUi_IsScreenCurrent(kScreenSystemSetup)) {
+  if (count != g_io_count_shown && !Screen_Port().is_current(kScreenSystemSetup)) {
     g_io_count_shown = count;
-    EngineUi_RefreshAfterPageChange();
+    Screen_Port().refresh_after_page_change();
   }
   return count;
 }
@@ -114,7 +115,7 @@ void Boards_ReadConfiguration() {
   }
   if (status_kavi() != status) State_RestoreAssignRef();
   EngineUi_BoardsRead();
-  if (State_AssignChanged()) EngineUi_RefreshAfterPageChange();
+  if (State_AssignChanged()) Screen_Port().refresh_after_page_change();
   PageBuf_Allocate();
 }
 

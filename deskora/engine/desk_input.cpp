@@ -16,6 +16,7 @@
 #include "deskora/model/monitor.h"
 #include "deskora/model/operator.h"
 #include "deskora/model/page_objects.h"
+#include "deskora/model/screen_port.h"
 #include "deskora/model/selection.h"
 #include "deskora/model/show_config.h"
 #include "deskora/model/system_config.h"
@@ -625,7 +626,7 @@ void Desk_ProcessEvents(int& code, int& value1, int& value2) {
 
   const int panel_key = SysCfg_Get(31) != 0 ? 5 : 9;
   if (Timer_Get(kTimerPanelKey) == 0) {
-    if (!KeyUp(panel_key)) EngineUi_SetPanelMode((EngineUi_PanelMode() + 1) % 3);
+    if (!KeyUp(panel_key)) EngineUi_SetPanelMode((Screen_Port().mix_panel_mode() + 1) % 3);
     Timer_Set(kTimerPanelKey, -1);
   } else if (Timer_Get(kTimerPanelKey) > 0 && KeyUp(panel_key)) {
     e = {189};
@@ -729,7 +730,7 @@ void Desk_ToggleRtsLine() {
 void Desk_ClearFaderKeyFlags() { g_in.touch_latch.fill(0); }
 
 void Desk_ArmHeldMenuKey(int key, int long_code, MenuItem item, int screen) {
-  if (!EngineUi_IsScreenCurrent(screen)) {
+  if (!Screen_Port().is_current(screen)) {
     g_chosen_now = item;
     return;
   }

@@ -22,6 +22,7 @@
 #include "deskora/model/monitor.h"
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_objects.h"
+#include "deskora/model/screen_port.h"
 #include "deskora/model/selection.h"
 #include "deskora/model/show_config.h"
 #include "deskora/model/system_config.h"
@@ -209,7 +210,7 @@ int AssignLed(int page, int i, int current) {
     if (i == current) state = g_out.slow_phase;
   } else {
     state = g_out.custom_leds[static_cast<std::size_t>(i)];
-    if (EngineUi_IsScreenCurrent(kScreenBuilder) && state != 0) state = g_out.slow_phase;
+    if (Screen_Port().is_current(kScreenBuilder) && state != 0) state = g_out.slow_phase;
   }
   const auto& in = Desk_InputState();
   if (in.first_held == i || in.second_held == i || in.third_held == i) state = g_out.fast_phase;
@@ -258,7 +259,7 @@ void StatusLeds() {
   Desk_SetLedIfChanged(24, edited(PageField::LowCutOn));
   Desk_SetLedIfChanged(27, edited(PageField::TestSignal));
   Desk_SetLedIfChanged(15, status_kavi() == 4 ? 1 : 0);
-  Desk_SetLedIfChanged(14, EngineUi_IsScreenCurrent(kScreenKavi) ? 1 : 0);
+  Desk_SetLedIfChanged(14, Screen_Port().is_current(kScreenKavi) ? 1 : 0);
   Desk_SetLedIfChanged(20, DynPanel_IsGateShown());
   Desk_SetLedIfChanged(39, ShowCfg_Get(ShowCfgKey::PlaylistShow));
   if (g_out.flashing_led != kLedSolo) Desk_SetLedIfChanged(kLedSolo, State_Get(StateKey::Solo));
@@ -648,7 +649,7 @@ void Desk_Refresh() {
     g_out.fast_phase ^= 1;
   }
   const int current = State_Get(StateKey::CurrentStrip);
-  const bool builder = EngineUi_IsScreenCurrent(kScreenBuilder);
+  const bool builder = Screen_Port().is_current(kScreenBuilder);
   struct Moved {
     int fader, step, raw;
   };

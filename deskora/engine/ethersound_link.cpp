@@ -23,6 +23,7 @@
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_buffers.h"
 #include "deskora/model/page_objects.h"
+#include "deskora/model/screen_port.h"
 #include "deskora/model/selection.h"
 #include "deskora/model/system_config.h"
 #include "deskora/model/topology.h"
@@ -677,7 +678,7 @@ void Core_Service() {
   }
   Sample(DebugGraph::RecoTime, kSlotReco);
   if (c.state != 3) ClearRackVersions(core + 2, 0, 7);
-  if (c.state != before && !EngineUi_IsScreenCurrent(2)) EngineUi_ForceReenter();
+  if (c.state != before && !Screen_Port().is_current(2)) Screen_Port().force_reenter();
 }
 
 // ---- remote modules ----

@@ -7,6 +7,7 @@
 #include "deskora/engine/interface_port.h"
 #include "deskora/model/le_bytes.h"
 #include "deskora/model/operator.h"
+#include "deskora/model/screen_port.h"
 #include "deskora/model/sum_file.h"
 #include "deskora/model/system_config.h"
 #include "platform/ui/application.h"
@@ -147,7 +148,7 @@ void CalWizard_End() {
   SysCfg_Set(10, g_wiz.saved_port);
   Desk_OpenPort();
   EngineUi_RestoreMainLoop();
-  EngineUi_RefreshAfterPageChange();
+  Screen_Port().refresh_after_page_change();
 }
 
 std::vector<std::string> CalWizard_HelpLines() {

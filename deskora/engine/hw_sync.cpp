@@ -23,6 +23,7 @@
 #include "deskora/model/page_buffers.h"
 #include "deskora/model/page_objects.h"
 #include "deskora/model/pan_law.h"
+#include "deskora/model/screen_port.h"
 #include "deskora/model/selection.h"
 #include "deskora/model/show_config.h"
 #include "deskora/model/system_config.h"
@@ -678,7 +679,8 @@ int HwSync_MonitorMixSource(int mix) {
 
 void HwSync_CheckMixes() {
   for (int m = 0; m < std::min(kMixes, SysCfg_Get(17)); ++m)
-    if (MixField(m, PageField::Resource, 0) != kNone || MixField(m, PageField::Resource, 1) != kNone) EngineUi_RecheckMixBuses(m);
+    if (MixField(m, PageField::Resource, 0) != kNone || MixField(m, PageField::Resource, 1) != kNone)
+      Screen_Port().recheck_mix_buses(m);
 }
 
 int HwSync_CheckMixCount() {

@@ -18,9 +18,6 @@ void Tell(void (*entry)(Args...), Given&&... args) {
 
 EngineUiHooks& EngineUi_Hooks() { return g_hooks; }
 
-bool EngineUi_IsScreenCurrent(int screen) { return Ask(g_hooks.is_screen_current, false, screen); }
-void EngineUi_RefreshAfterPageChange() { Tell(g_hooks.refresh_after_page_change); }
-void EngineUi_ForceReenter() { Tell(g_hooks.force_reenter); }
 bool EngineUi_IsPatchInOutFlagged() { return Ask(g_hooks.is_patch_in_out_flagged, false); }
 void EngineUi_ResetNotice(const std::string& text, int colour) { Tell(g_hooks.reset_notice, text, colour); }
 
@@ -33,7 +30,6 @@ void EngineUi_List(const std::vector<std::string>& lines, int icon) {
 void EngineUi_MenuKey(MenuItem item) { Tell(g_hooks.menu_key, item); }
 void EngineUi_CopyKey(int strip) { Tell(g_hooks.copy_key, strip); }
 bool EngineUi_IsPopupOnTop(int type) { return Ask(g_hooks.is_popup_on_top, false, type); }
-int EngineUi_PanelMode() { return Ask(g_hooks.panel_mode, 0); }
 void EngineUi_SetPanelMode(int mode) { Tell(g_hooks.set_panel_mode, mode); }
 bool EngineUi_GeqWindowTakesFaders() { return Ask(g_hooks.geq_window_takes_faders, false); }
 int EngineUi_PreMeterState() { return Ask(g_hooks.pre_meter_state, 0); }
@@ -42,7 +38,5 @@ int EngineUi_StripsWithBars() { return Ask(g_hooks.strips_with_bars, 0); }
 void EngineUi_GraphSample(DebugGraph graph, std::int32_t value) { Tell(g_hooks.graph_sample, graph, value); }
 void EngineUi_CoreMacsChanged() { Tell(g_hooks.core_macs_changed); }
 void EngineUi_BoardsRead() { Tell(g_hooks.boards_read); }
-void EngineUi_RecheckMixBuses(int mix) { Tell(g_hooks.recheck_mix_buses, mix); }
-bool EngineUi_StartupDone() { return Ask(g_hooks.startup_done, false); }
 void EngineUi_SystemUpdating() { Tell(g_hooks.system_updating); }
 void EngineUi_RestoreMainLoop() { Tell(g_hooks.restore_main_loop); }

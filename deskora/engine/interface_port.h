@@ -1,6 +1,9 @@
 #pragma once
 // The engine's way to the user interface: what the surface, the links and the boards ask of
 // the screens and windows, and what they tell them. The engine never includes a screen.
+// What the model asks of the screens as well (which screen shows, refresh and re-enter, the
+// mix screen's panel mode, start-up done, a mix's buses rechecked) it asks through the
+// model's screen port (deskora/model/screen_port.h), installed once for both.
 // Each interface module fills in the entries it answers when it is linked (a static
 // installer beside its routines), and a test may put its own in; an empty entry does
 // nothing and answers as if no screen, box or window were there. Questions and messages to
@@ -32,11 +35,6 @@ inline constexpr int kDebugGraphCount = 13;
 
 struct EngineUiHooks {
   // ---- Screens ----
-  bool (*is_screen_current)(int screen) = nullptr;
-  // Everything redrawn and resent, as after a page change.
-  void (*refresh_after_page_change)() = nullptr;
-  // The status bar forced and the current screen entered again.
-  void (*force_reenter)() = nullptr;
   // On the input or output patch with its show-configuration flag at 70.
   bool (*is_patch_in_out_flagged)() = nullptr;
 
@@ -52,8 +50,8 @@ struct EngineUiHooks {
   // The copy key on strip `strip` (taken while the main window is active).
   void (*copy_key)(int strip) = nullptr;
   bool (*is_popup_on_top)(int type) = nullptr;
-  // The mix screen's panel mode (0 channel, 1 mix record A, 2 record B).
-  int (*panel_mode)() = nullptr;
+  // Sets the mix screen's panel mode (0 channel, 1 mix record A, 2 record B); the mode is
+  // read through the screen port (mix_panel_mode).
   void (*set_panel_mode)(int mode) = nullptr;
   // The graphic-EQ window shown with its "Now" button down: the faders drive its bands.
   bool (*geq_window_takes_faders)() = nullptr;
@@ -71,11 +69,8 @@ struct EngineUiHooks {
   void (*core_macs_changed)() = nullptr;
   // The board configuration was read: the line links are rebuilt.
   void (*boards_read)() = nullptr;
-  // Frees the mix's output-bus resources that no output uses any more.
-  void (*recheck_mix_buses)(int mix) = nullptr;
 
   // ---- Start-up and the main loop ----
-  bool (*startup_done)() = nullptr;
   // The next pass shows "SYSTEM UPDATING.." around the hardware synchronisation.
   void (*system_updating)() = nullptr;
   // The main loop back as the application's idle handler.
@@ -85,16 +80,12 @@ struct EngineUiHooks {
 // The installed entries (an interface module or a test sets its own).
 EngineUiHooks& EngineUi_Hooks();
 
-bool EngineUi_IsScreenCurrent(int screen);
-void EngineUi_RefreshAfterPageChange();
-void EngineUi_ForceReenter();
 bool EngineUi_IsPatchInOutFlagged();
 void EngineUi_ResetNotice(const std::string& text, int colour);
 void EngineUi_List(const std::vector<std::string>& lines, int icon);
 void EngineUi_MenuKey(MenuItem item);
 void EngineUi_CopyKey(int strip);
 bool EngineUi_IsPopupOnTop(int type);
-int EngineUi_PanelMode();
 void EngineUi_SetPanelMode(int mode);
 bool EngineUi_GeqWindowTakesFaders();
 int EngineUi_PreMeterState();
@@ -103,7 +94,5 @@ int EngineUi_StripsWithBars();
 void EngineUi_GraphSample(DebugGraph graph, std::int32_t value);
 void EngineUi_CoreMacsChanged();
 void EngineUi_BoardsRead();
-void EngineUi_RecheckMixBuses(int mix);
-bool EngineUi_StartupDone();
 void EngineUi_SystemUpdating();
 void EngineUi_RestoreMainLoop();

@@ -6,6 +6,7 @@
 #include "deskora/engine/interface_port.h"
 #include "deskora/engine/tick_timers.h"
 #include "deskora/model/hardware_port.h"
+#include "deskora/model/screen_port.h"
 #include "deskora/model/system_config.h"
 #include "kavi/binding/kavi_binding.h"
 #include "platform/sys/random.h"
@@ -277,7 +278,7 @@ int KaviLink_Watchdog() {
     const int status = status_kavi();
     if (status != last_status) {
       last_status = status;
-      if (EngineUi_StartupDone()) Timer_Set(kTimerLinkSettle, 3000);
+      if (Screen_Port().startup_done()) Timer_Set(kTimerLinkSettle, 3000);
     }
     if (EngineUi_IsPatchInOutFlagged() && Timer_Get(kTimerLinkSettle) <= 0) {
       Boards_ReadConfiguration();

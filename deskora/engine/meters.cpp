@@ -20,6 +20,7 @@
 #include "deskora/model/io_names.h"
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_objects.h"
+#include "deskora/model/screen_port.h"
 #include "deskora/model/selection.h"
 #include "deskora/model/show_config.h"
 #include "deskora/model/system_config.h"
@@ -36,7 +37,7 @@ bool g_link_read = false;
 // Tests of the acquisition's arithmetic read every table whatever the screen.
 bool g_read_all = false;
 
-bool Shown(int screen) { return g_read_all || EngineUi_IsScreenCurrent(screen); }
+bool Shown(int screen) { return g_read_all || Screen_Port().is_current(screen); }
 
 constexpr int kObjects = 104;
 constexpr int kMixes = 50;
@@ -136,7 +137,7 @@ int ShownLine(int page) {
   if (obj == kNoObject || Topology_Query(page, s, stripq::kInputType) != 0 ||
       Topology_Query(page, s, stripq::kActsOnMix) == 0)
     return -1;
-  const int group = EngineUi_PanelMode() == 1 ? objgroup::kMixProcA : objgroup::kMixProcB;
+  const int group = Screen_Port().mix_panel_mode() == 1 ? objgroup::kMixProcA : objgroup::kMixProcB;
   const int line = PageObj_Get(-2, group, obj, objfield::kInternalProcess);
   if (line < 0 || line >= 16 || PageObj_Get(-2, group, obj, objfield::kInsertOn) != 1) return -1;
   return line;
@@ -156,7 +157,7 @@ void RequestReductions(const ObjectSet& shown) {
       g.object_reduction[static_cast<std::size_t>(object)] =
           static_cast<std::uint8_t>(Meter_DspReductionToCode((*values)[static_cast<std::size_t>(object - start)]));
   }
-  if (!g_read_all && (!EngineUi_IsScreenCurrent(kScreenMix) || ShownLine(Page()) < 0)) return;
+  if (!g_read_all && (!Screen_Port().is_current(kScreenMix) || ShownLine(Page()) < 0)) return;
   if (const auto values = Request<24>(3, 120))
     for (int i = 8; i < 16; ++i)
       g.line_reduction[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(Meter_DspReductionToCode((*values)[static_cast<std::size_t>(i)]));
@@ -377,9 +378,9 @@ void Meter_Acquire() {
     ComputeStrip(s, owners);
     Meter_PeakHold(StripMeter(s));
   }
-  if (EngineUi_IsScreenCurrent(kScreenMix)) {
+  if (Screen_Port().is_current(kScreenMix)) {
     Meter_SelectSourcesMix();
-  } else if (EngineUi_IsScreenCurrent(kScreenKavi)) {
+  } else if (Screen_Port().is_current(kScreenKavi)) {
     Meter_SelectSourcesKavi();
   }
   Meter_PeakHold(Panel(kPanelLeft));
@@ -486,7 +487,7 @@ void Meter_SelectSourcesMix() {
   if (Topology_Query(page, s, stripq::kActsOnMix) == 0) return;
   const int position = HwSync_GetMixPosition(obj);
   Meter_SetSource(0, position + kDspMixPathB);
-  const int side = EngineUi_PanelMode();
+  const int side = Screen_Port().mix_panel_mode();
   if (side == 1) {
     Meter_SetSource(1, position + kDspMixPathA);
   } else if (side == 2) {

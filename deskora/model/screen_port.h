@@ -2,10 +2,10 @@
 
 // The model's way to the screens: what a model routine needs of them (redraw after a page
 // change, ask for a screen, whether one is showing, the play-list and the synchro window
-// brought up to date, the console builder's fader map). The user interface fills in the
-// entries at start-up; without it (tests of the model alone) each entry does nothing and
-// answers so that nothing changes: no screen showing, a confirmation goes on, the clock
-// source stays, the start-up counts as done.
+// brought up to date, the console builder's fader map). The engine asks the same things
+// through it. The user interface fills in the entries at start-up; without it (tests of the
+// model alone) each entry does nothing and answers so that nothing changes: no screen
+// showing, a confirmation goes on, the clock source stays, the start-up counts as done.
 
 #include <string>
 

@@ -1054,16 +1054,15 @@ void MixScreen_RefreshMonitoring() { g.monitor.clear(); }
 void MixScreen_ResetForTests() { g = ScreenData{}; }
 
 namespace {
-// The model reads the mix screen's panel through its screen port.
+// The model and the engine read the mix screen's panel through the screen port.
 const bool g_model_port_here = [] {
   ScreenPort& port = Screen_Port();
   port.mix_panel_mode = MixScreen_GetPanelMode;
   return true;
 }();
-// The surface's panel key and the meters follow the mix screen's panel mode and meter state.
+// The surface's panel key steps the mix screen's panel mode; the meters follow its meter state.
 const bool g_engine_mix_here = [] {
   EngineUiHooks& h = EngineUi_Hooks();
-  h.panel_mode = MixScreen_GetPanelMode;
   h.set_panel_mode = MixScreen_SetPanelMode;
   h.pre_meter_state = MixScreen_GetPreMeterState;
   return true;

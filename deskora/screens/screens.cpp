@@ -192,7 +192,7 @@ void Util_RemoveSpaces(std::string& text) { text.erase(std::remove(text.begin(),
 void Util_SwapInts(int& a, int& b) { std::swap(a, b); }
 
 namespace {
-// The model reaches the screen manager through its screen port.
+// The model and the engine reach the screen manager through the model's screen port.
 const bool g_model_port_here = [] {
   ScreenPort& port = Screen_Port();
   port.refresh_after_page_change = Screen_RefreshAfterPageChange;
@@ -202,12 +202,9 @@ const bool g_model_port_here = [] {
   port.force_reenter = Screen_ForceReenter;
   return true;
 }();
-// The engine asks the screen manager which screen is shown and has the screens redrawn.
+// The engine's link watch asks whether the input or output patch is flagged.
 const bool g_engine_screens_here = [] {
   EngineUiHooks& h = EngineUi_Hooks();
-  h.is_screen_current = Screen_IsCurrent;
-  h.refresh_after_page_change = Screen_RefreshAfterPageChange;
-  h.force_reenter = Screen_ForceReenter;
   h.is_patch_in_out_flagged = Screen_IsPatchInOutFlagged;
   return true;
 }();

@@ -557,18 +557,16 @@ void Embedded_SetConsolePcForTests(bool on) { g_console_pc = on; }
 void Startup_SetDoneForTests(bool on) { g_done = on; }
 
 namespace {
-// The model asks about the start-up through its screen port.
+// The model and the engine's link watch ask about the start-up through the screen port.
 const bool g_model_port_here = [] {
   ScreenPort& port = Screen_Port();
   port.startup_done = Startup_IsDone;
   port.is_console_pc = Embedded_IsConsolePc;
   return true;
 }();
-// The engine's link watch asks whether start-up is over, and the hardware synchronisation
-// has the next pass show it is updating.
+// The hardware synchronisation has the next pass show it is updating.
 const bool g_engine_startup_here = [] {
   EngineUiHooks& h = EngineUi_Hooks();
-  h.startup_done = Startup_IsDone;
   h.system_updating = [] { Startup_SetSystemUpdating(1); };
   return true;
 }();

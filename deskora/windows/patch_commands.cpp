@@ -532,7 +532,7 @@ void TFWindowPATCH::InsertKeyDown(int& key, unsigned) {
 }
 
 namespace {
-// The model's patch allocation asks and releases through its screen port.
+// The model's patch allocation and the engine's mix check ask and release through the screen port.
 const bool g_model_port_here = [] {
   ScreenPort& port = Screen_Port();
   port.confirm_delete_insert = Patch_ConfirmDeleteInsert;
@@ -542,5 +542,4 @@ const bool g_model_port_here = [] {
   port.release_strip_processing = Patch_ReleaseStripProcessing;
   return true;
 }();
-const bool g_engine_buses_here = (EngineUi_Hooks().recheck_mix_buses = Patch_RecheckMixBuses, true);
 }  // namespace

@@ -7,6 +7,7 @@
 #include "deskora/screens/main_menu.h"
 #include "deskora/screens/main_window.h"
 #include "deskora/screens/screens.h"
+#include "deskora/screens/mix_screen.h"
 #include "platform/sys/module.h"
 #include "platform/ui/form.h"
 #include "platform/ui/window.h"
@@ -279,6 +280,27 @@ TEST_F(DeskInput, ATouchHeldInSoloInPlaceGives205) {
   Ticks(5);
   EXPECT_EQ(Pass().code, 0);
   Monitor_SetSoloInPlaceForTests(false);
+}
+
+TEST_F(DeskInput, HoldingThePanelKeyStepsTheMixScreensPanelMode) {
+  SysCfg_Set(12, 0);
+  SysCfg_Set(31, 0);  // the panel key is key 9
+  MixScreen_SetPanelMode(0);
+  for (int expected : {1, 2, 0}) {
+    Frame({1, 9, 6, 0xFF});
+    EXPECT_EQ(Pass().code, 0);
+    Ticks(6);
+    EXPECT_EQ(Pass().code, 0);
+    EXPECT_EQ(MixScreen_GetPanelMode(), expected);
+    Frame({0, 9, 6, 0xFF});
+    EXPECT_EQ(Pass().code, 0) << "released after the hold: no event";
+  }
+  // A short press is the panel key's own event and leaves the mode.
+  Frame({1, 9, 6, 0xFF});
+  Pass();
+  Frame({0, 9, 6, 0xFF});
+  EXPECT_EQ(Pass().code, 189);
+  EXPECT_EQ(MixScreen_GetPanelMode(), 0);
 }
 
 TEST_F(DeskInput, FunctionKeysOfBothLayouts) {

@@ -19,6 +19,7 @@
 #include "deskora/model/console_state.h"
 #include "deskora/model/system_config.h"
 #include "tests/support/scripted_operator.h"
+#include "deskora/screens/startup.h"
 #include "platform/io32/io32.h"
 #include "platform/sys/dynlib.h"
 #include "platform/ui/message_box_script.h"
@@ -200,6 +201,18 @@ TEST_F(KaviLinkTest, WatchdogFollowsTheLinkAndResynchronisesOnce) {
   Passes(1100);
   EXPECT_EQ(status_kavi(), kKaviNoSystem);
   Passes(3100);
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_FALSE(HwSync_ResendPending());
+}
+
+TEST_F(KaviLinkTest, DuringStartUpTheWatchdogLeavesTheResynchronisationToIt) {
+  InstallKavi("present yes\nwt64 3 2 0x41\n");
+  ASSERT_EQ(Kavi_Bind(&Kavi_SystemRecord()), 0);
+  Startup_SetDoneForTests(false);
+  Timer_Set(kTimerLinkCheck, 0);
+  Timer_Set(kTimerLinkSettle, -1);
+  Passes(4200);
+  EXPECT_EQ(status_kavi(), kKaviLocal);
   EXPECT_TRUE(Messages().empty());
   EXPECT_FALSE(HwSync_ResendPending());
 }
