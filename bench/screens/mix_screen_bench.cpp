@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "bench/shell/bench_console.h"
+#include "bench/screens/bench_console.h"
 #include "deskora/engine/input_event.h"
 #include "deskora/model/console_state.h"
 #include "deskora/model/page_access.h"

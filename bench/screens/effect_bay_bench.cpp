@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "bench/shell/bench_console.h"
+#include "bench/screens/bench_console.h"
 #include "deskora/engine/kavi_link.h"
 #include "deskora/model/effect_blocks.h"
 #include "deskora/model/page_access.h"

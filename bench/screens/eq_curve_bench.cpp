@@ -5,7 +5,7 @@
 // Every point also evaluates the low-cut factor, which costs the same whether it is on.
 #include <benchmark/benchmark.h>
 
-#include "bench/shell/bench_console.h"
+#include "bench/screens/bench_console.h"
 #include "deskora/engine/input_event.h"
 #include "deskora/model/selection.h"
 #include "deskora/screens/screens.h"

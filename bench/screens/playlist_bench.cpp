@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "bench/shell/bench_console.h"
+#include "bench/screens/bench_console.h"
 #include "deskora/engine/input_event.h"
 #include "deskora/model/selection.h"
 #include "deskora/screens/mix_screen.h"
