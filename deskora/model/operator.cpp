@@ -4,7 +4,7 @@
 
 namespace {
 const OperatorBoxes* g_boxes = nullptr;
-OperatorTextEntry g_text_entry = nullptr;
+const OperatorTextEntries* g_text_entries = nullptr;
 OperatorPartsBox g_no_parts_box;
 OperatorPartsBox* g_parts_box = nullptr;
 
@@ -52,9 +52,16 @@ int Operator_PlainError(const std::string& text) {
   return g_boxes->plain_error(text);
 }
 
-void Operator_SetTextEntry(OperatorTextEntry entry) { g_text_entry = entry; }
+void Operator_SetTextEntries(const OperatorTextEntries* entries) { g_text_entries = entries; }
+const OperatorTextEntries* Operator_TextEntries() { return g_text_entries; }
 int Operator_EnterText(const std::string& caption, std::string& text, int max_length, int enabled) {
-  return g_text_entry ? g_text_entry(caption, text, max_length, enabled) : Unanswered(caption);
+  return g_text_entries ? g_text_entries->text(caption, text, max_length, enabled) : Unanswered(caption);
+}
+int Operator_EnterFileName(const std::string& caption, std::string& text, int max_length, int enabled) {
+  return g_text_entries ? g_text_entries->file_name(caption, text, max_length, enabled) : Unanswered(caption);
+}
+int Operator_EnterPassword(const std::string& caption, std::string& text, int max_length, int enabled) {
+  return g_text_entries ? g_text_entries->password(caption, text, max_length, enabled) : Unanswered(caption);
 }
 
 void Operator_SetPartsBox(OperatorPartsBox* box) { g_parts_box = box; }

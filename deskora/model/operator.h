@@ -51,8 +51,19 @@ int Operator_PlainError(const std::string& text);
 // A line of text asked of the operator (the text-entry popup): 1 when confirmed with OK,
 // `text` then holds the answer; 0 and `text` unchanged otherwise.
 using OperatorTextEntry = int (*)(const std::string& caption, std::string& text, int max_length, int enabled);
-void Operator_SetTextEntry(OperatorTextEntry entry);
+struct OperatorTextEntries {
+  OperatorTextEntry text;
+  // A name for a file, page or group: refused when it holds a character a file name may not.
+  OperatorTextEntry file_name;
+  // Shown hidden.
+  OperatorTextEntry password;
+};
+// Installs (or, with null, removes) the entries; the caller keeps `entries` alive.
+void Operator_SetTextEntries(const OperatorTextEntries* entries);
+const OperatorTextEntries* Operator_TextEntries();
 int Operator_EnterText(const std::string& caption, std::string& text, int max_length, int enabled);
+int Operator_EnterFileName(const std::string& caption, std::string& text, int max_length, int enabled);
+int Operator_EnterPassword(const std::string& caption, std::string& text, int max_length, int enabled);
 
 // The box that asks which parts of a unit's stored defaults to load: Labels, Gain and
 // Patch (the flags of deskora/model/unit_defaults.h; Patch counts only while enabled). A

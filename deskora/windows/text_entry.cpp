@@ -1,17 +1,12 @@
 #include "deskora/windows/text_entry.h"
 
-#include <deque>
 #include <memory>
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "deskora/engine/input_poll.h"
 #include "deskora/model/files.h"
 #include "deskora/model/operator.h"
-#include "deskora/windows/text_entry_seam.h"
 #include "platform/ui/application.h"
-#include "platform/ui/test_hooks.h"
 
 namespace {
 constexpr plat::gfx::Rgb kWhite{255, 255, 255};
@@ -106,68 +101,33 @@ int TFPopupString::AskText(const std::string& caption, std::string& buffer, int 
   return result;
 }
 
-// ---- The test seam's record and answers ----
+// ---- The entries, through the operator port ----
 
 namespace {
-
-std::vector<std::string> g_calls;
-std::deque<std::optional<std::string>> g_answers;
-
-void Asked(const char* entry, const std::string& caption) {
-  constexpr std::size_t kMax = 1000;
-  if (g_calls.size() >= kMax) g_calls.erase(g_calls.begin(), g_calls.begin() + kMax / 2);
-  g_calls.push_back(std::string(entry) + " " + caption);
-  if (FPopupString().visible() || g_answers.empty() || plat::ui::PendingModalScripts() != 0) return;
-  std::optional<std::string> answer = std::move(g_answers.front());
-  g_answers.pop_front();
-  plat::ui::PushModalScript([answer](plat::ui::ModalContext& m) {
-    if (answer) m.SetText("MaskEdit1", *answer);
-    m.Click(answer ? "BtnOK" : "BtnCancel");
-  });
+int AskFileName(const std::string& caption, std::string& text, int max_length, int enabled) {
+  return FPopupString().AskText(caption, text, max_length, enabled, 0, true);
 }
-
+int AskPlainText(const std::string& caption, std::string& text, int max_length, int enabled) {
+  return FPopupString().AskText(caption, text, max_length, enabled, 0, false);
+}
+int AskPassword(const std::string& caption, std::string& text, int max_length, int enabled) {
+  return FPopupString().AskText(caption, text, max_length, enabled, kPasswordChar, false);
+}
+const OperatorTextEntries kEntries{AskPlainText, AskFileName, AskPassword};
+// The model's text questions come in this popup.
+const bool g_operator_text_here = (Operator_SetTextEntries(&kEntries), true);
 }  // namespace
 
-namespace text_entry_seam {
-
-std::vector<std::string> CallsNamed(const std::string& name) {
-  std::vector<std::string> out;
-  for (const std::string& c : g_calls)
-    if (c.rfind(name + " ", 0) == 0) out.push_back(c);
-  return out;
-}
-
-void QueueAnswers(std::vector<std::optional<std::string>> answers) {
-  for (auto& a : answers) g_answers.push_back(std::move(a));
-}
-
-std::size_t PendingAnswers() { return g_answers.size(); }
-
-void Reset() {
-  g_calls.clear();
-  g_answers.clear();
-}
-
-}  // namespace text_entry_seam
-
 int Popup_EnterFileName(const std::string& caption, std::string& text, int max_length, int enabled) {
-  Asked("Popup_EnterFileName", caption);
-  return FPopupString().AskText(caption, text, max_length, enabled, 0, true);
+  return Operator_EnterFileName(caption, text, max_length, enabled);
 }
 
 int Popup_EnterText(const std::string& caption, std::string& text, int max_length, int enabled) {
-  Asked("Popup_EnterText", caption);
-  return FPopupString().AskText(caption, text, max_length, enabled, 0, false);
+  return Operator_EnterText(caption, text, max_length, enabled);
 }
 
-namespace {
-// The model's text questions come in this popup.
-const bool g_operator_text_here = (Operator_SetTextEntry(Popup_EnterText), true);
-}  // namespace
-
 int Popup_EnterPassword(const std::string& caption, std::string& text, int max_length, int enabled) {
-  Asked("Popup_EnterPassword", caption);
-  return FPopupString().AskText(caption, text, max_length, enabled, kPasswordChar, false);
+  return Operator_EnterPassword(caption, text, max_length, enabled);
 }
 
 // ---- TFPopupString1 ----

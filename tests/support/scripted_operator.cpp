@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <optional>
 
 #include "deskora/model/operator.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/test_hooks.h"
+#include "tests/support/text_entry_seam.h"
 
 namespace {
 
@@ -40,6 +42,12 @@ struct State {
   // Modal boxes of each kind open now: a question asked again from inside its own box
   // takes no answer (the open box answers it at once).
   int open[kModalCount] = {};
+  // The text entries installed before the scripted operator; null when the program links none.
+  const OperatorTextEntries* entries = nullptr;
+  std::vector<std::string> text_calls;
+  std::deque<std::optional<std::string>> text_answers;
+  // The three entries share one popup.
+  int text_open = 0;
 };
 
 // Never destroyed: a box may be shown while the program ends.
@@ -141,7 +149,57 @@ int PlainError(const std::string& text) {
 
 const OperatorBoxes kScripted{Ok, OkCancel, SaveAll, Wait, Flash, Progress, ListOkCancel, List, ResetNotice, PlainError};
 
+// A text entry: `pick` chooses the real popup's entry of the same kind.
+template <class Pick>
+int EnterText(const char* entry, const std::string& caption, std::string& text, int max_length, int enabled,
+              Pick pick) {
+  State& s = S();
+  KeepNewest(s.text_calls);
+  s.text_calls.push_back(std::string(entry) + " " + caption);
+  if (s.entries == nullptr) {
+    if (s.text_answers.empty()) return 0;
+    std::optional<std::string> answer = std::move(s.text_answers.front());
+    s.text_answers.pop_front();
+    if (!answer) return 0;
+    text = max_length > 0 ? answer->substr(0, static_cast<std::size_t>(max_length)) : *answer;
+    return 1;
+  }
+  if (s.text_open == 0 && !s.text_answers.empty() && plat::ui::PendingModalScripts() == 0) {
+    std::optional<std::string> answer = std::move(s.text_answers.front());
+    s.text_answers.pop_front();
+    plat::ui::PushModalScript([answer](plat::ui::ModalContext& m) {
+      if (answer) m.SetText("MaskEdit1", *answer);
+      m.Click(answer ? "BtnOK" : "BtnCancel");
+    });
+  }
+  ++s.text_open;
+  const int result = pick(*s.entries)(caption, text, max_length, enabled);
+  --s.text_open;
+  return result;
+}
+
+int EnterPlainText(const std::string& caption, std::string& text, int max_length, int enabled) {
+  return EnterText("Popup_EnterText", caption, text, max_length, enabled,
+                   [](const OperatorTextEntries& e) { return e.text; });
+}
+
+int EnterFileName(const std::string& caption, std::string& text, int max_length, int enabled) {
+  return EnterText("Popup_EnterFileName", caption, text, max_length, enabled,
+                   [](const OperatorTextEntries& e) { return e.file_name; });
+}
+
+int EnterPassword(const std::string& caption, std::string& text, int max_length, int enabled) {
+  return EnterText("Popup_EnterPassword", caption, text, max_length, enabled,
+                   [](const OperatorTextEntries& e) { return e.password; });
+}
+
+const OperatorTextEntries kScriptedEntries{EnterPlainText, EnterFileName, EnterPassword};
+
 void Install() {
+  if (Operator_TextEntries() != &kScriptedEntries) {
+    S().entries = Operator_TextEntries();
+    Operator_SetTextEntries(&kScriptedEntries);
+  }
   if (Operator_Boxes() == &kScripted) return;
   S().boxes = Operator_Boxes();
   Operator_SetBoxes(&kScripted);
@@ -193,3 +251,28 @@ void Reset() {
 }
 
 }  // namespace msgbox_seam
+
+namespace text_entry_seam {
+
+std::vector<std::string> CallsNamed(const std::string& name) {
+  Install();
+  std::vector<std::string> out;
+  for (const auto& c : S().text_calls)
+    if (c.rfind(name + " ", 0) == 0) out.push_back(c);
+  return out;
+}
+
+void QueueAnswers(std::vector<std::optional<std::string>> answers) {
+  Install();
+  for (auto& a : answers) S().text_answers.push_back(std::move(a));
+}
+
+std::size_t PendingAnswers() { return S().text_answers.size(); }
+
+void Reset() {
+  Install();
+  S().text_calls.clear();
+  S().text_answers.clear();
+}
+
+}  // namespace text_entry_seam

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "deskora/model/selection.h"
-#include "deskora/windows/text_entry_seam.h"
+#include "tests/support/text_entry_seam.h"
 #include "tests/model/library/library_fixture.h"
 
 namespace {

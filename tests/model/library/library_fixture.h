@@ -13,7 +13,7 @@
 #include "deskora/model/show_config.h"
 #include "deskora/model/topology.h"
 #include "deskora/screens/screens.h"
-#include "deskora/windows/text_entry_seam.h"
+#include "tests/support/text_entry_seam.h"
 #include "tests/model/files/show_fixture.h"
 #include "tests/support/call_record.h"
 

@@ -14,7 +14,7 @@
 #include "deskora/model/le_bytes.h"
 #include "deskora/screens/proclib_popups.h"
 #include "deskora/model/page_copy.h"
-#include "deskora/windows/text_entry_seam.h"
+#include "tests/support/text_entry_seam.h"
 #include "tests/model/library/library_fixture.h"
 
 namespace {

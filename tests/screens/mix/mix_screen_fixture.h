@@ -11,7 +11,7 @@
 #include "deskora/model/system_config.h"
 #include "deskora/model/topology.h"
 #include "deskora/screens/mix_screen.h"
-#include "deskora/windows/text_entry_seam.h"
+#include "tests/support/text_entry_seam.h"
 #include "tests/screens/popups/console_screens_fixture.h"
 
 class MixScreenTest : public ConsoleScreensTest {

@@ -9,7 +9,7 @@
 #include "deskora/model/selection.h"
 #include "deskora/model/show_quit.h"
 #include "deskora/engine/tick_timers.h"
-#include "deskora/windows/text_entry_seam.h"
+#include "tests/support/text_entry_seam.h"
 #include "platform/gfx/image_file.h"
 #include "tests/screens/popups/console_screens_fixture.h"
 

@@ -13,7 +13,7 @@
 #include "deskora/screens/console_builder.h"
 #include "deskora/screens/file_screens.h"
 #include "deskora/windows/page_groups.h"
-#include "deskora/windows/text_entry_seam.h"
+#include "tests/support/text_entry_seam.h"
 #include "tests/engine/kavi_link/recording_kavi.h"
 #include "tests/screens/settings_files/settings_files_fixture.h"
 #include "tests/support/call_record.h"

@@ -1,7 +1,9 @@
 #pragma once
-// Test seam of the text-entry popups, as the message boxes have one: what was asked, and the
-// answers of the next popups, each given through the popup's own edit and buttons when it
-// opens (so that boxes asked in between keep their own answers).
+// The scripted operator's text entries (tests/support/scripted_operator.h): what the
+// text-entry popups were asked, and the answers of the next ones. With the popups linked
+// each answer is given through the popup's own edit and buttons when it opens (so that
+// boxes asked in between keep their own answers); without them the operator answers itself.
+// A popup with no queued answer is cancelled.
 #include <cstddef>
 #include <optional>
 #include <string>
