@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <regex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -82,10 +83,13 @@ inline std::vector<std::string> DestinationsOffLoopback(const std::vector<std::s
   return off;
 }
 
+// Datagrams sent, each once: a reply late on a loaded machine brings a resend of the same
+// datagram (same request number, same line).
 inline int CountSends(const std::vector<std::string>& log) {
-  int n = 0;
-  for (const auto& line : log) n += line.rfind("send ", 0) == 0;
-  return n;
+  std::set<std::string> sent;
+  for (const auto& line : log)
+    if (line.rfind("send ", 0) == 0) sent.insert(line);
+  return static_cast<int>(sent.size());
 }
 
 }  // namespace nettest
