@@ -14,9 +14,9 @@
 
 #include "deskora/model/lock.h"
 #include "deskora/model/show_config.h"
-#include "deskora/screens/main_menu.h"
+#include "deskora/app/main_menu.h"
 #include "deskora/windows/synchro.h"
-#include "deskora/screens/main_window.h"
+#include "deskora/app/main_window.h"
 #include "deskora/screens/popups.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/controls.h"

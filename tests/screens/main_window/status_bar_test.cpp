@@ -30,7 +30,7 @@
 #include "tests/support/autohide_probe.h"
 #include "deskora/toolkit/draw.h"
 #include "deskora/screens/frames.h"
-#include "deskora/screens/main_window.h"
+#include "deskora/app/main_window.h"
 #include "deskora/toolkit/palette.h"
 #include "deskora/screens/screens.h"
 #include "deskora/screens/status_bar.h"

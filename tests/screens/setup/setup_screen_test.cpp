@@ -13,7 +13,7 @@
 #include "deskora/model/show_file.h"
 #include "deskora/model/show_quit.h"
 #include "deskora/model/system_config_file.h"
-#include "deskora/screens/startup.h"
+#include "deskora/app/startup.h"
 #include "tests/engine/kavi_link/recording_kavi.h"
 #include "deskora/engine/midi.h"
 #include "deskora/engine/desk_input.h"
