@@ -205,16 +205,16 @@ TEST_F(SetupTest, FirmwareUpdateHandsOverOnlyWhenConfirmedAndTheLoaderIsThere) {
       // Last: the hand-over ends the application's loop.
       {"OK", true, false, {1}, true, {question}},
   };
-  const auto deskora = root_ / "DESKORA";
+  const auto deskora = root() / "DESKORA";
   std::filesystem::create_directories(deskora);
-  const auto args = root_ / "args.txt";
+  const auto args = root() / "args.txt";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::filesystem::remove_all(root_ / "FIRMWARE");
+    std::filesystem::remove_all(root() / "FIRMWARE");
     std::filesystem::remove(args);
     if (c.loader) {
-      std::filesystem::create_directories(root_ / "FIRMWARE");
-      const auto loader = root_ / "FIRMWARE" / "Firmware";
+      std::filesystem::create_directories(root() / "FIRMWARE");
+      const auto loader = root() / "FIRMWARE" / "Firmware";
       std::ofstream(loader) << "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > '" << args.string() << "'\n";
       std::filesystem::permissions(loader, std::filesystem::perms::owner_all);
     }
@@ -229,7 +229,7 @@ TEST_F(SetupTest, FirmwareUpdateHandsOverOnlyWhenConfirmedAndTheLoaderIsThere) {
     Page_Set(State_Get(StateKey::CurrentPage), PageSection::Header, 0, PageField::Modified, 0, 0, c.page_modified ? 1 : 0);
     Embedded_SetConsolePcForTests(true);
     SetupScreen_Row(1, 9, 1);
-    std::filesystem::current_path(root_);
+    std::filesystem::current_path(root());
     auto asked = msgbox_seam::TakeAskedTexts();
     ASSERT_EQ(asked.size(), c.asked.size());
     for (std::size_t i = 0; i < asked.size(); ++i) EXPECT_EQ(asked[i].rfind(c.asked[i], 0), 0u) << asked[i];
