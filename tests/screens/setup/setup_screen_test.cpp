@@ -13,7 +13,9 @@
 #include "deskora/model/show_file.h"
 #include "deskora/model/show_quit.h"
 #include "deskora/model/system_config_file.h"
+#include "deskora/app/service_tools.h"
 #include "deskora/app/startup.h"
+#include "deskora/screens/app_port.h"
 #include "tests/engine/kavi_link/recording_kavi.h"
 #include "deskora/engine/midi.h"
 #include "deskora/engine/desk_input.h"
@@ -189,6 +191,8 @@ TEST_F(SetupTest, CalibrationNeedsTheSurface) {
 // The firmware loader's hand-over on a run tree of the test's own: the loader is a script
 // that writes its argument count and arguments.
 TEST_F(SetupTest, FirmwareUpdateHandsOverOnlyWhenConfirmedAndTheLoaderIsThere) {
+  // The row goes to the service tools through the application's port.
+  ASSERT_EQ(App_Port().firmware_update, &Setup_FirmwareUpdate);
   struct Case {
     const char* what;
     bool loader;
@@ -265,6 +269,7 @@ TEST_F(SetupTest, FirmwareUpdateHandsOverOnlyWhenConfirmedAndTheLoaderIsThere) {
 }
 
 TEST_F(SetupTest, TaskManagerWithoutTheProgramSaysSoAndTheConsoleRuns) {
+  ASSERT_EQ(App_Port().start_task_manager, &Setup_StartTaskManager);
   msgbox_seam::Reset();
   SetupScreen_ServiceRow(1, 1, 1);
   EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_Ok").size(), 1u);
