@@ -4,13 +4,13 @@
 #include <string>
 #include <system_error>
 
+#include "deskora/app/main_window.h"
+#include "deskora/app/startup.h"
 #include "deskora/model/files.h"
 #include "deskora/model/unit_defaults.h"
 #include "deskora/toolkit/draw.h"
-#include "deskora/screens/main_window.h"
 #include "deskora/toolkit/message_boxes.h"
 #include "deskora/screens/popups.h"
-#include "deskora/screens/startup.h"
 #include "deskora/toolkit/unit_defaults_popup.h"
 #include "deskora/windows/activity.h"
 #include "deskora/windows/debug.h"

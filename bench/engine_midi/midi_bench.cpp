@@ -11,7 +11,7 @@
 #include "deskora/model/page_buffers.h"
 #include "deskora/model/page_defaults.h"
 #include "deskora/model/timecode.h"
-#include "deskora/screens/startup.h"
+#include "deskora/app/startup.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "deskora/model/page_buffers.h"
 #include "deskora/model/selection.h"
 #include "deskora/screens/effect_bay.h"
-#include "deskora/screens/main_window.h"
+#include "deskora/app/main_window.h"
 #include "deskora/screens/screens.h"
 #include "plugins/framework/fxgui_api.h"
 

@@ -9,7 +9,7 @@
 #include "deskora/model/page_buffers.h"
 #include "deskora/model/show_config.h"
 #include "deskora/toolkit/draw.h"
-#include "deskora/screens/main_window.h"
+#include "deskora/app/main_window.h"
 #include "deskora/toolkit/message_boxes.h"
 #include "deskora/screens/routing_grid.h"
 #include "deskora/screens/screens.h"

@@ -2,7 +2,7 @@
 // The headless main window, message boxes and PATCH window the patch and link benchmarks run
 // in, made afresh and taken down again.
 #include "deskora/toolkit/draw.h"
-#include "deskora/screens/main_window.h"
+#include "deskora/app/main_window.h"
 #include "deskora/toolkit/message_boxes.h"
 #include "deskora/windows/objects.h"
 #include "deskora/windows/patch_window.h"

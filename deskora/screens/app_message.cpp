@@ -7,10 +7,10 @@
 #include "deskora/model/io_names.h"
 #include "deskora/model/reset_log.h"
 #include "deskora/model/show_quit.h"
+#include "deskora/screens/app_port.h"
 #include "deskora/screens/effect_bay_panel.h"
-#include "deskora/screens/main_menu.h"
-#include "deskora/screens/main_window.h"
 #include "deskora/toolkit/message_boxes.h"
+#include "deskora/toolkit/window_port.h"
 #include "deskora/windows/effect_window.h"
 #include "platform/ui/form.h"
 #include "platform/ui/window.h"
@@ -49,14 +49,14 @@ bool AppMessage(plat::ui::Message& m) {
     case msg::kKeyDown:
       if (m.w == static_cast<plat::ui::WParam>(key::kPageUp) || m.w == static_cast<plat::ui::WParam>(key::kPageDown)) {
         int k = static_cast<int>(m.w);
-        MainWindow_KeyDown(k, 0);
+        Window_Port().key_down(k, 0);
         return true;
       }
       // An effect window that keeps the keyboard for its view leaves the function keys to
       // the main window, as when that one is active.
       if (IsFunctionKey(static_cast<int>(m.w)) && TFEffect::IsEffectWindow(plat::ui::GetTopLevel(m.window))) {
         int k = static_cast<int>(m.w);
-        if (!MainMenu_ShortCut(k, MainMenu_HeldShift())) MainWindow_KeyDown(k, static_cast<int>(plat::ui::ShiftState()));
+        if (!App_Port().menu_shortcut(k)) Window_Port().key_down(k, static_cast<int>(plat::ui::ShiftState()));
         return true;
       }
       // The surface's Escape (posted without key data) closes the bay's choice list.

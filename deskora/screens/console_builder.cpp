@@ -23,15 +23,15 @@
 #include "deskora/model/show_file.h"
 #include "deskora/model/system_config.h"
 #include "deskora/model/topology.h"
+#include "deskora/screens/app_port.h"
 #include "deskora/toolkit/draw.h"
 #include "deskora/screens/frames.h"
-#include "deskora/screens/main_window.h"
 #include "deskora/toolkit/message_boxes.h"
 #include "deskora/screens/routing_grid.h"
 #include "deskora/screens/screens.h"
-#include "deskora/screens/startup.h"
 #include "deskora/screens/strips.h"
 #include "deskora/screens/widgets.h"
+#include "deskora/toolkit/window_port.h"
 #include "deskora/windows/objects.h"
 #include "deskora/windows/patch_window.h"
 #include "platform/ui/message_box.h"
@@ -271,7 +271,7 @@ void Builder_ScanFaderKinds() {
   }
   Mirror();
   CountMixes();
-  if (!Startup_IsFirstStart()) {
+  if (!App_Port().first_start()) {
     CheckBox_InvalidateAll();
     Builder_DrawMixGauge();
   }
@@ -609,7 +609,7 @@ void BuilderScreen_Enter() {
   st.column = static_cast<std::uint8_t>(std::min(State_Get(StateKey::CurrentStrip), kFaders - 1));
   st.used_at_entry = -1;
   Screen_DrawFrame("PERSONAL CONSOLE BUILDER");
-  Objects_LendPcbPanel(MainWindow_Form(), (800 - Objects_PcbPanelWidth()) / 2, 100);
+  Objects_LendPcbPanel(Window_Port().main_form(), (800 - Objects_PcbPanelWidth()) / 2, 100);
   on_screen = true;
   st.monitor_pair_present = st.two_external_meters = 0;
   Desk_SetCustomLabels(1);

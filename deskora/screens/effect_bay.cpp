@@ -17,9 +17,9 @@
 #include "deskora/model/selection.h"
 #include "deskora/model/topology.h"
 #include "deskora/screens/effect_bay_panel.h"
-#include "deskora/screens/main_window.h"
 #include "deskora/screens/mix_screen.h"
 #include "deskora/screens/screens.h"
+#include "deskora/toolkit/window_port.h"
 #include "deskora/windows/controls/deskora_button.h"
 #include "deskora/windows/controls/onglet.h"
 #include "deskora/windows/effect_window.h"
@@ -371,7 +371,7 @@ void Effects_Run() {
     // wheel (its arrows and Insert); a click on the main window takes them back.
     const plat::ui::WindowId focus = plat::ui::GetFocus();
     if (focus != plat::ui::kNoWindow && focus != w->Handle() && plat::ui::GetTopLevel(focus) == w->Handle()) continue;
-    if (plat::ui::Form* main = MainWindow_Form()) plat::ui::SetActiveWindow(main->Handle());
+    if (plat::ui::Form* main = Window_Port().main_form()) plat::ui::SetActiveWindow(main->Handle());
   }
   const int board = Stereo_GetBoard();
   for (int pair = 0; pair < 4; ++pair) Stereo_ShowPair(pair, FxPair_IsStereo(board * 4 + pair) ? 1 : 0);

@@ -19,6 +19,7 @@
 #include "deskora/model/le_bytes.h"
 #include "deskora/model/lock.h"
 #include "deskora/model/page_buffers.h"
+#include "deskora/model/screen_port.h"
 #include "deskora/model/selection.h"
 #include "deskora/model/show_build.h"
 #include "deskora/model/show_file.h"
@@ -27,7 +28,6 @@
 #include "deskora/model/system_info.h"
 #include "deskora/model/operator.h"
 #include "deskora/screens/screens.h"
-#include "deskora/screens/startup.h"
 #include "deskora/windows/playlist.h"
 #include "deskora/windows/synchro.h"
 #include "platform/sys/files.h"
@@ -249,7 +249,7 @@ std::string DeskFile_Report() {
   if (desk >= 0 && desk < 3) out += kDesks[desk];
   Append(out, "VERSION SOFT : %s \r\n", Show_VersionText().c_str());
   Append(out, "VERSION DLL : %s \r\n", VersionDLL().c_str());
-  if (Embedded_IsConsolePc()) {
+  if (Screen_Port().is_console_pc()) {
     Append(out, "VERSION CORE : %s \r\n", Sys_GetKernelVersion().c_str());
   } else {
     out += "NOT EMBEDDED \r\n";

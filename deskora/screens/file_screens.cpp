@@ -29,12 +29,12 @@
 #include "deskora/screens/console_builder.h"
 #include "deskora/toolkit/draw.h"
 #include "deskora/screens/frames.h"
-#include "deskora/screens/main_window.h"
 #include "deskora/toolkit/message_boxes.h"
 #include "deskora/screens/popups.h"
 #include "deskora/screens/screens.h"
 #include "deskora/toolkit/skin_regions.h"
 #include "deskora/screens/widgets.h"
+#include "deskora/toolkit/window_port.h"
 #include "deskora/windows/page_groups.h"
 #include "deskora/windows/text_entry.h"
 #include "platform/sys/memory.h"
@@ -76,7 +76,7 @@ struct Panel {
 Panel g_panel;
 
 void EnsurePanel() {
-  plat::ui::Form* main = MainWindow_Form();
+  plat::ui::Form* main = Window_Port().main_form();
   if (g_panel.panel || main == nullptr) return;
   g_panel.panel = std::make_unique<plat::ui::Panel>(main);
   auto* p = g_panel.panel.get();

@@ -18,13 +18,13 @@
 #include "deskora/model/topology.h"
 #include "deskora/toolkit/draw.h"
 #include "deskora/screens/frames.h"
-#include "deskora/screens/main_window.h"
 #include "deskora/toolkit/message_boxes.h"
 #include "deskora/screens/routing_grid.h"
 #include "deskora/screens/screens.h"
 #include "deskora/toolkit/skin_regions.h"
 #include "deskora/screens/strips.h"
 #include "deskora/screens/widgets.h"
+#include "deskora/toolkit/window_port.h"
 #include "deskora/windows/patch_window.h"
 
 namespace {
@@ -210,7 +210,7 @@ void DrawLinkLabels(int highlighted) {
 }
 
 void LendHint(bool visible) {
-  PatchWindow_LendHint(MainWindow_Form(), 470, 90, 310, 40, "Go to linkio grid to link output processing", visible);
+  PatchWindow_LendHint(Window_Port().main_form(), 470, 90, 310, 40, "Go to linkio grid to link output processing", visible);
 }
 
 void LinkFill() {

@@ -12,17 +12,18 @@
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_objects.h"
 #include "deskora/model/proclib.h"
+#include "deskora/model/screen_port.h"
 #include "deskora/model/selection.h"
 #include "deskora/model/show_quit.h"
 #include "deskora/model/system_info.h"
 #include "deskora/model/topology.h"
+#include "deskora/screens/app_port.h"
 #include "deskora/toolkit/draw.h"
 #include "deskora/toolkit/file_dialog_run.h"
 #include "deskora/toolkit/message_boxes.h"
 #include "deskora/screens/mix_screen.h"
 #include "deskora/screens/popups.h"
 #include "deskora/screens/screens.h"
-#include "deskora/screens/startup.h"
 #include "deskora/screens/strips.h"
 #include "deskora/screens/widgets.h"
 #include "deskora/windows/text_entry.h"
@@ -70,13 +71,13 @@ void StartUpdate(const std::string& title) {
   }
   Show_Quit(1);
   if (Show_IsQuitting() == 0) return;
-  if (!Startup_Shutdown()) return;
+  if (!App_Port().shutdown()) return;
   if (const auto started = plat::sys::StartProgram("VOZez.bat", {file}); !started.ok()) {
     plat::ui::MessageBox(started.error(), "DESKORA");
-    Startup_EndProcess(1);
+    App_Port().end_process(1);
     return;
   }
-  Startup_EndProcess(0);
+  App_Port().end_process(0);
 }
 
 // ---- Lock ----
@@ -224,7 +225,7 @@ void AboutPopup_Open() {
   }
   Draw_Text(190, y, kAlignLeft, kFontText, kWhite, kTransparent, "KaviDLL:");
   Draw_Text(245, y, kAlignLeft, kFontText, kWhite, kTransparent, VersionDLL());
-  if (Embedded_IsConsolePc()) {
+  if (Screen_Port().is_console_pc()) {
     y += 15;
     char text[160];
     std::snprintf(text, sizeof text, "Kernel version : %s", Sys_GetKernelVersion().c_str());

@@ -17,6 +17,7 @@
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_objects.h"
 #include "deskora/model/proclib.h"
+#include "deskora/model/screen_port.h"
 #include "deskora/model/selection.h"
 #include "deskora/model/show_quit.h"
 #include "deskora/model/system_config.h"
@@ -27,14 +28,12 @@
 #include "deskora/toolkit/file_dialog_run.h"
 #include "deskora/screens/file_screens.h"
 #include "deskora/screens/frames.h"
-#include "deskora/screens/main_window.h"
 #include "deskora/toolkit/message_boxes.h"
 #include "deskora/screens/mix_screen.h"
 #include "deskora/screens/monitor_popup.h"
 #include "deskora/screens/proclib_popups.h"
 #include "deskora/screens/screens.h"
 #include "deskora/screens/settings_popups.h"
-#include "deskora/screens/startup.h"
 #include "deskora/screens/strips.h"
 #include "deskora/screens/widgets.h"
 #include "deskora/windows/text_entry.h"
@@ -183,7 +182,7 @@ PopupGeometry Popup_GetTitleAndSize(int type) {
   g.title = e.title;
   g.width = e.w;
   g.height = e.h;
-  if (type == kPopupAbout && Embedded_IsConsolePc()) g.height = 210;
+  if (type == kPopupAbout && Screen_Port().is_console_pc()) g.height = 210;
   if (type == kPopupPreferences && SysCfg_Get(12) != 0) g.height = 500;
   return g;
 }
@@ -343,7 +342,7 @@ TFPopupDraw::TFPopupDraw() {
       key = 0;
       return;
     }
-    MainWindow_KeyDown(key, static_cast<int>(shift));
+    Window_Port().key_down(key, static_cast<int>(shift));
   };
   on_key_press = [](char& c) {
     if (c == kEscapeKey) return;

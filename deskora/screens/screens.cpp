@@ -19,9 +19,8 @@
 #include "deskora/model/selection.h"
 #include "deskora/model/show_config.h"
 #include "deskora/model/show_quit.h"
-#include "deskora/screens/main_window.h"
+#include "deskora/screens/app_port.h"
 #include "deskora/screens/popups.h"
-#include "deskora/screens/startup.h"
 #include "deskora/screens/strips.h"
 #include "deskora/screens/widgets.h"
 #include "deskora/windows/hotkeys.h"
@@ -64,7 +63,7 @@ void RunGlobalKeys() {
       Page_TogglePreview();
       break;
     case 69:  // Alt+R
-      Startup_SetSystemUpdating(1);
+      App_Port().system_updating();
       if (g_state.current == kScreenBuilder) {
         HwSync_RequestResendAll();
         Desk_SendReset();
@@ -121,7 +120,7 @@ void Screen_Run() {
     Button_InvalidateAll();
     CheckBox_InvalidateAll();
   }
-  if (!MainWindow_TakesScreenInput()) InputEvent_Clear();
+  if (!App_Port().takes_screen_input()) InputEvent_Clear();
   const int screen = g_state.current;
   if (auto run = Screen_Routines(screen).run) run();
   if (screen == kScreenMix) g_state.previous_main = 0;
@@ -156,7 +155,7 @@ void Screen_ForceReenter() {
 }
 
 void Screen_RefreshAfterPageChange() {
-  Startup_SetSystemUpdating(1);
+  App_Port().system_updating();
   Midi_ResendAll();
   HwSync_RequestResendAll();
   Desk_SendReset();

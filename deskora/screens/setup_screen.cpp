@@ -2,8 +2,8 @@
 // shown once the access word was typed.
 #include "deskora/screens/setup_screen.h"
 
+#include "deskora/screens/app_port.h"
 #include "deskora/screens/effect_bay_panel.h"
-#include "deskora/screens/service_tools.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -31,7 +31,6 @@
 #include "deskora/screens/frames.h"
 #include "deskora/toolkit/message_boxes.h"
 #include "deskora/screens/screens.h"
-#include "deskora/screens/startup.h"
 #include "deskora/windows/activity.h"
 #include "deskora/windows/debug.h"
 #include "deskora/windows/fader_calibration.h"
@@ -182,7 +181,7 @@ void ChangeFirst(int row, int change) {
       }
       break;
     case 9:
-      if (change > 0) Setup_FirmwareUpdate();
+      if (change > 0) App_Port().firmware_update();
       break;
     default: break;
   }
@@ -195,7 +194,7 @@ void ChangeSecond(int row, int change) {
       if (change > 0) MakePages(kServicePages);
       break;
     case 1:
-      if (change > 0) Setup_StartTaskManager();
+      if (change > 0) App_Port().start_task_manager();
       break;
     case 2: g_dsp_limitation = change > 0 ? 1 : 0; break;
     case 3:
@@ -372,7 +371,7 @@ void SetupScreen_Run() {
 
 int SetupScreen_Leave() {
   SysCfg_Save(kRoot);
-  if (Startup_IsFirstStart() != 0) {
+  if (App_Port().first_start()) {
     Builder_InitFaderMap(SysCfg_Get(kSetConsole));
     Builder_ScanFaderKinds();
     Builder_ApplyConfiguration();
@@ -381,7 +380,7 @@ int SetupScreen_Leave() {
     const int live = PageBuf_Live();
     PageFile_Save(live, kRoot, State_GetName(StateKey::ShowName, 0),
                   Page_GetText(live, PageSection::Header, 0, PageField::PageName));
-    Startup_SetConfigLoaded();
+    App_Port().config_loaded();
   }
   return 1;
 }

@@ -1,8 +1,9 @@
 #pragma once
-// The toolkit's way up: the main window its forms open over and hand their mouse to, and
-// who follows what the drawing paints. The screens and windows fill in the entries when
-// linked (a static installer beside their routines); an empty entry does nothing and
-// answers as if there were no main window. GUI thread only.
+// The toolkit's way up: the main window its forms open over and hand their mouse and keys
+// to, and who follows what the drawing paints. The main window (application), the popups
+// and the play list fill in the entries when linked (a static installer beside their
+// routines); an empty entry does nothing and answers as if there were no main window. GUI
+// thread only.
 
 #include "platform/ui/test_hooks.h"
 
@@ -20,6 +21,8 @@ struct WindowPort {
   void (*mouse_down)(plat::ui::Button button, int shift, int x, int y) = [](plat::ui::Button, int, int, int) {};
   void (*mouse_move)(int shift, int x, int y) = [](int, int, int) {};
   void (*mouse_up)(plat::ui::Button button, int shift, int x, int y) = [](plat::ui::Button, int, int, int) {};
+  // Its key handler: the keys other windows pass on to the screens.
+  void (*key_down)(int& key, int shift) = [](int&, int) {};
 
   // ---- After drawing ----
   // The back buffer was painted in the inclusive rectangle (the play list hides itself when

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "deskora/toolkit/base_forms.h"
-#include "deskora/screens/main_window.h"
+#include "deskora/toolkit/window_port.h"
 #include "platform/gfx/font.h"
 
 namespace {
@@ -22,7 +22,7 @@ constexpr int kAxisStep = 100;  // pixels between the time axis' texts
 std::unique_ptr<TFFormMesure> g_form;
 
 void FocusBack() {
-  if (plat::ui::Form* main = MainWindow_Form(); main && main->visible()) main->SetFocus();
+  if (plat::ui::Form* main = Window_Port().main_form(); main && main->visible()) main->SetFocus();
 }
 
 plat::ui::Label* MakeLabel(plat::ui::WinControl* parent, const std::string& text, Rgb colour, int left, int top,

@@ -17,13 +17,13 @@
 #include "deskora/model/show_config.h"
 #include "deskora/toolkit/draw.h"
 #include "deskora/toolkit/fonts.h"
-#include "deskora/screens/main_window.h"
 #include "deskora/toolkit/message_boxes.h"
 #include "deskora/toolkit/palette.h"
 #include "deskora/screens/screens.h"
 #include "deskora/toolkit/skin_regions.h"
 #include "deskora/screens/status_bar.h"
 #include "deskora/screens/widgets.h"
+#include "deskora/toolkit/window_port.h"
 #include "deskora/windows/core_configs.h"
 #include "deskora/windows/patch_window.h"
 #include "platform/ui/pictures.h"
@@ -171,7 +171,7 @@ void PlaceAlias(int box_index, int unit) {
 }
 
 void FocusMain() {
-  if (plat::ui::Form* main = MainWindow_Form(); main != nullptr && main->visible()) main->SetFocus();
+  if (plat::ui::Form* main = Window_Port().main_form(); main != nullptr && main->visible()) main->SetFocus();
 }
 
 }  // namespace

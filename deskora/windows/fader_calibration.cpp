@@ -4,8 +4,8 @@
 
 #include "deskora/engine/desk_port.h"
 #include "deskora/engine/fader_cal_wizard.h"
+#include "deskora/screens/app_port.h"
 #include "deskora/toolkit/base_forms.h"
-#include "deskora/screens/startup.h"
 #include "platform/gfx/pictures.h"
 #include "platform/sys/module.h"
 
@@ -57,7 +57,7 @@ TFCalibration::TFCalibration() {
   quit_watch_.SetEnabled(false);
   quit_watch_.SetInterval(kQuitWatchMs);
   quit_watch_.on_timer = [this] {
-    if (Startup_QuitSignalPending()) SetModalResult(plat::ui::modal_result::kCancel);
+    if (App_Port().quit_signal_pending()) SetModalResult(plat::ui::modal_result::kCancel);
   };
   on_show = [this] { FormShow(); };
   on_hide = [this] { FormHide(); };

@@ -18,11 +18,11 @@
 #include "deskora/model/unit_defaults.h"
 #include "deskora/toolkit/draw.h"
 #include "deskora/screens/frames.h"
-#include "deskora/screens/main_window.h"
 #include "deskora/screens/routing_grid.h"
 #include "deskora/screens/screens.h"
 #include "deskora/screens/strips.h"
 #include "deskora/screens/widgets.h"
+#include "deskora/toolkit/window_port.h"
 #include "deskora/windows/device_boxes.h"
 #include "deskora/windows/objects.h"
 #include "deskora/windows/patch_state.h"
@@ -385,12 +385,12 @@ void TFWindowPATCH::PatchDirectOngletClick(int tab) {
 }
 
 void TFWindowPATCH::Label6MouseDown(plat::ui::Button button, unsigned shift, int x, int y) {
-  MainWindow_MouseDown(button, static_cast<int>(shift), x + Label6->Left() + Memo1->Left() + Left(),
+  Window_Port().mouse_down(button, static_cast<int>(shift), x + Label6->Left() + Memo1->Left() + Left(),
                        y + Label6->Top() + Memo1->Top() + Top());
 }
 
 void TFWindowPATCH::Label6MouseMove(unsigned shift, int x, int y) {
-  MainWindow_MouseMove(static_cast<int>(shift), x + Label6->Left() + Memo1->Left() + Left(),
+  Window_Port().mouse_move(static_cast<int>(shift), x + Label6->Left() + Memo1->Left() + Left(),
                        y + Label6->Top() + Memo1->Top() + Top());
 }
 

@@ -17,7 +17,6 @@
 #include "deskora/model/timecode.h"
 #include "deskora/toolkit/base_forms.h"
 #include "deskora/toolkit/window_port.h"
-#include "deskora/screens/main_window.h"
 #include "deskora/screens/screens.h"
 #include "platform/sys/timer.h"
 #include "platform/ui/ui_types.h"
@@ -361,7 +360,7 @@ void Playlist_CheckAutoHide(int x1, int y1, int x2, int y2) {
   TFFormPlaylist& f = *g_form;
   // Every painted rectangle comes here, and nearly all miss the window: that is asked first.
   plat::ui::Point origin{0, 0};
-  if (plat::ui::Form* main = MainWindow_Form()) origin = main->ClientToScreenPoint(origin);
+  if (plat::ui::Form* main = Window_Port().main_form()) origin = main->ClientToScreenPoint(origin);
   const plat::ui::Rect& w = f.bounds();
   if (!Inside(w, x1 + origin.x, y1 + origin.y) && !Inside(w, x2 + origin.x, y2 + origin.y)) return;
   if (!f.visible() || Sel_GetPage() != f.followed_page) return;
@@ -447,7 +446,7 @@ void Playlist_Tick() {
   bool shown = wanted && Screen_IsCurrent(kScreenMix);
   if (wanted && !shown) {
     // Wholly right of the main window, as on a second monitor.
-    if (plat::ui::Form* main = MainWindow_Form()) shown = main->Left() + main->Width() < f.Left();
+    if (plat::ui::Form* main = Window_Port().main_form()) shown = main->Left() + main->Width() < f.Left();
   }
   if (shown != f.visible()) {
     if (shown) f.Show();

@@ -17,8 +17,8 @@
 #include "deskora/model/timecode.h"
 #include "deskora/toolkit/base_forms.h"
 #include "deskora/screens/file_screens.h"
-#include "deskora/screens/main_window.h"
 #include "deskora/toolkit/message_boxes.h"
+#include "deskora/toolkit/window_port.h"
 #include "deskora/windows/playlist.h"
 #include "deskora/windows/playlist_settings.h"
 #include "deskora/windows/text_entry.h"
@@ -403,10 +403,10 @@ void TFFormPlaylist::StringGrid1KeyDown(int& key, unsigned shift) {
   }
   if (key == 0) return;
   // The console's keyboard commands work while the play list has the focus.
-  if (plat::ui::Form* main = MainWindow_Form()) main->SetFocus();
+  if (plat::ui::Form* main = Window_Port().main_form()) main->SetFocus();
   int k = key;
   key = 0;
-  MainWindow_KeyDown(k, static_cast<int>(shift));
+  Window_Port().key_down(k, static_cast<int>(shift));
 }
 
 // ---- Row moves ----

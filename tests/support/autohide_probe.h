@@ -6,7 +6,7 @@
 
 #include "deskora/model/selection.h"
 #include "deskora/model/show_config.h"
-#include "deskora/screens/main_window.h"
+#include "deskora/app/main_window.h"
 #include "deskora/windows/playlist.h"
 
 class AutoHideProbe {

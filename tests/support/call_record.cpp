@@ -1,7 +1,7 @@
 #include "tests/support/call_record.h"
 
 #include "deskora/engine/kavi_link.h"
-#include "deskora/screens/startup.h"
+#include "deskora/app/startup.h"
 
 namespace call_record {
 

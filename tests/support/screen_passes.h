@@ -2,7 +2,7 @@
 // Main-loop passes as the running program makes them, and clicks on the main window's client
 // pixels between them: the operator tests of the screens drive the real passes with these.
 #include "deskora/engine/input_event.h"
-#include "deskora/screens/main_window.h"
+#include "deskora/app/main_window.h"
 #include "deskora/screens/screens.h"
 #include "platform/ui/application.h"
 #include "platform/ui/test_hooks.h"

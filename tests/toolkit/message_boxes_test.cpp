@@ -18,7 +18,7 @@
 #include "deskora/model/show_quit.h"
 #include "deskora/screens/app_message.h"
 #include "deskora/toolkit/draw.h"
-#include "deskora/screens/main_window.h"
+#include "deskora/app/main_window.h"
 #include "tests/support/scripted_operator.h"
 #include "platform/sys/module.h"
 #include "platform/ui/application.h"

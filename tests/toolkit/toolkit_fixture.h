@@ -9,16 +9,12 @@
 #include "deskora/model/system_config.h"
 #include "deskora/toolkit/draw.h"
 #include "deskora/toolkit/palette.h"
+#include "tests/support/drawing_state.h"
 
 class ToolkitTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    State_Block() = ConsoleState{};
-    SysCfg_Block() = SystemConfig{};
-    auto loaded = Draw_LoadScreenImagesFrom(plat::sys::ThisModule());
-    ASSERT_TRUE(loaded.ok()) << loaded.error;
-    Draw_SetPopupImage(nullptr);
-    Draw_SelectTarget(0);
+    ASSERT_TRUE(drawing_state::Reset());
   }
 
   static plat::gfx::Image& Back() { return Draw_Image(kImageBackBuffer); }

@@ -17,7 +17,7 @@
 #include "deskora/model/show_file.h"
 #include "deskora/model/system_config_file.h"
 #include "deskora/toolkit/draw.h"
-#include "deskora/screens/main_window.h"
+#include "deskora/app/main_window.h"
 #include "tests/support/scripted_operator.h"
 #include "deskora/toolkit/message_boxes.h"
 #include "deskora/screens/screens.h"

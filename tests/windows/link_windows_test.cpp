@@ -10,7 +10,7 @@
 #include "deskora/model/page_access.h"
 #include "deskora/model/selection.h"
 #include "deskora/model/topology.h"
-#include "deskora/screens/main_window.h"
+#include "deskora/app/main_window.h"
 #include "tests/support/scripted_operator.h"
 #include "deskora/toolkit/message_boxes.h"
 #include "deskora/windows/link_io.h"

@@ -22,7 +22,7 @@
 #include "deskora/model/system_config_file.h"
 #include "deskora/model/topology.h"
 #include "deskora/toolkit/draw.h"
-#include "deskora/screens/main_window.h"
+#include "deskora/app/main_window.h"
 #include "tests/support/scripted_operator.h"
 #include "deskora/toolkit/message_boxes.h"
 #include "deskora/screens/routing_grid.h"

@@ -4,8 +4,8 @@
 
 #include "deskora/model/monitor.h"
 #include "deskora/toolkit/draw.h"
-#include "deskora/screens/main_menu.h"
-#include "deskora/screens/main_window.h"
+#include "deskora/app/main_menu.h"
+#include "deskora/app/main_window.h"
 #include "deskora/screens/screens.h"
 #include "deskora/screens/mix_screen.h"
 #include "platform/sys/module.h"

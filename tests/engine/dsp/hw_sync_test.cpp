@@ -11,7 +11,7 @@
 #include "deskora/model/system_config.h"
 #include "deskora/model/topology.h"
 #include "deskora/screens/screens.h"
-#include "deskora/screens/startup.h"
+#include "deskora/app/startup.h"
 #include "dsp_fixture.h"
 #include "platform/sys/clock.h"
 

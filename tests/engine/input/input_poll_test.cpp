@@ -15,7 +15,7 @@
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_buffers.h"
 #include "deskora/model/timecode.h"
-#include "deskora/screens/startup.h"
+#include "deskora/app/startup.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"

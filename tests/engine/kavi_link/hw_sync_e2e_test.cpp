@@ -21,7 +21,7 @@
 #include "deskora/model/topology.h"
 #include "tests/support/scripted_operator.h"
 #include "deskora/screens/screens.h"
-#include "deskora/screens/startup.h"
+#include "deskora/app/startup.h"
 #include "platform/io32/io32.h"
 #include "tests/engine/kavi_link/simulated_rack.h"
 #include "tests/kavi/run_tree.h"

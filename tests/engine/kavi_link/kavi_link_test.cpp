@@ -19,7 +19,7 @@
 #include "deskora/model/console_state.h"
 #include "deskora/model/system_config.h"
 #include "tests/support/scripted_operator.h"
-#include "deskora/screens/startup.h"
+#include "deskora/app/startup.h"
 #include "platform/io32/io32.h"
 #include "platform/sys/dynlib.h"
 #include "platform/ui/message_box_script.h"

@@ -14,6 +14,7 @@
 #include "platform/gfx/image_file.h"
 #include "platform/gfx/pictures.h"
 #include "tests/support/autohide_probe.h"
+#include "tests/support/drawing_state.h"
 
 namespace {
 
@@ -22,12 +23,7 @@ using plat::gfx::Image;
 class MeterDraw : public ::testing::Test {
  protected:
   void SetUp() override {
-    State_Block() = ConsoleState{};
-    SysCfg_Block() = SystemConfig{};
-    auto loaded = Draw_LoadScreenImagesFrom(plat::sys::ThisModule());
-    ASSERT_TRUE(loaded.ok()) << loaded.error;
-    Draw_SetPopupImage(nullptr);
-    Draw_SelectTarget(0);
+    ASSERT_TRUE(drawing_state::Reset());
     Back().Fill(Colour(88).ToPixel());
     Meter_ResetForTest();
     auto picture = plat::gfx::LoadPicture(plat::sys::ThisModule(), kPictureMeters);

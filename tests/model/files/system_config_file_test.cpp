@@ -1,4 +1,4 @@
-#include "deskora/screens/startup.h"
+#include "deskora/app/startup.h"
 #include "deskora/model/system_config_file.h"
 
 #include <gtest/gtest.h>

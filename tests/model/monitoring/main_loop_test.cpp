@@ -9,7 +9,7 @@
 #include "deskora/model/monitor.h"
 #include "deskora/toolkit/draw.h"
 #include "deskora/screens/screens.h"
-#include "deskora/screens/startup.h"
+#include "deskora/app/startup.h"
 #include "platform/sys/module.h"
 #include "tests/engine/desk/surface_rig.h"
 #include "tests/model/monitoring/monitor_fixture.h"

@@ -21,7 +21,7 @@
 #include "deskora/model/show_file.h"
 #include "deskora/model/sum_file.h"
 #include "deskora/model/system_info.h"
-#include "deskora/screens/startup.h"
+#include "deskora/app/startup.h"
 #include "deskora/windows/synchro.h"
 #include "tests/support/call_record.h"
 #include "unit_files_fixture.h"

@@ -12,7 +12,7 @@
 
 #include "deskora/model/unit_defaults.h"
 #include "deskora/toolkit/draw.h"
-#include "deskora/screens/main_window.h"
+#include "deskora/app/main_window.h"
 #include "tests/support/scripted_operator.h"
 #include "deskora/toolkit/message_boxes.h"
 #include "deskora/screens/screens.h"

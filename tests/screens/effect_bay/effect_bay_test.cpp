@@ -192,7 +192,7 @@ class Bay : public MixScreenTest {
   static std::uint8_t* Block(int buffer, int rack, int insert) { return EffectBlock_Get(buffer, rack, insert); }
   static bool Modified() { return Page_Get(kPage, PageSection::Header, 0, PageField::Modified) == 1; }
   static void ClearModified() { Page_Set(kPage, PageSection::Header, 0, PageField::Modified, 0, 0, 0); }
-  std::string Path(const std::string& name) const { return (root_ / name).string(); }
+  std::string Path(const std::string& name) const { return (root() / name).string(); }
   static std::vector<std::uint8_t> ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
@@ -561,7 +561,7 @@ TEST_F(Bay, ABayFileHoldsFourNamesAndBlocksAndLoadsIntoAnotherRack) {
 
 TEST_F(Bay, ShortFilesAndFailedSavesChangeNothingAndSaySo) {
   FxSlot_SetName(6, 0, "kept");
-  std::filesystem::create_directory(root_ / "dir.bay");
+  std::filesystem::create_directory(root() / "dir.bay");
   Write(Path("empty.bay"), {});
   Write(Path("short.bay"), std::vector<std::uint8_t>(4211, 'a'));
   for (const char* name : {"empty.bay", "short.bay", "dir.bay", "missing.bay"}) {
@@ -584,8 +584,8 @@ TEST_F(Bay, ShortFilesAndFailedSavesChangeNothingAndSaySo) {
 
 TEST_F(Bay, SaveAndLoadThroughTheirDialogs) {
   // The effects folder sits beside the program's folder.
-  std::filesystem::create_directory(root_ / "DESKORA");
-  std::filesystem::current_path(root_ / "DESKORA");
+  std::filesystem::create_directory(root() / "DESKORA");
+  std::filesystem::current_path(root() / "DESKORA");
   SelectMixRack(5);
   Effects_Run();
   FxSlot_SetName(5, 2, "rivulet");
@@ -608,8 +608,8 @@ TEST_F(Bay, SaveAndLoadThroughTheirDialogs) {
   FxSlot_SetName(6, 2, "");
   BayPanel_LOADClick();
   EXPECT_EQ(FxSlot_GetName(6, 2), "");
-  EXPECT_TRUE(std::filesystem::exists(root_ / "EFFECTS" / "DIALOG.bay"));
-  std::filesystem::current_path(root_);
+  EXPECT_TRUE(std::filesystem::exists(root() / "EFFECTS" / "DIALOG.bay"));
+  std::filesystem::current_path(root());
 }
 
 }  // namespace

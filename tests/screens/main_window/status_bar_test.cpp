@@ -30,7 +30,7 @@
 #include "tests/support/autohide_probe.h"
 #include "deskora/toolkit/draw.h"
 #include "deskora/screens/frames.h"
-#include "deskora/screens/main_window.h"
+#include "deskora/app/main_window.h"
 #include "deskora/toolkit/palette.h"
 #include "deskora/screens/screens.h"
 #include "deskora/screens/status_bar.h"
@@ -44,6 +44,7 @@
 #include "platform/ui/test_hooks.h"
 #include "tests/engine/kavi_link/recording_kavi.h"
 #include "tests/support/call_record.h"
+#include "tests/support/drawing_state.h"
 
 namespace {
 
@@ -56,12 +57,7 @@ constexpr int kLeftHeld = 151;
 class StatusBarTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    State_Block() = ConsoleState{};
-    SysCfg_Block() = SystemConfig{};
-    auto loaded = Draw_LoadScreenImagesFrom(plat::sys::ThisModule());
-    ASSERT_TRUE(loaded.ok()) << loaded.error;
-    Draw_SetPopupImage(nullptr);
-    Draw_SelectTarget(0);
+    ASSERT_TRUE(drawing_state::Reset());
     call_record::Reset();
     Midi_ResetForTests();
     recording_kavi::Install(kKaviLocal);

@@ -18,13 +18,13 @@
 #include "deskora/engine/input_poll.h"
 #include "deskora/model/files.h"
 #include "deskora/toolkit/draw.h"
-#include "deskora/screens/main_window.h"
+#include "deskora/app/main_window.h"
 #include "tests/support/scripted_operator.h"
 #include "deskora/toolkit/message_boxes.h"
 #include "deskora/screens/popups.h"
 #include "deskora/screens/routing_grid.h"
 #include "deskora/screens/screens.h"
-#include "deskora/screens/startup.h"
+#include "deskora/app/startup.h"
 #include "deskora/screens/strips.h"
 #include "deskora/screens/widgets.h"
 #include "deskora/windows/display_frequency.h"
@@ -42,19 +42,13 @@
 #include "platform/ui/window.h"
 #include "tests/model/console_fixture.h"
 #include "tests/support/call_record.h"
+#include "tests/support/temp_data_folder.h"
 
 class ConsoleScreensTest : public ConsoleTest {
  protected:
   void SetUp() override {
     ConsoleTest::SetUp();
-    saved_cwd_ = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "dkshell3.XXXXXX").string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    ASSERT_NE(::mkdtemp(name.data()), nullptr);
-    root_ = name.data();
-    std::filesystem::current_path(root_);
-    plat::sys::SetSettingsRoot(root_ / "settings");
+    ASSERT_TRUE(folder_.Enter("dkshell3"));
     Files_CreateDataFolder();
     Clean();
     plat::ui::UseVirtualClock(true);
@@ -76,10 +70,7 @@ class ConsoleScreensTest : public ConsoleTest {
     Clean();
     plat::ui::SetStallHandler(nullptr);
     plat::ui::UseVirtualClock(false);
-    plat::sys::SetSettingsRoot({});
-    std::filesystem::current_path(saved_cwd_);
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
+    folder_.Leave();
     ConsoleTest::TearDown();
   }
   void Clean() {
@@ -145,6 +136,7 @@ class ConsoleScreensTest : public ConsoleTest {
   std::vector<std::string> stalls_;
   std::deque<std::function<void()>> steps_;
   int passes_ = 0;
-  std::filesystem::path root_;
-  std::filesystem::path saved_cwd_;
+  const std::filesystem::path& root() const { return folder_.root(); }
+
+  TempDataFolder folder_;
 };

@@ -158,8 +158,8 @@ TEST_F(PopupTest, TheTypedWordHoldsFifteenLettersAndClosesOnlyAtSix) {
 }
 
 TEST_F(PopupTest, TheUpdateHandsOverOnlyAfterTheShutDown) {
-  Files_SetRemovableRoot(root_.string());
-  { std::ofstream(root_ / "DESKORA.ZIP") << "x"; }
+  Files_SetRemovableRoot(root().string());
+  { std::ofstream(root() / "DESKORA.ZIP") << "x"; }
   const auto choose = [this] {
     plat::ui::PushModalScript([](plat::ui::ModalContext& m) {
       m.SetText("FileName", "DESKORA.ZIP");
@@ -179,7 +179,7 @@ TEST_F(PopupTest, TheUpdateHandsOverOnlyAfterTheShutDown) {
   EXPECT_EQ(Startup_EndCode(), -1);
 
   // With it and a modified page: the page question, the shut-down, then the script.
-  { std::ofstream(root_ / "VOZez.sh") << "exit 0\n"; }
+  { std::ofstream(root() / "VOZez.sh") << "exit 0\n"; }
   Page_Set(Sel_GetPage(), PageSection::Header, 0, PageField::Modified, 0, 0, 1);
   Startup_RecordTrace(true);
   choose();
@@ -271,9 +271,9 @@ void OpenAboutOnce() {
 }
 
 TEST_F(PopupTest, TheHandOverFromInsideAPassEndsEveryLoopWithoutASecondShutDown) {
-  Files_SetRemovableRoot(root_.string());
-  { std::ofstream(root_ / "DESKORA.ZIP") << "x"; }
-  { std::ofstream(root_ / "VOZez.sh") << "exit 0\n"; }
+  Files_SetRemovableRoot(root().string());
+  { std::ofstream(root() / "DESKORA.ZIP") << "x"; }
+  { std::ofstream(root() / "VOZez.sh") << "exit 0\n"; }
   plat::sys::SetProcessRecording(true);
   plat::ui::PushModalScript([](plat::ui::ModalContext& m) {
     m.SetText("FileName", "DESKORA.ZIP");

@@ -31,7 +31,7 @@ TEST_F(Operator, PreferencesTakeAClickAndSaveOnClosing) {
   EXPECT_EQ(Popup_Stack().depth, 0);
   EXPECT_EQ(SysCfg_Get(37), 1);
   EXPECT_EQ(SysCfg_Get(39), 0);
-  EXPECT_TRUE(FileUnder(root_, "SYSTEM.CFG"));
+  EXPECT_TRUE(FileUnder(root(), "SYSTEM.CFG"));
   // The file holds the whole record as it stood at closing.
   const SystemConfig closed = SysCfg_Block();
   SysCfg_Block() = SystemConfig{};

@@ -13,7 +13,9 @@
 #include "deskora/model/show_file.h"
 #include "deskora/model/show_quit.h"
 #include "deskora/model/system_config_file.h"
-#include "deskora/screens/startup.h"
+#include "deskora/app/service_tools.h"
+#include "deskora/app/startup.h"
+#include "deskora/screens/app_port.h"
 #include "tests/engine/kavi_link/recording_kavi.h"
 #include "deskora/engine/midi.h"
 #include "deskora/engine/desk_input.h"
@@ -189,6 +191,8 @@ TEST_F(SetupTest, CalibrationNeedsTheSurface) {
 // The firmware loader's hand-over on a run tree of the test's own: the loader is a script
 // that writes its argument count and arguments.
 TEST_F(SetupTest, FirmwareUpdateHandsOverOnlyWhenConfirmedAndTheLoaderIsThere) {
+  // The row goes to the service tools through the application's port.
+  ASSERT_EQ(App_Port().firmware_update, &Setup_FirmwareUpdate);
   struct Case {
     const char* what;
     bool loader;
@@ -205,16 +209,16 @@ TEST_F(SetupTest, FirmwareUpdateHandsOverOnlyWhenConfirmedAndTheLoaderIsThere) {
       // Last: the hand-over ends the application's loop.
       {"OK", true, false, {1}, true, {question}},
   };
-  const auto deskora = root_ / "DESKORA";
+  const auto deskora = root() / "DESKORA";
   std::filesystem::create_directories(deskora);
-  const auto args = root_ / "args.txt";
+  const auto args = root() / "args.txt";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::filesystem::remove_all(root_ / "FIRMWARE");
+    std::filesystem::remove_all(root() / "FIRMWARE");
     std::filesystem::remove(args);
     if (c.loader) {
-      std::filesystem::create_directories(root_ / "FIRMWARE");
-      const auto loader = root_ / "FIRMWARE" / "Firmware";
+      std::filesystem::create_directories(root() / "FIRMWARE");
+      const auto loader = root() / "FIRMWARE" / "Firmware";
       std::ofstream(loader) << "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > '" << args.string() << "'\n";
       std::filesystem::permissions(loader, std::filesystem::perms::owner_all);
     }
@@ -229,7 +233,7 @@ TEST_F(SetupTest, FirmwareUpdateHandsOverOnlyWhenConfirmedAndTheLoaderIsThere) {
     Page_Set(State_Get(StateKey::CurrentPage), PageSection::Header, 0, PageField::Modified, 0, 0, c.page_modified ? 1 : 0);
     Embedded_SetConsolePcForTests(true);
     SetupScreen_Row(1, 9, 1);
-    std::filesystem::current_path(root_);
+    std::filesystem::current_path(root());
     auto asked = msgbox_seam::TakeAskedTexts();
     ASSERT_EQ(asked.size(), c.asked.size());
     for (std::size_t i = 0; i < asked.size(); ++i) EXPECT_EQ(asked[i].rfind(c.asked[i], 0), 0u) << asked[i];
@@ -265,6 +269,7 @@ TEST_F(SetupTest, FirmwareUpdateHandsOverOnlyWhenConfirmedAndTheLoaderIsThere) {
 }
 
 TEST_F(SetupTest, TaskManagerWithoutTheProgramSaysSoAndTheConsoleRuns) {
+  ASSERT_EQ(App_Port().start_task_manager, &Setup_StartTaskManager);
   msgbox_seam::Reset();
   SetupScreen_ServiceRow(1, 1, 1);
   EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_Ok").size(), 1u);

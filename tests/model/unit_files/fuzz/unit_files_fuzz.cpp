@@ -32,7 +32,7 @@
 #include "deskora/model/unit_defaults.h"
 #include "deskora/toolkit/draw.h"
 #include "deskora/screens/export_file.h"
-#include "deskora/screens/main_window.h"
+#include "deskora/app/main_window.h"
 #include "deskora/toolkit/message_boxes.h"
 #include "deskora/toolkit/unit_defaults_popup.h"
 #include "platform/sys/module.h"

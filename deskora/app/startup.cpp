@@ -1,4 +1,4 @@
-#include "deskora/screens/startup.h"
+#include "deskora/app/startup.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -11,6 +11,7 @@
 #include <fstream>
 #include <thread>
 
+#include "deskora/app/main_window.h"
 #include "deskora/engine/boards.h"
 #include "deskora/engine/desk_input.h"
 #include "deskora/engine/desk_output.h"
@@ -42,13 +43,13 @@
 #include "deskora/model/system_config_file.h"
 #include "deskora/model/timecode.h"
 #include "deskora/model/topology.h"
+#include "deskora/screens/app_port.h"
 #include "deskora/screens/console_builder.h"
 #include "deskora/screens/copy_paste.h"
 #include "deskora/screens/effect_bay.h"
 #include "deskora/screens/effect_bay_panel.h"
 #include "deskora/screens/file_screens.h"
 #include "deskora/screens/grid_screens.h"
-#include "deskora/screens/main_window.h"
 #include "deskora/toolkit/message_boxes.h"
 #include "deskora/screens/mix_screen.h"
 #include "deskora/screens/pan_screen.h"
@@ -568,6 +569,17 @@ const bool g_model_port_here = [] {
 const bool g_engine_startup_here = [] {
   EngineUiHooks& h = EngineUi_Hooks();
   h.system_updating = [] { Startup_SetSystemUpdating(1); };
+  return true;
+}();
+// What the screens and windows ask of the start-up and the quit.
+const bool g_app_startup_here = [] {
+  AppPort& port = App_Port();
+  port.first_start = [] { return Startup_IsFirstStart() != 0; };
+  port.config_loaded = Startup_SetConfigLoaded;
+  port.system_updating = [] { Startup_SetSystemUpdating(1); };
+  port.quit_signal_pending = Startup_QuitSignalPending;
+  port.shutdown = Startup_Shutdown;
+  port.end_process = Startup_EndProcess;
   return true;
 }();
 }  // namespace

@@ -1,4 +1,4 @@
-#include "deskora/screens/main_menu.h"
+#include "deskora/app/main_menu.h"
 
 #include <array>
 #include <filesystem>
@@ -20,6 +20,7 @@
 #include "deskora/model/show_config.h"
 #include "deskora/model/show_file.h"
 #include "deskora/model/show_quit.h"
+#include "deskora/screens/app_port.h"
 #include "deskora/screens/copy_paste.h"
 #include "deskora/toolkit/file_dialog_run.h"
 #include "deskora/screens/file_screens.h"
@@ -403,3 +404,11 @@ void MainMenu_Detach() {
 plat::ui::ToolBar* MainMenu_ToolBar() { return S().bar.get(); }
 
 void MainMenu_SetClickSeamForTests(std::function<void(MenuItem)> seam) { S().seam = std::move(seam); }
+
+namespace {
+// The function keys an effect window passes on reach the shortcuts first.
+const bool g_app_menu_here = [] {
+  App_Port().menu_shortcut = [](int key) { return MainMenu_ShortCut(key, HeldShift()); };
+  return true;
+}();
+}  // namespace

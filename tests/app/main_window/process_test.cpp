@@ -22,7 +22,7 @@
 
 #include "deskora/model/system_config.h"
 #include "deskora/model/system_config_file.h"
-#include "deskora/screens/startup.h"
+#include "deskora/app/startup.h"
 
 extern char** environ;
 

@@ -1,9 +1,10 @@
-#include "deskora/screens/service_tools.h"
+#include "deskora/app/service_tools.h"
 
+#include "deskora/app/startup.h"
 #include "deskora/engine/boards.h"
 #include "deskora/model/show_quit.h"
+#include "deskora/screens/app_port.h"
 #include "deskora/toolkit/message_boxes.h"
-#include "deskora/screens/startup.h"
 #include "platform/sys/process.h"
 #include "platform/ui/message_box.h"
 
@@ -40,3 +41,13 @@ void Setup_StartTaskManager() {
   const auto started = plat::sys::StartProgram(kTaskManagerProgram, {""});
   if (!started.ok()) MsgBox_Ok(started.error(), kMsgIconError);
 }
+
+namespace {
+// The setup screen's rows.
+const bool g_app_service_tools_here = [] {
+  AppPort& port = App_Port();
+  port.firmware_update = Setup_FirmwareUpdate;
+  port.start_task_manager = Setup_StartTaskManager;
+  return true;
+}();
+}  // namespace

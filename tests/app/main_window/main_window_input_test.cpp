@@ -8,7 +8,7 @@
 #include "deskora/engine/input_event.h"
 #include "deskora/engine/input_poll.h"
 #include "deskora/screens/app_message.h"
-#include "deskora/screens/main_window.h"
+#include "deskora/app/main_window.h"
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
 #include "platform/ui/test_hooks.h"

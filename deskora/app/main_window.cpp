@@ -1,20 +1,21 @@
-#include "deskora/screens/main_window.h"
+#include "deskora/app/main_window.h"
 
 #include <algorithm>
 #include <functional>
 #include <memory>
 
+#include "deskora/app/main_menu.h"
+#include "deskora/app/startup.h"
 #include "deskora/engine/input_event.h"
 #include "deskora/engine/input_poll.h"
 #include "deskora/engine/interface_port.h"
 #include "deskora/engine/timing.h"
 #include "deskora/screens/app_message.h"
+#include "deskora/screens/app_port.h"
 #include "deskora/screens/copy_paste.h"
 #include "deskora/toolkit/draw.h"
 #include "deskora/screens/effect_bay.h"
 #include "deskora/screens/effect_bay_panel.h"
-#include "deskora/screens/main_menu.h"
-#include "deskora/screens/startup.h"
 #include "deskora/toolkit/window_port.h"
 #include "deskora/windows/effect_window.h"
 #include "deskora/windows/graphic_eq.h"
@@ -215,6 +216,10 @@ const bool g_toolkit_window_here = [] {
   port.mouse_down = [](plat::ui::Button button, int shift, int x, int y) { MainWindow_MouseDown(button, shift, x, y); };
   port.mouse_move = [](int shift, int x, int y) { MainWindow_MouseMove(shift, x, y); };
   port.mouse_up = [](plat::ui::Button button, int shift, int x, int y) { MainWindow_MouseUp(button, shift, x, y); };
+  port.key_down = MainWindow_KeyDown;
   return true;
 }();
+
+// The screen manager drops the input of a window that does not pass it on.
+const bool g_app_window_here = (App_Port().takes_screen_input = MainWindow_TakesScreenInput, true);
 }  // namespace

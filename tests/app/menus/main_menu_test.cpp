@@ -14,9 +14,9 @@
 
 #include "deskora/model/lock.h"
 #include "deskora/model/show_config.h"
-#include "deskora/screens/main_menu.h"
+#include "deskora/app/main_menu.h"
 #include "deskora/windows/synchro.h"
-#include "deskora/screens/main_window.h"
+#include "deskora/app/main_window.h"
 #include "deskora/screens/popups.h"
 #include "platform/ui/bars.h"
 #include "platform/ui/controls.h"
@@ -116,10 +116,10 @@ TEST_F(Menus, BankOnlyOnTheMixViewsAndShownItemsFollowTheirState) {
   EXPECT_TRUE(Offered(3).empty());
   EXPECT_TRUE(DefaultShown());
   // A BANK action reached by other means checks its rule again.
-  for (const auto& e : std::filesystem::recursive_directory_iterator(root_))
+  for (const auto& e : std::filesystem::recursive_directory_iterator(root()))
     ASSERT_NE(e.path().filename(), "LIBRARY.LIB");
   MainMenu_Click(M::MenuBankSave);
-  for (const auto& e : std::filesystem::recursive_directory_iterator(root_))
+  for (const auto& e : std::filesystem::recursive_directory_iterator(root()))
     EXPECT_NE(e.path().filename(), "LIBRARY.LIB");
   Screen_SetStateForTests({kScreenMix, 0, kScreenMix});
   EXPECT_FALSE(DefaultShown());
@@ -294,7 +294,7 @@ TEST_F(Menus, AltFAloneDropsFile) {
 }
 
 TEST_F(Menus, ImportListsTheShowExtensionsFiles) {
-  for (const char* name : {"SHOW.12J", "OLD.11J", "NOTES.TXT"}) std::ofstream(root_ / name) << "x";
+  for (const char* name : {"SHOW.12J", "OLD.11J", "NOTES.TXT"}) std::ofstream(root() / name) << "x";
   std::vector<std::string> listed;
   std::string proposed;
   plat::ui::PushModalScript([&](plat::ui::ModalContext& ctx) {
@@ -320,7 +320,7 @@ TEST_F(Menus, DialogsWriteWhatIsChosenAndACancelChangesNothing) {
     ctx.Click("OK");
   });
   MainMenu_Click(M::MenuFileExport);
-  const auto out = root_ / ("OUT." + Show_FileExtension());
+  const auto out = root() / ("OUT." + Show_FileExtension());
   EXPECT_TRUE(std::filesystem::exists(out));
   std::filesystem::remove(out);
   msgbox_seam::Reset();
@@ -331,7 +331,7 @@ TEST_F(Menus, DialogsWriteWhatIsChosenAndACancelChangesNothing) {
 
   // Import: the confirmation's Cancel imports nothing.
   {
-    std::ofstream(root_ / ("IN." + Show_FileExtension())) << "not an export";
+    std::ofstream(root() / ("IN." + Show_FileExtension())) << "not an export";
   }
   plat::ui::PushModalScript([](plat::ui::ModalContext& ctx) {
     ctx.SetText("FileName", "IN." + Show_FileExtension());
@@ -350,7 +350,7 @@ TEST_F(Menus, DialogsWriteWhatIsChosenAndACancelChangesNothing) {
   // either dialog changes nothing.
   ASSERT_EQ(ProcLib_Save(""), 1);
   std::filesystem::path lib;
-  for (const auto& e : std::filesystem::recursive_directory_iterator(root_))
+  for (const auto& e : std::filesystem::recursive_directory_iterator(root()))
     if (e.path().filename() == "LIBRARY.LIB") lib = e.path();
   ASSERT_FALSE(lib.empty());
   auto bytes = [&] {
@@ -359,7 +359,7 @@ TEST_F(Menus, DialogsWriteWhatIsChosenAndACancelChangesNothing) {
   };
   const std::string before = bytes();
   {
-    std::ofstream(root_ / "BAD.lib") << "short";
+    std::ofstream(root() / "BAD.lib") << "short";
   }
   const int beeps = Util_BeepCount();
   plat::ui::PushModalScript([](plat::ui::ModalContext& ctx) {

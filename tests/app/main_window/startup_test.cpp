@@ -40,7 +40,7 @@
 #include "deskora/screens/copy_paste.h"
 #include "deskora/toolkit/draw.h"
 #include "deskora/screens/grid_screens.h"
-#include "deskora/screens/main_window.h"
+#include "deskora/app/main_window.h"
 #include "tests/support/scripted_operator.h"
 #include "deskora/toolkit/message_boxes.h"
 #include "deskora/screens/screens.h"
@@ -48,7 +48,7 @@
 #include "deskora/windows/activity.h"
 #include "deskora/windows/debug.h"
 #include "deskora/windows/fader_calibration.h"
-#include "deskora/screens/startup.h"
+#include "deskora/app/startup.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/module.h"
 #include "platform/sys/settings.h"
@@ -62,6 +62,7 @@
 #include "sim/surface.h"
 #include "tests/kavi/run_tree.h"
 #include "tests/support/call_record.h"
+#include "tests/support/temp_data_folder.h"
 
 namespace {
 
@@ -69,14 +70,7 @@ namespace {
 class StartupTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_cwd_ = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "dkstart.XXXXXX").string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    ASSERT_NE(::mkdtemp(name.data()), nullptr);
-    root_ = name.data();
-    std::filesystem::current_path(root_);
-    plat::sys::SetSettingsRoot(root_ / "settings");
+    ASSERT_TRUE(folder_.Enter("dkstart"));
     plat::ui::ScriptMessageBoxAnswers({});
     ASSERT_TRUE(Draw_LoadScreenImagesFrom(plat::sys::ThisModule()).ok());
     Draw_SelectTarget(0);
@@ -90,9 +84,7 @@ class StartupTest : public ::testing::Test {
     Startup_ResetForTests();
     Startup_RecordTrace(false);
     call_record::Reset();
-    std::filesystem::current_path(saved_cwd_);
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
+    folder_.Leave();
   }
   static void Fresh() {
     Timer_Stop();
@@ -115,8 +107,9 @@ class StartupTest : public ::testing::Test {
     return out;
   }
 
-  std::filesystem::path saved_cwd_;
-  std::filesystem::path root_;
+  const std::filesystem::path& root() const { return folder_.root(); }
+
+  TempDataFolder folder_;
 };
 
 const std::vector<std::string> kStartupOrder = {
@@ -154,11 +147,11 @@ TEST_F(StartupTest, AConfigurationAndAShowWithStripsStartOnTheMixScreen) {
 TEST_F(StartupTest, AFirstStartWritesItsConfigurationAtOnceOrReportsWhy) {
   ASSERT_EQ(Startup_Run(), 1);
   EXPECT_EQ(Startup_IsFirstStart(), 1);
-  EXPECT_TRUE(std::filesystem::exists(root_ / "FILES12J" / "SYSTEM.CFG"));
+  EXPECT_TRUE(std::filesystem::exists(root() / "FILES12J" / "SYSTEM.CFG"));
 
   Fresh();
-  std::filesystem::remove_all(root_ / "FILES12J");
-  std::ofstream(root_ / "FILES12J") << "not a folder";
+  std::filesystem::remove_all(root() / "FILES12J");
+  std::ofstream(root() / "FILES12J") << "not a folder";
   msgbox_seam::Reset();
   EXPECT_EQ(SysCfg_Load(2), 0);
   const auto reports = msgbox_seam::CallsNamed("MsgBox_Ok");
@@ -327,10 +320,10 @@ TEST_F(StartupTest, HardwareWaitFollowsTimer8OrIsSkippedWithNoSystem) {
   plat::sys::VirtualClock clock;
   plat::sys::SetTime(&clock);
   // A run tree of its own whose kavi answers through the simulated console.
-  kavi_test::CopyFromRunTree(root_ / "kavi", {"kavi.so", "io32.so", "io32sim.so", "sample.sim"});
-  std::ofstream(root_ / "kavi" / "io32.cfg") << "backend sim\nsim sample.sim\n";
-  std::filesystem::create_directories(root_ / "DESKORA");
-  std::filesystem::current_path(root_ / "DESKORA");
+  kavi_test::CopyFromRunTree(root() / "kavi", {"kavi.so", "io32.so", "io32sim.so", "sample.sim"});
+  std::ofstream(root() / "kavi" / "io32.cfg") << "backend sim\nsim sample.sim\n";
+  std::filesystem::create_directories(root() / "DESKORA");
+  std::filesystem::current_path(root() / "DESKORA");
   auto start = clock.Now();
   ASSERT_EQ(Startup_Run(), 1);
   const auto answered = clock.Now() - start;
@@ -340,7 +333,7 @@ TEST_F(StartupTest, HardwareWaitFollowsTimer8OrIsSkippedWithNoSystem) {
   EXPECT_LT(answered, std::chrono::milliseconds(3200));
 
   // Without a library beside it: NO SYSTEM.
-  std::filesystem::current_path(root_);
+  std::filesystem::current_path(root());
   Fresh();
   start = clock.Now();
   ASSERT_EQ(Startup_Run(), 1);
@@ -397,7 +390,7 @@ TEST_F(StartupTest, HeadlessStartsOnTheirFirstScreensAsPictures) {
   ASSERT_EQ(SysCfg_Save(2), 1);
   const std::string show = State_GetName(StateKey::ShowName, 0);
   int removed = 0;
-  for (const auto& e : std::filesystem::recursive_directory_iterator(root_)) {
+  for (const auto& e : std::filesystem::recursive_directory_iterator(root())) {
     if (e.is_regular_file() && e.path().stem() == show && e.path().extension() == ".CFG") {
       std::filesystem::remove(e.path());
       ++removed;
@@ -681,7 +674,7 @@ TEST_F(MainLoopTest, AQuitSignalBehindABoxShutsDownOnceAndEndsTheOuterPass) {
   plat::ui::UseVirtualClock(true);
   ASSERT_EQ(Startup_Run(), 1);
   NothingModified();
-  const auto system_cfg = root_ / "FILES12J" / "SYSTEM.CFG";
+  const auto system_cfg = root() / "FILES12J" / "SYSTEM.CFG";
   std::filesystem::remove(system_cfg);
   g_asked = 0;
   g_answer = -1;
@@ -772,7 +765,7 @@ TEST_F(MainLoopTest, AQuitSignalDuringTheStartUpEndsItWithoutASave) {
   EXPECT_EQ(Startup_Run(), 0);
   EXPECT_EQ(Count("EndStart"), 1u);
   EXPECT_EQ(Count("Show_LoadFile"), 0u);
-  EXPECT_FALSE(std::filesystem::exists(root_ / "FILES12J" / "LAST.CFG"));
+  EXPECT_FALSE(std::filesystem::exists(root() / "FILES12J" / "LAST.CFG"));
   EXPECT_FALSE(AppIdle());
 }
 
@@ -800,7 +793,7 @@ TEST_F(MainLoopTest, AQuitSignalDuringTheCalibrationWizardSavesTheSurfacePort) {
   NothingModified();
   FaderCal_CreateForm();
   // The wizard's port is COM3 here: a device that is not there.
-  ASSERT_TRUE(plat::sys::WriteStringSetting(plat::sys::kPlatformKey, "COM3", (root_ / "no_tty").string()).ok());
+  ASSERT_TRUE(plat::sys::WriteStringSetting(plat::sys::kPlatformKey, "COM3", (root() / "no_tty").string()).ok());
   SysCfg_Set(10, 2);
   g_wizard_runs = 0;
   Screen_Register(kScreenSystemSetup, {nullptr, RunWizardOnce, nullptr});  // the first start's screen
@@ -919,7 +912,7 @@ TEST_F(MainLoopTest, ShutdownSendsTheSurfaceItsClosingStream) {
   Desk_OpenPort();
   ASSERT_TRUE(Desk_IsPortOpen());
   Desk_SetConnected(true);
-  const auto system_cfg = root_ / "FILES12J" / "SYSTEM.CFG";
+  const auto system_cfg = root() / "FILES12J" / "SYSTEM.CFG";
   std::filesystem::remove(system_cfg);
   surface->Pump();
   surface->ClearReceived();
