@@ -120,6 +120,17 @@ void PlainMessage(const std::string& text) {
   plat::ui::MessageBox(text, "Deskora", plat::ui::MsgButtons::Ok, plat::ui::MsgIcon::Warning);
 }
 
+constexpr const char* kNotEnoughMixes = "NOT ENOUGH MIX RESOURCES FOR THIS CONFIGURATION";
+
+// A layout refused for want of mixes, whether the gauge or the apply's count found it: the
+// operator learns how many are short and that nothing was applied.
+void RefuseForMixes(int missing) {
+  char text[160];
+  std::snprintf(text, sizeof text, "%s\n%d more mix%s needed than free: the fader configuration was not applied",
+                kNotEnoughMixes, missing, missing == 1 ? " is" : "es are");
+  PlainMessage(text);
+}
+
 // A mix's owner and sub-index, on the current page and the live page.
 void SetMixOwner(int n, int owner, int sub) {
   for (int p : {Sel_GetPage(), static_cast<int>(PageBuf_Live())}) {
@@ -423,12 +434,7 @@ bool Builder_ApplyConfiguration() {
   // A layout whose mixes cannot all be had is not applied at all.
   const int missing = MissingMixes(page);
   if (missing > 0) {
-    char text[160];
-    std::snprintf(text, sizeof text,
-                  "NOT ENOUGH MIX RESOURCES FOR THIS CONFIGURATION\n%d more mix%s needed than free: the fader "
-                  "configuration was not applied",
-                  missing, missing == 1 ? " is" : "es are");
-    PlainMessage(text);
+    RefuseForMixes(missing);
     return false;
   }
   if (st.monitor_pair_present && !st.two_external_meters) {
@@ -513,7 +519,7 @@ bool Builder_ApplyConfiguration() {
   PageObj_Set(-2, objgroup::kStrips, kHiddenMaster, objfield::kStereoMember, kNone);
   Show_CreateMonitorMixes();
   // Counted beforehand: a shortage here is a fault of the count.
-  if (short_of_mixes) PlainMessage("NOT ENOUGH MIX RESOURCES FOR THIS CONFIGURATION");
+  if (short_of_mixes) PlainMessage(kNotEnoughMixes);
   return !short_of_mixes;
 }
 
@@ -800,7 +806,8 @@ int BuilderScreen_Leave() {
   Builder_DrawMixGauge();
   const int used = st.mix_used;
   if (used > kMixLimit || (used > st.used_at_entry && st.mix_free < 0)) {
-    PlainMessage("NOT ENOUGH MIX RESOURCES FOR THIS CONFIGURATION");
+    // As many as the gauge shows below zero.
+    RefuseForMixes(-st.mix_free);
     return 0;
   }
   if (st.resources_changed) {

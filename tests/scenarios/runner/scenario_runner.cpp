@@ -673,9 +673,30 @@ class Runner {
       Screen(arg(1));
       return;
     }
+    if (verb == "run") return RunCommand(RestAfter(line, 1));
     if (verb == "expect") return Expect(line, w);
     if (verb == "await") return Await(line, w);
     Fail("unknown step " + verb);
+  }
+
+  // A shell command in the work folder, for files deskora is to read; its output goes to
+  // run.log there. A non-zero exit, or a minute without an end, fails the step.
+  void RunCommand(const std::string& command) {
+    if (command.empty()) Fail("run needs a command");
+    const fs::path log = o_.work / "run.log";
+    const pid_t pid = Spawn({"/bin/sh", "-c", command},
+                            {"SCENARIO_DIR=" + o_.file.parent_path().string(), "SCENARIO_WORK=" + o_.work.string(),
+                             "SCENARIO_TREE=" + root_.string(), "SCENARIO_DATA=" + (root_ / "DESKORA/FILES12J").string(),
+                             "SCENARIO_CONFIG=" + (root_ / "config").string()},
+                            o_.work, log);
+    int status = 0;
+    const bool ended = WaitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, Ms(60000));
+    if (!ended) {
+      ::kill(-pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      Fail("the command did not end within a minute:\n" + Tail(log, 2000));
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) Fail("the command failed:\n" + Tail(log, 2000));
   }
 
   // A check repeated until it holds: in a window the display's input reaches the program

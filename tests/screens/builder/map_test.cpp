@@ -134,10 +134,18 @@ TEST_F(BuilderTest, ADeploymentWithMixesOnItsRowAsksBeforeTheyGo) {
 }
 
 TEST_F(BuilderTest, LeaveRuleOnTheMixCount) {
+  // A refusal says what the apply's own refusal says, short by what the gauge shows.
+  const std::string refused = "NOT ENOUGH MIX RESOURCES FOR THIS CONFIGURATION\n";
+  const std::string not_applied = " needed than free: the fader configuration was not applied";
   struct Case {
     int used, at_entry;
     bool allowed;
-  } cases[] = {{51, 51, false}, {50, 50, true}, {50, 49, false}, {49, 48, false}, {48, 40, true}};
+    std::string short_by;
+  } cases[] = {{51, 51, false, "3 more mixes are"},
+               {50, 50, true, ""},
+               {50, 49, false, "2 more mixes are"},
+               {49, 48, false, "1 more mix is"},
+               {48, 40, true, ""}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.used);
     Builder_ResetForTests();
@@ -148,7 +156,7 @@ TEST_F(BuilderTest, LeaveRuleOnTheMixCount) {
     EXPECT_EQ(BuilderScreen_Leave(), c.allowed ? 1 : 0);
     const auto texts = PlainTexts();
     EXPECT_EQ(texts.empty(), c.allowed);
-    if (!c.allowed) EXPECT_EQ(texts.front(), "NOT ENOUGH MIX RESOURCES FOR THIS CONFIGURATION");
+    if (!c.allowed) EXPECT_EQ(texts.front(), refused + c.short_by + not_applied);
     // The page group counts as configured only once leaving is sure.
     EXPECT_EQ(ShowCfg_Get(ShowCfgKey::PageGroups, PageObj_Get(kPage, objgroup::kPageGroupNumber, 0, 0),
                           pgitem::kConfigured),
