@@ -537,6 +537,9 @@ int Desk_FaderLevel(AccessMode mode, int f, int step) {
 
 // ---- Strip LEDs ----
 
+void Desk_BeginKindCache(int page) { CacheKinds(page); }
+void Desk_EndKindCache() { g_kinds.valid = false; }
+
 int Desk_GetMuteLedState(int page, int level_section, int object, int strip) {
   if (Kind(page, strip) == stripkind::kSpeed) return 0;
   const bool cached = g_kinds.valid && page == g_kinds.page;

@@ -122,6 +122,11 @@ void Desk_SetMotorCache(int fader, int step);
 // Reads or writes what the fader controls: level, send level, crossfade speed or a graphic
 // EQ band (fader-EQ mode). Answers the step (0 for a fader without a strip).
 int Desk_FaderLevel(AccessMode mode, int fader, int step);
+// Strip kinds (and so the VCA strips) read once for a run of LED-state queries on `page`
+// during which no strip kind changes; Desk_EndKindCache ends the run. A cache of another page
+// is not used.
+void Desk_BeginKindCache(int page);
+void Desk_EndKindCache();
 int Desk_GetMuteLedState(int page, int level_section, int object, int strip);
 int Desk_GetCueLedState(int page, int level_section, int object, int strip);
 // The graphic-EQ output the fader drives, -1 outside fader-EQ mode.

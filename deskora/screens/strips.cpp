@@ -428,7 +428,12 @@ void Strip_DrawAll() {
       for (auto& r : g_table.strips) r.dirty = 1;
     g_table.matrix_view = matrix;
   }
+  // A pass with no input changes nothing but pixels: the LED states may share one read of
+  // the strip kinds instead of reading them all for every strip.
+  const bool read_only = InputEvent_GetCode() == 0;
+  if (read_only) Desk_BeginKindCache(Page());
   for (int i = 0; i < g_table.count; ++i) StripPass(i);
+  if (read_only) Desk_EndKindCache();
 }
 
 void Strip_SetDirty(int strip, int flag) {

@@ -52,7 +52,7 @@ class DrawRows {
     const int n = d.Width();
     for (int row = d.top; row < d.bottom; ++row) {
       const std::uint32_t* src = from.Row(s.top + row - to.y) + s.left + (d.left - to.x);
-      if (std::equal(src, src + n, std::as_const(target_).Row(row) + d.left)) continue;
+      if (Same(src, std::as_const(target_).Row(row) + d.left, n)) continue;
       std::uint32_t* dst = target_.RowPart(row, d.left, d.right) + d.left;
       // Pairs of pixels in fixed-size copies, which compile to moves: a library call for each
       // row costs more than the row.
@@ -63,5 +63,12 @@ class DrawRows {
   }
 
  private:
+  // A plain loop: the rows are a few pixels, shorter than a library compare is worth.
+  static bool Same(const std::uint32_t* a, const std::uint32_t* b, int n) {
+    for (int i = 0; i < n; ++i)
+      if (a[i] != b[i]) return false;
+    return true;
+  }
+
   plat::gfx::Image& target_;
 };

@@ -221,8 +221,9 @@ bool Wait(std::int64_t idle_due) {
     if (t.due <= now) return true;
     if (deadline < 0 || t.due < deadline) deadline = t.due;
   }
-  for (const auto& [id, w] : s.windows)
-    if (!w->invalid.Empty() && IsWindowVisible(id)) return true;
+  // Most windows are hidden: their own flag is looked at before the chain of parents.
+  for (const WindowRec* w : s.by_id)
+    if (w && w->visible && !w->invalid.Empty() && IsWindowVisible(w->id)) return true;
   sys::VirtualClock* virtual_clock = VirtualClockInUse();
   if (virtual_clock && idle_due >= 0) {
     // Virtual time moves when a test moves it, and when a loop sleeps until its idle

@@ -87,6 +87,9 @@ struct ModalRec {
 struct State {
   // Windows and classes.
   std::map<WindowId, std::unique_ptr<WindowRec>> windows;
+  // The same records by id (ids are handed out in order and never reused): Find is asked
+  // for every window of a tree on every loop step, faster than the map answers.
+  std::vector<WindowRec*> by_id;
   WindowId next_id = 1;
   std::vector<std::shared_ptr<const ClassRec>> classes;
   std::vector<WindowId> top_levels;  // front first

@@ -20,9 +20,8 @@ State& S() {
 }
 
 WindowRec* Find(WindowId w) {
-  auto& s = S();
-  auto it = s.windows.find(w);
-  return it == s.windows.end() ? nullptr : it->second.get();
+  const auto& index = S().by_id;
+  return w < index.size() ? index[w] : nullptr;
 }
 
 FrameParts FramePartsOf(unsigned st) {
@@ -297,6 +296,8 @@ WindowId CreateWindowFor(sys::ModuleId module, const CreateParams& p) {
   rec->data.assign(static_cast<std::size_t>(std::max(0, cls->cls.data_slots)), 0);
   WindowRec* w = rec.get();
   s.windows.emplace(id, std::move(rec));
+  if (s.by_id.size() <= id) s.by_id.resize(id + 1, nullptr);
+  s.by_id[id] = w;
   {
     std::lock_guard lock(s.post_mutex);
     s.live.insert(id);
@@ -354,6 +355,7 @@ bool DestroyWindow(WindowId id) {
   }
   WindowId owner = w->owner;
   s.windows.erase(id);
+  s.by_id[id] = nullptr;
   if (was_active) {
     s.active = kNoWindow;
     if (WindowRec* o = Find(owner); o && CanActivate(*o)) SetActiveWindow(owner);
