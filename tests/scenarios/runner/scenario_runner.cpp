@@ -6,9 +6,9 @@
 // what it found, and the end of deskora's log. The language is described in
 // tests/scenarios/README.md.
 #include <fcntl.h>
-#include <sys/file.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
