@@ -183,8 +183,8 @@ endfunction()
 # The sanitizer build is compiled for debugging (-O0); the scenarios run the real program
 # there, and most of its time goes to a few sources (pictures, canvas, page records, the
 # simulated board's port path). Those are optimised in that build, still instrumented: the
-# checks stay, the run takes less CPU. Their own compile is a little slower and skips the
-# precompiled header, built for -O0.
+# checks stay, the run takes less CPU. Their compile takes longer (about a minute of CPU in
+# all) and skips the precompiled header, which is built for -O0.
 #   dk_sanitizer_optimised(source...) in the folder whose target holds the sources.
 function(dk_sanitizer_optimised)
   if(DK_SANITIZE)
