@@ -179,3 +179,15 @@ function(dk_c_interface target)
   target_link_options(${target} PRIVATE -Wl,-Bsymbolic -Wl,--version-script=${A_MAP})
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${A_MAP})
 endfunction()
+
+# The sanitizer build is compiled for debugging (-O0); the scenarios run the real program
+# there, and most of its time goes to a few sources (pictures, canvas, page records, the
+# simulated board's port path). Those are optimised in that build, still instrumented: the
+# checks stay, the run takes less CPU. Their compile takes longer (about a minute of CPU in
+# all) and skips the precompiled header, which is built for -O0.
+#   dk_sanitizer_optimised(source...) in the folder whose target holds the sources.
+function(dk_sanitizer_optimised)
+  if(DK_SANITIZE)
+    set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS -O2 SKIP_PRECOMPILE_HEADERS ON)
+  endif()
+endfunction()

@@ -102,6 +102,11 @@ std::string MidiDevice::device() const {
 void MidiDevice::StartPumping() { (void)timer_.Start(kPumpPeriod, [this] { Pump(); }); }
 void MidiDevice::StopPumping() { timer_.Stop(); }
 
+bool MidiDevice::TimecodeRunning() const {
+  std::lock_guard lock(mutex_);
+  return running_;
+}
+
 void MidiDevice::Pump() {
   std::lock_guard lock(mutex_);
   std::uint8_t buf[512];

@@ -38,6 +38,10 @@ class MidiDevice {
   void Pump();
   void StartPumping();
   void StopPumping();
+  // For an owner that pumps from its own wait: the host's side of the terminal, readable when
+  // the host sent something, and whether quarter frames fall due with no input at all.
+  int host_fd() const { return master_; }
+  bool TimecodeRunning() const;
 
   // ---- Timecode (packed hh mm ss ff) ----
   void RunTimecode(std::uint32_t from);

@@ -8,13 +8,16 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -306,11 +309,106 @@ class Runner {
     fs::create_directories(o_.work / "run");
     fs::permissions(o_.work / "run", fs::perms::owner_all, ec);
     root_ = o_.work / "tree";
-    const std::string lay = "bash '" + (o_.source / "scripts/lay_run_tree.sh").string() + "' '" + o_.build.string() +
-                            "' '" + root_.string() + "' > '" + (o_.work / "lay.log").string() + "' 2>&1";
-    if (std::system(lay.c_str()) != 0) Fail("laying out the run tree failed:\n" + Tail(o_.work / "lay.log", 2000));
+    LayRunTree();
     if (o_.xvfb) StartXvfb();
     StartPeers();
+  }
+
+  // --- the run tree --------------------------------------------------------------------
+
+  // lay_run_tree.sh runs once for each build of what it lays out, into a template under the
+  // build (under a lock: scenarios start side by side); each scenario's tree is cloned from it,
+  // the programs, libraries and fonts linked as the script links them, every other file
+  // copied with the template's root renamed to the tree's own.
+  void LayRunTree() {
+    const fs::path templates = o_.build / "scenarios" / ".tree";
+    fs::create_directories(templates);
+    const fs::path lock_path = templates / "lock";
+    const int lock = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (lock < 0) Fail("cannot open " + lock_path.string());
+    while (::flock(lock, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    struct Unlock {
+      int fd;
+      ~Unlock() { ::close(fd); }
+    } unlock{lock};
+    const fs::path tree = templates / TreeKey();
+    std::error_code ec;
+    if (!fs::exists(tree / "laid", ec)) {
+      for (const auto& old : fs::directory_iterator(templates))
+        if (old.path().filename() != "lock") fs::remove_all(old.path(), ec);
+      const std::string lay = "bash '" + (o_.source / "scripts/lay_run_tree.sh").string() + "' '" +
+                              o_.build.string() + "' '" + tree.string() + "' > '" + (o_.work / "lay.log").string() +
+                              "' 2>&1";
+      if (std::system(lay.c_str()) != 0) {
+        fs::remove_all(tree, ec);
+        Fail("laying out the run tree failed:\n" + Tail(o_.work / "lay.log", 2000));
+      }
+      std::ofstream(tree / "laid") << "";
+    }
+    CloneTree(tree, root_);
+  }
+
+  // What the template is laid from: the build's run tree, the simulated console's programs,
+  // the show's writer, and the script with what it reads. Any of them rebuilt or edited lays a
+  // new one.
+  std::string TreeKey() const {
+    std::uint64_t h = 1469598103934665603ull;
+    auto mix = [&](const std::string& s) {
+      for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
+    };
+    auto add = [&](const fs::path& p) {
+      struct stat st {};
+      if (::stat(p.c_str(), &st) != 0) return mix(p.string() + " none\n");
+      mix(p.string() + " " + std::to_string(st.st_ino) + " " + std::to_string(st.st_size) + " " +
+          std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + "\n");
+    };
+    std::vector<fs::path> dist;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(o_.build / "dist", ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+      dist.push_back(it->path());
+    std::sort(dist.begin(), dist.end());
+    for (const auto& p : dist) add(p);
+    for (const char* p : {"simctl", "sim_surface_peer", "sim_midi_peer", "rehearsal_show"}) add(o_.build / "sim" / p);
+    for (const char* p : {"lay_run_tree.sh", "settings_store.sh", "rehearse/console.sim"}) add(o_.source / "scripts" / p);
+    char key[17];
+    std::snprintf(key, sizeof key, "%016llx", static_cast<unsigned long long>(h));
+    return key;
+  }
+
+  static bool LinkedInTree(const fs::path& p, const struct stat& st) {
+    const std::string ext = p.extension().string();
+    return (st.st_mode & S_IXUSR) || ext == ".so" || ext == ".ttf" || ext == ".otf";
+  }
+
+  static void CloneTree(const fs::path& from, const fs::path& to) {
+    const std::string old_root = from.string(), new_root = to.string();
+    std::error_code ec;
+    fs::create_directories(to);
+    for (auto it = fs::recursive_directory_iterator(from); it != fs::recursive_directory_iterator(); ++it) {
+      const fs::path rel = it->path().lexically_relative(from);
+      if (rel == "laid") continue;
+      const fs::path dest = to / rel;
+      struct stat st {};
+      if (::lstat(it->path().c_str(), &st) != 0) Fail("cannot read " + it->path().string());
+      if (S_ISDIR(st.st_mode)) {
+        fs::create_directories(dest);
+      } else if (S_ISLNK(st.st_mode)) {
+        fs::copy_symlink(it->path(), dest);
+      } else if (LinkedInTree(it->path(), st)) {
+        fs::create_hard_link(it->path(), dest, ec);
+        if (ec) fs::copy_file(it->path(), dest);
+      } else {
+        std::string data = ReadFile(it->path());
+        for (std::size_t at = 0; (at = data.find(old_root, at)) != std::string::npos; at += new_root.size())
+          data.replace(at, old_root.size(), new_root);
+        std::ofstream out(dest, std::ios::binary);
+        out << data;
+        if (!out.flush()) Fail("cannot write " + dest.string());
+        fs::permissions(dest, static_cast<fs::perms>(st.st_mode & 07777), ec);
+      }
+    }
   }
 
   void StartXvfb() {
