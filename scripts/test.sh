@@ -10,15 +10,15 @@ python3 scripts/check_layers.py
 jobs=$(nproc)
 bash scripts/build.sh build
 (cd build && ctest --output-on-failure -j "$jobs" -LE "whole|scenario")
-# A scenario mostly waits on the console's passes, so several share a core; those in a
+# A scenario mostly waits on the console's passes, so three share a core; those in a
 # window come after the rest, each on a display of its own.
 (cd build && ctest --output-on-failure -j $((jobs * 3)) -L scenario -LE x11)
-(cd build && ctest --output-on-failure -j $((jobs * 2)) -L x11)
+(cd build && ctest --output-on-failure -j $((jobs * 3)) -L x11)
 bash scripts/build.sh build-asan -DDK_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DDK_BENCHMARKS=OFF
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp
 (cd build-asan && ctest --output-on-failure -j "$jobs" -LE "each|scenario")
 # Every scenario again, headless: the display's own input path is the optimised build's.
-(cd build-asan && ctest --output-on-failure -j $((jobs * 2)) -L scenario -LE x11)
+(cd build-asan && ctest --output-on-failure -j $((jobs * 3)) -L scenario -LE x11)
 bash tests/scenarios/soak.sh build-asan 120
