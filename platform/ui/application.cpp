@@ -222,8 +222,8 @@ bool Wait(std::int64_t idle_due) {
     if (deadline < 0 || t.due < deadline) deadline = t.due;
   }
   // Most windows are hidden: their own flag is looked at before the chain of parents.
-  for (const WindowRec* w : s.by_id)
-    if (w && w->visible && !w->invalid.Empty() && IsWindowVisible(w->id)) return true;
+  for (const WindowRec* w : s.live_records)
+    if (w->visible && !w->invalid.Empty() && IsWindowVisible(w->id)) return true;
   sys::VirtualClock* virtual_clock = VirtualClockInUse();
   if (virtual_clock && idle_due >= 0) {
     // Virtual time moves when a test moves it, and when a loop sleeps until its idle

@@ -90,6 +90,9 @@ struct State {
   // The same records by id (ids are handed out in order and never reused): Find is asked
   // for every window of a tree on every loop step, faster than the map answers.
   std::vector<WindowRec*> by_id;
+  // The live records alone, for the loop's wait to walk: by_id keeps a slot for every window
+  // ever made.
+  std::vector<WindowRec*> live_records;
   WindowId next_id = 1;
   std::vector<std::shared_ptr<const ClassRec>> classes;
   std::vector<WindowId> top_levels;  // front first

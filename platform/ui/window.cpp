@@ -298,6 +298,7 @@ WindowId CreateWindowFor(sys::ModuleId module, const CreateParams& p) {
   s.windows.emplace(id, std::move(rec));
   if (s.by_id.size() <= id) s.by_id.resize(id + 1, nullptr);
   s.by_id[id] = w;
+  s.live_records.push_back(w);
   {
     std::lock_guard lock(s.post_mutex);
     s.live.insert(id);
@@ -354,6 +355,7 @@ bool DestroyWindow(WindowId id) {
     s.live.erase(id);
   }
   WindowId owner = w->owner;
+  std::erase(s.live_records, s.by_id[id]);
   s.windows.erase(id);
   s.by_id[id] = nullptr;
   if (was_active) {
