@@ -576,7 +576,6 @@ const bool g_app_startup_here = [] {
   AppPort& port = App_Port();
   port.first_start = [] { return Startup_IsFirstStart() != 0; };
   port.config_loaded = Startup_SetConfigLoaded;
-  port.system_updating = [] { Startup_SetSystemUpdating(1); };
   port.quit_signal_pending = Startup_QuitSignalPending;
   port.shutdown = Startup_Shutdown;
   port.end_process = Startup_EndProcess;

@@ -13,8 +13,6 @@ struct AppPort {
   bool (*first_start)() = [] { return false; };
   // The setup screen saved the first configuration.
   void (*config_loaded)() = [] {};
-  // The next pass shows "SYSTEM UPDATING.." around the hardware synchronisation.
-  void (*system_updating)() = [] {};
   // A quit signal waits for the next pass: a modal window that detaches the main loop
   // closes on it.
   bool (*quit_signal_pending)() = [] { return false; };

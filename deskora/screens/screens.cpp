@@ -63,7 +63,7 @@ void RunGlobalKeys() {
       Page_TogglePreview();
       break;
     case 69:  // Alt+R
-      App_Port().system_updating();
+      EngineUi_SystemUpdating();
       if (g_state.current == kScreenBuilder) {
         HwSync_RequestResendAll();
         Desk_SendReset();
@@ -155,7 +155,7 @@ void Screen_ForceReenter() {
 }
 
 void Screen_RefreshAfterPageChange() {
-  App_Port().system_updating();
+  EngineUi_SystemUpdating();
   Midi_ResendAll();
   HwSync_RequestResendAll();
   Desk_SendReset();
