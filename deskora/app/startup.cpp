@@ -73,7 +73,8 @@ namespace {
 constexpr int kRootShows = 2;
 constexpr int kHardwareWaitTimer = 8;
 constexpr int kHardwareWaitMs = 3000;
-// With the hardware present the link watch and the meters run at least 20 times a second.
+// With the hardware present the link watch and the meters run at least 20 times a second:
+// passes start 50 ms apart (a pass on each tick as well would double the idle cost).
 constexpr int kHardwarePassMs = 50;
 constexpr int kTickMarginMs = 2;
 
@@ -82,6 +83,7 @@ bool g_config_loaded = false;
 bool g_console_pc = false;
 char g_system_version[33] = {};
 std::uint64_t g_passes_started = 0;
+plat::sys::SteadyTime g_pass_start{};
 int g_system_updating = 1;
 bool g_quitting = false;  // the shut-down has begun: no pass work runs any more
 bool g_shut_down = false;
@@ -185,6 +187,7 @@ void Quit() {
 
 void Pass() {
   const bool first = g_passes_started++ == 0;
+  g_pass_start = plat::sys::SteadyNow();
   const bool updating = g_system_updating != 0;
   bool busy = first || updating;
   TakeQuitSignal();
@@ -455,9 +458,13 @@ bool AppIdle() {
 bool Startup_LastPassWasBusy() { return g_pass_busy; }
 
 int Startup_IdleWaitMs() {
+  if (status_kavi() != kKaviNoSystem) {
+    const auto since = plat::sys::SteadyNow() - g_pass_start;
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
+    return static_cast<int>(std::clamp<std::int64_t>(kHardwarePassMs - ms, 0, kHardwarePassMs));
+  }
   // Just after the tick, so that the timer thread has counted when the pass looks.
-  const int tick = Timer_MsToNextTick() + kTickMarginMs;
-  return status_kavi() != kKaviNoSystem ? std::min(tick, kHardwarePassMs) : tick;
+  return Timer_MsToNextTick() + kTickMarginMs;
 }
 
 void Startup_InstallQuitSignals() {

@@ -816,14 +816,14 @@ TEST_F(MainLoopTest, AQuitSignalDuringTheCalibrationWizardSavesTheSurfacePort) {
 }
 
 // An idle console waits for the next tick between passes (on virtual time); with the
-// hardware present it still runs 20 passes a second. Input makes the next pass follow at
-// once.
+// hardware present it runs 20 passes a second, not one on each tick besides. Input makes
+// the next pass follow at once.
 TEST_F(MainLoopTest, AnIdleConsolePassesOncePerTick) {
   struct Case {
     bool hardware;
     int least, most;  // passes in 10 s
   };
-  for (const Case c : {Case{false, 10000 / kTickMs, 10000 / kTickMs + 15}, Case{true, 200, 400}}) {
+  for (const Case c : {Case{false, 10000 / kTickMs, 10000 / kTickMs + 15}, Case{true, 200, 215}}) {
     SCOPED_TRACE(c.hardware);
     Fresh();
     MainWindow_Destroy();
