@@ -1,5 +1,9 @@
 #include "platform/ui/application.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -19,6 +23,14 @@ std::atomic<Presenter*> g_presenter{nullptr};
 
 Presenter* CurrentPresenter() { return g_presenter.load(std::memory_order_acquire); }
 
+namespace {
+// Ends a wait that polls (PollWait): the loop's own wake-up, for every thread.
+int LoopWakeFd() {
+  static const int fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  return fd;
+}
+}  // namespace
+
 void WakeLoop() {
   auto& s = S();
   {
@@ -26,6 +38,8 @@ void WakeLoop() {
     s.woken = true;
   }
   s.post_cv.notify_all();
+  const std::uint64_t one = 1;
+  [[maybe_unused]] ssize_t r = ::write(LoopWakeFd(), &one, sizeof one);
   if (Presenter* p = CurrentPresenter()) p->Wake();
 }
 
@@ -211,6 +225,25 @@ void HandleInput(const InputRec& in) {
   }
 }
 
+namespace {
+// Waits up to `timeout` ms (-1: no limit) for the loop's wake-up or a wake source; true when
+// one of them ended it.
+bool PollWait(int timeout) {
+  thread_local std::vector<pollfd> set;
+  set.assign(1, pollfd{LoopWakeFd(), POLLIN, 0});
+  AppendWakeSources(set);
+  const int n = ::poll(set.data(), static_cast<nfds_t>(set.size()), timeout);
+  if (n <= 0) return n < 0;  // a signal ends it as a wake-up would
+  if (set[0].revents & POLLIN) {
+    std::uint64_t drained = 0;
+    [[maybe_unused]] ssize_t r = ::read(set[0].fd, &drained, sizeof drained);
+  }
+  for (std::size_t i = 1; i < set.size(); ++i)
+    if (set[i].revents != 0) MarkWakeSourceReady();
+  return true;
+}
+}  // namespace
+
 bool Wait(std::int64_t idle_due) {
   auto& s = S();
   if (!s.input.empty()) return true;
@@ -231,15 +264,20 @@ bool Wait(std::int64_t idle_due) {
     virtual_clock->Advance(std::chrono::milliseconds(deadline - now));
     return true;
   }
-  ArmWakeSources();
+  const bool virtual_time = virtual_clock != nullptr;
+  Presenter* p = CurrentPresenter();
+  const bool presented = p && !virtual_time && !s.headless;
+  // Without a display to wait on, the loop polls its wake-up and the wake sources itself:
+  // no watcher thread is woken on every wait.
+  const bool polled = !virtual_time && !presented;
+  if (!polled) ArmWakeSources();
   std::unique_lock lock(s.post_mutex);
   auto woken = [&] { return !s.posted.empty() || s.woken; };
   if (woken()) {
     s.woken = false;
     return true;
   }
-  const bool virtual_time = virtual_clock != nullptr;
-  if (Presenter* p = CurrentPresenter(); p && !virtual_time && !s.headless) {
+  if (presented) {
     // The display's input, posts and wake sources (which wake it) and the deadline end it.
     lock.unlock();
     p->Wait(deadline < 0 ? -1 : static_cast<int>(std::clamp<std::int64_t>(deadline - Now(), 0, 1 << 30)));
@@ -248,15 +286,19 @@ bool Wait(std::int64_t idle_due) {
     return true;
   }
   bool ended = true;
-  if (virtual_time) {
+  if (polled) {
+    // Nothing but another thread or a wake source can end a wait without a deadline: unless
+    // one is watched, give up after a while.
+    const bool forever = !s.stall_reports || HaveWakeSources();
+    const int timeout = deadline >= 0 ? static_cast<int>(std::clamp<std::int64_t>(deadline - Now(), 0, 1 << 30))
+                        : forever     ? -1
+                                      : 2000;
+    lock.unlock();
+    const bool fired = PollWait(timeout);
+    lock.lock();
+    ended = fired || deadline >= 0 || forever || woken();
+  } else if (virtual_time) {
     // Virtual deadlines come only through AdvanceTime: only another thread can end this.
-    ended = s.post_cv.wait_for(lock, std::chrono::seconds(2), woken);
-  } else if (deadline >= 0) {
-    s.post_cv.wait_for(lock, std::chrono::milliseconds(std::max<std::int64_t>(0, deadline - Now())), woken);
-  } else if (!s.stall_reports || HaveWakeSources()) {
-    s.post_cv.wait(lock, woken);
-  } else {
-    // Nothing but another thread can bring work: wait a while for it, then give up.
     ended = s.post_cv.wait_for(lock, std::chrono::seconds(2), woken);
   }
   s.woken = false;

@@ -23,6 +23,8 @@
 #include "platform/ui/test_hooks.h"
 #include "platform/ui/window.h"
 
+struct pollfd;
+
 namespace plat::ui::detail {
 
 struct ClassRec {
@@ -211,5 +213,8 @@ void WakeLoop();  // any thread: ends the loop's wait
 void ArmWakeSources();
 bool TakeWakeSourceReady();  // one fired since the last call
 bool HaveWakeSources();
+// For a loop that polls them itself: their descriptors, and one of them fired.
+void AppendWakeSources(std::vector<pollfd>& set);
+void MarkWakeSourceReady();
 
 }  // namespace plat::ui::detail

@@ -1,6 +1,7 @@
 // Descriptors whose readiness ends the loop's wait. A watcher thread polls them while the
-// loop waits; it only wakes the loop, so everything else stays on the GUI thread. It fires
-// once per wait: a descriptor left readable cannot make it spin.
+// loop waits on a display; it only wakes the loop, so everything else stays on the GUI
+// thread. It fires once per wait: a descriptor left readable cannot make it spin. A loop
+// with no display to wait on polls them itself.
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -53,6 +54,12 @@ class Watcher {
   }
 
   bool TakeReady() { return ready_.exchange(false); }
+  void MarkReady() { ready_ = true; }
+
+  void Append(std::vector<pollfd>& set) {
+    std::lock_guard lock(mutex_);
+    for (const auto& [key, fd] : fds_) set.push_back(pollfd{fd, POLLIN, 0});
+  }
 
  private:
   void Start() {
@@ -121,6 +128,8 @@ Watcher& W() {
 void ArmWakeSources() { W().Arm(); }
 bool TakeWakeSourceReady() { return W().TakeReady(); }
 bool HaveWakeSources() { return W().Any(); }
+void AppendWakeSources(std::vector<pollfd>& set) { W().Append(set); }
+void MarkWakeSourceReady() { W().MarkReady(); }
 
 }  // namespace detail
 
