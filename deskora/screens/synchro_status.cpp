@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <string>
 
 #include "deskora/engine/kavi_link.h"
 #include "deskora/windows/synchro.h"
@@ -54,9 +55,15 @@ void UpdateControls() {
   if (status == kKaviOffLine) return;
 
   const double f = FrequenceSysteme();
-  char text[32];
-  std::snprintf(text, sizeof text, "%.1f KHz", f);
-  c.label7 = text;
+  // Formatted only when it moved: this runs on every pass.
+  static double shown = -1;
+  static std::string shown_text;
+  if (f != shown || c.label7 != shown_text) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f KHz", f);
+    c.label7 = shown_text = text;
+    shown = f;
+  }
   if (f < kLowKHz || f > kHighKHz) {
     c.label4_colour = f < kLowKHz ? kRed : kDarkRed;
     c.label5_colour = f < kLowKHz ? kDarkRed : kRed;
