@@ -1,7 +1,8 @@
 #pragma once
 // A test's own data folder: a fresh temporary folder made the current folder, with the
 // settings store under it, as the program runs in its own folder. Leave goes back to the
-// folder before and the default settings store, and removes the temporary folder.
+// folder before and the default settings store, and removes the temporary folder (as the
+// end of its life does).
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -13,6 +14,11 @@
 
 class TempDataFolder {
  public:
+  TempDataFolder() = default;
+  TempDataFolder(const TempDataFolder&) = delete;
+  TempDataFolder& operator=(const TempDataFolder&) = delete;
+  ~TempDataFolder() { Leave(); }
+
   // `prefix` names the folder in the system's temporary folder.
   ::testing::AssertionResult Enter(const std::string& prefix) {
     saved_ = std::filesystem::current_path();

@@ -16,6 +16,7 @@
 #include "platform/gfx/pictures.h"
 #include "platform/sys/clock.h"
 #include "tests/windows/windows_fixture.h"
+#include "tests/support/temp_data_folder.h"
 
 namespace {
 
@@ -33,13 +34,7 @@ class DiagnosticsTest : public WindowsTest {
  protected:
   void SetUp() override {
     WindowsTest::SetUp();
-    saved_cwd_ = fs::current_path();
-    std::string pattern = (fs::temp_directory_path() / "dkdiag.XXXXXX").string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    ASSERT_NE(::mkdtemp(name.data()), nullptr);
-    root_ = name.data();
-    fs::current_path(root_);
+    ASSERT_TRUE(folder_.Enter("dkdiag"));
     Timing_SetCounterForTest([this] { return ticks_; }, kFrequency);
     Timing_ResetForTest();
     Remote_SetTestFlag(0);
@@ -53,9 +48,7 @@ class DiagnosticsTest : public WindowsTest {
     Timing_SetCounterForTest(nullptr, 0);
     Timing_ResetForTest();
     plat::ui::SetExceptionReporter(nullptr);
-    fs::current_path(saved_cwd_);
-    std::error_code ec;
-    fs::remove_all(root_, ec);
+    folder_.Leave();
     WindowsTest::TearDown();
   }
 
@@ -71,7 +64,7 @@ class DiagnosticsTest : public WindowsTest {
   void Ms(std::int64_t ms) { ticks_ += ms * kTicksPerMs; }
 
   std::int64_t ticks_ = 3600 * kFrequency;  // an hour after boot
-  fs::path saved_cwd_, root_;
+  TempDataFolder folder_;
 };
 
 // A graph of its own, on a host form.

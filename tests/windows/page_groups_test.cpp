@@ -15,6 +15,7 @@
 #include "deskora/model/show_file.h"
 #include "tests/model/console_fixture.h"
 #include "tests/windows/windows_fixture.h"
+#include "tests/support/temp_data_folder.h"
 
 namespace {
 
@@ -35,11 +36,8 @@ class PageGroupTest : public ConsoleTest, protected WindowsHarness {
  protected:
   void SetUp() override {
     ConsoleTest::SetUp();
-    saved_cwd_ = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "dkgroups.XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    std::filesystem::current_path(root_);
+    ASSERT_TRUE(folder_.Enter("dkgroups"));
+    root_ = folder_.root();
     ASSERT_TRUE(Files_CreateDataFolder());
 
     const char* names[] = {"ONE", "TWO", "THREE"};
@@ -72,9 +70,7 @@ class PageGroupTest : public ConsoleTest, protected WindowsHarness {
   }
   void TearDown() override {
     StopWindows();
-    std::filesystem::current_path(saved_cwd_);
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
+    folder_.Leave();
     ConsoleTest::TearDown();
   }
 
@@ -119,7 +115,8 @@ class PageGroupTest : public ConsoleTest, protected WindowsHarness {
     plat::ui::InjectMouseUp(b);
   }
 
-  std::filesystem::path root_, saved_cwd_;
+  TempDataFolder folder_;
+  std::filesystem::path root_;
 };
 
 TEST_F(PageGroupTest, ChooserOpensOnTheCurrentPagesGroup) {

@@ -28,6 +28,7 @@
 #include "tests/engine/kavi_link/recording_kavi.h"
 #include "tests/model/console_fixture.h"
 #include "tests/windows/windows_fixture.h"
+#include "tests/support/temp_data_folder.h"
 
 namespace {
 
@@ -45,11 +46,8 @@ class PlaylistTest : public ConsoleTest, protected WindowsHarness {
  protected:
   void SetUp() override {
     ConsoleTest::SetUp();
-    saved_cwd_ = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "dkplaylist.XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    std::filesystem::current_path(root_);
+    ASSERT_TRUE(folder_.Enter("dkplaylist"));
+    root_ = folder_.root();
     ASSERT_TRUE(Files_CreateDataFolder());
     State_SetName(StateKey::ShowName, 0, "SHOW1");
     std::filesystem::create_directories(Files_ShowFolderPath(2, "SHOW1"));
@@ -80,12 +78,11 @@ class PlaylistTest : public ConsoleTest, protected WindowsHarness {
   void TearDown() override {
     StopWindows();
     PageFile_SetFreeMegabytesForTests(std::nullopt);
-    std::filesystem::current_path(saved_cwd_);
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
+    folder_.Leave();
     ConsoleTest::TearDown();
   }
-  std::filesystem::path root_, saved_cwd_;
+  TempDataFolder folder_;
+  std::filesystem::path root_;
 
   static TFFormPlaylist& F() { return FFormPlaylist(); }
   static plat::ui::StringGrid& Grid() { return *F().StringGrid1; }

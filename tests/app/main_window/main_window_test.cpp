@@ -23,6 +23,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/test_hooks.h"
 #include "tests/support/call_record.h"
+#include "tests/support/temp_data_folder.h"
 
 namespace {
 
@@ -223,12 +224,8 @@ TEST_F(MainWindowTest, FileDialogGivesThePathOrEmptyWhenCancelled) {
 
 TEST_F(MainWindowTest, BoardEventsShowTheirNoticesAndRearmTheHardwareWait) {
   // The reset line goes to the data folder: a fresh one.
-  const auto saved = std::filesystem::current_path();
-  std::string pattern = (std::filesystem::temp_directory_path() / "dkboard.XXXXXX").string();
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  ASSERT_NE(::mkdtemp(name.data()), nullptr);
-  std::filesystem::current_path(name.data());
+  TempDataFolder folder;
+  ASSERT_TRUE(folder.Enter("dkboard"));
   std::filesystem::create_directory("FILES12J");
   msgbox_seam::Reset();
   Board_NotifyEvent(0, 70);
@@ -244,11 +241,10 @@ TEST_F(MainWindowTest, BoardEventsShowTheirNoticesAndRearmTheHardwareWait) {
   EXPECT_TRUE(msgbox_seam::TakeAskedTexts().empty());
   Timer_Set(8, -1);
   bool logged = false;
-  for (const auto& e : std::filesystem::recursive_directory_iterator(name.data()))
+  for (const auto& e : std::filesystem::recursive_directory_iterator(folder.root()))
     logged = logged || e.path().filename() == "RESET.CFG";
   EXPECT_TRUE(logged);
-  std::filesystem::current_path(saved);
-  std::filesystem::remove_all(name.data());
+  folder.Leave();
 }
 
 // The display's close box asks to quit like the menu does; Cancel keeps the console running.

@@ -14,18 +14,14 @@
 
 #include "deskora/model/file_io.h"
 #include "tests/support/scripted_operator.h"
+#include "tests/support/temp_data_folder.h"
 #include "platform/ui/message_box_script.h"
 
 class DataFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_cwd_ = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "dkfiles.XXXXXX").string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    ASSERT_NE(::mkdtemp(name.data()), nullptr);
-    std::filesystem::current_path(name.data());
-    root_ = std::filesystem::current_path();
+    ASSERT_TRUE(folder_.Enter("dkfiles"));
+    root_ = folder_.root();
     plat::ui::TakeShownMessageBoxes();
     plat::ui::ScriptMessageBoxAnswers({});
     msgbox_seam::Reset();
@@ -34,9 +30,7 @@ class DataFolderTest : public ::testing::Test {
 
   void TearDown() override {
     fileio::ClearWriteFault();
-    std::filesystem::current_path(saved_cwd_);
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
+    folder_.Leave();
   }
 
   static std::vector<std::uint8_t> ReadAll(const std::filesystem::path& path) {
@@ -66,6 +60,6 @@ class DataFolderTest : public ::testing::Test {
     return texts;
   }
 
+  TempDataFolder folder_;
   std::filesystem::path root_;
-  std::filesystem::path saved_cwd_;
 };
