@@ -56,17 +56,27 @@ void DrawCodes(const Codes& m, int x, int y, int image_x, int image_y, int heigh
   // Drawn with the play list's auto-hide suspended: no painted rectangle to report.
   DrawRows bar(Draw_Canvas().image());
   const int lit = Meter_BarHeight(static_cast<int>(m.level), height, step);
-  if (style == 0 || style == 2) {
-    bar.Fill(dx, dy, dx + width - 1, dy + height - lit - 1, kUnlit);
-    if (picture != nullptr && lit > 0)
-      bar.Copy({dx, dy + height - lit}, *picture, {x, y + height - lit, x + width, y + height});
-    const int p = Meter_BarHeight(static_cast<int>(m.peak), height, step);
-    if (picture != nullptr && m.peak >= 1 && p >= lit) {
-      const int top = height - p - step;
-      bar.Copy({dx, dy + top}, *picture, {image_x, image_y + top, image_x + width, image_y + top + step});
-    }
-  }
   const int r = Meter_BarHeight(static_cast<int>(m.reduction), height, step);
+  if (style == 0 || style == 2) {
+    // Each row is drawn once, so that a bar that did not move holds its pixels and is not
+    // written again: the reduction band of style 2 covers the rows above `clear`, and the
+    // peak mark (above the lit part) stands in the unlit part.
+    const int clear = style == 2 ? r : 0;
+    const int unlit_end = height - lit;
+    const int p = Meter_BarHeight(static_cast<int>(m.peak), height, step);
+    const bool peak = picture != nullptr && m.peak >= 1 && p >= lit;
+    const int peak_top = height - p - step;
+    const int peak_from = peak ? std::max(peak_top, clear) : unlit_end;
+    const int peak_end = peak ? std::max(peak_top + step, clear) : unlit_end;
+    bar.Fill(dx, dy + clear, dx + width - 1, dy + std::min(unlit_end, peak_from) - 1, kUnlit);
+    bar.Fill(dx, dy + std::max(clear, peak_end), dx + width - 1, dy + unlit_end - 1, kUnlit);
+    if (picture != nullptr && lit > 0) {
+      const int from = std::max(unlit_end, clear);
+      bar.Copy({dx, dy + from}, *picture, {x, y + from, x + width, y + height});
+    }
+    if (peak && peak_from < peak_end)
+      bar.Copy({dx, dy + peak_from}, *picture, {image_x, image_y + peak_from, image_x + width, image_y + peak_end});
+  }
   if (style == 1) {
     bar.Fill(dx, dy, dx + width - 1, dy + r - 1, kReduction);
     bar.Fill(dx, dy + r, dx + width - 1, dy + height - 1, kReductionBack);

@@ -119,7 +119,13 @@ void CellLine(int x1, int y1, int x2, int y2, int colour) {
   if (const auto pixel = DrawRows::Pixel(colour)) {
     plat::gfx::Image& img = Draw_Canvas().image();
     const int sx = (dx > 0) - (dx < 0), sy = (dy > 0) - (dy < 0);
-    for (int i = 0; i < n; ++i) img.Set(x1 + i * sx, y1 + i * sy, *pixel);
+    for (int i = 0; i < n; ++i) {
+      const int x = x1 + i * sx, y = y1 + i * sy;
+      if (img.Inside(x, y)) img.RowUnmarked(y)[x] = *pixel;
+    }
+    // Reported once for the line, not per pixel.
+    const int x2 = x1 + (n - 1) * sx, y2 = y1 + (n - 1) * sy;
+    img.MarkChanged(plat::gfx::Rect{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2) + 1, std::max(y1, y2) + 1});
   }
   Playlist_CheckAutoHide(x1, y1, x2, y2);
 }

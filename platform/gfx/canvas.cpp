@@ -350,6 +350,10 @@ void Canvas::SetPixel(int x, int y, Rgb c) {
 void Canvas::PaintPixel(int x, int y, std::uint32_t c) {
   if (!Visible(x, y)) return;
   image_->changed_.Add(Rect{x, y, x + 1, y + 1});
+  PaintPixelUnmarked(x, y, c);
+}
+
+void Canvas::PaintPixelUnmarked(int x, int y, std::uint32_t c) {
   std::uint32_t* p = image_->RowUnmarked(y) + x;
   *p = ApplyRop(rop_, *p, c);
 }
@@ -453,10 +457,16 @@ void Canvas::StrokeLine(Point a, Point b, bool paint_end) {
     std::uint32_t c = pen_.color.ToPixel();
     const int phase = dash_phase_;
     const std::int64_t last = std::max(std::abs(std::int64_t{b.x} - a.x), std::abs(std::int64_t{b.y} - a.y));
+    // The line's pixels are reported as the one rectangle that bounds them: one change
+    // recorded per line, not per pixel.
+    Rect painted;
     BresenhamWithin(a, b, PaintArea(), [&](int x, int y, std::int64_t k) {
       if (!paint_end && k == last) return;
-      if (DashOn(pen_.style, static_cast<int>(phase + k))) PaintPixel(x, y, c);
+      if (!DashOn(pen_.style, static_cast<int>(phase + k)) || !Visible(x, y)) return;
+      PaintPixelUnmarked(x, y, c);
+      painted = Bound(painted, Rect{x, y, x + 1, y + 1});
     });
+    image_->changed_.Add(painted);
     dash_phase_ = static_cast<int>(phase + last + (paint_end ? 1 : 0));
     return;
   }

@@ -178,6 +178,7 @@ class PLAT_API Canvas {
   // Device pixels that drawing can reach: the image within the clip rectangle.
   Rect PaintArea() const;
   void PaintPixel(int x, int y, std::uint32_t c);
+  void PaintPixelUnmarked(int x, int y, std::uint32_t c);  // a visible pixel; the caller reports it
   void PaintSpan(int y, int x0, int x1, std::uint32_t c);
   // Sets pixels whatever the raster operation (text).
   void RawSpan(int y, int x0, int x1, std::uint32_t pixel);

@@ -67,6 +67,13 @@ class AreaParts {
       parts_[last_] = Bound(parts_[last_], r);
       return;
     }
+    // Most writes land inside a part already there (a picture drawn over its background):
+    // looked for first, as it costs a few compares.
+    for (int i = 0; i < count_; ++i) {
+      if (!Holds(parts_[i], r)) continue;
+      last_ = i;
+      return;
+    }
     for (int i = 0; i < count_; ++i) {
       if (!Joins(parts_[i], r)) continue;
       parts_[i] = Bound(parts_[i], r);
@@ -106,6 +113,9 @@ class AreaParts {
   // A little more than the two cover is cheaper to show as one than as two.
   static constexpr std::int64_t kSlack = 256;
   static std::int64_t Area(const Rect& r) { return std::int64_t{r.Width()} * r.Height(); }
+  static bool Holds(const Rect& part, const Rect& r) {
+    return r.left >= part.left && r.top >= part.top && r.right <= part.right && r.bottom <= part.bottom;
+  }
   static bool Joins(const Rect& part, const Rect& r) { return Area(Bound(part, r)) <= Area(part) + Area(r) + kSlack; }
 
   std::array<Rect, kMax> parts_{};

@@ -123,12 +123,14 @@ class PLAT_API Image {
     return r;
   }
   void MarkChanged(const Rect& r) { changed_.Add(r.Normalized().Intersect(bounds())); }
+  // The row written without a record, for a writer that reports a run of writes at once with
+  // MarkChanged.
+  std::uint32_t* RowUnmarked(int y) { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
 
   friend bool operator==(const Image&, const Image&) = default;
 
  private:
-  friend class Canvas;  // writes its rows unmarked and marks the spans it paints
-  std::uint32_t* RowUnmarked(int y) { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
+  friend class Canvas;  // marks the spans it paints
 
   int width_ = 0;
   int height_ = 0;

@@ -182,6 +182,25 @@ TEST_F(MeterDraw, BarsCutAtTheScreenEdgesAsTheCanvasCutsThem) {
     }
 }
 
+// A bar drawn again with the same values writes nothing (so nothing is shown again), in
+// every style: the reduction band and the peak mark do not fight the level over their rows.
+TEST_F(MeterDraw, ABarThatDidNotMoveIsNotWrittenAgain) {
+  const skin::Region& l = skin::kMeterStripLevel;
+  const skin::Region& pk = skin::kMeterStripPeak;
+  Rec(kMeterTableStrips, 0) = {150, 200, 90, 0};
+  Rec(kMeterTableStrips, 1) = {150, 160, 20, 0};
+  for (int index = 0; index < 2; ++index)
+    for (int style = 0; style < 3; ++style) {
+      const auto draw = [&] {
+        Meter_DrawBar(l.x1, l.y1, pk.x1, pk.y1, l.Height(), l.Width(), 200, 100, kMeterTableStrips, index, style);
+      };
+      draw();
+      (void)Back().TakeChanged();
+      draw();
+      EXPECT_TRUE(Back().TakeChanged().Empty()) << "bar " << index << " style " << style;
+    }
+}
+
 TEST_F(MeterDraw, StaticPartsOnlyOnARedrawRequest) {
   Meter_DrawMaster();
   Meter_DrawSelected();
