@@ -124,8 +124,9 @@ void CellLine(int x1, int y1, int x2, int y2, int colour) {
       if (img.Inside(x, y)) img.RowUnmarked(y)[x] = *pixel;
     }
     // Reported once for the line, not per pixel.
-    const int x2 = x1 + (n - 1) * sx, y2 = y1 + (n - 1) * sy;
-    img.MarkChanged(plat::gfx::Rect{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2) + 1, std::max(y1, y2) + 1});
+    const int last_x = x1 + (n - 1) * sx, last_y = y1 + (n - 1) * sy;
+    img.MarkChanged(plat::gfx::Rect{std::min(x1, last_x), std::min(y1, last_y), std::max(x1, last_x) + 1,
+                                    std::max(y1, last_y) + 1});
   }
   Playlist_CheckAutoHide(x1, y1, x2, y2);
 }

@@ -1,7 +1,7 @@
 // Descriptors whose readiness ends the loop's wait. A watcher thread polls them while the
 // loop waits on a display; it only wakes the loop, so everything else stays on the GUI
-// thread. It fires once per wait: a descriptor left readable cannot make it spin. A loop
-// with no display to wait on polls them itself.
+// thread. It fires once per wait: a descriptor left readable cannot make the watcher spin.
+// A loop with no display to wait on polls them itself.
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
