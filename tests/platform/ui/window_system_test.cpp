@@ -293,6 +293,25 @@ TEST_F(WindowSystem, PostedMessagesArriveInOrderAndAPostFromAnotherThreadWakesTh
   EXPECT_GE(idle_calls, 1);
 }
 
+// On real time with no display, the loop polls its own wake-up: a post from another thread
+// ends a wait that has no deadline.
+TEST_F(WindowSystem, APostFromAnotherThreadEndsAWaitOnRealTime) {
+  UseVirtualClock(false);
+  SetStallReports(false);  // no deadline: only the post can end the wait
+  WindowId w = Top(Rect{0, 0, 10, 10});
+  g_behaviour[w] = [w](unsigned m, WParam wp, LParam lp) {
+    if (m == msg::kUser + 9) Terminate(3);
+    return DefaultWindowProc(w, m, wp, lp);
+  };
+  SetIdleHandler([] { return true; });
+  std::thread poster([w] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    PostMessage(w, msg::kUser + 9);
+  });
+  EXPECT_EQ(plat::ui::Run(), 3);
+  poster.join();
+}
+
 TEST_F(WindowSystem, AModalFormKeepsTheIdleHandlerRunningAPlainDialogDoesNot) {
   WindowId main = Top(Rect{0, 0, 400, 300});
   WindowId form = CreateWindow(CreateParams{"Plain", "Confirm", style::kCaption, Rect{50, 50, 250, 150}, main, 0});
