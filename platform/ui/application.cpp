@@ -277,10 +277,14 @@ bool Wait(std::int64_t idle_due) {
     s.woken = false;
     return true;
   }
+  // The wait's limit in ms; -1 for none.
+  const auto timeout = [&] {
+    return deadline < 0 ? -1 : static_cast<int>(std::clamp<std::int64_t>(deadline - Now(), 0, 1 << 30));
+  };
   if (presented) {
     // The display's input, posts and wake sources (which wake it) and the deadline end it.
     lock.unlock();
-    p->Wait(deadline < 0 ? -1 : static_cast<int>(std::clamp<std::int64_t>(deadline - Now(), 0, 1 << 30)));
+    p->Wait(timeout());
     lock.lock();
     s.woken = false;
     return true;
@@ -290,11 +294,9 @@ bool Wait(std::int64_t idle_due) {
     // Nothing but another thread or a wake source can end a wait without a deadline: unless
     // one is watched, give up after a while.
     const bool forever = !s.stall_reports || HaveWakeSources();
-    const int timeout = deadline >= 0 ? static_cast<int>(std::clamp<std::int64_t>(deadline - Now(), 0, 1 << 30))
-                        : forever     ? -1
-                                      : 2000;
+    const int limit = deadline >= 0 || forever ? timeout() : 2000;
     lock.unlock();
-    const bool fired = PollWait(timeout);
+    const bool fired = PollWait(limit);
     lock.lock();
     ended = fired || deadline >= 0 || forever || woken();
   } else if (virtual_time) {

@@ -61,6 +61,22 @@ class Menus : public MixScreenTest {
   }
   static int Wanted() { return Screen_State().wanted; }
   static void Want(int screen) { Screen_SetStateForTests({kScreenMix, 0, screen}); }
+  // Alt+letter typed into the main window: whether the menu it drops shows `item`; Escape
+  // then closes it.
+  static bool AltDropsMenuShowing(int letter, const char* item) {
+    bool shown = false;
+    plat::ui::PushModalScript([&](plat::ui::ModalContext& ctx) {
+      const plat::ui::Rect r = plat::ui::PopupMenuItemRect(ctx.window(), item);
+      shown = r.right > r.left;
+      plat::ui::InjectKey(27);
+    });
+    plat::ui::InjectKeyDown(18);
+    plat::ui::InjectKeyDown(letter);
+    plat::ui::InjectKeyUp(letter);
+    plat::ui::InjectKeyUp(18);
+    plat::ui::ProcessMessages();
+    return shown;
+  }
   static plat::ui::Point ButtonPoint(int m) {
     return MainMenu_ToolBar()->buttons()[static_cast<std::size_t>(m)]->ClientToScreenPoint(plat::ui::Point{5, 5});
   }
@@ -227,19 +243,8 @@ TEST_F(Menus, AnOperatorDropsMenusByMouseAndAltKeys) {
 
   // Alt+U with a lock set: UTIL reads "Unlock"; Escape closes it and nothing runs.
   SetFlag(0, 1);
-  bool unlock_shown = false;
-  plat::ui::PushModalScript([&](plat::ui::ModalContext& ctx) {
-    const plat::ui::Rect r = plat::ui::PopupMenuItemRect(ctx.window(), "Unlock");
-    unlock_shown = r.right > r.left;
-    plat::ui::InjectKey(27);
-  });
   Want(kScreenMix);
-  plat::ui::InjectKeyDown(18);
-  plat::ui::InjectKeyDown('U');
-  plat::ui::InjectKeyUp('U');
-  plat::ui::InjectKeyUp(18);
-  plat::ui::ProcessMessages();
-  EXPECT_TRUE(unlock_shown);
+  EXPECT_TRUE(AltDropsMenuShowing('U', "Unlock"));
   EXPECT_EQ(plat::ui::PendingModalScripts(), 0u);
   EXPECT_EQ(Wanted(), kScreenMix);
 
@@ -276,19 +281,8 @@ TEST_F(Menus, EachCaptionStaysLeftOfItsDropArrow) {
 }
 
 TEST_F(Menus, AltFAloneDropsFile) {
-  bool dropped = false;
-  plat::ui::PushModalScript([&](plat::ui::ModalContext& ctx) {
-    const plat::ui::Rect r = plat::ui::PopupMenuItemRect(ctx.window(), "Export");
-    dropped = r.right > r.left;
-    plat::ui::InjectKey(27);
-  });
   Want(kScreenMix);
-  plat::ui::InjectKeyDown(18);
-  plat::ui::InjectKeyDown('F');
-  plat::ui::InjectKeyUp('F');
-  plat::ui::InjectKeyUp(18);
-  plat::ui::ProcessMessages();
-  EXPECT_TRUE(dropped);
+  EXPECT_TRUE(AltDropsMenuShowing('F', "Export"));
   EXPECT_EQ(plat::ui::PendingModalScripts(), 0u);
   EXPECT_EQ(Wanted(), kScreenMix) << "Escape runs nothing";
 }
