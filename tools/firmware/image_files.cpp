@@ -155,11 +155,11 @@ bool Image_File_Check(Firmware_SelectedFile& file, int board_type) {
   std::fclose(f);
   const int expected = ExpectedFamily(board_type);
   const char* name = FamilyName(board_type);
-  if (name == nullptr) return false;
+  if (!whole && name == nullptr) return false;
   // Only a whole image of the board's family may reach its flash. A whole image of another
   // family is named as not this one; anything else is damaged when the technician took it
   // for one of this family (its name is of the family's file type), else not this family's.
-  if (!whole || trailer[0] != expected) {
+  if (name != nullptr && (!whole || trailer[0] != expected)) {
     const bool other_family = whole && (trailer[0] == kFamilyQb8 || trailer[0] == kFamilyRk8);
     const bool damaged = !other_family && Image_File_IsOfFamilyType(file.name, board_type);
     Refuse(std::string(damaged ? "It is a damaged " : "It is not a ") + name + " file");
