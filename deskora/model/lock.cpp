@@ -1,8 +1,12 @@
 #include "deskora/model/lock.h"
 
+#include <nettle/pbkdf2.h>
+#include <nettle/sha2.h>
 #include <strings.h>
 #include <sys/random.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -23,102 +27,39 @@ namespace {
 
 LockState g_lock;
 
-// ---- SHA-256 (FIPS 180-4), for the password check ----
+using PasswordCheck = std::array<uint8_t, kHashSize>;
 
-class Sha256 {
- public:
-  void Update(const void* data, size_t n) {
-    const auto* p = static_cast<const uint8_t*>(data);
-    length_ += n;
-    while (n > 0) {
-      const size_t take = std::min(n, sizeof block_ - used_);
-      std::memcpy(block_ + used_, p, take);
-      used_ += take;
-      p += take;
-      n -= take;
-      if (used_ == sizeof block_) {
-        Compress();
-        used_ = 0;
-      }
-    }
+PasswordCheck Pbkdf2Check(const uint8_t* salt, const std::string& text) {
+  PasswordCheck out{};
+  pbkdf2_hmac_sha256(text.size(), reinterpret_cast<const uint8_t*>(text.data()), kPbkdf2Rounds, kSaltSize, salt,
+                     out.size(), out.data());
+  return out;
+}
+
+// The form older files keep: read, never written.
+PasswordCheck Sha256RoundsCheck(const uint8_t* salt, const std::string& text) {
+  const auto* typed = reinterpret_cast<const uint8_t*>(text.data());
+  std::array<uint8_t, SHA256_DIGEST_SIZE> h{};
+  sha256_ctx ctx;
+  sha256_init(&ctx);
+  sha256_update(&ctx, kSaltSize, salt);
+  sha256_update(&ctx, text.size(), typed);
+  sha256_digest(&ctx, h.size(), h.data());
+  for (int i = 1; i < kSha256Rounds; ++i) {
+    sha256_update(&ctx, h.size(), h.data());
+    sha256_update(&ctx, kSaltSize, salt);
+    sha256_update(&ctx, text.size(), typed);
+    sha256_digest(&ctx, h.size(), h.data());
   }
+  PasswordCheck out{};
+  std::memcpy(out.data(), h.data(), out.size());
+  return out;
+}
 
-  std::array<uint8_t, 32> Finish() {
-    const uint64_t bits = length_ * 8;
-    const uint8_t pad = 0x80;
-    Update(&pad, 1);
-    const uint8_t zero = 0;
-    while (used_ != 56) Update(&zero, 1);
-    uint8_t len[8];
-    for (int i = 0; i < 8; ++i) len[i] = static_cast<uint8_t>(bits >> (56 - 8 * i));
-    Update(len, 8);
-    std::array<uint8_t, 32> out{};
-    for (int i = 0; i < 8; ++i)
-      for (int j = 0; j < 4; ++j) out[4 * i + j] = static_cast<uint8_t>(h_[i] >> (24 - 8 * j));
-    return out;
-  }
-
- private:
-  static uint32_t Rotr(uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
-
-  void Compress() {
-    static constexpr uint32_t k[64] = {
-        0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
-        0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
-        0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
-        0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
-        0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
-        0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
-        0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
-        0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
-    uint32_t w[64];
-    for (int i = 0; i < 16; ++i)
-      w[i] = (uint32_t{block_[4 * i]} << 24) | (uint32_t{block_[4 * i + 1]} << 16) |
-             (uint32_t{block_[4 * i + 2]} << 8) | block_[4 * i + 3];
-    for (int i = 16; i < 64; ++i) {
-      const uint32_t s0 = Rotr(w[i - 15], 7) ^ Rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
-      const uint32_t s1 = Rotr(w[i - 2], 17) ^ Rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
-      w[i] = w[i - 16] + s0 + w[i - 7] + s1;
-    }
-    uint32_t a = h_[0], b = h_[1], c = h_[2], d = h_[3], e = h_[4], f = h_[5], g = h_[6], h = h_[7];
-    for (int i = 0; i < 64; ++i) {
-      const uint32_t t1 = h + (Rotr(e, 6) ^ Rotr(e, 11) ^ Rotr(e, 25)) + ((e & f) ^ (~e & g)) + k[i] + w[i];
-      const uint32_t t2 = (Rotr(a, 2) ^ Rotr(a, 13) ^ Rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
-      h = g;
-      g = f;
-      f = e;
-      e = d + t1;
-      d = c;
-      c = b;
-      b = a;
-      a = t1 + t2;
-    }
-    h_[0] += a; h_[1] += b; h_[2] += c; h_[3] += d;
-    h_[4] += e; h_[5] += f; h_[6] += g; h_[7] += h;
-  }
-
-  uint32_t h_[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
-  uint8_t block_[64] = {};
-  size_t used_ = 0;
-  uint64_t length_ = 0;
-};
-
-// Iterated so that trying every short password against a stolen file takes a while.
-constexpr int kHashRounds = 4096;
-
-std::array<uint8_t, 32> PasswordHash(const uint8_t* salt, const std::string& text) {
-  Sha256 first;
-  first.Update(salt, kSaltSize);
-  first.Update(text.data(), text.size());
-  std::array<uint8_t, 32> h = first.Finish();
-  for (int i = 1; i < kHashRounds; ++i) {
-    Sha256 next;
-    next.Update(h.data(), h.size());
-    next.Update(salt, kSaltSize);
-    next.Update(text.data(), text.size());
-    h = next.Finish();
-  }
-  return h;
+bool SameCheck(const PasswordCheck& a, const uint8_t* b) {
+  uint8_t diff = 0;
+  for (int i = 0; i < kHashSize; ++i) diff |= static_cast<uint8_t>(a[static_cast<size_t>(i)] ^ b[i]);
+  return diff == 0;
 }
 
 uint8_t* Field() { return g_lock.bytes.data() + kPassword; }
@@ -128,9 +69,9 @@ void StoreHashedPassword(const std::string& text) {
   if (getrandom(salt, sizeof salt, 0) != static_cast<ssize_t>(sizeof salt)) {
     for (uint8_t& b : salt) b = static_cast<uint8_t>(plat::sys::RandomNumber());
   }
-  const auto h = PasswordHash(salt, text);
+  const PasswordCheck h = Pbkdf2Check(salt, text);
   uint8_t* f = Field();
-  f[0] = kHashedMarker;
+  f[0] = kMarkPbkdf2;
   std::memcpy(f + kSaltAt, salt, kSaltSize);
   std::memcpy(f + kHashAt, h.data(), kHashSize);
 }
@@ -179,11 +120,13 @@ int Lock_CheckFile(const std::string& show) {
 
 int Lock_CheckPassword(const std::string& text) {
   const uint8_t* f = Field();
-  if (f[0] != kHashedMarker) return text == ClearTextPassword() ? 1 : 0;
-  const auto h = PasswordHash(f + kSaltAt, text);
-  uint8_t diff = 0;
-  for (int i = 0; i < kHashSize; ++i) diff |= static_cast<uint8_t>(h[i] ^ f[kHashAt + i]);
-  return diff == 0 ? 1 : 0;
+  if (f[0] == kMarkPbkdf2) return SameCheck(Pbkdf2Check(f + kSaltAt, text), f + kHashAt) ? 1 : 0;
+  const bool same = f[0] == kMarkSha256Rounds ? SameCheck(Sha256RoundsCheck(f + kSaltAt, text), f + kHashAt)
+                                               : text == ClearTextPassword();
+  if (!same) return 0;
+  // The typed password is known now: the next save keeps it in the current form only.
+  if (f[0] != 0) StoreHashedPassword(text);
+  return 1;
 }
 
 void Lock_Set(int outputs_locked, int start_file, int no_modify, const std::string& password) {
@@ -224,7 +167,7 @@ void Lock_Load(int root) {
     std::memcpy(g_lock.bytes.data(), payload.data(), kSize);
     g_lock.bytes[kStartFile + kFieldSize - 1] = 0;
     PageBuf_Import(payload.data() + kSize, PageBuf_LockCopy());
-    if (Field()[0] != kHashedMarker && Field()[0] != 0) {
+    if (Field()[0] != kMarkPbkdf2 && Field()[0] != kMarkSha256Rounds && Field()[0] != 0) {
       // An older file with the password in clear: keep only its hash from now on.
       StoreHashedPassword(ClearTextPassword());
       Lock_Save(kRootProgram);

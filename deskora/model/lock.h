@@ -6,10 +6,13 @@
 //    0   1  "Outputs locked"
 //    1   1  "Always start on this unmodified file"
 //    2   1  "Cannot modify file or page"
-//    3  20  password check: 0x01, an 8-byte salt and the first 11 bytes of the salted,
-//           iterated hash of the password. A field that does not start with 0x01 is the
-//           clear text of an older file (zero-terminated; empty = no password); it is
-//           hashed when the file is read.
+//    3  20  password check: a mark, an 8-byte salt and the first 11 bytes of the hash:
+//             0x02  PBKDF2-HMAC-SHA256 of the password with the salt (kPbkdf2Rounds)
+//             0x01  older files: SHA-256 of salt and password, then 4,095 times of the
+//                   previous hash, salt and password; verified, and stored again in the
+//                   0x02 form once the password has been checked
+//           Any other first byte is the clear text of an older file (zero-terminated;
+//           empty = no password); it is hashed when the file is read.
 //   23  20  start-file show name, zero-terminated (set while flag 1 is on)
 //
 // LOCK.CFG, in the data folder, is a checksummed file whose payload is the 43 bytes of the
@@ -27,7 +30,11 @@ static_assert(kPassword == kFlags + 3 && kStartFile == kPassword + 20 && kSize =
 
 // The password check inside its 20 bytes.
 constexpr int kFieldSize = 20;
-constexpr uint8_t kHashedMarker = 0x01;  // no typed password starts with a control character
+// No typed password starts with a control character.
+constexpr uint8_t kMarkPbkdf2 = 0x02;
+constexpr uint8_t kMarkSha256Rounds = 0x01;
+constexpr int kPbkdf2Rounds = 600000;
+constexpr int kSha256Rounds = 4096;
 constexpr int kSaltAt = 1;
 constexpr int kSaltSize = 8;
 constexpr int kHashAt = kSaltAt + kSaltSize;
@@ -60,6 +67,8 @@ int Lock_IsSelectionLocked();
 int Lock_CheckFile(const std::string& show);
 
 // 1 when the text is the lock's password (an empty password matches only an empty text).
+// A password kept in an older form is then kept in the current one (written at the next
+// save).
 int Lock_CheckPassword(const std::string& text);
 
 // Stores the password (hashed) and the three flags, copies the current page into the lock

@@ -50,6 +50,12 @@ class PLAT_API PresentPacer {
   bool pending() const { return pending_; }
   // Whether to show it now; when it says yes it counts as shown at `now`.
   bool Due(Clock::time_point now);
+  // Shown at `now` without waiting for the refresh.
+  void ShownNow(Clock::time_point now) {
+    pending_ = false;
+    shown_ = true;
+    last_ = now;
+  }
   // Milliseconds until a pending showing falls due (rounded up); -1 when none is pending.
   int WaitMs(Clock::time_point now) const;
 

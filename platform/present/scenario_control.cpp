@@ -138,6 +138,9 @@ class ScenarioControl final : public Presenter {
     ++presents_without_pass_;
     Settle();
   }
+  void PresentNow() override {
+    if (inner_) inner_->PresentNow();
+  }
   void Wait(int timeout_ms) override {
     if (inner_) inner_->Wait(timeout_ms);
   }

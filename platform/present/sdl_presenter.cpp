@@ -34,6 +34,7 @@ class SdlPresenter final : public Presenter {
 
   void Pump() override;
   void Present() override;
+  void PresentNow() override;
   void Wait(int timeout_ms) override;
   void Wake() override;
   void WarpPointer(Point screen) override;
@@ -237,6 +238,16 @@ void SdlPresenter::Present() {
   const gfx::Image& screen = ComposeScreen();
   if (!shown_ || ScreenVersion() != shown_version_) pacer_.Changed();
   if (!pacer_.Due(sys::SteadyNow())) return;
+  shown_ = true;
+  shown_version_ = ScreenVersion();
+  Show(screen);
+}
+
+void SdlPresenter::PresentNow() {
+  if (!open_ || X11DisplayLost()) return;
+  const gfx::Image& screen = ComposeScreen();
+  if (shown_ && ScreenVersion() == shown_version_) return;
+  pacer_.ShownNow(sys::SteadyNow());
   shown_ = true;
   shown_version_ = ScreenVersion();
   Show(screen);

@@ -87,6 +87,10 @@ class PLAT_API Presenter {
   // GUI thread, when nothing else is pending: shows the screen if it changed since the last
   // time, at most once per display refresh.
   virtual void Present() = 0;
+  // GUI thread: shows the screen now if it changed, even within a refresh of the last
+  // showing: for a program about to hold the loop in a long call, so that the display does
+  // not keep an older picture meanwhile.
+  virtual void PresentNow() { Present(); }
   // GUI thread: returns when the display has input, Wake was called, a held-back Present is
   // due, or `timeout_ms` passed (negative: no limit).
   virtual void Wait(int timeout_ms) = 0;

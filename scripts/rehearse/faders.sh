@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # faders against the simulated control surface, in place of deskora (both would open the
-# surface's port): COM1 names the surface's pseudo-terminal through the link
+# surface's port), in build/rehearsal/ laid out as the console's rehearsal is (its show is
+# left as it is): COM1 names the surface's pseudo-terminal through the link
 # build/rehearsal/sim/surface.tty, with the rehearsal's own settings root. The surface's
 # motors start as scripts/rehearse/faders.setup sets them (fader 5 stuck, 9 off by 3,
 # 12 slow); change them while it runs with
@@ -11,14 +12,7 @@ cd "$(dirname "$0")/../.."
 bash scripts/deps.sh
 bash scripts/build.sh build --target rehearsal
 root=$PWD/build/rehearsal
-mkdir -p "$root/sim"
-# The deskora rehearsal hard-links the run tree here: replace, do not write through, a link.
-cp -a --remove-destination build/dist/. "$root/"
-cp --remove-destination build/sim/simctl "$root/"
-cp --remove-destination build/sim/sim_surface_peer "$root/sim/"
-
-source scripts/settings_store.sh
-write_setting_key platform "string COM1 = $root/sim/surface.tty"
+bash scripts/lay_run_tree.sh build "$root"
 
 surface_pid=
 stop_surface() {

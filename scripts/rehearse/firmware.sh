@@ -1,16 +1,15 @@
 #!/usr/bin/env bash
 # The board firmware loader against a simulated rack, without deskora: lays out
-# build/rehearsal/ from the run tree with io32 on its sim backend, the console file
-# kavi/firmware.sim and sample firmware files in FIRMWARE/, then runs the loader there.
-# Arguments go to the loader (the program it starts when it closes).
+# build/rehearsal/ as the console's rehearsal does (its show is left as it is), with io32 on
+# its sim backend with the console file kavi/firmware.sim and sample firmware files in
+# FIRMWARE/, then runs the loader there. Arguments go to the loader (the program it starts
+# when it closes).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 bash scripts/deps.sh
 bash scripts/build.sh build --target rehearsal
-tree=build/rehearsal
-mkdir -p "$tree"
-# The deskora rehearsal hard-links the run tree here: replace, do not write through, a link.
-cp -a --remove-destination build/dist/. "$tree/"
+tree=$PWD/build/rehearsal
+bash scripts/lay_run_tree.sh build "$tree"
 printf 'backend sim\nsim firmware.sim\n' > "$tree/kavi/io32.cfg"
 cat > "$tree/kavi/firmware.sim" <<'SIM'
 # The rack of the firmware rehearsal: a QB8 in slot C, an RK8 in slot D, slot E empty, a

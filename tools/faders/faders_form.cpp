@@ -221,7 +221,11 @@ void TForm1::Build() {
   fasttime.SetInterval(interval_);
   fasttime.on_timer = [this] { fasttimeTimer(); };
 
-  on_close = [this](bool&) { FormClose(); };
+  // The main form: closing it ends the program, as a stop signal does.
+  on_close = [this](bool&) {
+    FormClose();
+    plat::ui::Terminate(0);
+  };
   on_message = [](unsigned m, plat::ui::WParam, plat::ui::LParam, plat::ui::LResult& result) {
     if (m != kQuitMessage) return false;
     plat::ui::Terminate(0);
@@ -431,6 +435,12 @@ void Faders_Start() {
 
 void Faders_PostQuit() {
   if (const plat::ui::WindowId w = g_main_window.load()) plat::ui::PostMessage(w, kQuitMessage);
+}
+
+void Faders_End() {
+  // A stop signal ended the loop with the form still open: it closes as the window would.
+  if (Form1 != nullptr && Form1->visible()) Form1->FormClose();
+  Faders_DestroyForms();
 }
 
 void Faders_DestroyForms() {

@@ -82,4 +82,7 @@ int Faders_ReportCount();
 void Faders_Start();
 // From any thread: asks the program to end (a stop signal).
 void Faders_PostQuit();
+// After the loop: closes the form when it is still open (the surface is closed and, on the
+// console PC, deskora started, once in every case), then frees it.
+void Faders_End();
 void Faders_DestroyForms();

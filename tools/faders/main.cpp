@@ -1,4 +1,4 @@
-// The program entry: the form, then the loop until the window closes or a stop signal comes.
+// The program entry: the form, then the loop until the form closes or a stop signal comes.
 #include <pthread.h>
 
 #include <atomic>
@@ -40,9 +40,7 @@ int main() {
   pthread_kill(signals.native_handle(), SIGTERM);
   signals.join();
 
-  // A stop signal ends the loop with the form still open: it closes as the window would.
-  if (Form1 != nullptr && Form1->visible()) Form1->FormClose();
-  Faders_DestroyForms();
+  Faders_End();
   Desk_Unbind();
   plat::ui::StopPresenter();
   return code;

@@ -119,10 +119,11 @@ void TForm1::FormClose(bool&) {
 void TForm1::StringGrid_RecoDblClick() {
   OpenDialog1.initial_dir = "./";
   OpenDialog1.file_name.clear();
-  switch (Firmware_Slots()[static_cast<std::size_t>(Firmware_SelectedSlot())].type) {
+  // One file type per board family.
+  switch (const int type = Firmware_Slots()[static_cast<std::size_t>(Firmware_SelectedSlot())].type) {
     case 6:
-    case 8: OpenDialog1.filter = "QB8|*.plg;*.bin"; break;
-    case 7: OpenDialog1.filter = "RK8|*.plg"; break;
+    case 8: OpenDialog1.filter = std::string("QB8|") + Image_File_Type(type); break;
+    case 7: OpenDialog1.filter = std::string("RK8|") + Image_File_Type(type); break;
     case 15: OpenDialog1.filter = "DSP|*.ld3"; break;
     default: return;
   }

@@ -3,11 +3,13 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <optional>
 #include <vector>
 
 #include "kavi/kavi_api.h"
+#include "platform/sys/paths.h"
 #include "platform/ui/form.h"
 
 namespace {
@@ -129,32 +131,38 @@ void Refuse(const std::string& text) { plat::ui::ShowMessage(text); }
 
 }  // namespace
 
+const char* Image_File_Type(int board_type) {
+  switch (board_type) {
+    case 6:
+    case 8: return "*.bin";
+    case 7: return "*.plg";
+    default: return nullptr;
+  }
+}
+
+bool Image_File_IsOfFamilyType(const std::string& file_name, int board_type) {
+  const char* pattern = Image_File_Type(board_type);
+  return pattern != nullptr && plat::sys::MatchWildcard(pattern, std::filesystem::path(file_name).filename().string());
+}
+
 bool Image_File_Check(Firmware_SelectedFile& file, int board_type) {
   std::FILE* f = std::fopen(file.name.c_str(), "rb");
   if (!f) return false;
   const auto size = FileSize(f);
-  // The family byte where a whole image has it, and where this file's own trailer would be.
-  auto byte_at = [&](std::uint64_t offset) {
-    unsigned char b = 0;
-    return std::fseek(f, static_cast<long>(offset), SEEK_SET) == 0 && std::fread(&b, 1, 1, f) == 1 ? int{b} : -1;
-  };
   unsigned char trailer[4] = {};
   const bool whole = size && *size == kBoardImageSize && std::fseek(f, kImageFamilyOffset, SEEK_SET) == 0 &&
                      std::fread(trailer, 1, sizeof trailer, f) == sizeof trailer;
-  const int family_in_place = size && *size > kImageFamilyOffset ? byte_at(kImageFamilyOffset) : -1;
-  const int family_at_end = size && *size >= 4 ? byte_at(*size - 4) : -1;
   std::fclose(f);
   const int expected = ExpectedFamily(board_type);
   const char* name = FamilyName(board_type);
-  // Only a whole image of the board's family may reach its flash.
-  if (!whole) {
-    if (name == nullptr) return false;
-    const bool same_family = family_in_place == expected || family_at_end == expected;
-    Refuse(same_family ? std::string("It is a damaged ") + name + " file" : std::string("It is not a ") + name + " file");
-    return false;
-  }
-  if (expected >= 0 && trailer[0] != expected) {
-    Refuse(std::string("It is not a ") + name + " file");
+  if (!whole && name == nullptr) return false;
+  // Only a whole image of the board's family may reach its flash. A whole image of another
+  // family is named as not this one; anything else is damaged when the technician took it
+  // for one of this family (its name is of the family's file type), else not this family's.
+  if (name != nullptr && (!whole || trailer[0] != expected)) {
+    const bool other_family = whole && (trailer[0] == kFamilyQb8 || trailer[0] == kFamilyRk8);
+    const bool damaged = !other_family && Image_File_IsOfFamilyType(file.name, board_type);
+    Refuse(std::string(damaged ? "It is a damaged " : "It is not a ") + name + " file");
     return false;
   }
   if (board_type == BOARD_QB8 && trailer[1] < KAVI_QB8_FIRST_MAJOR) {

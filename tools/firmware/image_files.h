@@ -71,10 +71,18 @@ inline constexpr int kVersionCap = 255;
 using FirmwareBuffer = std::array<std::uint8_t, kBoardImageSize>;
 inline std::unique_ptr<FirmwareBuffer> NewFirmwareBuffer() { return std::make_unique<FirmwareBuffer>(); }
 
+// The file type of a board family's images, one per family: "*.bin" for the QB8 and QB8ZR
+// (board types 6 and 8), "*.plg" for the RK8 (7); nullptr for other types.
+const char* Image_File_Type(int board_type);
+// Whether the file's name is of that type (without regard to case).
+bool Image_File_IsOfFamilyType(const std::string& file_name, int board_type);
+
 // Reads the trailer of a board image for a slot of board type `board_type` (6 QB8,
-// 7 RK8, 8 QB8ZR). A file that cannot be opened is refused silently; a file of another
-// size or family with "It is not a QB8 file" / "It is not a RK8 file". On acceptance the
-// record gets the length, family and version.
+// 7 RK8, 8 QB8ZR). A file that cannot be opened is refused silently. A whole image of
+// another family, or a file of another size or trailer whose name is not of the family's
+// type, is refused with "It is not a QB8 file" / "It is not a RK8 file"; one whose name is
+// of the family's type with "It is a damaged QB8 file" / "It is a damaged RK8 file". On
+// acceptance the record gets the length, family and version.
 bool Image_File_Check(Firmware_SelectedFile& file, int board_type);
 
 // Reads the whole image: "No file found!" when the file cannot be opened; false when it

@@ -344,7 +344,8 @@ void Firmware_MoveProgress(int percent) {
 }
 
 void Firmware_ShowNow() {
-  if (auto* presenter = plat::ui::GetPresenter()) presenter->Present();
+  // Not held back to the display's refresh: the flash call that follows holds the loop.
+  if (auto* presenter = plat::ui::GetPresenter()) presenter->PresentNow();
 }
 
 void Firmware_StartOnClose() {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <nettle/pbkdf2.h>
 
 #include <algorithm>
 #include <cstring>
@@ -21,14 +22,18 @@ class LockFile : public ConsoleTest {
     return std::search(bytes.begin(), bytes.end(), text.begin(), text.end()) != bytes.end();
   }
 
-  // An older LOCK.CFG: the password in clear at offset 3.
-  void WriteClearTextFile(const std::string& password, int flag0) {
+  // An older LOCK.CFG with these 20 bytes as its password field: the password in clear, or
+  // its older hash.
+  void WriteOlderFile(const std::vector<uint8_t>& field, int flag0) {
     std::vector<uint8_t> file(lockstate::kFilePayload + 4, 0);
     file[0] = static_cast<uint8_t>(flag0);
-    std::memcpy(file.data() + lockstate::kPassword, password.data(), password.size());
+    std::copy(field.begin(), field.end(), file.begin() + lockstate::kPassword);
     file[lockstate::kSize + 100] = 0x5A;  // something in the lock-copy page
     dk::StoreU32(file.data() + lockstate::kFilePayload, SumFile_ByteSum(file.data(), lockstate::kFilePayload));
     WriteAll(Path(), file);
+  }
+  void WriteClearTextFile(const std::string& password, int flag0) {
+    WriteOlderFile(std::vector<uint8_t>(password.begin(), password.end()), flag0);
   }
 
   static bool FileSumOk(const std::vector<uint8_t>& file) {
@@ -46,7 +51,7 @@ TEST_F(LockFile, RoundTripKeepsOnlyAHashOfThePassword) {
   const auto file = ReadAll(Path());
   ASSERT_TRUE(FileSumOk(file));
   EXPECT_FALSE(Contains(file, "SECRET"));
-  EXPECT_EQ(file[lockstate::kPassword], lockstate::kHashedMarker);
+  EXPECT_EQ(file[lockstate::kPassword], lockstate::kMarkPbkdf2);
   EXPECT_EQ(file[0], 1);
   EXPECT_EQ(file[1], 1);
   EXPECT_EQ(file[2], 0);
@@ -84,7 +89,7 @@ TEST_F(LockFile, ClearTextFileIsReadAndRewrittenHashed) {
   const auto file = ReadAll(Path());
   ASSERT_TRUE(FileSumOk(file));
   EXPECT_FALSE(Contains(file, "PASS"));
-  EXPECT_EQ(file[lockstate::kPassword], lockstate::kHashedMarker);
+  EXPECT_EQ(file[lockstate::kPassword], lockstate::kMarkPbkdf2);
   EXPECT_EQ(file[lockstate::kSize + 100], 0x5A);
 
   // An older file without a password stays as it is.
@@ -93,6 +98,48 @@ TEST_F(LockFile, ClearTextFileIsReadAndRewrittenHashed) {
   Lock_Load(2);
   EXPECT_EQ(Lock_CheckPassword(""), 1);
   EXPECT_EQ(ReadAll(Path()), before);
+}
+
+// The field as PBKDF2-HMAC-SHA256 gives it: the first 11 bytes of the standard derivation.
+TEST_F(LockFile, PasswordFieldHoldsTheStandardDerivation) {
+  Lock_Set(0, 0, 0, "password");
+  const auto file = ReadAll(Path());
+  ASSERT_TRUE(FileSumOk(file));
+  const uint8_t* field = file.data() + lockstate::kPassword;
+  ASSERT_EQ(field[0], lockstate::kMarkPbkdf2);
+  // The salt drawn for this file, with the standard derivation computed apart.
+  std::vector<uint8_t> expected(lockstate::kHashSize);
+  pbkdf2_hmac_sha256(8, reinterpret_cast<const uint8_t*>("password"), lockstate::kPbkdf2Rounds, lockstate::kSaltSize,
+                     field + lockstate::kSaltAt, expected.size(), expected.data());
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), field + lockstate::kHashAt));
+}
+
+// An older file's hashed password: verified, refused when wrong, and kept in the current
+// form from the first right answer on, written at the next save.
+TEST_F(LockFile, OlderHashIsVerifiedAndRewrittenAtTheNextSave) {
+  // "SECRET" with the salt 11 22 .. 88, as older versions stored it.
+  const std::vector<uint8_t> older = {0x01, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0xd7,
+                                      0x47, 0xe8, 0x27, 0x77, 0x32, 0x16, 0x04, 0x54, 0x28, 0xc2};
+  WriteOlderFile(older, 1);
+  const auto before = ReadAll(Path());
+  Lock_Load(2);
+  EXPECT_EQ(ReadAll(Path()), before) << "nothing to rewrite before the password is known";
+  EXPECT_EQ(Lock_CheckPassword("secret"), 0);
+  EXPECT_EQ(Lock_CheckPassword(""), 0);
+  EXPECT_EQ(Lock_State().bytes[lockstate::kPassword], lockstate::kMarkSha256Rounds) << "a wrong answer changes nothing";
+  EXPECT_EQ(Lock_CheckPassword("SECRET"), 1);
+  EXPECT_EQ(Lock_State().bytes[lockstate::kPassword], lockstate::kMarkPbkdf2);
+
+  ASSERT_EQ(Lock_Save(2), 1);
+  const auto file = ReadAll(Path());
+  ASSERT_TRUE(FileSumOk(file));
+  EXPECT_EQ(file[lockstate::kPassword], lockstate::kMarkPbkdf2);
+  EXPECT_EQ(file[0], 1);
+  EXPECT_EQ(file[lockstate::kSize + 100], 0x5A);
+  Lock_Clear();
+  Lock_Load(2);
+  EXPECT_EQ(Lock_CheckPassword("SECRET"), 1);
+  EXPECT_EQ(Lock_CheckPassword("SECRET "), 0);
 }
 
 TEST_F(LockFile, StartFileNameIsTerminatedOnLoad) {

@@ -123,6 +123,19 @@ TEST_F(LivePresenter, TheWindowShowsTheHeadlessScreenImageScaled) {
   EXPECT_EQ(ReadBack().At(3 * p.x + 1, 3 * p.y + 1), 0xFF00A000u);
 }
 
+// A program about to hold the loop in a long call shows the screen at once, even right after
+// the last showing, where the loop's own showing waits for the next refresh.
+TEST_F(LivePresenter, ShowingNowIsNotHeldBackToTheRefresh) {
+  const Point p = ClientToScreen(inner_, Point{5, 5});
+  Presenter* presenter = GetPresenter();
+  ASSERT_NE(presenter, nullptr);
+  WindowCanvas(inner_).FillRect(Rect{0, 0, 20, 20}, gfx::Rgb{0, 160, 0});
+  presenter->Present();
+  WindowCanvas(inner_).FillRect(Rect{0, 0, 20, 20}, gfx::Rgb{160, 0, 0});
+  presenter->PresentNow();
+  EXPECT_EQ(ReadBack().At(3 * p.x + 1, 3 * p.y + 1), 0xFFA00000u);
+}
+
 TEST_F(LivePresenter, DisplayEventsArriveAsWindowSystemInput) {
   SDL_Event e{};
   e.type = SDL_MOUSEMOTION;

@@ -335,4 +335,33 @@ TEST_F(FadersTest, CloseStartsTheConsoleOnlyOnTheConsolePc) {
   }
 }
 
+// The form's close box ends the program: the test stops, the surface closes, deskora starts
+// on the console PC, and the end of the program does none of it again.
+TEST_F(FadersTest, TheCloseBoxEndsTheProgramAndHandsBackOnce) {
+  BindFake();
+  systest::TempFolder tree;
+  std::filesystem::create_directories(tree.path() / "FADERS");
+  tree.Write("DESKORA/deskora", "#!/bin/sh\n");
+  tree.Write("system/embedded.txt", "1");
+  ASSERT_TRUE(plat::sys::WriteStringSetting(plat::sys::kPlatformKey, "System folder", (tree.path() / "system").string()).ok());
+  systest::ScopedCurrentFolder here(tree.path() / "FADERS");
+  plat::sys::SetProcessRecording(true);
+  ASSERT_TRUE(Start(80, "8"));
+  plat::ui::AdvanceTime(1000);
+
+  const plat::ui::Rect r = plat::ui::GetWindowRect(Form1->Handle());
+  const plat::ui::FrameMetrics m = plat::ui::GetFrameMetrics();
+  plat::ui::InjectClick(plat::ui::Point{r.right - m.border - 2 - (m.caption - 4) / 2, r.top + m.border + m.caption / 2});
+  plat::ui::ProcessMessages();
+  EXPECT_TRUE(plat::ui::Terminated());
+  EXPECT_FALSE(Form1->fasttime.enabled());
+  EXPECT_EQ(fakedesk::S().closes, 1);
+  ASSERT_EQ(plat::sys::TakeRecordedStarts().size(), 1u);
+
+  Faders_End();
+  EXPECT_EQ(Form1, nullptr);
+  EXPECT_EQ(fakedesk::S().closes, 1);
+  EXPECT_TRUE(plat::sys::TakeRecordedStarts().empty());
+}
+
 }  // namespace

@@ -11,6 +11,10 @@
 #include "platform/ui/message_box_script.h"
 #include "platform/ui/test_hooks.h"
 #include "tests/tools/firmware/generator.h"
+#include "platform/present/layout.h"
+#include "platform/sys/clock.h"
+#include "platform/ui/application.h"
+#include "tools/firmware/download_form.h"
 #include "tools/firmware/kavi_host.h"
 #include "tools/firmware/loader.h"
 
@@ -20,9 +24,34 @@ namespace fs = std::filesystem;
 
 std::vector<std::string> calls;
 
+// A display that shows the screen at most once per refresh, as a real one: what it shows
+// is the download dialog's step text at its last showing.
+class PacedDisplay : public plat::ui::Presenter {
+ public:
+  void Pump() override {}
+  void Present() override {
+    pacer_.Changed();
+    if (pacer_.Due(plat::sys::SteadyNow())) Show();
+  }
+  void PresentNow() override {
+    pacer_.ShownNow(plat::sys::SteadyNow());
+    Show();
+  }
+  void Wait(int) override {}
+  void Wake() override {}
+  void WarpPointer(plat::ui::Point) override {}
+  std::vector<std::string> shown;
+
+ private:
+  void Show() { shown = Form2 && Form2->Memo2.visible() ? Form2->Memo2.Lines() : std::vector<std::string>{}; }
+  plat::ui::present::PresentPacer pacer_;
+};
+PacedDisplay* display = nullptr;
+
 std::int32_t Status() { return KAVI_STATUS_LOCAL; }
 std::int32_t EraseQb8(std::int32_t board) {
   calls.push_back("erase " + std::to_string(board));
+  if (display) calls.push_back("display: " + (display->shown.empty() ? std::string() : display->shown.front()));
   return 1;
 }
 std::int32_t WriteQb8(std::int32_t board, const std::uint8_t*, std::int32_t length, Kavi_Progress_Fn, void*) {
@@ -81,6 +110,29 @@ TEST_F(DownloadRoutines, QB8StepsUseTheSlotsOwnAddress) {
     const std::string address = std::to_string(slot * 8);
     EXPECT_EQ(calls, (std::vector<std::string>{"erase " + address, "write " + address + " 524288"})) << slot;
   }
+}
+
+// The chip erase holds the loop for seconds: the dialog says what it does on the display
+// before it starts, even right after the dialog was last shown.
+TEST_F(DownloadRoutines, TheDisplayShowsTheEraseWhileItRuns) {
+  PacedDisplay paced;
+  display = &paced;
+  plat::ui::SetPresenter(&paced);
+  Firmware_Slots()[2] = Firmware_Slot{6, 3, 4, 0};
+  Firmware_SelectSlot(2);
+  Firmware_File().name = (folder_ / "new.bin").string();
+  firmware_gen::WriteFile(Firmware_File().name, firmware_gen::BoardImage(23, 3, 5, 1));
+  {
+    TForm2 dialog;
+    Form2 = &dialog;
+    dialog.FormCreate();
+    dialog.Show();
+    dialog.ConfirmToLoadClick();
+    Form2 = nullptr;
+  }
+  plat::ui::SetPresenter(nullptr);
+  display = nullptr;
+  EXPECT_EQ(calls, (std::vector<std::string>{"erase 16", "display:  Flash erasing ... ", "write 16 524288"}));
 }
 
 // The DSP board's refused programming mode shows as an erase failure, and the mode is left.

@@ -104,31 +104,53 @@ TEST_F(ImageFiles, AQB8SlotRefusesImagesThatWouldMakeItAKX8D) {
   }
 }
 
+struct DamageCase {
+  const char* what;
+  const char* name;
+  std::vector<std::uint8_t> bytes;
+  int board_type;
+  const char* refusal;
+};
+
 TEST_F(ImageFiles, OnlyAWholeImageIsTakenAndRead) {
-  auto image = BoardImage(23, 3, 5, 1);
-  for (const std::size_t size : {kBoardImageSize - 1, kBoardImageSize + 1}) {
-    auto bytes = image;
-    bytes.resize(size, 0x5A);
-    bytes[size - 4] = 23;  // a trailer that would pass at its own end
-    Firmware_SelectedFile file = Write("sized.bin", bytes);
-    EXPECT_FALSE(Image_File_Check(file, 6)) << size;
-    EXPECT_FALSE(Image_File_Check(file, 7)) << size;
-    EXPECT_EQ(Boxes(), (Texts{"It is a damaged QB8 file", "It is not a RK8 file"})) << size;
+  const auto qb8 = BoardImage(23, 3, 5, 1);
+  const auto rk8 = BoardImage(24, 1, 1, 0);
+  auto cut = [](std::vector<std::uint8_t> image, std::size_t size) {
+    image.resize(size);
+    return image;
+  };
+  auto grown = qb8;
+  grown.push_back(0x5A);
+  auto broken_trailer = qb8;
+  broken_trailer[kImageFamilyOffset] = 0xFF;
+  const DamageCase cases[] = {
+      {"a QB8 image cut at its end", "qb8.bin", cut(qb8, 0x7FFF0), 6, "It is a damaged QB8 file"},
+      {"the same in a QB8ZR slot", "QB8.BIN", cut(qb8, 0x7FFF0), 8, "It is a damaged QB8 file"},
+      {"a QB8 image cut to its trailer's last byte", "qb8.bin", cut(qb8, kBoardImageSize - 1), 6,
+       "It is a damaged QB8 file"},
+      {"an RK8 image cut at its end", "rk8.plg", cut(rk8, 0x7FFF0), 7, "It is a damaged RK8 file"},
+      {"a byte too many", "long.bin", grown, 6, "It is a damaged QB8 file"},
+      {"a whole size with no family in the trailer", "broken.bin", broken_trailer, 6, "It is a damaged QB8 file"},
+      {"a cut image named as the other family's", "qb8.plg", cut(qb8, 0x7FFF0), 6, "It is not a QB8 file"},
+      {"a short file of another kind", "notes.txt", std::vector<std::uint8_t>(1000, 'a'), 7, "It is not a RK8 file"},
+      {"a whole image of the other family under this family's name", "rk8.bin", rk8, 6, "It is not a QB8 file"},
+  };
+  for (const DamageCase& c : cases) {
+    Firmware_SelectedFile file = Write(c.name, c.bytes);
+    EXPECT_FALSE(Image_File_Check(file, c.board_type)) << c.what;
+    EXPECT_EQ(Boxes(), Texts{c.refusal}) << c.what;
+    EXPECT_EQ(file.length, 0u) << c.what;
     file.length = kBoardImageSize;
     auto buffer = NewFirmwareBuffer();
-    EXPECT_FALSE(Image_File_Read(file, *buffer)) << size;
+    EXPECT_EQ(Image_File_Read(file, *buffer), c.bytes.size() == kBoardImageSize) << c.what;
+    fs::remove(folder_ / c.name);
   }
-  // Cut short with no QB8 trailer anywhere: not a QB8 file at all.
-  auto cut = image;
-  cut.resize(1000, 0);
-  Firmware_SelectedFile short_file = Write("cut.bin", cut);
-  EXPECT_FALSE(Image_File_Check(short_file, 8));
-  EXPECT_EQ(Boxes(), Texts{"It is not a QB8 file"});
-  Firmware_SelectedFile file = Write("whole.bin", image);
+
+  Firmware_SelectedFile file = Write("whole.bin", qb8);
   ASSERT_TRUE(Image_File_Check(file, 6));
   auto buffer = NewFirmwareBuffer();
   ASSERT_TRUE(Image_File_Read(file, *buffer));
-  EXPECT_TRUE(std::equal(buffer->begin(), buffer->end(), image.begin()));
+  EXPECT_TRUE(std::equal(buffer->begin(), buffer->end(), qb8.begin()));
 
   Firmware_SelectedFile missing = Named("missing.bin");
   EXPECT_FALSE(Image_File_Check(missing, 6));

@@ -1,6 +1,7 @@
 // The loader against the simulated rack: recognition, the choice of board and file, QB8,
 // QB8ZR and DSP downloads end to end, failures and the link problem, and the close rule.
 
+#include "platform/ui/controls.h"
 #include "tests/tools/firmware/loader_fixture.h"
 
 namespace firmware_test {
@@ -93,6 +94,40 @@ TEST_F(LoaderTest, AFileOfTheWrongFamilyIsRefused) {
   EXPECT_FALSE(Form2->visible());
   EXPECT_TRUE(Form1->enabled());
   EXPECT_EQ(Form1->SystemGrid.Cell(1, 3), "");
+}
+
+// The file dialog offers one type per board family, and lists only that family's files.
+TEST_F(LoaderTest, TheFileDialogListsTheSlotFamilysFilesOnly) {
+  Install();
+  for (const char* name : {"qb8.bin", "rk8.plg", "dsp.ld3"}) firmware_gen::WriteFile(File(name), std::string("-"));
+  Start();
+  Continue();
+  const struct {
+    int slot;
+    Texts types, files;
+  } cases[] = {{2, {"QB8"}, {"qb8.bin"}}, {5, {"QB8"}, {"qb8.bin"}}, {3, {"RK8"}, {"rk8.plg"}},
+               {9, {"DSP"}, {"dsp.ld3"}}};
+  for (const auto& c : cases) {
+    SelectSlot(c.slot);
+    Texts types, files;
+    plat::ui::PushModalScript([&](plat::ui::ModalContext& dialog) {
+      auto items = [&](const char* list) {
+        Texts out;
+        const plat::ui::WindowId w = plat::ui::FindChild(dialog.window(), list);
+        for (int i = 0; i < plat::ui::ListBoxCount(w); ++i) {
+          const std::string text = plat::ui::ListBoxText(w, i);
+          if (text.front() != '[') out.push_back(text);  // folders
+        }
+        return out;
+      };
+      types = items("FileType");
+      files = items("Files");
+      EXPECT_TRUE(dialog.Click("Cancel"));
+    });
+    DoubleClickSlot(c.slot);
+    EXPECT_EQ(types, c.types) << c.slot;
+    EXPECT_EQ(files, c.files) << c.slot;
+  }
 }
 
 TEST_F(LoaderTest, EnterThatClosesTheRefusalDoesNotReachTheGrid) {
