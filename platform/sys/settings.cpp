@@ -29,6 +29,8 @@ struct Entry {
 struct Store {
   std::mutex mutex;
   fs::path root;  // empty: the user's default
+  fs::path fallback_parent = "/tmp";
+  std::string refused;  // why the fallback root was last refused, said once
   std::vector<std::string> problems;
 };
 
@@ -38,22 +40,39 @@ Store& store() {
   return *s;
 }
 
-fs::path DefaultRoot() {
+// Empty, with the reason in `why`, when no root can be trusted.
+fs::path DefaultRoot(std::string* why) {
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
   if (xdg != nullptr && xdg[0] == '/') return fs::path(xdg) / "deskora";
   const char* home = std::getenv("HOME");
   if (home != nullptr && home[0] != 0) return fs::path(home) / ".config" / "deskora";
-  return fs::path("/tmp") / ("deskora-settings-" + std::to_string(::getuid()));
-}
-
-fs::path RootLocked() {
+  // Anyone may make this folder first, and the settings name commands that the programs
+  // start: only a folder of ours that no one else can write is used.
   auto& s = store();
-  return s.root.empty() ? DefaultRoot() : s.root;
+  const fs::path fallback = s.fallback_parent / ("deskora-settings-" + std::to_string(::getuid()));
+  if (auto ok = PrepareOwnFolder(fallback, OwnFolder::NoOtherWriters); !ok) {
+    *why = ok.error() + "; no settings are read or saved, the defaults hold";
+    if (*why != s.refused) {
+      s.refused = *why;
+      std::fprintf(stderr, "%s\n", why->c_str());
+      s.problems.push_back(*why);
+    }
+    return {};
+  }
+  s.refused.clear();
+  return fallback;
 }
 
-// The key's folder, or an error for a malformed key.
+fs::path RootLocked(std::string* why) {
+  auto& s = store();
+  return s.root.empty() ? DefaultRoot(why) : s.root;
+}
+
+// The key's folder, or an error for a malformed key or when no settings are kept.
 Result<fs::path> KeyFolder(std::string_view key) {
-  fs::path folder = RootLocked();
+  std::string why;
+  fs::path folder = RootLocked(&why);
+  if (folder.empty()) return Error{why};
   std::size_t start = 0;
   bool any = false;
   while (start <= key.size()) {
@@ -298,7 +317,14 @@ void SetSettingsRoot(const fs::path& root) {
 
 fs::path SettingsRoot() {
   std::lock_guard lock(store().mutex);
-  return RootLocked();
+  std::string why;
+  return RootLocked(&why);
+}
+
+void SetSettingsFallbackParent(const fs::path& parent) {
+  std::lock_guard lock(store().mutex);
+  store().fallback_parent = parent.empty() ? fs::path("/tmp") : parent;
+  store().refused.clear();
 }
 
 std::optional<SettingValue> ReadSetting(std::string_view key, std::string_view name) {
