@@ -42,7 +42,11 @@ int Connect(const fs::path& path) {
 
 class ScenarioControlTest : public testing::Test {
  protected:
-  void SetUp() override { ResetWindowSystem(); }
+  void SetUp() override {
+    ResetWindowSystem();
+    ASSERT_TRUE(fs::create_directory(dir_));
+    ASSERT_EQ(::chmod(dir_.c_str(), 0700), 0);
+  }
   void TearDown() override {
     StopScenarioControl();
     ResetWindowSystem();
@@ -68,14 +72,15 @@ class ScenarioControlTest : public testing::Test {
     return "(no answer)";
   }
 
-  systest::TempFolder dir_;  // private, as mkdtemp makes it
+  systest::TempFolder top_;
+  const fs::path dir_ = top_ / "control";  // private
 };
 
 TEST_F(ScenarioControlTest, RefusesAnyPlaceOthersCouldReachOrAPathThatIsNoSocket) {
   systest::TempFolder open;
   ASSERT_EQ(::chmod(open.path().c_str(), 0755), 0);
-  fs::create_directory_symlink(dir_.path(), open / "link");
-  dir_.Write("file.sock", "the user's own file");
+  fs::create_directory_symlink(dir_, open / "link");
+  top_.Write("control/file.sock", "the user's own file");
   fs::create_symlink(dir_ / "file.sock", dir_ / "link.sock");
   const fs::path refused[] = {
       "control.sock",                 // relative
@@ -121,7 +126,7 @@ TEST_F(ScenarioControlTest, ListensClosedToOthersAndShootsOnlyBesideTheSocket) {
     EXPECT_EQ(Ask(fd, "shot " + outside.string()).rfind("error", 0), 0u) << outside;
   }
   EXPECT_TRUE(fs::is_empty(elsewhere.path()));
-  EXPECT_FALSE(fs::exists(dir_.path().parent_path() / "out.png"));
+  EXPECT_FALSE(fs::exists(top_.path() / "out.png"));
   ::close(fd);
 
   StopScenarioControl();
@@ -130,7 +135,7 @@ TEST_F(ScenarioControlTest, ListensClosedToOthersAndShootsOnlyBesideTheSocket) {
 
 TEST_F(ScenarioControlTest, TheEndRemovesOnlyItsOwnSocket) {
   ASSERT_TRUE(StartScenarioControl(Socket().string()));
-  dir_.Write("other", "not ours");
+  top_.Write("control/other", "not ours");
   fs::rename(dir_ / "other", Socket());
   StopScenarioControl();
   EXPECT_EQ(fs::file_size(Socket()), 8u);
