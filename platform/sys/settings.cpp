@@ -7,7 +7,10 @@
 #include <system_error>
 #include <utility>
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
@@ -270,8 +273,21 @@ Loaded LoadLocked(const fs::path& folder) {
   return {};
 }
 
+// Every missing level is made closed to others, whatever the umask: a root that others may
+// enter must not get key folders that they may write.
+Status CreateKeyFolders(const fs::path& folder) {
+  fs::path level;
+  for (const fs::path& part : folder) {
+    level /= part;
+    if (::mkdir(level.c_str(), 0700) != 0 && errno != EEXIST)
+      return Error{"Cannot create folder \"" + level.string() + "\": " + ErrorText(errno)};
+  }
+  if (!FolderExists(folder)) return Error{"Cannot create folder \"" + folder.string() + "\": " + ErrorText(ENOTDIR)};
+  return {};
+}
+
 Status SaveLocked(const fs::path& folder, const std::vector<Entry>& entries) {
-  if (auto s = CreateFolders(folder); !s) return s;
+  if (auto s = CreateKeyFolders(folder); !s) return s;
   std::string text(kHeader);
   text += '\n';
   for (const auto& e : entries) {

@@ -148,7 +148,8 @@ TEST_F(FallbackSettingsTest, IsMadePrivateAndUsed) {
   ASSERT_TRUE(WriteStringSetting(kPlatformKey, "Web browser", "/usr/bin/firefox"));
   ::umask(umask);
   EXPECT_EQ(SettingsRoot(), Fallback());
-  EXPECT_EQ(std::filesystem::status(Fallback()).permissions(), std::filesystem::perms::owner_all);
+  for (const auto& folder : {Fallback(), Fallback() / "platform"})
+    EXPECT_EQ(std::filesystem::status(folder).permissions(), std::filesystem::perms::owner_all) << folder;
   EXPECT_TRUE(std::filesystem::exists(Fallback() / "platform" / ".values"));
   EXPECT_EQ(StringSetting(kPlatformKey, "Web browser", "xdg-open"), "/usr/bin/firefox");
   EXPECT_TRUE(TakeSettingsProblems().empty());
