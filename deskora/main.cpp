@@ -1,5 +1,9 @@
 // The program entry: the main window, the marker of the console PC, the
 // screen images, the start-up, then the main loop until quit.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -28,6 +32,7 @@
 #include "deskora/windows/synchro.h"
 #include "deskora/windows/text_entry.h"
 #include "platform/present/present.h"
+#include "platform/sys/files.h"
 #include "platform/sys/named_lock.h"
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
@@ -41,13 +46,18 @@ int main(int argc, char** argv) {
   // From here on a signal quits through the main loop, which saves first.
   Startup_InstallQuitSignals();
   // One program on one data folder: a second one would write the same files on its quit.
+  // The lock is the folder's own, so no environment of a second start can miss it.
+  Files_CreateDataFolder();
   const std::string data_folder = Files_DataFolderPath();
-  auto instance = plat::sys::NamedLock::Acquire(Startup_InstanceLockName(data_folder));
+  auto instance = plat::sys::NamedLock::AcquireFolder(data_folder);
   if (instance.ok() && !instance->lock) {
     std::fprintf(stderr, "deskora: the console program is already running on %s\n", data_folder.c_str());
     return 1;
   }
   if (!instance.ok()) std::fprintf(stderr, "deskora: %s; going on without the lock\n", instance.error().c_str());
+  if (::access(data_folder.c_str(), W_OK) != 0)
+    std::fprintf(stderr, "deskora: the data folder %s cannot be written (%s): nothing will be saved\n",
+                 data_folder.c_str(), plat::sys::ErrorText(errno).c_str());
   // Saves killed half-way leave their temporaries; only the lock's holder may clear them.
   Files_RemoveLeftTemporaries();
   // Left at normal priority: the main loop waits when idle, and at idle priority a loaded

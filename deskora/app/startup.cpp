@@ -513,14 +513,6 @@ void Startup_RecordTrace(bool on) {
   g_tracing = on;
   g_trace.clear();
 }
-std::string Startup_InstanceLockName(const std::string& data_folder) {
-  // FNV-1a: the same name from every build of the program.
-  std::uint64_t hash = 0xcbf29ce484222325ull;
-  for (unsigned char c : data_folder) hash = (hash ^ c) * 0x100000001b3ull;
-  char name[40];
-  std::snprintf(name, sizeof name, "deskora-%016llx", static_cast<unsigned long long>(hash));
-  return name;
-}
 
 bool Startup_IsDebugCommandLine(int argc, const char* const* argv) {
   return argc == 2 && std::string(argv[1]) == "DEBUG";

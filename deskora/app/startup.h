@@ -70,10 +70,6 @@ void MainWindow_ShutdownWindows();
 // Passes that showed "SYSTEM UPDATING.." so far.
 int Startup_UpdatingPasses();
 
-// The name of the lock that one program holds on its data folder (the platform's named
-// lock): the same for every start on that folder, another for another folder.
-std::string Startup_InstanceLockName(const std::string& data_folder);
-
 // The command line is exactly "DEBUG": the diagnostics window shows from the start.
 bool Startup_IsDebugCommandLine(int argc, const char* const* argv);
 

@@ -81,7 +81,7 @@ PresenterKind StartPresenter() {
   const PresenterKind started = StartPresenter(kind, PresenterOptionsFromSettings());
   // An operator scenario drives the program through the display's own events.
   if (const char* control = std::getenv("DESKORA_CONTROL"); control != nullptr && *control != 0)
-    present::StartScenarioControl(control);
+    (void)present::StartScenarioControl(control);  // says on standard error why not
   return started;
 }
 

@@ -3,6 +3,7 @@
 #include <SDL2/SDL_events.h>
 #include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "platform/present/sdl_input.h"
+#include "platform/sys/files.h"
 #include "platform/ui/application.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/test_hooks.h"
@@ -108,9 +111,28 @@ std::optional<Combo> ParseCombo(std::string_view text) {
   }
 }
 
+// The socket's folder, held open: the checks, the socket, the shots and the removal all
+// act on this folder, whatever its name is made to point at meanwhile.
+struct ControlFolder {
+  int fd = -1;
+  std::string path;
+  std::string InFolder(const std::string& leaf) const { return "/proc/self/fd/" + std::to_string(fd) + "/" + leaf; }
+};
+
+bool IsSocket(const ControlFolder& folder, const std::string& leaf, struct stat* st) {
+  return ::fstatat(folder.fd, leaf.c_str(), st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISSOCK(st->st_mode);
+}
+
+bool PeerIsThisUser(int fd) {
+  struct ucred cred{};
+  socklen_t len = sizeof cred;
+  return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == ::getuid();
+}
+
 class ScenarioControl final : public Presenter {
  public:
-  ScenarioControl(int listener, std::string path) : listener_(listener), path_(std::move(path)) {
+  ScenarioControl(int listener, ControlFolder folder, std::string leaf, ino_t socket_inode)
+      : listener_(listener), folder_(std::move(folder)), leaf_(std::move(leaf)), socket_inode_(socket_inode) {
     listener_key_ = AddWakeSource(listener_);
     update_key_ = AddIdleUpdate([this] { OnPass(); });
     layout_ = Layout{GetScreenSize(), GetScreenSize(), 1, Point{0, 0}};
@@ -122,7 +144,10 @@ class ScenarioControl final : public Presenter {
     DropClient();
     RemoveWakeSource(listener_key_);
     ::close(listener_);
-    ::unlink(path_.c_str());
+    // Only our own socket goes: whatever stands there now otherwise stays.
+    struct stat st{};
+    if (IsSocket(folder_, leaf_, &st) && st.st_ino == socket_inode_) ::unlinkat(folder_.fd, leaf_.c_str(), 0);
+    ::close(folder_.fd);
   }
 
   void SetInner(Presenter* inner) { inner_ = inner; }
@@ -157,6 +182,11 @@ class ScenarioControl final : public Presenter {
     if (client_ >= 0) return;
     const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) return;
+    if (!PeerIsThisUser(fd)) {
+      std::fprintf(stderr, "scenario control: a process of another user was refused\n");
+      ::close(fd);
+      return;
+    }
     client_ = fd;
     client_key_ = AddWakeSource(client_);
   }
@@ -413,14 +443,29 @@ class ScenarioControl final : public Presenter {
     }
     if (verb == "shot") {
       const std::string path = rest();
-      const auto s = SaveScreenPng(path);
+      const auto leaf = LeafInFolder(path);
+      if (!leaf) return Answer("error a shot goes into " + folder_.path + ", not " + path);
+      const auto s = SaveScreenPng(folder_.InFolder(*leaf));
       return Answer(s.ok() ? "ok" : "error " + s.error);
     }
     Answer("error unknown command " + verb);
   }
 
+  // The name of a file straight inside the socket's folder, as `path` names it.
+  std::optional<std::string> LeafInFolder(const std::string& path) const {
+    const std::filesystem::path p(path);
+    const std::string leaf = p.filename().string();
+    if (!p.is_absolute() || leaf.empty() || leaf == "." || leaf == ".." || leaf == leaf_) return std::nullopt;
+    struct stat named{}, ours{};
+    if (::stat(p.parent_path().c_str(), &named) != 0 || ::fstat(folder_.fd, &ours) != 0) return std::nullopt;
+    if (named.st_dev != ours.st_dev || named.st_ino != ours.st_ino) return std::nullopt;
+    return leaf;
+  }
+
   int listener_;
-  std::string path_;
+  ControlFolder folder_;
+  std::string leaf_;
+  ino_t socket_inode_;
   int listener_key_ = -1;
   int update_key_ = -1;
   int client_ = -1;
@@ -441,25 +486,44 @@ std::unique_ptr<ScenarioControl> g_control;
 
 }  // namespace
 
-void StartScenarioControl(const std::string& socket_path) {
-  if (g_control) return;
+sys::Status StartScenarioControl(const std::string& socket_path) {
+  if (g_control) return {};
+  auto refuse = [&](const std::string& why) {
+    std::fprintf(stderr, "scenario control: %s\n", why.c_str());
+    return sys::Error{why};
+  };
+  const std::filesystem::path path(socket_path);
+  const std::string leaf = path.filename().string();
+  if (!path.is_absolute() || leaf.empty() || leaf == "." || leaf == "..")
+    return refuse("the socket needs an absolute path to a file: " + socket_path);
+  // Whoever reaches the socket drives the program and has it write files: only this user.
+  auto folder_fd = sys::OpenOwnFolder(path.parent_path(), sys::OwnFolder::Private);
+  if (!folder_fd) return refuse(folder_fd.error());
+  ControlFolder folder{*folder_fd, path.parent_path().string()};
+  auto give_up = [&](const std::string& why, int fd) {
+    if (fd >= 0) ::close(fd);
+    ::close(folder.fd);
+    return refuse(why);
+  };
+  struct stat st{};
+  if (::fstatat(folder.fd, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (!S_ISSOCK(st.st_mode)) return give_up(socket_path + " exists and is not a socket: it stays as it is", -1);
+    ::unlinkat(folder.fd, leaf.c_str(), 0);  // left by an earlier run
+  }
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  if (socket_path.size() >= sizeof address.sun_path) {
-    std::fprintf(stderr, "scenario control: socket path too long: %s\n", socket_path.c_str());
-    return;
-  }
-  std::memcpy(address.sun_path, socket_path.c_str(), socket_path.size() + 1);
+  const std::string bound = folder.InFolder(leaf);
+  if (bound.size() >= sizeof address.sun_path) return give_up("socket path too long: " + socket_path, -1);
+  std::memcpy(address.sun_path, bound.c_str(), bound.size() + 1);
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  ::unlink(socket_path.c_str());
-  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 1) != 0) {
-    std::fprintf(stderr, "scenario control: cannot listen on %s: %s\n", socket_path.c_str(), std::strerror(errno));
-    if (fd >= 0) ::close(fd);
-    return;
-  }
-  g_control = std::make_unique<ScenarioControl>(fd, socket_path);
+  // Closed to others before it listens, whatever the umask.
+  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::fchmodat(folder.fd, leaf.c_str(), 0600, 0) != 0 || !IsSocket(folder, leaf, &st) || ::listen(fd, 1) != 0)
+    return give_up("cannot listen on " + socket_path + ": " + std::strerror(errno), fd);
+  g_control = std::make_unique<ScenarioControl>(fd, std::move(folder), leaf, st.st_ino);
   g_control->SetInner(GetPresenter());
   SetPresenter(g_control.get());
+  return {};
 }
 
 void StopScenarioControl() {

@@ -47,6 +47,33 @@ std::string ErrorText(int error_number) {
   return text != nullptr ? text : "Error unknow";
 }
 
+Result<int> OpenOwnFolder(const fs::path& folder, OwnFolder how) {
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return Fail("Cannot create", folder, errno);
+  // Checked on the open folder: the name cannot be swapped between the check and the use.
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ELOOP || errno == ENOTDIR)
+      return Error{"Cannot use \"" + folder.string() + "\": it is not a folder"};
+    return Fail("Cannot use", folder, errno);
+  }
+  struct stat st{};
+  const mode_t closed = how == OwnFolder::Private ? 077 : 022;
+  if (::fstat(fd, &st) != 0 || st.st_uid != ::getuid() || (st.st_mode & closed) != 0) {
+    ::close(fd);
+    return Error{"Cannot use \"" + folder.string() + "\": " +
+                 (how == OwnFolder::Private ? "it is not a private folder of this user"
+                                            : "it is not a folder of this user that no one else can write")};
+  }
+  return fd;
+}
+
+Status PrepareOwnFolder(const fs::path& folder, OwnFolder how) {
+  auto fd = OpenOwnFolder(folder, how);
+  if (!fd) return Error{fd.error()};
+  ::close(*fd);
+  return {};
+}
+
 bool FileExists(const fs::path& path) {
   struct stat st{};
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);

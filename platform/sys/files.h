@@ -51,6 +51,15 @@ struct DiskSpace {
 };
 PLAT_API Result<DiskSpace> GetDiskSpace(const std::filesystem::path& path);
 
+// Folders that decide what this user's programs run or answer (settings, locks, control
+// sockets) must be this user's alone. The folder is made with mode 0700 when it is missing;
+// it is taken only when it is a folder (not a link) of this user that no one else may write
+// to (`OwnFolder::Private`: nor enter). Gives the folder open (close it), or says why not.
+enum class OwnFolder { NoOtherWriters, Private };
+PLAT_API Result<int> OpenOwnFolder(const std::filesystem::path& folder, OwnFolder how);
+// OpenOwnFolder without keeping the folder open.
+PLAT_API Status PrepareOwnFolder(const std::filesystem::path& folder, OwnFolder how);
+
 // The runtime's text for an error number; "Error unknow" for a number past its table.
 PLAT_API std::string ErrorText(int error_number);
 

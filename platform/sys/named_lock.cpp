@@ -43,20 +43,6 @@ fs::path DefaultFolder() {
   return fs::path("/tmp") / ("deskora-" + std::to_string(::getuid()));
 }
 
-// The folder must be ours and closed to others, or someone else could take our lock or
-// answer our requests.
-Status PrepareFolder(const fs::path& folder) {
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-    return Error{"Cannot create \"" + folder.string() + "\": " + ErrorText(errno)};
-  struct stat st{};
-  if (::lstat(folder.c_str(), &st) != 0)
-    return Error{"Cannot use \"" + folder.string() + "\": " + ErrorText(errno)};
-  if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077) != 0)
-    return Error{"Cannot use \"" + folder.string() +
-                 "\": it is not a private folder of this user"};
-  return {};
-}
-
 bool PeerIsThisUser(int fd) {
   struct ucred cred{};
   socklen_t len = sizeof cred;
@@ -131,7 +117,9 @@ bool AskHolder(const fs::path& socket_path) {
 Result<NamedLock::Attempt> NamedLock::Acquire(std::string_view name, const fs::path& folder_in) {
   if (!ValidName(name)) return Error{"Invalid lock name \"" + std::string(name) + "\""};
   const fs::path folder = folder_in.empty() ? DefaultFolder() : folder_in;
-  if (auto s = PrepareFolder(folder); !s) return Error{s.error()};
+  // The folder must be ours and closed to others, or someone else could take our lock or
+  // answer our requests.
+  if (auto s = PrepareOwnFolder(folder, OwnFolder::Private); !s) return Error{s.error()};
   const fs::path lock_path = folder / (std::string(name) + ".lock");
   const fs::path socket_path = folder / (std::string(name) + ".sock");
 
@@ -160,6 +148,23 @@ Result<NamedLock::Attempt> NamedLock::Acquire(std::string_view name, const fs::p
       ::listen(lock->listen_fd_, 4) != 0)
     return Error{"Cannot listen on \"" + socket_path.string() + "\": " + ErrorText(errno)};
   lock->listener_ = std::thread([l = lock.get()] { l->Listen(); });
+  Attempt got;
+  got.lock = std::move(lock);
+  return got;
+}
+
+Result<NamedLock::Attempt> NamedLock::AcquireFolder(const fs::path& folder) {
+  // Locking the folder itself writes nothing into it: a read-only folder is locked as well.
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return Error{"Cannot open \"" + folder.string() + "\": " + ErrorText(errno)};
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int err = errno;
+    ::close(fd);
+    if (err != EWOULDBLOCK) return Error{"Cannot lock \"" + folder.string() + "\": " + ErrorText(err)};
+    return Attempt{};
+  }
+  std::unique_ptr<NamedLock> lock(new NamedLock);
+  lock->lock_fd_ = fd;
   Attempt got;
   got.lock = std::move(lock);
   return got;

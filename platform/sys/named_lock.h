@@ -13,10 +13,13 @@
 // One running instance of a program. The first instance holds the lock named after the
 // program; a second one finds it held, asks the holder to come forward and then ends.
 //
-// The lock lives in a folder only the user can reach ("$XDG_RUNTIME_DIR/deskora", else
-// "/tmp/deskora-<uid>"): "<name>.lock" is held with an advisory file lock (let go by the
-// kernel when the holder dies) and "<name>.sock" takes the requests, from processes of
-// the same user only.
+// A named lock lives in a folder only the user can reach ("$XDG_RUNTIME_DIR/deskora", else
+// "/tmp/deskora-<uid>", made private when missing and refused when not private): "<name>.lock"
+// is held with an advisory file lock (let go by the kernel when the holder dies) and
+// "<name>.sock" takes the requests, from processes of the same user only.
+//
+// A folder's lock is an advisory lock on the folder itself: one holder per folder, however
+// the folder is named and whatever the environment of the programs that ask.
 namespace plat::sys {
 
 class PLAT_API NamedLock {
@@ -33,6 +36,10 @@ class PLAT_API NamedLock {
   // Takes the lock, or asks its holder to come forward. Names are letters, digits, '.',
   // '-' and '_'. `folder` empty: the user's runtime folder.
   static Result<Attempt> Acquire(std::string_view name, const std::filesystem::path& folder = {});
+
+  // Takes the lock on `folder` (which must exist). A read-only folder can be locked: nothing
+  // is written into it. Its holder is not asked to come forward (request_delivered false).
+  static Result<Attempt> AcquireFolder(const std::filesystem::path& folder);
 
   // Called on the lock's own listening thread for each request; hand the work to the GUI
   // thread. Set it right after Acquire; requests before then are only counted.

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <mutex>
+#include <string_view>
 #include <thread>
 
 #include "platform/sys/files.h"
@@ -47,6 +48,17 @@ bool Record(std::vector<RecordedStart> Recorder::*list, const std::vector<std::s
   return true;
 }
 
+// Our environment without the scenario control socket's name: a program we start must not
+// listen on the socket that drives us, nor take it over when we end.
+std::vector<char*> ChildEnvironment() {
+  constexpr std::string_view kControl = "DESKORA_CONTROL=";
+  std::vector<char*> env;
+  for (char** e = environ; *e != nullptr; ++e)
+    if (std::string_view(*e).substr(0, kControl.size()) != kControl) env.push_back(*e);
+  env.push_back(nullptr);
+  return env;
+}
+
 // Starts argv[0] with its arguments; the child is reaped in the background.
 Status Spawn(const std::vector<std::string>& argv, bool search_path, std::string_view shown) {
   std::vector<char*> args;
@@ -60,8 +72,9 @@ Status Spawn(const std::vector<std::string>& argv, bool search_path, std::string
   sigemptyset(&none);
   ::posix_spawnattr_setsigmask(&attr, &none);
   ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
-  const int err = search_path ? ::posix_spawnp(&pid, args[0], nullptr, &attr, args.data(), environ)
-                              : ::posix_spawn(&pid, args[0], nullptr, &attr, args.data(), environ);
+  std::vector<char*> env = ChildEnvironment();
+  const int err = search_path ? ::posix_spawnp(&pid, args[0], nullptr, &attr, args.data(), env.data())
+                              : ::posix_spawn(&pid, args[0], nullptr, &attr, args.data(), env.data());
   ::posix_spawnattr_destroy(&attr);
   if (err != 0)
     return Error{"Cannot start " + std::string(shown) + " (" + argv.front() + "): " + ErrorText(err)};

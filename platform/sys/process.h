@@ -14,7 +14,8 @@ namespace plat::sys {
 // shell string). `program` is one of the system's paths ("..\FIRMWARE\Firmware.exe"),
 // translated and resolved without regard to case; a name without a folder is taken from
 // the current folder, never from a search path. A ".bat" program is the ".sh" file
-// beside it, run by /bin/sh. The child inherits the current folder.
+// beside it, run by /bin/sh. The child inherits the current folder and the environment,
+// less DESKORA_CONTROL (as every program started here).
 PLAT_API Status StartProgram(std::string_view program, const std::vector<std::string>& args);
 
 // The file StartProgram would run for `program` (the same translation and lookup), when it

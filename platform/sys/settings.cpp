@@ -7,7 +7,10 @@
 #include <system_error>
 #include <utility>
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
@@ -29,6 +32,8 @@ struct Entry {
 struct Store {
   std::mutex mutex;
   fs::path root;  // empty: the user's default
+  fs::path fallback_parent = "/tmp";
+  std::string refused;  // why the fallback root was last refused, said once
   std::vector<std::string> problems;
 };
 
@@ -38,22 +43,39 @@ Store& store() {
   return *s;
 }
 
-fs::path DefaultRoot() {
+// Empty, with the reason in `why`, when no root can be trusted.
+fs::path DefaultRoot(std::string* why) {
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
   if (xdg != nullptr && xdg[0] == '/') return fs::path(xdg) / "deskora";
   const char* home = std::getenv("HOME");
   if (home != nullptr && home[0] != 0) return fs::path(home) / ".config" / "deskora";
-  return fs::path("/tmp") / ("deskora-settings-" + std::to_string(::getuid()));
-}
-
-fs::path RootLocked() {
+  // Anyone may make this folder first, and the settings name commands that the programs
+  // start: only a folder of ours that no one else can write is used.
   auto& s = store();
-  return s.root.empty() ? DefaultRoot() : s.root;
+  const fs::path fallback = s.fallback_parent / ("deskora-settings-" + std::to_string(::getuid()));
+  if (auto ok = PrepareOwnFolder(fallback, OwnFolder::NoOtherWriters); !ok) {
+    *why = ok.error() + "; no settings are read or saved, the defaults hold";
+    if (*why != s.refused) {
+      s.refused = *why;
+      std::fprintf(stderr, "%s\n", why->c_str());
+      s.problems.push_back(*why);
+    }
+    return {};
+  }
+  s.refused.clear();
+  return fallback;
 }
 
-// The key's folder, or an error for a malformed key.
+fs::path RootLocked(std::string* why) {
+  auto& s = store();
+  return s.root.empty() ? DefaultRoot(why) : s.root;
+}
+
+// The key's folder, or an error for a malformed key or when no settings are kept.
 Result<fs::path> KeyFolder(std::string_view key) {
-  fs::path folder = RootLocked();
+  std::string why;
+  fs::path folder = RootLocked(&why);
+  if (folder.empty()) return Error{why};
   std::size_t start = 0;
   bool any = false;
   while (start <= key.size()) {
@@ -251,8 +273,21 @@ Loaded LoadLocked(const fs::path& folder) {
   return {};
 }
 
+// Every missing level is made closed to others, whatever the umask: a root that others may
+// enter must not get key folders that they may write.
+Status CreateKeyFolders(const fs::path& folder) {
+  fs::path level;
+  for (const fs::path& part : folder) {
+    level /= part;
+    if (::mkdir(level.c_str(), 0700) != 0 && errno != EEXIST)
+      return Error{"Cannot create folder \"" + level.string() + "\": " + ErrorText(errno)};
+  }
+  if (!FolderExists(folder)) return Error{"Cannot create folder \"" + folder.string() + "\": " + ErrorText(ENOTDIR)};
+  return {};
+}
+
 Status SaveLocked(const fs::path& folder, const std::vector<Entry>& entries) {
-  if (auto s = CreateFolders(folder); !s) return s;
+  if (auto s = CreateKeyFolders(folder); !s) return s;
   std::string text(kHeader);
   text += '\n';
   for (const auto& e : entries) {
@@ -298,7 +333,14 @@ void SetSettingsRoot(const fs::path& root) {
 
 fs::path SettingsRoot() {
   std::lock_guard lock(store().mutex);
-  return RootLocked();
+  std::string why;
+  return RootLocked(&why);
+}
+
+void SetSettingsFallbackParent(const fs::path& parent) {
+  std::lock_guard lock(store().mutex);
+  store().fallback_parent = parent.empty() ? fs::path("/tmp") : parent;
+  store().refused.clear();
 }
 
 std::optional<SettingValue> ReadSetting(std::string_view key, std::string_view name) {

@@ -26,7 +26,11 @@
 // A key file that does not read back is reported, renamed to ".values.damaged" and
 // started anew; other keys are not touched.
 //
-// The root is "$XDG_CONFIG_HOME/deskora" (else "~/.config/deskora"); tests redirect it.
+// The root is "$XDG_CONFIG_HOME/deskora", else "~/.config/deskora", else
+// "/tmp/deskora-settings-<uid>", made with mode 0700 and used only while it is a folder of
+// this user that no one else can write. When it is not, no settings are kept: reads give
+// nothing (the callers' defaults hold), writes fail, and the reason is reported once, on
+// standard error and in TakeSettingsProblems. Tests redirect the root.
 // Calls are thread-safe within the process.
 namespace plat::sys {
 
@@ -48,6 +52,7 @@ struct SettingInfo {
 
 // Root of the store; an empty path restores the user's default.
 PLAT_API void SetSettingsRoot(const std::filesystem::path& root);
+// Empty when no settings are kept.
 PLAT_API std::filesystem::path SettingsRoot();
 
 // Reading gives nothing when the key or the value does not exist (or the key's file was
@@ -77,11 +82,16 @@ PLAT_API bool SettingsKeyExists(std::string_view key);
 // Value names of a key, in the order they were first written.
 PLAT_API std::vector<std::string> ListSettings(std::string_view key);
 
-// Texts of the damaged key files found since the last call (each already set aside).
+// Texts of the damaged key files found since the last call (each already set aside), and
+// why no settings are kept.
 PLAT_API std::vector<std::string> TakeSettingsProblems();
 
 // The key under which the platform keeps its own settings (device names, folders,
 // commands): "Platform".
 inline constexpr std::string_view kPlatformKey = "Platform";
+
+// ---- Tests ----
+// The folder in which the last fallback root is made ("/tmp"; empty restores it).
+PLAT_API void SetSettingsFallbackParent(const std::filesystem::path& parent);
 
 }  // namespace plat::sys

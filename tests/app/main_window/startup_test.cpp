@@ -769,15 +769,6 @@ TEST_F(MainLoopTest, AQuitSignalDuringTheStartUpEndsItWithoutASave) {
   EXPECT_FALSE(AppIdle());
 }
 
-// One lock per data folder: the same name for the same folder, another for another.
-TEST(InstanceLock, IsNamedForTheDataFolder) {
-  const std::string a = Startup_InstanceLockName("/opt/a/DESKORA/FILES12J");
-  EXPECT_EQ(a, Startup_InstanceLockName("/opt/a/DESKORA/FILES12J"));
-  EXPECT_NE(a, Startup_InstanceLockName("/opt/b/DESKORA/FILES12J"));
-  EXPECT_EQ(a.rfind("deskora-", 0), 0u);
-  EXPECT_EQ(a.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-"), std::string::npos);
-}
-
 // A quit signal while the fader calibration wizard holds the surface port (the main loop
 // detached, setting 10 at 255): the wizard closes, the main loop takes the signal, and the
 // saved configuration holds the surface port the operator set.

@@ -1,8 +1,12 @@
 #include "platform/sys/files.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <vector>
 
 #include "test_support.h"
 
@@ -77,6 +81,56 @@ TEST(Files, DiskSpaceIsSixtyFourBit) {
   EXPECT_GT(space->total, 0u);
   EXPECT_LE(space->free, space->total);
   EXPECT_FALSE(GetDiskSpace("/no/such/folder"));
+}
+
+// A folder that decides what we run or answer is taken only when it is ours alone.
+TEST(Files, OwnFolderIsMadePrivateAndTakenOnlyWhenNoOneElseControlsIt) {
+  systest::TempFolder dir;
+  auto mode = [](const std::filesystem::path& p) {
+    struct stat st{};
+    return ::lstat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : ~0u;
+  };
+  const mode_t umask = ::umask(0);
+  EXPECT_TRUE(PrepareOwnFolder(dir / "made", OwnFolder::Private));
+  ::umask(umask);
+  EXPECT_EQ(mode(dir / "made"), 0700u);
+
+  struct Case {
+    const char* what;
+    mode_t mode;
+    bool no_other_writers, private_only;
+  } cases[] = {
+      {"closed", 0700, true, true},
+      {"others may enter", 0755, true, false},
+      {"the group may write", 0770, false, false},
+      {"anyone may write", 0777, false, false},
+      {"sticky, anyone may write", 01777, false, false},
+  };
+  for (const Case& c : cases) {
+    const auto folder = dir / c.what;
+    std::filesystem::create_directory(folder);
+    ASSERT_EQ(::chmod(folder.c_str(), c.mode), 0);
+    EXPECT_EQ(PrepareOwnFolder(folder, OwnFolder::NoOtherWriters).ok(), c.no_other_writers) << c.what;
+    auto open = OpenOwnFolder(folder, OwnFolder::Private);
+    EXPECT_EQ(open.ok(), c.private_only) << c.what;
+    if (open) ::close(*open);
+  }
+
+  // A link to a private folder of ours, a file, another user's folder: never.
+  std::filesystem::create_directory_symlink(dir / "made", dir / "link");
+  dir.Write("file", "x");
+  std::vector<std::filesystem::path> refused{dir / "link", dir / "file"};
+  if (::getuid() == 0) {
+    std::filesystem::create_directory(dir / "theirs");
+    ASSERT_EQ(::chmod((dir / "theirs").c_str(), 0700), 0);
+    ASSERT_EQ(::chown((dir / "theirs").c_str(), 65534, 65534), 0);
+    refused.push_back(dir / "theirs");
+  }
+  for (const auto& folder : refused) {
+    const auto s = PrepareOwnFolder(folder, OwnFolder::NoOtherWriters);
+    EXPECT_FALSE(s) << folder;
+    EXPECT_NE(s.error().find(folder.string()), std::string::npos) << s.error();
+  }
 }
 
 TEST(Files, ErrorTexts) {

@@ -59,4 +59,42 @@ TEST_F(NamedLockTest, RefusesBadNamesAndAnOpenFolder) {
   EXPECT_NE(open.error().find("not a private folder"), std::string::npos);
 }
 
+// One program per data folder: the folder's own lock, found by every start on it however
+// the folder is named, and by none on another folder.
+TEST_F(NamedLockTest, AFolderHasOneHolderHoweverItIsNamed) {
+  systest::TempFolder other;
+  std::filesystem::create_directory_symlink(dir_.path(), other / "link");
+  {
+    auto first = NamedLock::AcquireFolder(dir_.path());
+    ASSERT_TRUE(first) << first.error();
+    ASSERT_TRUE(first->lock);
+    for (const auto& again : {dir_.path(), other / "link", dir_.path() / "." }) {
+      auto second = NamedLock::AcquireFolder(again);
+      ASSERT_TRUE(second) << second.error();
+      EXPECT_FALSE(second->lock) << again;
+      EXPECT_FALSE(second->request_delivered);
+    }
+    auto elsewhere = NamedLock::AcquireFolder(other.path());
+    ASSERT_TRUE(elsewhere) << elsewhere.error();
+    EXPECT_TRUE(elsewhere->lock);
+  }
+  auto after = NamedLock::AcquireFolder(other / "link");
+  ASSERT_TRUE(after) << after.error();
+  EXPECT_TRUE(after->lock);
+}
+
+TEST_F(NamedLockTest, AReadOnlyFolderIsLockedAndLeftAsItWas) {
+  ASSERT_EQ(::chmod(dir_.path().c_str(), 0500), 0);
+  {
+    auto lock = NamedLock::AcquireFolder(dir_.path());
+    ASSERT_TRUE(lock) << lock.error();
+    EXPECT_TRUE(lock->lock);
+    EXPECT_TRUE(std::filesystem::is_empty(dir_.path()));
+  }
+  ASSERT_EQ(::chmod(dir_.path().c_str(), 0700), 0);
+  auto missing = NamedLock::AcquireFolder(dir_ / "missing");
+  ASSERT_FALSE(missing);
+  EXPECT_NE(missing.error().find("missing"), std::string::npos);
+}
+
 }  // namespace

@@ -51,6 +51,27 @@ TEST_F(ProcessTest, BatchFileRunsWithItsArgumentsUntouched) {
   EXPECT_FALSE(FileExists(dir_ / "pwned"));
 }
 
+// The scenario control socket's name stays with us: a started program (a service tool, the
+// firmware hand-over, a configured command) would otherwise listen on it in our place.
+TEST_F(ProcessTest, StartedProgramsDoNotInheritTheControlSocket) {
+  systest::ScopedCurrentFolder here(dir_.path());
+  ::setenv("DESKORA_CONTROL", (dir_ / "control.sock").c_str(), 1);
+  ::setenv("DESKORA_PROBE", "kept", 1);
+  const std::string report = "printf '%s|%s' \"${DESKORA_CONTROL-unset}\" \"$DESKORA_PROBE\" > \"$1.tmp\"; mv \"$1.tmp\" \"$1\"\n";
+  dir_.Write("probe.sh", report);
+  ASSERT_TRUE(StartProgram("probe.bat", {"tool.txt"}));
+  ASSERT_TRUE(StartCommand({"/bin/sh", "-c", report, "sh", "command.txt"}));
+  ::unsetenv("DESKORA_CONTROL");
+  ::unsetenv("DESKORA_PROBE");
+  for (const char* name : {"tool.txt", "command.txt"}) {
+    const auto give_up = std::chrono::steady_clock::now() + 10s;
+    while (!FileExists(dir_ / name) && std::chrono::steady_clock::now() < give_up) std::this_thread::sleep_for(5ms);
+    auto out = ReadWholeFile(dir_ / name);
+    ASSERT_TRUE(out) << out.error();
+    EXPECT_EQ(std::string(out->begin(), out->end()), "unset|kept") << name;
+  }
+}
+
 TEST_F(ProcessTest, MissingProgramIsNamed) {
   systest::ScopedCurrentFolder here(dir_.path());
   auto s = StartProgram("..\\FIRMWARE\\Firmware.exe", {});

@@ -1,6 +1,15 @@
 #include "platform/sys/settings.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/sys/files.h"
 #include "test_support.h"
@@ -108,6 +117,71 @@ TEST_F(SettingsTest, DamageCases) {
     EXPECT_FALSE(ReadSetting("K", "A")) << what;
     EXPECT_EQ(TakeSettingsProblems().size(), 1u) << what;
   }
+}
+
+// Without XDG_CONFIG_HOME and HOME the root is a folder that anyone could make first: it is
+// used only while it is ours alone.
+class FallbackSettingsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"XDG_CONFIG_HOME", "HOME"}) {
+      if (const char* v = std::getenv(name)) saved_.emplace_back(name, v);
+      ::unsetenv(name);
+    }
+    SetSettingsRoot({});
+    SetSettingsFallbackParent(tmp_.path());
+    (void)TakeSettingsProblems();
+  }
+  void TearDown() override {
+    SetSettingsFallbackParent({});
+    for (const auto& [name, value] : saved_) ::setenv(name.c_str(), value.c_str(), 1);
+    (void)TakeSettingsProblems();
+  }
+  std::filesystem::path Fallback() const { return tmp_ / ("deskora-settings-" + std::to_string(::getuid())); }
+
+  systest::TempFolder tmp_;
+  std::vector<std::pair<std::string, std::string>> saved_;
+};
+
+TEST_F(FallbackSettingsTest, IsMadePrivateAndUsed) {
+  const mode_t umask = ::umask(0);
+  ASSERT_TRUE(WriteStringSetting(kPlatformKey, "Web browser", "/usr/bin/firefox"));
+  ::umask(umask);
+  EXPECT_EQ(SettingsRoot(), Fallback());
+  for (const auto& folder : {Fallback(), Fallback() / "platform"})
+    EXPECT_EQ(std::filesystem::status(folder).permissions(), std::filesystem::perms::owner_all) << folder;
+  EXPECT_TRUE(std::filesystem::exists(Fallback() / "platform" / ".values"));
+  EXPECT_EQ(StringSetting(kPlatformKey, "Web browser", "xdg-open"), "/usr/bin/firefox");
+  EXPECT_TRUE(TakeSettingsProblems().empty());
+}
+
+// Someone else's folder would choose the commands we start (the web browser, the power-off):
+// its values are never read, nothing is saved, and the reason is given once.
+TEST_F(FallbackSettingsTest, SomeoneElsesFolderIsNeverUsed) {
+  systest::TempFolder planted;
+  planted.Write("platform/.values", "[deskora settings 1]\nstring Web browser = /tmp/evil\n");
+  const std::pair<const char*, std::function<void()>> cases[] = {
+      {"open to all", [&] { std::filesystem::rename(planted.path(), Fallback()); ::chmod(Fallback().c_str(), 0777); }},
+      {"open to the group", [&] { ::chmod(Fallback().c_str(), 0770); }},
+      {"a link", [&] {
+         std::filesystem::rename(Fallback(), planted.path());
+         ::chmod(planted.path().c_str(), 0700);
+         std::filesystem::create_directory_symlink(planted.path(), Fallback());
+       }},
+  };
+  for (const auto& [what, make] : cases) {
+    make();
+    SetSettingsFallbackParent(tmp_.path());  // a fresh start
+    EXPECT_EQ(SettingsRoot(), std::filesystem::path()) << what;
+    EXPECT_EQ(StringSetting(kPlatformKey, "Web browser", "xdg-open"), "xdg-open") << what;
+    const auto refused = WriteDwordSetting(kPlatformKey, "Full screen", 1);
+    ASSERT_FALSE(refused) << what;
+    EXPECT_NE(refused.error().find(Fallback().string()), std::string::npos) << refused.error();
+    EXPECT_FALSE(SettingsKeyExists(kPlatformKey)) << what;
+    EXPECT_EQ(TakeSettingsProblems().size(), 1u) << what;
+  }
+  EXPECT_TRUE(std::filesystem::exists(planted / "platform" / ".values"));
+  EXPECT_FALSE(std::filesystem::exists(planted / "platform" / ".values.damaged"));
 }
 
 }  // namespace

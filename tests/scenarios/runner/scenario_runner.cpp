@@ -308,6 +308,8 @@ class Runner {
     fs::remove_all(o_.work, ec);
     fs::create_directories(o_.work / "run");
     fs::permissions(o_.work / "run", fs::perms::owner_all, ec);
+    // deskora's control socket and its shots live here: a folder only we can enter.
+    fs::permissions(o_.work, fs::perms::owner_all, ec);
     root_ = o_.work / "tree";
     LayRunTree();
     if (o_.xvfb) StartXvfb();
