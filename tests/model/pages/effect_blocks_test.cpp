@@ -345,11 +345,9 @@ TEST_F(EffectBlocksTest, AShowLoadTellsItsFilesReadByPositionOnce) {
   Place(0, 0, "COMP", 20, 0);
   Place(0, 2, "REVERB", 20, 0);
   State_Set(StateKey::PageCount, 3);
-  for (int p = 0; p < 3; ++p) {
-    const std::string name = "P" + std::to_string(p + 1);
-    Page_SetText(p, PageSection::Header, 0, PageField::PageName, 0, 0, name);
-    ASSERT_EQ(PageFile_Save(p, 2, "SHOW1", name), 1);
-  }
+  const std::string names[] = {"P1", "P2", "P3"};
+  for (int p = 0; p < 3; ++p) Page_SetText(p, PageSection::Header, 0, PageField::PageName, 0, 0, names[p]);
+  for (int p = 0; p < 3; ++p) ASSERT_EQ(PageFile_Save(p, 2, "SHOW1", names[p]), 1);
   WriteAll(PagePath("P1", "FX"), FxFile({{}}));
   WriteAll(PagePath("P3", "FX"), FxFile({{}, {}, {}}));
   Show_LoadFile("SHOW1", 0);
