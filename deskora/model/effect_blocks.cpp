@@ -1,22 +1,16 @@
 #include "deskora/model/effect_blocks.h"
 
 #include "deskora/model/console_state.h"
-#include "deskora/model/file_io.h"
-#include "deskora/model/files.h"
 #include "deskora/model/hardware_port.h"
 #include "deskora/model/le_bytes.h"
 #include "deskora/model/model_startup.h"
-#include "deskora/model/operator.h"
 #include "deskora/model/page_buffers.h"
-#include "deskora/model/page_files.h"
 #include "deskora/model/selection.h"
-#include "deskora/model/sum_file.h"
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
 #include <type_traits>
-#include <vector>
 #include "kavi/kavi_api.h"
 #include "plugins/framework/fxgui_api.h"
 
@@ -101,26 +95,6 @@ bool NameMatches(int rack, int slot, const Plug_Library_Record& library) {
                       FXGUI_INFO_KIND_NAME_SIZE) == 0;
 }
 
-struct NamedSlot {
-  int rack;
-  int slot;
-};
-std::vector<NamedSlot> NamedSlots() {
-  std::vector<NamedSlot> out;
-  for (int rack = 0; rack < kRacks; ++rack)
-    for (int slot = 0; slot < kSlots; ++slot)
-      if (FxSlot_HasName(rack, slot)) out.push_back({rack, slot});
-  return out;
-}
-
-int BlockBufferFor(int rack, int slot, int page) {
-  return FxSlot_IsPageIndependent(rack, slot) ? PageBuf_Live() : page;
-}
-
-void ShowReadError(const std::string& path) {
-  Operator_PlainError("File read error :\n" + path);
-}
-
 }  // namespace
 
 // ---- EffectSlotTable ----
@@ -164,7 +138,11 @@ uint8_t* EffectBlock_Get(int buffer, int rack, int slot) {
   return blocks ? (*blocks)[slot].data() : nullptr;
 }
 
-int EffectBlock_BufferOfSlot(int rack, int slot) { return BlockBufferFor(rack, slot, Sel_GetPage()); }
+int EffectBlock_BufferOfSlot(int rack, int slot) { return EffectBlock_BufferFor(rack, slot, Sel_GetPage()); }
+
+int EffectBlock_BufferFor(int rack, int slot, int page) {
+  return FxSlot_IsPageIndependent(rack, slot) ? PageBuf_Live() : page;
+}
 
 void EffectBlocks_Allocate() {
   for (int board_slot = 0; board_slot < kRacks / 8; ++board_slot) {
@@ -227,56 +205,4 @@ void PageFx_Apply(int rack, int slot) {
 void PageFx_Reset(int rack, int slot) {
   Plugin p;
   if (FindPlugin(rack, slot, p)) p.library->ResetContext(p.handle, 1);
-}
-
-// ---- Effect file ----
-
-int PageFile_WriteFx(const std::string& path, int page) {
-  static const std::array<uint8_t, kSize> kEmpty{};
-  // A refused path: the caller's own write has reported it.
-  if (path.empty()) return 0;
-  SumStream_OpenWrite(path);
-  for (const NamedSlot& s : NamedSlots()) {
-    PageFx_Store(s.rack, s.slot);
-    // A slot without a block still takes its place in the stream, so that the file
-    // stays readable.
-    const uint8_t* block = EffectBlock_Get(BlockBufferFor(s.rack, s.slot, page), s.rack, s.slot);
-    SumStream_Write(block != nullptr ? block : kEmpty.data(), kSize);
-  }
-  if (SumStream_CloseWrite() == 1) return 1;
-  Files_ReportWriteError(path);
-  return 0;
-}
-
-int PageFile_ReadFx(const std::string& path, int page) {
-  const std::vector<NamedSlot> named = NamedSlots();
-  const std::size_t payload = named.size() * kSize;
-  const auto file = fileio::ReadUpTo(path, payload + 5);
-  if (!file) return 0;
-  // The stream names nothing. Written with one block per slot named then, in slot order,
-  // it may hold fewer blocks than are named now (plug-ins placed since): the slots past its
-  // end take their plug-in's defaults. Any other length, or a wrong sum, would put settings
-  // on the wrong plug-ins: nothing is applied then.
-  const std::size_t blocks = file->size() >= 4 ? (file->size() - 4) / kSize : 0;
-  const std::size_t held = blocks * kSize;
-  if (file->size() != held + 4 || held > payload ||
-      dk::LoadU32(file->data() + held) != SumFile_ByteSum(file->data(), held)) {
-    ShowReadError(path);
-    return 0;
-  }
-  for (std::size_t i = 0; i < named.size(); ++i) {
-    const NamedSlot& s = named[i];
-    PageFx_Store(s.rack, s.slot);
-    if (uint8_t* block = EffectBlock_Get(BlockBufferFor(s.rack, s.slot, page), s.rack, s.slot)) {
-      // An empty block holds no context: the plug-in is reset to its defaults.
-      if (i < blocks) {
-        std::memcpy(block, file->data() + i * kSize, kSize);
-      } else {
-        std::memset(block, 0, kSize);
-      }
-    }
-    PageFx_Apply(s.rack, s.slot);
-    if (i >= blocks) PageFx_Store(s.rack, s.slot);
-  }
-  return 1;
 }

@@ -69,6 +69,8 @@ uint8_t* EffectBlock_Get(int buffer, int rack, int slot);
 // The buffer whose block is the slot's: the live buffer for a page-independent slot,
 // else the current page.
 int EffectBlock_BufferOfSlot(int rack, int slot);
+// The same for page `page` in place of the current page.
+int EffectBlock_BufferFor(int rack, int slot, int page);
 
 // The block rule of the page-buffer allocation: every buffer that has a record gets the 4
 // blocks of rack r when board slot r / 8 of the local rack holds an effects board (board

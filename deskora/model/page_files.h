@@ -4,8 +4,7 @@
 // Page file <show folder>/<page name>.PGE: a checksummed file of one page record.
 //        0  135,839  the page record as held in memory
 //  135,839        4  byte sum of the record bytes, little-endian
-// Effect file <show folder>/<page name>.FX: for each named effect slot, rack 0..63 and
-// slot 0..3, its 1,021-byte block, then the byte sum of all blocks (no header, no count).
+// Effect file <show folder>/<page name>.FX: deskora/model/effect_file.h.
 //
 // Page names come from outside (typed, read from files): they reach a path only through
 // the path builder. GUI thread only.
@@ -15,16 +14,7 @@
 #include <string>
 
 #include "deskora/model/effect_blocks.h"
-
-// The effect file of page (the live buffer's blocks for page-independent slots).
-// 1 written; 0 on failure (reported, the previous file kept).
-int PageFile_WriteFx(const std::string& path, int page);
-// Reads the whole file first; only when its length is 1,021 x (blocks) + 4 for at most the
-// named slots and its sum matches are the blocks stored, in slot order, into page (the
-// live buffer for page-independent slots) and applied to the plug-ins; named slots past the
-// file's blocks take their plug-in's defaults. A missing file: 0 silently; another length
-// or sum: "File read error" and 0, nothing applied. 1 applied.
-int PageFile_ReadFx(const std::string& path, int page);
+#include "deskora/model/effect_file.h"
 
 // Saves page buffer `page` under `name` in the show's folder, with its effect file.
 // 0 when refused for lack of disk space (under 50 MB free) or when a file could not be

@@ -359,7 +359,10 @@ int Show_LoadState(int root) {
   Operator_Wait("SYSTEM CHECKING..", 0, 0);
   Hardware_Port().read_board_configuration();
   Screen_Port().sync_plugins();
-  PageFile_ReadFx(ShowFilePath(root, loaded, "CFX"), PageBuf_Live());
+  {
+    EffectFileReport report;
+    PageFile_ReadFx(ShowFilePath(root, loaded, "CFX"), PageBuf_Live());
+  }
   Operator_Wait("", 0, -1);
 
   PageObj_Set(PageBuf_Live(), objgroup::kStrips, 83, objfield::kStripKind, stripkind::kMaster);

@@ -24,6 +24,8 @@ int Show_LoadFile(const std::string& name, int new_show) {
     return 0;
   }
   State_SetName(StateKey::ShowName, 0, name);
+  // The effect files read by position are told once, after the last page.
+  EffectFileReport report;
   const int result = Show_LoadState(kRootShows);
   Operator_Progress("FILE LOADING..", 0, 0);
   const int count = State_Get(StateKey::PageCount);

@@ -83,6 +83,16 @@ int CSave::WriteSummed(const char* extension, const void* buffer, std::size_t le
   return 1;
 }
 
+bool CSave::ReadWhole(const char* extension, void* buffer, std::size_t length) const {
+  const std::string path = PathWith(extension);
+  // A damaged file has been reported by the read; a missing one is told here.
+  if (!path.empty() && SumFile_Read(path, buffer, length) == 1) return true;
+  if (path.empty() || !fileio::CanOpenForReading(path)) {
+    Operator_PlainError("File read error :\n" + (path.empty() ? name : path));
+  }
+  return false;
+}
+
 int CSave::WriteFile(const void* buffer, std::size_t length) const { return WriteSummed("dpc", buffer, length); }
 
 int CSave::Exists() const {
@@ -113,12 +123,12 @@ void CSaveInput::Save() {
   WriteFile(payload.data(), payload.size());
 }
 
-std::optional<int> CSaveInput::LoadChannels(const std::function<void()>& before_apply) {
+std::optional<int> CSaveInput::LoadChannels(const std::function<void()>& before_apply, bool read) {
   OperatorPartsBox& box = Operator_PartsBox();
   box.SetTitle("Input Load Settings");
   box.SetGainCaption("Gain + Ph48V");
   if (Exists() == 0 || !AskParts()) return std::nullopt;
-  if (SumFile_Read(PathWith("dpc"), payload.data(), payload.size()) != 1) return std::nullopt;
+  if (!read && SumFile_Read(PathWith("dpc"), payload.data(), payload.size()) != 1) return std::nullopt;
   const int flags = Operator_PartsBox().Chosen();
   if (before_apply) before_apply();
 
@@ -222,12 +232,12 @@ void CSaveOutput::Save() {
   WriteFile(payload.data(), payload.size());
 }
 
-std::optional<int> CSaveOutput::LoadChannels(const std::function<void()>& before_apply) {
+std::optional<int> CSaveOutput::LoadChannels(const std::function<void()>& before_apply, bool read) {
   OperatorPartsBox& box = Operator_PartsBox();
   box.SetTitle("Output Load Settings");
   box.SetGainCaption("Mute");
   if (Exists() == 0 || !AskParts()) return std::nullopt;
-  if (SumFile_Read(PathWith("dpc"), payload.data(), payload.size()) != 1) return std::nullopt;
+  if (!read && SumFile_Read(PathWith("dpc"), payload.data(), payload.size()) != 1) return std::nullopt;
   const int flags = Operator_PartsBox().Chosen();
   if (before_apply) before_apply();
 
@@ -360,38 +370,44 @@ void CSaveDio::Save() {
 }
 
 void CSaveDio::Load() {
-  // The table is part of the unit: without it the rest is not taken either, and only a
-  // table read whole is applied, after OK. Bytes past it are not the table's.
+  // The unit is its three files: each is read whole before the first box, and one that is
+  // missing, short or damaged leaves the whole unit as it is, named in the read error. The
+  // table is applied after OK, with the outputs. Bytes past the table are not the table's.
+  if (Exists() == 0) return;
   std::array<std::uint8_t, kTable> read{};
-  if (Exists() == 1) {
-    const std::string path = PathWith("cin");
-    const std::optional<std::size_t> n = path.empty() ? std::nullopt : fileio::ReadInto(path, read.data(), kTable);
-    if (!n || *n != static_cast<std::size_t>(kTable)) {
-      Operator_PlainError("File read error :\n" + (path.empty() ? name : path));
-      return;
-    }
+  const std::string cin = PathWith("cin");
+  const std::optional<std::size_t> n = cin.empty() ? std::nullopt : fileio::ReadInto(cin, read.data(), kTable);
+  if (!n || *n != static_cast<std::size_t>(kTable)) {
+    Operator_PlainError("File read error :\n" + (cin.empty() ? name : cin));
+    return;
   }
+  if (!ReadWhole("dpc", payload.data(), payload.size()) ||
+      !inputs.ReadWhole("dpc", inputs.payload.data(), inputs.payload.size()))
+    return;
   {
     BoxReset reset;
-    LoadChannels([this, &read] {
-      if (InsertTable(kind) == nullptr) return;
-      table = read;
-      const auto key = static_cast<ShowCfgKey>(kind);
-      const int count = std::clamp(ShowCfg_Get(ShowCfgKey::Capacity, kind), 0, kChannels);
-      for (int i = 0; i < count; ++i) {
-        const std::uint8_t* e = table.data() + i * kEntrySize;
-        if (e[kEntryGroup] == code) {
-          ShowCfg_Set(key, i, 18, e[kEntryIndex]);
-          ShowCfg_Set(key, i, 17, e[kEntryGroup]);
-          ShowCfg_AccessText(AccessMode::Set, key, i, 12, Text(e + kEntryName, kEntryNameChars));
-        } else if (ShowCfg_Get(key, i, 17) == code) {
-          ShowCfg_Set(key, i, 18, kNone);
-          ShowCfg_Set(key, i, 17, kNone);
-        }
-      }
-    });
+    LoadChannels(
+        [this, &read] {
+          if (InsertTable(kind) == nullptr) return;
+          table = read;
+          const auto key = static_cast<ShowCfgKey>(kind);
+          const int count = std::clamp(ShowCfg_Get(ShowCfgKey::Capacity, kind), 0, kChannels);
+          for (int i = 0; i < count; ++i) {
+            const std::uint8_t* e = table.data() + i * kEntrySize;
+            if (e[kEntryGroup] == code) {
+              ShowCfg_Set(key, i, 18, e[kEntryIndex]);
+              ShowCfg_Set(key, i, 17, e[kEntryGroup]);
+              ShowCfg_AccessText(AccessMode::Set, key, i, 12, Text(e + kEntryName, kEntryNameChars));
+            } else if (ShowCfg_Get(key, i, 17) == code) {
+              ShowCfg_Set(key, i, 18, kNone);
+              ShowCfg_Set(key, i, 17, kNone);
+            }
+          }
+        },
+        true);
   }
-  inputs.Load();
+  BoxReset reset;
+  inputs.LoadChannels({}, true);
 }
 
 // ---- The patch window's objects ----

@@ -26,9 +26,9 @@
 //   entries past the unit's capacity (16 for the line unit) are zeros
 //
 // A loader reads a whole file of the right length before it changes anything, and applies
-// nothing unless the box closed with OK. A DIO unit is loaded with its table or not at all:
-// a .cin shorter than 704 bytes is refused with the read error before any box (bytes past
-// 704 are ignored).
+// nothing unless the box closed with OK. A DIO unit is read whole before any box: its .cin
+// (bytes past 704 are ignored), its output .dpc and its inputs' .dpc; when one of them is
+// missing, short or damaged, the read error names it and nothing of the unit is applied.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -95,6 +95,9 @@ class CSave {
  protected:
   std::string PathWith(const char* extension) const;
   int WriteSummed(const char* extension, const void* buffer, std::size_t length) const;
+  // Reads a summed file whole into buffer; false after the read error naming it, a missing
+  // file included.
+  bool ReadWhole(const char* extension, void* buffer, std::size_t length) const;
   // The unit's channels in the page section (3 inputs, 4 outputs): 0 when the kind is not a
   // channel group of that section.
   int Capacity(int section) const;
@@ -111,8 +114,13 @@ class CSaveInput : public CSave {
  protected:
   // Asks, then applies the ticked parts of the ".dpc" file to the current page. The flags
   // applied; nullopt when nothing was (no file, Cancel, a damaged file). before_apply runs
-  // once the file was read, before the first write.
-  std::optional<int> LoadChannels(const std::function<void()>& before_apply);
+  // once the file was read, before the first write. With `read`, the payload already holds
+  // the file.
+  std::optional<int> LoadChannels(const std::function<void()>& before_apply, bool read = false);
+
+ private:
+  // A DIO unit reads its inputs' file with its own.
+  friend class CSaveDio;
 };
 
 class CSaveInputProcess : public CSaveInput {
@@ -131,7 +139,7 @@ class CSaveOutput : public CSave {
   int code = 0;
 
  protected:
-  std::optional<int> LoadChannels(const std::function<void()>& before_apply);
+  std::optional<int> LoadChannels(const std::function<void()>& before_apply, bool read = false);
 };
 
 class CSaveOutputMix : public CSaveOutput {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 
 #include "deskora/engine/boards.h"
@@ -33,6 +34,7 @@
 #include "platform/sys/files.h"
 #include "platform/sys/machine.h"
 #include "platform/sys/memory.h"
+#include "platform/sys/paths.h"
 #include "platform/ui/message_box.h"
 
 using namespace exportfile;
@@ -365,17 +367,57 @@ bool SummedBlock(const std::vector<std::uint8_t>& data, std::size_t at, std::siz
 
 bool NameIsUsable(const std::string& name) { return Files_IsSafeName(name); }
 
-// Each page is saved as a file of its name: a name the operator could not have given it
-// would stop the save part way.
-bool PageNameIsUsable(const std::uint8_t* record) {
+std::string PageNameOf(const std::uint8_t* record) {
   const char* p = reinterpret_cast<const char*>(record + page::kHdrName);
-  const std::string name(p, strnlen(p, kNameChars));
-  return Files_IsSafeName(name) && Files_IsTypedName(name) && !Files_IsReservedName(name);
+  return std::string(p, strnlen(p, kNameChars));
 }
 
-// Every check of the data part, decoding each page into scratch: the page count, or
-// nullopt for a malformed file.
-std::optional<int> CheckData(const ExportImage& image, std::uint8_t* scratch) {
+bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
+
+// A character no file name of a page may hold.
+bool IsRefusedCharacter(char c) {
+  const std::string one(1, c);
+  return IsControl(static_cast<unsigned char>(c)) || !Files_IsSafeName(one) || !Files_IsTypedName(one);
+}
+
+// The name as a box can show it.
+std::string Shown(std::string name) {
+  for (char& c : name)
+    if (IsControl(static_cast<unsigned char>(c))) c = '?';
+  return name;
+}
+
+// Each page is saved as a file of its name: what would stop that save part way, or lose a
+// page to another of the same file name (names are resolved without regard to case, and
+// the play list compares them so).
+std::optional<std::string> PageNamesFault(const std::vector<std::string>& names) {
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string& name = names[i];
+    const std::string page = "page " + std::to_string(i + 1);
+    if (name.empty()) return page + " has no name";
+    const auto bad = std::find_if(name.begin(), name.end(), IsRefusedCharacter);
+    if (bad != name.end()) {
+      const std::string what = IsControl(static_cast<unsigned char>(*bad)) ? "control characters" : std::string(1, *bad);
+      return page + " is named " + Shown(name) + ": a file name must not contain " + what;
+    }
+    if (!Files_IsSafeName(name) || !Files_IsTypedName(name)) return page + " is named " + name + ": not a file name";
+    if (Files_IsReservedName(name)) return page + " is named " + name + ", a reserved device name";
+  }
+  std::map<std::string, std::size_t> first;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const auto [at, fresh] = first.emplace(plat::sys::LowerAscii(names[i]), i);
+    if (fresh) continue;
+    const std::size_t j = at->second;
+    const std::string pages = "pages " + std::to_string(j + 1) + " and " + std::to_string(i + 1);
+    if (names[j] == names[i]) return pages + " are both named " + names[i];
+    return pages + " are named " + names[j] + " and " + names[i] + ", one file name";
+  }
+  return std::nullopt;
+}
+
+// Every check of the data part but the page names, decoding each page into scratch: the
+// page count, or nullopt for a malformed file. names: each page's name.
+std::optional<int> CheckData(const ExportImage& image, std::uint8_t* scratch, std::vector<std::string>& names) {
   const std::vector<std::uint8_t>& d = image.data;
   if (!NameIsUsable(DeskFile_ShowName(image))) return std::nullopt;
   std::size_t at = 0;
@@ -388,16 +430,16 @@ std::optional<int> CheckData(const ExportImage& image, std::uint8_t* scratch) {
   at += kPageSize + kSumSize;
   if (!SummedBlock(d, at, kPageSize)) return std::nullopt;
   std::memcpy(scratch, d.data() + at, kPageSize);
-  if (!PageNameIsUsable(scratch)) return std::nullopt;
+  names.assign(1, PageNameOf(scratch));
   at += kPageSize + kSumSize;
   for (int i = 1; i < count; ++i) {
     const std::optional<std::size_t> used = DeskFile_DecodeDiff(d.data() + at, d.size() - at, scratch);
     if (!used) return std::nullopt;
     at += *used;
-    if (at + kSumSize > d.size() || SumFile_ByteSum(scratch, kPageSize) != dk::LoadU32(d.data() + at) ||
-        !PageNameIsUsable(scratch)) {
+    if (at + kSumSize > d.size() || SumFile_ByteSum(scratch, kPageSize) != dk::LoadU32(d.data() + at)) {
       return std::nullopt;
     }
+    names.push_back(PageNameOf(scratch));
     at += kSumSize;
   }
   return count;
@@ -455,9 +497,15 @@ std::string DeskFile_ShowName(const ExportImage& image) {
 
 int DeskFile_ReadBody(ImportBuffer& buffer, const ExportImage& image, const std::string& path,
                       const std::string& progress) {
-  const std::optional<int> count = CheckData(image, buffer.page());
+  std::vector<std::string> names;
+  const std::optional<int> count = CheckData(image, buffer.page(), names);
   if (!count) {
     DeskFile_ReadSumError(path);
+    return 0;
+  }
+  if (const std::optional<std::string> fault = PageNamesFault(names)) {
+    plat::ui::MessageBox("Import refused :\n" + path + "\n" + *fault, "Error", plat::ui::MsgButtons::Ok,
+                         plat::ui::MsgIcon::Error);
     return 0;
   }
   // Everything passed: the same bytes are applied.

@@ -21,8 +21,10 @@
 // end pair and the sum (1,070 bytes).
 //
 // An import checks the whole file before it changes anything: the name, B, every sum, a
-// page count of 1..500 with the current page below it, and every pair's position. A file
-// that fails any check is refused whole. GUI thread only.
+// page count of 1..500 with the current page below it, every pair's position, and page
+// names that can each name a file and are distinct without regard to case. A file that
+// fails any check is refused whole; a page name is refused with the page and what is wrong
+// with its name. GUI thread only.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -125,7 +127,8 @@ std::optional<ExportImage> DeskFile_ReadImage(const std::string& path);
 std::string DeskFile_ShowName(const ExportImage& image);
 
 // Checks the whole data part, then applies it: the live buffer, the console state and every
-// page. 1 applied; 0 after the read error of path, with nothing applied.
+// page. 1 applied; 0 after the read error of path, or "Import refused" with the path and the
+// page whose name is refused, with nothing applied.
 int DeskFile_ReadBody(ImportBuffer& buffer, const ExportImage& image, const std::string& path,
                       const std::string& progress);
 

@@ -147,7 +147,7 @@ class ExportTest : public UnitFilesTest {
     UnitFilesTest::TearDown();
   }
 
-  // A show of `count` named pages; page 2 repeats page 1.
+  // A show of `count` named pages; page 2 repeats page 1 but for its name.
   static void BuildShow(const std::string& name, int count, unsigned seed) {
     Show_NewDefaults(name, true);
     State_Set(StateKey::PageCount, count);
@@ -162,9 +162,8 @@ class ExportTest : public UnitFilesTest {
       } else {
         for (int i = 0; i < 400; ++i) bytes[rng() % (kPageSize - 100) + 100] = static_cast<std::uint8_t>(rng());
       }
-      // Page 2 is page 1 again, name included.
-      const int n = p == 2 ? 1 : p;
-      Page_InitText(p, PageSection::Header, 0, PageField::PageName, 0, 0, name.substr(0, 4) + std::to_string(n));
+      // Page 2 is page 1 again but for its name: two pages of one name would share a file.
+      Page_InitText(p, PageSection::Header, 0, PageField::PageName, 0, 0, name.substr(0, 4) + std::to_string(p));
       bytes[page::kHdrModified] = 0;
       bytes[page::kHdrModifiedShown] = 0;
     }
@@ -205,9 +204,13 @@ TEST_F(ExportTest, ThreePageShowArrivesByteForByteInAnotherDataFolder) {
   const std::uint32_t b = dk::LoadU32(file.data());
   EXPECT_EQ(b, 4 + report.size());
   EXPECT_EQ(std::string(file.begin() + 4, file.begin() + b), report);
-  // Page 2 repeats page 1: its record is the 1,070 bytes of an identical page.
+  // Page 2 repeats page 1 but for the last character of its name, at position 4: a pair
+  // there, then one every 255th position from it, one more than the 1,070 bytes of an
+  // identical page.
   const auto diff1 = Encode(PageBuf_Get(0)->bytes.data(), PageBuf_Get(1)->bytes.data());
-  EXPECT_EQ(file.size(), b + 103486u + 2 * 135843u + diff1.size() + 4 + 1070);
+  const auto diff2 = Encode(PageBuf_Get(1)->bytes.data(), PageBuf_Get(2)->bytes.data());
+  EXPECT_EQ(diff2.size() + 4, 1072u);
+  EXPECT_EQ(file.size(), b + 103486u + 2 * 135843u + diff1.size() + 4 + diff2.size() + 4);
   EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_Progress").front(), "MsgBox_Progress FILE EXPORTING.. 0");
 
   // Another console: a fresh folder, another show in memory.
@@ -471,14 +474,27 @@ TEST_F(ExportTest, DamagedForeignOrCraftedFilesAreRefusedWhole) {
   EXPECT_TRUE(DataFolder() == folder);
 }
 
-// Every sum is right, but a page's name could not name its file: the import would stop
-// saving part way, so the file is refused before anything is applied.
-TEST_F(ExportTest, PageNamesThatCannotNameAFileAreRefusedWhole) {
+// Every sum is right, but a page's name could not name its file, or names the file of
+// another page (names are resolved without regard to case): the import would stop saving
+// part way, or lose a page, so the file is refused before anything is applied, naming the
+// page and what is wrong with its name. The pages are TOUR0, TOUR1 and TOUR2.
+TEST_F(ExportTest, PageNamesThatCannotNameTheirOwnFileAreRefusedWhole) {
   struct Case {
     int page;
     const char* name;
+    const char* fault;
   };
-  const Case cases[] = {{1, "A/B"}, {2, ".."}, {0, "A.B"}, {1, "LPT1"}, {2, ""}, {0, "C:X"}};
+  const Case cases[] = {
+      {1, "A/B", "page 2 is named A/B: a file name must not contain /"},
+      {2, "..", "page 3 is named ..: a file name must not contain ."},
+      {0, "A.B", "page 1 is named A.B: a file name must not contain ."},
+      {0, "C:X", "page 1 is named C:X: a file name must not contain :"},
+      {0, "A\tB", "page 1 is named A?B: a file name must not contain control characters"},
+      {1, "LPT1", "page 2 is named LPT1, a reserved device name"},
+      {2, "", "page 3 has no name"},
+      {1, "TOUR0", "pages 1 and 2 are both named TOUR0"},
+      {2, "tour0", "pages 1 and 3 are named TOUR0 and tour0, one file name"},
+  };
   const std::string path = ExportPath().string();
   for (const Case& c : cases) {
     BuildShow("TOUR", 3, 4);
@@ -491,7 +507,7 @@ TEST_F(ExportTest, PageNamesThatCannotNameAFileAreRefusedWhole) {
     const Model home = Snapshot();
     const auto folder = DataFolder();
     DeskFile_Import(path, ".12J");
-    EXPECT_EQ(ShownTexts(), std::vector<std::string>{"File read error :\n" + path}) << c.name;
+    EXPECT_EQ(ShownTexts(), std::vector<std::string>{"Import refused :\n" + path + "\n" + c.fault}) << c.name;
     EXPECT_TRUE(Snapshot() == home) << c.name;
     EXPECT_TRUE(DataFolder() == folder) << c.name;
   }
@@ -525,7 +541,7 @@ TEST_F(ExportTest, AnImportThatCannotBeSavedWholeLeavesTheShowOnDisk) {
   std::vector<std::string> files = Entries(root_ / "FILES12J" / "TOUR");
   std::sort(files.begin(), files.end());
   EXPECT_EQ(files, (std::vector<std::string>{"TOUR.CFG", "TOUR.CFX", "TOUR0.FX", "TOUR0.PGE", "TOUR1.FX",
-                                             "TOUR1.PGE"}));
+                                             "TOUR1.PGE", "TOUR2.FX", "TOUR2.PGE"}));
   EXPECT_TRUE(std::filesystem::exists(root_ / "FILES12J" / "SYSTEM.CFG"));
   EXPECT_FALSE(std::filesystem::exists(root_ / "FILES12J" / "TOUR.OLD"));
 }

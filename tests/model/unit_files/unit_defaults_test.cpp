@@ -457,25 +457,45 @@ TEST_F(DioTest, EveryEntryIsWrittenWithItsTerminator) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(cin.data() + 2 * kEntrySize + 2)), "EIGHTCHR");
 }
 
-// A table of the wrong length: shorter is refused whole with the reason and no box, before
-// the labels, mutes or patch are touched; longer is read for its first 704 bytes.
-TEST_F(DioTest, AUnitIsLoadedWithItsTableOrNotAtAll) {
-  FillTable();
+// The unit is its table, its outputs' file and its inputs' file, each read whole before any
+// box: one that is short, damaged or missing is refused with the reason and no box, before
+// the table, labels, mutes or patch are touched. A longer table is read for its 704 bytes.
+TEST_F(DioTest, AUnitIsReadWholeBeforeAnyOfItIsApplied) {
   const int first = Topology_ProcChannel(kLineOut, 0).channel;
-  for (int ch = first; ch < first + 16; ++ch) std::memset(Out(ch) + page::kPcShortName, 'S', 4);
-  Dio(kLineOut).Save();
-  const auto path = File("diolineout.cin");
-  const auto whole = ReadAll(path);
+  using Bytes = std::vector<std::uint8_t>;
+  const auto resized = [](std::size_t n) {
+    return [n](Bytes& b) { b.resize(n, 0xEE); };
+  };
+  const auto damaged = [](Bytes& b) { b[100] ^= 1; };
+  const auto removed = [](Bytes& b) { b.clear(); };  // and the file deleted
   struct Case {
-    std::size_t length;
+    const char* file;
+    std::function<void(Bytes&)> change;
+    bool remove;
     bool taken;
   };
-  for (const Case& c : {Case{703, false}, Case{0, false}, Case{705, true}, Case{900, true}}) {
+  const Case cases[] = {
+      {"diolineout.cin", resized(703), false, false}, {"diolineout.cin", resized(0), false, false},
+      {"diolineout.cin", resized(705), false, true},  {"diolineout.cin", resized(900), false, true},
+      {"diolineout.cin", removed, true, false},       {"diolinein.dpc", damaged, false, false},
+      {"diolinein.dpc", resized(1667), false, false}, {"diolinein.dpc", removed, true, false},
+      {"diolineout.dpc", damaged, false, false},      {"diolineout.dpc", resized(9155), false, false},
+  };
+  for (const Case& c : cases) {
+    FillTable();
+    for (int ch = first; ch < first + 16; ++ch) std::memset(Out(ch) + page::kPcShortName, 'S', 4);
+    Dio(kLineOut).Save();
+    const auto path = File(c.file);
+    Bytes bytes = ReadAll(path);
+    c.change(bytes);
+    const std::string what = c.file + (c.remove ? std::string(" missing") : " of " + std::to_string(bytes.size()));
+    if (c.remove) {
+      std::filesystem::remove(path);
+    } else {
+      WriteAll(path, bytes);
+    }
     ClearTable();
     for (int ch = first; ch < first + 16; ++ch) std::memset(Out(ch) + page::kPcShortName, 'Z', 4);
-    std::vector<std::uint8_t> bytes(whole.begin(), whole.begin() + static_cast<long>(std::min(c.length, whole.size())));
-    bytes.resize(c.length, 0xEE);
-    WriteAll(path, bytes);
     const auto before = std::make_unique<ConsoleState>(State_Block());
     const auto page = std::make_unique<PageRecord>(*PageBuf_Get(0));
     if (c.taken) {
@@ -484,14 +504,14 @@ TEST_F(DioTest, AUnitIsLoadedWithItsTableOrNotAtAll) {
     }
     UnitDefaults_Dio().Load();
     if (c.taken) {
-      EXPECT_TRUE(ShownTexts().empty()) << c.length;
-      for (int i = 0; i < 16; i += 2) EXPECT_EQ(Name(1, i), "INS" + std::to_string(i)) << c.length;
-      EXPECT_EQ(Item(1, 1, 17), 255) << c.length;
+      EXPECT_TRUE(ShownTexts().empty()) << what;
+      for (int i = 0; i < 16; i += 2) EXPECT_EQ(Name(1, i), "INS" + std::to_string(i)) << what;
+      EXPECT_EQ(Item(1, 1, 17), 255) << what;
       EXPECT_FALSE(PageBuf_Get(0)->bytes == page->bytes) << "the labels come back";
     } else {
-      EXPECT_EQ(ShownTexts(), std::vector<std::string>{"File read error :\n" + path.string()}) << c.length;
-      EXPECT_TRUE(State_Block().bytes == before->bytes) << c.length;
-      EXPECT_TRUE(PageBuf_Get(0)->bytes == page->bytes) << c.length;
+      EXPECT_EQ(ShownTexts(), std::vector<std::string>{"File read error :\n" + path.string()}) << what;
+      EXPECT_TRUE(State_Block().bytes == before->bytes) << what;
+      EXPECT_TRUE(PageBuf_Get(0)->bytes == page->bytes) << what;
     }
   }
 }
