@@ -262,8 +262,10 @@ void Pass() {
     if (Xfade_IsRunning() == 0) Desk_Refresh();
   });
   Trace("Midi_Service");
-  Once(kMidi, [] {
-    Midi_Service();
+  // A page recalled or mutes switched by MIDI this late in the pass reach the DSP and the
+  // surface in the next pass: it runs at once.
+  Once(kMidi, [&busy] {
+    if (Midi_Service()) busy = true;
     Xfade_Step();
     Desk_FlashLed(255);
   });

@@ -857,6 +857,30 @@ TEST_F(MainLoopTest, AnIdleConsolePassesOncePerTick) {
   }
 }
 
+// A page recalled by a MIDI program change, late in the pass, is not left waiting for the
+// idle limit: the pass that recalled it asks for the next one at once, which brings the
+// page to the DSP and the surface.
+TEST_F(MainLoopTest, APageRecalledByMidiRunsTheNextPassAtOnce) {
+  std::string error;
+  auto device = sim::MidiDevice::Create(&error);
+  ASSERT_TRUE(device) << error;
+  ASSERT_TRUE(plat::sys::WriteStringSetting(plat::sys::kPlatformKey, "COM3", device->device()).ok());
+  ASSERT_EQ(Startup_Run(), 1);
+  ASSERT_GE(State_Get(StateKey::PageCount), 2);
+  State_Set(StateKey::MidiIn, 1);
+  Page_Set(1, PageSection::Header, 0, PageField::MidiProgram, 0, 0, 1);  // channel 1
+  Page_Set(1, PageSection::Header, 0, PageField::MidiBank, 0, 0, 2);     // program 2
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(AppIdle());
+  ASSERT_FALSE(Startup_LastPassWasBusy()) << "idle";
+  ASSERT_EQ(Sel_GetPage(), 0);
+
+  device->ProgramChange(1, 2);
+  ASSERT_TRUE(AppIdle());
+  EXPECT_EQ(Sel_GetPage(), 1);
+  EXPECT_TRUE(Startup_LastPassWasBusy());
+  Midi_ClosePort();
+}
+
 // A pass that drew nothing leaves the screen alone (nothing to composite or present); what
 // a pass draws reaches the screen.
 TEST_F(MainLoopTest, OnlyAPassThatDrewRepaintsTheScreen) {
