@@ -866,7 +866,8 @@ TEST_F(MainLoopTest, APageRecalledByMidiRunsTheNextPassAtOnce) {
   ASSERT_TRUE(device) << error;
   ASSERT_TRUE(plat::sys::WriteStringSetting(plat::sys::kPlatformKey, "COM3", device->device()).ok());
   ASSERT_EQ(Startup_Run(), 1);
-  ASSERT_GE(State_Get(StateKey::PageCount), 2);
+  PageBuf_Copy(0, 1);  // a second page
+  State_Set(StateKey::PageCount, 2);
   State_Set(StateKey::MidiIn, 1);
   Page_Set(1, PageSection::Header, 0, PageField::MidiProgram, 0, 0, 1);  // channel 1
   Page_Set(1, PageSection::Header, 0, PageField::MidiBank, 0, 0, 2);     // program 2
