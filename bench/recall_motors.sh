@@ -8,13 +8,16 @@
 # past the cue has been sent whole) to the last motor frame of the recall read by the
 # simulated surface, both on the machine's steady clock. Prints the median and the worst of
 # each kind (goals: median under 20 ms, worst under 50 ms) with the machine's load.
-#   bash bench/recall_motors.sh [TRIALS]      (24 by default)
-# It uses build/ (built by scripts/rehearse.sh when stale) and build/rehearsal/ (REHEARSAL_ROOT:
-# another root); REHEARSE: see bench/rehearsal_run.sh.
+#   bash bench/recall_motors.sh [TRIALS]      (24 by default; RECALL_SAMPLES=1 lists every figure)
+# It uses build/ (built by scripts/rehearse.sh when stale) and a rehearsal laid out afresh in
+# build/rehearsal-recall/ (REHEARSAL_ROOT: another root), so that the demonstration show starts
+# with MTC PLAY off whatever an earlier run left; REHEARSE: see bench/rehearsal_run.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 trials=${1:-24}
-root=${REHEARSAL_ROOT:-$PWD/build/rehearsal}
+export REHEARSAL_ROOT=${REHEARSAL_ROOT:-$PWD/build/rehearsal-recall}
+root=$REHEARSAL_ROOT
+REHEARSE=${REHEARSE:-bash scripts/rehearse.sh --fresh}
 . bench/rehearsal_run.sh
 
 control=$(mktemp -u /tmp/recall_motors.XXXXXX.sock)
@@ -65,11 +68,17 @@ def tell(line):
         sys.exit(f"deskora {line}: {answer.decode()}")
 
 tell("sync")
-tell("passes 100")  # the surface connected and the first refresh sent
-# MTC PLAY on, and its question answered.
-tell("key Alt+Z")
-tell("key Return")
+# The surface connected and the link's status box, a few seconds after the start, gone.
+tell("passes 20")
+time.sleep(6)
+tell("passes 20")
+# The status bar's NO MTC: MTC PLAY.
+tell("move 449 26")
+tell("down 449 26 left")
+tell("up 449 26 left")
 tell("sync")
+if os.environ.get("RECALL_SHOT"):
+    tell("shot " + os.environ["RECALL_SHOT"])
 
 def settle():
     time.sleep(0.4)
@@ -124,6 +133,8 @@ for name, recalls in kinds.items():
     failed |= verdict != "ok"
     print(f"{name}: median {median:.1f} ms, worst {worst:.1f} ms, {len(times)} recalls"
           + (f", {missing} without motor frames" if missing else "") + f" [{verdict}]")
+    if os.environ.get("RECALL_SAMPLES"):
+        print("  " + " ".join(f"{t:.1f}" for t in sorted(times)))
 load_after = open("/proc/loadavg").read().split()[:3]
 print(f"load average: {' '.join(load_before)} before, {' '.join(load_after)} after, {os.cpu_count()} cores")
 sys.exit(1 if failed else 0)
