@@ -34,7 +34,8 @@ constexpr Device kDevices[] = {
      "    loopback on|off | send HEX... | dump   (TC hh.mm.ss.ff, CH 1..16; watched: when the first cycle past the\n"
      "    watched time code was sent, steady-clock ns)"},
     {"board", "board.sock",
-     "dump | ports | LINE   (ports: port operations so far; LINE: a configuration line of the interface board: present yes|no,\n"
+     "dump | remotes | ports | LINE   (remotes: the cores' remote preamp gains, phantom power and output patches;\n"
+     "    ports: port operations so far; LINE: a configuration line of the interface board: present yes|no,\n"
      "    wt64 A B C, dsp version A.B.C, fault ..., es_... ; see sim/config.cpp)"},
 };
 
