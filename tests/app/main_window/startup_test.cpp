@@ -233,6 +233,16 @@ TEST_F(StartupTest, SurfaceResetStreamIsExact) {
   EXPECT_EQ(s.back(), 0xF4);
 }
 
+// A simulated MIDI device on the port the console opens as COM3; null (and a failure) when
+// none can be had.
+std::unique_ptr<sim::MidiDevice> MidiDeviceOnCom3() {
+  std::string error;
+  auto device = sim::MidiDevice::Create(&error);
+  EXPECT_TRUE(device) << error;
+  if (device) EXPECT_TRUE(plat::sys::WriteStringSetting(plat::sys::kPlatformKey, "COM3", device->device()).ok());
+  return device;
+}
+
 // The surface port on a pseudo-terminal: the test reads what the console wrote.
 // The MIDI devices get the loaded page's own programs, once: nothing of the show that was
 // there before it was read (a start used to switch every device to program 0, twice).
@@ -245,10 +255,8 @@ TEST_F(StartupTest, TheFirstMidiBytesAreTheLoadedPagesOwnOnce) {
   const std::string show = State_GetName(StateKey::ShowName, 0);
   ASSERT_EQ(PageFile_Save(0, 2, show, Page_GetText(0, PageSection::Header, 0, PageField::PageName)), 1);
 
-  std::string error;
-  auto device = sim::MidiDevice::Create(&error);
-  ASSERT_TRUE(device) << error;
-  ASSERT_TRUE(plat::sys::WriteStringSetting(plat::sys::kPlatformKey, "COM3", device->device()).ok());
+  auto device = MidiDeviceOnCom3();
+  ASSERT_TRUE(device);
   Fresh();
   ASSERT_EQ(Startup_Run(), 1);
   for (int pass = 0; pass < 3; ++pass) EXPECT_TRUE(AppIdle());
@@ -861,10 +869,8 @@ TEST_F(MainLoopTest, AnIdleConsolePassesOncePerTick) {
 // idle limit: the pass that recalled it asks for the next one at once, which brings the
 // page to the DSP and the surface.
 TEST_F(MainLoopTest, APageRecalledByMidiRunsTheNextPassAtOnce) {
-  std::string error;
-  auto device = sim::MidiDevice::Create(&error);
-  ASSERT_TRUE(device) << error;
-  ASSERT_TRUE(plat::sys::WriteStringSetting(plat::sys::kPlatformKey, "COM3", device->device()).ok());
+  auto device = MidiDeviceOnCom3();
+  ASSERT_TRUE(device);
   ASSERT_EQ(Startup_Run(), 1);
   PageBuf_Copy(0, 1);  // a second page
   State_Set(StateKey::PageCount, 2);
