@@ -24,6 +24,7 @@
 #include "deskora/engine/kavi_link.h"
 #include "deskora/engine/tick_timers.h"
 #include "deskora/model/console_state.h"
+#include "deskora/model/crossfade.h"
 #include "deskora/model/file_io.h"
 #include "deskora/model/files.h"
 #include "deskora/model/page_access.h"
@@ -865,10 +866,10 @@ TEST_F(MainLoopTest, AnIdleConsolePassesOncePerTick) {
   }
 }
 
-// A page recalled by a MIDI program change, late in the pass, is not left waiting for the
-// idle limit: the pass that recalled it asks for the next one at once, which brings the
-// page to the DSP and the surface.
-TEST_F(MainLoopTest, APageRecalledByMidiRunsTheNextPassAtOnce) {
+// A page recalled by a MIDI program change, or the page a crossfade ends on, late in the
+// pass, is not left waiting for the idle limit: that pass asks for the next one at once,
+// which brings the page to the DSP and the surface.
+TEST_F(MainLoopTest, APageRecalledByMidiOrEndingACrossfadeRunsTheNextPassAtOnce) {
   auto device = MidiDeviceOnCom3();
   ASSERT_TRUE(device);
   ASSERT_EQ(Startup_Run(), 1);
@@ -884,6 +885,13 @@ TEST_F(MainLoopTest, APageRecalledByMidiRunsTheNextPassAtOnce) {
   device->ProgramChange(1, 2);
   ASSERT_TRUE(AppIdle());
   EXPECT_EQ(Sel_GetPage(), 1);
+  EXPECT_TRUE(Startup_LastPassWasBusy());
+
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(AppIdle());
+  ASSERT_FALSE(Startup_LastPassWasBusy());
+  Xfade_Start(1);  // no fade time: it ends on the next pass
+  ASSERT_TRUE(AppIdle());
+  ASSERT_EQ(Xfade_IsRunning(), 0);
   EXPECT_TRUE(Startup_LastPassWasBusy());
   Midi_ClosePort();
 }
