@@ -1,5 +1,6 @@
 #include "sim/ethersound_network.h"
 
+#include <cstdio>
 #include <sstream>
 #include <stdexcept>
 
@@ -60,6 +61,26 @@ std::string Describe(int kind, int operation, int count, int reg, int id) {
 }
 
 }  // namespace
+
+std::string EtherSoundNetwork::RemoteDump() const {
+  std::ostringstream o;
+  for (const EsDevice& d : devices) {
+    if (!d.nex) continue;
+    const std::string head = "remote " + d.name;
+    if (!d.present) o << head << " absent\n";
+    // The preamp word: gain code in the high byte, phantom power in bit 7.
+    for (const auto& [channel, word] : d.nex->viro)
+      o << head << " in " << channel << " gain " << (word >> 8) << " phantom " << ((word & 0x80) != 0 ? 1 : 0) << '\n';
+    o << head << " outs";
+    char hex[4];
+    for (int ch = 0; ch < 64; ++ch) {
+      std::snprintf(hex, sizeof hex, " %02X", d.registers[static_cast<std::size_t>(64 + ch)] >> 8);
+      o << hex;
+    }
+    o << '\n';
+  }
+  return o.str();
+}
 
 EsDevice* EtherSoundNetwork::Find(const std::string& name) {
   for (auto& d : devices) {

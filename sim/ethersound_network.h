@@ -87,6 +87,11 @@ class EtherSoundNetwork {
   std::vector<std::string> log;  // of the request being run; the board moves it to its log
 
   bool present() const { return Find("local") != nullptr; }
+  // What each core's remote modules hold, a line each: "remote NAME in CH gain G phantom P"
+  // for every input channel its preamps were sent (G the gain code), "remote NAME outs"
+  // with the patch byte (hex) of its 64 output channel words, and "remote NAME absent" for
+  // a core off the network (it keeps what it held).
+  std::string RemoteDump() const;
   EsDevice* Find(const std::string& name);
   const EsDevice* Find(const std::string& name) const;
   bool Held() const { return (held_bits & 0x500) == 0x500; }

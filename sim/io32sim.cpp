@@ -42,10 +42,12 @@ void Tell(const std::string& text, char* error, std::int32_t error_size) {
   error[n] = '\0';
 }
 
-// "dump" answers the DSP board's state, "ports" the port operations counted so far (the
-// idle script's traffic figure); any other line is configuration for the board.
+// "dump" answers the DSP board's state, "remotes" what the EtherSound cores' remote modules
+// hold, "ports" the port operations counted so far (the idle script's traffic figure); any
+// other line is configuration for the board.
 std::string Answer(sim::InterfaceBoard& board, const std::string& line) {
   if (line == "dump") return board.DspDump();
+  if (line == "remotes") return board.config().ethersound.RemoteDump();
   if (line == "ports") return "port_operations " + std::to_string(board.port_operations()) + "\n";
   try {
     board.Apply(line);

@@ -166,6 +166,10 @@ void MidiDevice::SendQuarterFramesLocked(plat::sys::SteadyTime now) {
     int nibble = piece % 2 == 0 ? field & 15 : field >> 4;
     if (piece == 7) nibble = (field >> 4 & 1) | 0x6;  // 30 frames a second
     SendMessageLocked({0xF1, static_cast<std::uint8_t>(piece << 4 | nibble)});
+    if (piece == 7 && watching_ && ToFrames(tc) > ToFrames(watched_cue_)) {
+      watching_ = false;
+      cue_passed_at_ = plat::sys::SteadyNow();
+    }
   }
 }
 
@@ -217,6 +221,18 @@ void MidiDevice::JumpTimecode(std::uint32_t to) {
   start_frames_ = ToFrames(to);
   started_ = plat::sys::SteadyNow();
   quarters_sent_ = 0;
+}
+
+void MidiDevice::WatchCue(std::uint32_t cue) {
+  std::lock_guard lock(mutex_);
+  watching_ = true;
+  watched_cue_ = cue;
+  cue_passed_at_ = {};
+}
+
+plat::sys::SteadyTime MidiDevice::CuePassedAt() const {
+  std::lock_guard lock(mutex_);
+  return cue_passed_at_;
 }
 
 std::uint32_t MidiDevice::Timecode() const {
@@ -306,10 +322,19 @@ std::string MidiDevice::Command(const std::string& text) {
       StopTimecode();
       return "ok\n";
     }
+    if (arg == "watched") {
+      // For the bench scripts: on the steady clock, which the machine's other programs share.
+      const auto at = CuePassedAt();
+      if (at == plat::sys::SteadyTime{}) return "cue-passed none\n";
+      return "cue-passed " +
+             std::to_string(std::chrono::duration_cast<std::chrono::nanoseconds>(at.time_since_epoch()).count()) + "\n";
+    }
     const std::uint32_t packed = ParseTimecodeText(tc);
-    if (packed == 0xFF000000u || (arg != "run" && arg != "jump")) return "error: mtc run|jump hh.mm.ss.ff, mtc stop\n";
+    if (packed == 0xFF000000u || (arg != "run" && arg != "jump" && arg != "watch"))
+      return "error: mtc run|jump|watch hh.mm.ss.ff, mtc stop, mtc watched\n";
     if (arg == "run") RunTimecode(packed);
-    else JumpTimecode(packed);
+    else if (arg == "jump") JumpTimecode(packed);
+    else WatchCue(packed);
     return "ok\n";
   }
   if (word == "pc" || word == "cc") {

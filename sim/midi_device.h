@@ -48,6 +48,10 @@ class MidiDevice {
   void StopTimecode();
   void JumpTimecode(std::uint32_t to);
   std::uint32_t Timecode() const;
+  // Notes when the first quarter-frame cycle carrying a time code later than `cue` has been
+  // sent whole (what a follower can act on first); zero until then.
+  void WatchCue(std::uint32_t cue);
+  plat::sys::SteadyTime CuePassedAt() const;
 
   // ---- Sending ----
   void ProgramChange(int channel, int program);         // channel 1..16
@@ -85,6 +89,9 @@ class MidiDevice {
   std::int64_t start_frames_ = 0;
   plat::sys::SteadyTime started_{};
   std::int64_t quarters_sent_ = 0;
+  bool watching_ = false;
+  std::uint32_t watched_cue_ = 0;
+  plat::sys::SteadyTime cue_passed_at_{};
   // Decoding.
   int in_status_ = 0;
   std::vector<std::uint8_t> current_;

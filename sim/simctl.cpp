@@ -27,12 +27,15 @@ constexpr Device kDevices[] = {
     {"surface", "surface.sock",
      "fader N RAW | touch N on|off | key N down|up | faderkey N | fkey K down|up | fkey-tap K MS |\n"
      "    enc E STEPS | wheel A B | modules B0 .. B19 | identity TEXT | answer-connect on|off |\n"
-     "    layout 0|1 | motor N follow|stuck RAW|off K|delay MS | skew N R15 R0 | mark N -15|0 | dump"},
+     "    layout 0|1 | motor N follow|stuck RAW|off K|delay MS | skew N R15 R0 | mark N -15|0 | dump |\n"
+     "    times [clear]   (times: when the first and last motor targets and labels were read, steady-clock ns)"},
     {"midi", "midi.sock",
-     "mtc run TC | mtc stop | mtc jump TC | pc CH P | cc CH C V | sense on|off | loopback on|off |\n"
-     "    send HEX... | dump   (TC hh.mm.ss.ff, CH 1..16)"},
+     "mtc run TC | mtc stop | mtc jump TC | mtc watch TC | mtc watched | pc CH P | cc CH C V | sense on|off |\n"
+     "    loopback on|off | send HEX... | dump   (TC hh.mm.ss.ff, CH 1..16; watched: when the first cycle past the\n"
+     "    watched time code was sent, steady-clock ns)"},
     {"board", "board.sock",
-     "dump | ports | LINE   (ports: port operations so far; LINE: a configuration line of the interface board: present yes|no,\n"
+     "dump | remotes | ports | LINE   (remotes: the cores' remote preamp gains, phantom power and output patches;\n"
+     "    ports: port operations so far; LINE: a configuration line of the interface board: present yes|no,\n"
      "    wt64 A B C, dsp version A.B.C, fault ..., es_... ; see sim/config.cpp)"},
 };
 

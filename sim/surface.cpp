@@ -164,11 +164,17 @@ void Surface::Pump() {
       ++it;
     }
   }
-  for (std::size_t f = 0; f < arrivals_.size(); ++f) {
-    auto& q = arrivals_[f];
-    while (!q.empty() && now >= q.front().at) {
-      SetRaw(f, q.front().raw);
-      q.pop_front();
+  for (std::size_t f = 0; f < travel_.size(); ++f) {
+    Travel& t = travel_[f];
+    if (!t.moving) continue;
+    const auto elapsed = now - t.start;
+    if (elapsed >= t.time) {
+      SetRaw(f, t.to);
+      t.moving = false;
+    } else {
+      const auto part = std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count();
+      const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(t.time).count();
+      SetRaw(f, t.from + static_cast<int>((t.to - t.from) * part / whole));
     }
   }
   SendFaders(now);
@@ -183,12 +189,17 @@ void Surface::SetRaw(std::size_t fader, int raw) {
 }
 
 void Surface::MoveMotor(std::size_t fader, int target, plat::sys::SteadyTime now) {
+  // A touched fader's motor is off: the hand holds it.
+  if (faders_[fader].touched) return;
   const MotorBehaviour& b = motor_behaviour_[fader];
   switch (b.kind) {
     case MotorKind::Follow: SetRaw(fader, target); break;
     case MotorKind::Stuck: break;
     case MotorKind::Offset: SetRaw(fader, target + b.value); break;
-    case MotorKind::Delay: arrivals_[fader].push_back({target, now + std::chrono::milliseconds(b.value)}); break;
+    case MotorKind::Delay:
+      // A new target while travelling sets off again from where the fader is.
+      travel_[fader] = {true, faders_[fader].raw, std::clamp(target, 0, 254), now, std::chrono::milliseconds(b.value)};
+      break;
   }
 }
 
@@ -378,6 +389,7 @@ void Surface::SetFader(int fader, int raw) {
   std::lock_guard lock(mutex_);
   if (fader < 0 || fader >= 80) return;
   faders_[static_cast<std::size_t>(fader)].raw = std::clamp(raw, 0, 254);
+  travel_[static_cast<std::size_t>(fader)].moving = false;
   faders_changed_ = true;
 }
 
@@ -385,6 +397,7 @@ void Surface::Touch(int fader, bool on) {
   std::lock_guard lock(mutex_);
   if (fader < 0 || fader >= 80) return;
   faders_[static_cast<std::size_t>(fader)].touched = on;
+  if (on) travel_[static_cast<std::size_t>(fader)].moving = false;
   SendShort(on ? 1 : 0, fader, 4);
 }
 
@@ -455,7 +468,7 @@ void Surface::SetMotor(int fader, MotorBehaviour behaviour) {
   const auto f = static_cast<std::size_t>(fader);
   behaviour.value = std::clamp(behaviour.value, -100000, 100000);
   motor_behaviour_[f] = behaviour;
-  arrivals_[f].clear();
+  travel_[f].moving = false;
   if (behaviour.kind == MotorKind::Stuck) SetRaw(f, behaviour.value);
 }
 
@@ -690,6 +703,19 @@ std::string Surface::Command(const std::string& line) {
     }
   } else if (verb == "layout" && num(0, a)) {
     SetLayout(a);
+  } else if (verb == "times" && args.empty()) {
+    // For the bench scripts: on the steady clock, which the machine's other programs share.
+    const SurfaceReadTimes t = ReadTimes();
+    const auto ns = [](plat::sys::SteadyTime at) {
+      return at == plat::sys::SteadyTime{} ? std::string("none")
+                                           : std::to_string(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                                                at.time_since_epoch())
+                                                                .count());
+    };
+    reply = "first-motor " + ns(t.first_motor) + " last-motor " + ns(t.last_motor) + " first-label " +
+            ns(t.first_label) + " last-label " + ns(t.last_label) + "\n";
+  } else if (verb == "times" && args.size() == 1 && args[0] == "clear") {
+    ClearReadTimes();
   } else if (verb == "dump") {
     reply = Dump();
   } else {

@@ -23,6 +23,7 @@
 // virtual clock makes runs instant and repeatable), or by the sim_surface program. All
 // members may be called from any thread.
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -47,11 +48,13 @@ struct SurfaceFader {
 };
 
 // How a fader's motor answers a motor target: follows it at once (the default), stays
-// stuck at a raw value, lands off by some steps, or reaches it a delay after each target.
+// stuck at a raw value, lands off by some raw units, or travels there in a given time,
+// reporting its positions along the way. A hand on the fader (a touch, or the fader set)
+// stops the travel where it is, and a touched fader's motor takes no target.
 enum class MotorKind { Follow, Stuck, Offset, Delay };
 struct MotorBehaviour {
   MotorKind kind = MotorKind::Follow;
-  int value = 0;  // the stuck raw value, the offset, or the delay in ms
+  int value = 0;  // the stuck raw value, the offset, or the travel time in ms
 };
 
 // When the surface decoded frames (its reads timestamped, on the current time source): the
@@ -199,12 +202,14 @@ class Surface {
     int zero_db = 204;
   };
   std::array<Skew, 80> skew_{};
-  struct Arrival {
-    int raw;
-    plat::sys::SteadyTime at;
+  // Travelling motors: from a raw value to the target, evenly over the travel time.
+  struct Travel {
+    bool moving = false;
+    int from = 0, to = 0;
+    plat::sys::SteadyTime start{};
+    std::chrono::milliseconds time{0};
   };
-  // Delayed motors: every target reached its delay after it came, in order.
-  std::array<std::deque<Arrival>, 80> arrivals_{};
+  std::array<Travel, 80> travel_{};
   plat::sys::PeriodicTimer timer_;
 };
 

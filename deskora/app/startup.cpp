@@ -262,13 +262,16 @@ void Pass() {
     if (Xfade_IsRunning() == 0) Desk_Refresh();
   });
   Trace("Midi_Service");
-  Once(kMidi, [] {
-    Midi_Service();
+  // A page recalled or mutes switched by MIDI this late in the pass, or the page a crossfade
+  // ends on, reach the DSP and the surface in the next pass: it runs at once.
+  const bool fading = Xfade_IsRunning() != 0;
+  Once(kMidi, [&busy] {
+    if (Midi_Service()) busy = true;
     Xfade_Step();
     Desk_FlashLed(255);
   });
   if (g_quitting) return;
-  if (Xfade_IsRunning() != 0) busy = true;
+  if (fading || Xfade_IsRunning() != 0) busy = true;
   Trace("StatusBar_Draw");
   StatusBar_Draw(0);
   Trace("MainLoopKeys");

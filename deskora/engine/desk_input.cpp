@@ -8,6 +8,7 @@
 #include "deskora/engine/desk_port.h"
 #include "deskora/engine/fader_link.h"
 #include "deskora/engine/interface_port.h"
+#include "deskora/engine/motor_landing.h"
 #include "deskora/engine/tick_timers.h"
 #include "deskora/engine/timing.h"
 #include "deskora/model/console_state.h"
@@ -58,6 +59,8 @@ DeskInputState StartState() {
 }
 
 DeskInputState g_in = StartState();
+// Each fader's last motor target and whether the motor has landed it.
+std::array<MotorLanding, kDeskFaders> g_landing{};
 std::uint8_t g_page_up = 0;
 std::uint8_t g_page_down = 0;
 bool g_rts = false;
@@ -114,6 +117,9 @@ void TakeConfiguration() {
 }
 
 void TakeFaders() {
+  // Every frame shows where the motors are, also the ones whose positions are not kept.
+  const auto now = plat::sys::SteadyNow();
+  for (std::size_t f = 0; f < kDeskFaders; ++f) g_landing[f].Frame(g_in.buffer[f], now);
   // A frame that lowers the skip count still shows the motors moving: its positions are
   // not kept, so the two frames after motor targets are both ignored.
   if (g_in.skip_count > 0) {
@@ -170,6 +176,7 @@ void TakeFrame(int length) {
     case deskframe::kTouchType:
       if (v1 >= kDeskFaders) break;
       if (v0 == 1) {
+        g_landing[static_cast<std::size_t>(v1)].Touch();
         g_in.touch_down[static_cast<std::size_t>(v1)] = 1;
         g_in.touch_state[static_cast<std::size_t>(v1)] = 0;
       } else {
@@ -475,7 +482,10 @@ void Faders() {
   const int hold_ticks = std::max(0, SysCfg_Get(46) * 10 - 1);
   for (int f = 0; f < kDeskFaders; ++f) {
     const auto i = static_cast<std::size_t>(f);
-    const int step = FaderCal_RawToPosition(f, g_in.raw[i]) / 2;
+    const MotorLanding::Reading reading = g_landing[i].Read();
+    if (reading == MotorLanding::Reading::Motor) continue;
+    const int step = reading == MotorLanding::Reading::Target ? g_landing[i].target_step()
+                                                              : FaderCal_RawToPosition(f, g_in.raw[i]) / 2;
     if (step == g_in.step_cache[i] || Desk_GetFaderModuleKind(f) == kDeskNone) continue;
     g_in.step_cache[i] = static_cast<std::uint8_t>(step);
     Timer_Set(FaderHoldTimer(f), hold_ticks * kTickMs);
@@ -490,6 +500,7 @@ const DeskInputState& Desk_InputState() { return g_in; }
 
 void Desk_ResetInputState() {
   g_in = StartState();
+  for (auto& l : g_landing) l.Reset();
   g_page_up = g_page_down = 0;
   g_rts = false;
   g_chosen_now = MenuItem::None;
@@ -499,6 +510,7 @@ void Desk_OnPortOpened() {
   // A port opened again (after the calibration wizard, a setup change) finds the surface
   // anew: its connection runs the reset handshake.
   g_in.connected_before = 0;
+  for (auto& l : g_landing) l.Reset();
   g_in.fader_numbers.fill(-1);
   g_in.touch_state.fill(1);
   g_in.strip_up.fill(1);
@@ -746,6 +758,7 @@ void Desk_NoteMotorTarget(int fader, int step, int raw) {
   const auto i = static_cast<std::size_t>(fader);
   g_in.step_cache[i] = static_cast<std::uint8_t>(std::clamp(step, 0, 127));
   g_in.raw[i] = static_cast<std::uint8_t>(std::clamp(raw, 0, 255));
+  g_landing[i].Target(step, raw, plat::sys::SteadyNow(), g_in.touch_state[i] == 0);
 }
 void Desk_ClearFaderInputHold() { g_in.input_hold = 0; }
 void Desk_RequestFullRefresh() { g_in.input_hold = 1; }

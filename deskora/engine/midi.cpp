@@ -127,8 +127,8 @@ void ParseControlChange(int b) {
   }
 }
 
-void RecallFoundPage() {
-  if (!g_in.page_pending) return;
+bool RecallFoundPage() {
+  if (!g_in.page_pending) return false;
   if (status_kavi() == kKaviOffLine) Page_TogglePreview();
   g_in.page_pending = false;
   const int page = g_in.found_page;
@@ -144,6 +144,7 @@ void RecallFoundPage() {
       Sel_GotoPage(page);
     }
   }
+  return true;
 }
 
 int PageProgram(int channel) {
@@ -278,14 +279,14 @@ void Midi_ResendAll() {
   MidiMute_SendChanges(1);
 }
 
-void Midi_Service() {
+bool Midi_Service() {
   // A page recall may open a box whose loop runs passes of its own.
-  if (g_in_service) return;
+  if (g_in_service) return false;
   g_in_service = true;
   FaderStart_SendChanges(0);
   MidiMute_SendChanges(0);
   RefreshCopies();
-  RecallFoundPage();
+  bool acted = RecallFoundPage();
   for (int ch = 0; ch < kMidiChannels; ++ch) {
     const int program = PageProgram(ch);
     if (program == g_program_sent[static_cast<std::size_t>(ch)]) continue;
@@ -297,12 +298,14 @@ void Midi_Service() {
       const auto i = static_cast<std::size_t>(e);
       if (MidiMute_IsUsed(e) == 0 || !g_in.changed[i]) continue;
       g_in.changed[i] = false;
+      acted = true;
       MidiMute_Apply(e, 0, 84, g_in.off_state[i]);
       MidiMute_Apply(e, 1, 105, g_in.off_state[i]);
       MidiMute_Apply(e, 2, 50, g_in.off_state[i]);
     }
   }
   g_in_service = false;
+  return acted;
 }
 
 // ---- MIDI.CFG ----

@@ -43,8 +43,10 @@ void Midi_ResendAll();
 // Sends MIDI.CFG of the data folder, one line of hexadecimal pairs a message, 1.5 s a line;
 // creates the file from its template when it is missing.
 void Midi_SendSysexFile(int root);
-// The MIDI pass of the main loop.
-void Midi_Service();
+// The MIDI pass of the main loop. True when it acted on what came in (a page recalled,
+// mutes switched): the main loop then runs its next pass at once, so that the DSP and the
+// surface get the change without waiting for the idle limit.
+bool Midi_Service();
 
 // The content MIDI.CFG is created with (CR LF line ends).
 std::string Midi_SysexTemplate();

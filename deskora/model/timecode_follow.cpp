@@ -71,7 +71,13 @@ int Timecode_PrevCuedPage() {
 
 void Timecode_Follow() {
   const int reference = Hardware_Port().link_status() == kKaviOffLine ? Sel_GetPreviewPage() : Sel_GetPage();
-  if (Xfade_IsRunning() != 0 || !Screen_Port().startup_done() || State_Get(StateKey::TimecodeMode) != kModeFollow) return;
+  // A time code that came while the follow was off is spent: switching the follow on acts
+  // only on one received after that, never on where a stopped time code last stood.
+  if (State_Get(StateKey::TimecodeMode) != kModeFollow) {
+    Hardware_Port().take_timecode_flag();
+    return;
+  }
+  if (Xfade_IsRunning() != 0 || !Screen_Port().startup_done()) return;
   if (!Hardware_Port().take_timecode_flag()) return;
   const PackedTimecode now = Hardware_Port().timecode();
   if (g_last_tc >= 0) {

@@ -24,6 +24,7 @@
 #include "deskora/engine/kavi_link.h"
 #include "deskora/engine/tick_timers.h"
 #include "deskora/model/console_state.h"
+#include "deskora/model/crossfade.h"
 #include "deskora/model/file_io.h"
 #include "deskora/model/files.h"
 #include "deskora/model/page_access.h"
@@ -233,6 +234,16 @@ TEST_F(StartupTest, SurfaceResetStreamIsExact) {
   EXPECT_EQ(s.back(), 0xF4);
 }
 
+// A simulated MIDI device on the port the console opens as COM3; null (and a failure) when
+// none can be had.
+std::unique_ptr<sim::MidiDevice> MidiDeviceOnCom3() {
+  std::string error;
+  auto device = sim::MidiDevice::Create(&error);
+  EXPECT_TRUE(device) << error;
+  if (device) EXPECT_TRUE(plat::sys::WriteStringSetting(plat::sys::kPlatformKey, "COM3", device->device()).ok());
+  return device;
+}
+
 // The surface port on a pseudo-terminal: the test reads what the console wrote.
 // The MIDI devices get the loaded page's own programs, once: nothing of the show that was
 // there before it was read (a start used to switch every device to program 0, twice).
@@ -245,10 +256,8 @@ TEST_F(StartupTest, TheFirstMidiBytesAreTheLoadedPagesOwnOnce) {
   const std::string show = State_GetName(StateKey::ShowName, 0);
   ASSERT_EQ(PageFile_Save(0, 2, show, Page_GetText(0, PageSection::Header, 0, PageField::PageName)), 1);
 
-  std::string error;
-  auto device = sim::MidiDevice::Create(&error);
-  ASSERT_TRUE(device) << error;
-  ASSERT_TRUE(plat::sys::WriteStringSetting(plat::sys::kPlatformKey, "COM3", device->device()).ok());
+  auto device = MidiDeviceOnCom3();
+  ASSERT_TRUE(device);
   Fresh();
   ASSERT_EQ(Startup_Run(), 1);
   for (int pass = 0; pass < 3; ++pass) EXPECT_TRUE(AppIdle());
@@ -846,6 +855,36 @@ TEST_F(MainLoopTest, AnIdleConsolePassesOncePerTick) {
     Timer_Stop();
     Kavi_SystemRecord() = Kavi_System_Record{};
   }
+}
+
+// A page recalled by a MIDI program change, or the page a crossfade ends on, late in the
+// pass, is not left waiting for the idle limit: that pass asks for the next one at once,
+// which brings the page to the DSP and the surface.
+TEST_F(MainLoopTest, APageRecalledByMidiOrEndingACrossfadeRunsTheNextPassAtOnce) {
+  auto device = MidiDeviceOnCom3();
+  ASSERT_TRUE(device);
+  ASSERT_EQ(Startup_Run(), 1);
+  PageBuf_Copy(0, 1);  // a second page
+  State_Set(StateKey::PageCount, 2);
+  State_Set(StateKey::MidiIn, 1);
+  Page_Set(1, PageSection::Header, 0, PageField::MidiProgram, 0, 0, 1);  // channel 1
+  Page_Set(1, PageSection::Header, 0, PageField::MidiBank, 0, 0, 2);     // program 2
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(AppIdle());
+  ASSERT_FALSE(Startup_LastPassWasBusy()) << "idle";
+  ASSERT_EQ(Sel_GetPage(), 0);
+
+  device->ProgramChange(1, 2);
+  ASSERT_TRUE(AppIdle());
+  EXPECT_EQ(Sel_GetPage(), 1);
+  EXPECT_TRUE(Startup_LastPassWasBusy());
+
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(AppIdle());
+  ASSERT_FALSE(Startup_LastPassWasBusy());
+  Xfade_Start(1);  // no fade time: it ends on the next pass
+  ASSERT_TRUE(AppIdle());
+  ASSERT_EQ(Xfade_IsRunning(), 0);
+  EXPECT_TRUE(Startup_LastPassWasBusy());
+  Midi_ClosePort();
 }
 
 // A pass that drew nothing leaves the screen alone (nothing to composite or present); what

@@ -135,6 +135,53 @@ TEST_F(Link, MotorsReachingTheirTargetsLeaveTheStoredLevelsAlone) {
   EXPECT_EQ(Level(1), 0) << "the operator's move";
 }
 
+// Real motors stop a little off their targets and take their time: fader 0 lands one raw
+// unit short, fader 1 two over, fader 2 travels 800 ms reporting its way, fader 3 is stuck.
+// Connecting and changing page there and back leave every stored level alone; a fader
+// the operator takes while it travels is taken, and the stuck one is taken once moved.
+TEST_F(Link, MotorsLandingNearTheirTargetsOrTravellingLeaveTheStoredLevelsAlone) {
+  const int levels[4] = {30, -150, -210, 50};
+  for (int s = 0; s < 4; ++s) Level(0, PageSection::Strips, s, levels[s]);
+  PageBuf_Copy(0, 1);
+  Level(1, PageSection::Strips, 1, -37);
+  Level(1, PageSection::Strips, 2, -100);
+  surface().SetMotor(0, {sim::MotorKind::Offset, -1});
+  surface().SetMotor(1, {sim::MotorKind::Offset, 2});
+  surface().SetMotor(2, {sim::MotorKind::Delay, 800});
+  surface().SetMotor(3, {sim::MotorKind::Stuck, 40});
+  const auto settle = [&](int frames) {
+    for (int i = 0; i < frames; ++i) {
+      NextFrame();
+      Refresh();
+    }
+  };
+  ConnectAndRefresh();
+  settle(15);  // past the arrival time-out: fader 3 has stalled
+  for (int page : {1, 0, 1, 0}) {
+    State_Set(StateKey::CurrentPage, page);
+    Refresh();
+    settle(6);
+  }
+  for (int s = 0; s < 4; ++s) EXPECT_EQ(Level(s), levels[s]) << "strip " << s;
+  EXPECT_EQ(Page_Get(1, PageSection::Strips, 1, PageField::Level), -37);
+  EXPECT_EQ(Page_Get(1, PageSection::Strips, 2, PageField::Level), -100);
+
+  State_Set(StateKey::CurrentPage, 1);
+  Refresh();
+  NextFrame();
+  ASSERT_NE(surface().Fader(2).raw, surface().Fader(2).motor) << "on its way";
+  surface().Touch(2, true);
+  surface().SetFader(2, FaderCal_PositionToRaw(2, 2 * kStepZeroDb));
+  NextFrame();
+  surface().Touch(2, false);
+  EXPECT_EQ(Page_Get(1, PageSection::Strips, 2, PageField::Level), 0) << "taken on its way";
+
+  surface().SetFader(3, 60);
+  NextFrame();
+  EXPECT_EQ(Page_Get(1, PageSection::Strips, 3, PageField::Level), Gain_StepToDb(FaderCal_RawToPosition(3, 60) / 2))
+      << "the stuck fader moved from where it stood";
+}
+
 // The calibration wizard takes the port and gives it back: the surface is then found anew,
 // with the reset handshake, so that strip lamps lit before it (their frames toggle) show
 // what the host holds, whichever way the wizard ends.

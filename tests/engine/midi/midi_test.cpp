@@ -300,6 +300,23 @@ TEST_F(FollowTest, NothingWithoutANewTimecodeOrOutsideFollowMode) {
   Startup_SetDoneForTests(true);
 }
 
+// A time code that stopped while the follow was off is not where the show is: switching the
+// follow on recalls nothing until a time code arrives after it.
+TEST_F(FollowTest, ATimecodeReceivedWhileTheFollowWasOffIsNotActedOnWhenItIsSwitchedOn) {
+  for (int off_mode : {0, 2}) {
+    SCOPED_TRACE(off_mode);
+    Timecode_ResetFollowForTests();
+    State_Set(StateKey::CurrentPage, 0);
+    State_Set(StateKey::TimecodeMode, off_mode);
+    EXPECT_EQ(At(Tc(0, 0, 45, 0)), 0);  // past page 3's cue, then the time code stops
+    Timecode_Follow();
+    State_Set(StateKey::TimecodeMode, 1);
+    Timecode_Follow();
+    EXPECT_EQ(State_Get(StateKey::CurrentPage), 0) << "switched on";
+    EXPECT_EQ(At(Tc(0, 0, 45, 1)), 3) << "a time code after that";
+  }
+}
+
 TEST_F(FollowTest, LearnModeStoresTheIncomingTimecodeAsTheCue) {
   State_Set(StateKey::TimecodeMode, 2);
   Midi_SetTimecodeForTests(Tc(0, 1, 2, 3));

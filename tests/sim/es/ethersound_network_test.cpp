@@ -213,3 +213,29 @@ TEST(NexMailbox, PacketsStatusAndAnswer) {
 
 }  // namespace
 }  // namespace sim
+
+namespace sim {
+namespace {
+
+// What the control tool's "remotes" shows of each core: the preamps as their packets set
+// them, the output channel words' patch bytes, and a core off the network as absent with
+// what it held.
+TEST(EsRemoteDump, PreampsAndOutputPatchesOfEachCore) {
+  InterfaceBoard board(InterfaceBoard::Parse(kTwo));
+  EtherSoundNetwork& n = board.config().ethersound;
+  EsDevice& b = *n.Find("b");
+  b.nex->viro[3] = (108 << 8) | 0x80;
+  b.nex->viro[4] = 162 << 8;
+  b.registers[64] = 0x8540;
+  b.registers[127] = 0xF740;
+  const std::string dump = n.RemoteDump();
+  EXPECT_NE(dump.find("remote b in 3 gain 108 phantom 1\nremote b in 4 gain 162 phantom 0\n"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("remote b outs 85 00"), std::string::npos) << dump;
+  EXPECT_NE(dump.find(" 00 F7\n"), std::string::npos) << dump;
+  EXPECT_EQ(dump.find("remote a"), std::string::npos) << "only cores with a remote board";
+  board.Apply("es_device b absent");
+  EXPECT_EQ(n.RemoteDump().rfind("remote b absent\nremote b in 3 gain 108", 0), 0u) << n.RemoteDump();
+}
+
+}  // namespace
+}  // namespace sim

@@ -99,11 +99,15 @@ TEST_F(FadersEndToEnd, FaultyFadersFailWhereTheyMissed) {
   }
   EXPECT_EQ(Count(9, kFailed), 16);
   for (int p : targets[5]) EXPECT_EQ(FaderRecords()[5].Result(p), std::abs(p - 100) <= 2 ? kPassed : kFailed) << p;
-  // Fader 12 is measured where its previous target took it.
+  // Fader 12, slower than the tick, is measured on its way from where the previous measure
+  // found it.
   int previous = 0;
   for (int p : targets[12]) {
-    EXPECT_EQ(FaderRecords()[12].Result(p), std::abs(p - previous) <= 2 ? kPassed : kFailed) << p;
-    previous = p;
+    const int measured = FaderRecords()[12].Measured(p);
+    EXPECT_EQ(FaderRecords()[12].Result(p), std::abs(measured - p) <= 2 ? kPassed : kFailed) << p;
+    EXPECT_GE(measured, std::min(previous, p) - 2) << p;
+    EXPECT_LE(measured, std::max(previous, p) + 2) << p;
+    previous = measured;
   }
   EXPECT_GT(Count(12, kFailed), 0);
   for (int f : {0, 4, 6, 11, 13, 79}) EXPECT_EQ(Count(f, kPassed), 16) << f;
