@@ -5,11 +5,13 @@
 // cores of the simulated network, and a show "REHEARSE" of two pages laid out by the console
 // builder: twelve INPUT strips on buses 0..11 from the named inputs 0..10 and 24 (the effects
 // board's first channel, so that FX shows the effect bay), routed to the MASTER's mix, which
-// feeds outputs 0 and 1; four AUX, two GROUP, two MATRIX and two VCA faders; MIDI in and out
-// on channel 1; the effects board's channels D5 to D8 as inserts (VOX and BASS use two), an
-// internal process on the DRUM group. Three pages, the cues of its play list, each with a
-// MIDI program and a time code: the second has the inputs 6 dB lower, VOX, GTR and KEYS
-// sent to MON1 and GTR and KEYS panned apart; the third the drums muted.
+// feeds outputs 0 and 1 (one mono mix: the pans are kept but place nothing); four AUX, two
+// GROUP, two MATRIX and two VCA faders; MIDI in and out on channel 1; the effects board's
+// channels D5 to D8 as inserts (VOX and BASS use two), an internal process on the DRUM
+// group. Three pages, the cues of its play list, each with a MIDI program and a time
+// code: the second has the inputs 6 dB lower, VOX, GTR and KEYS sent to MON1 and GTR and
+// KEYS panned apart; the third the drums muted. The pages are written as deskora keeps them
+// once it has loaded and shown them.
 #include <unistd.h>
 
 #include <cstdio>
@@ -90,8 +92,11 @@ int main(int argc, char** argv) {
                                         "OHR",  "BASS",  "GTR",  "KEYS", "VOX",  "FX"};
   static const int kSources[kInputs] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 24};
   static const int kLevels[kInputs] = {0, -50, -100, -150, -150, -80, -80, 0, -30, -40, 30, -60};
+  // The strips carry the names too (cut to four letters), so that the grids that show a
+  // strip's short name tell KICK from SNAR.
   for (int s = 0; s < kInputs; ++s) {
     Page_SetText(page, PageSection::IoChannels, kSources[s], PageField::ShortName, 0, 0, kNames[s]);
+    Page_SetText(page, PageSection::Strips, s, PageField::ShortName, 0, 0, kNames[s]);
     Page_Set(page, PageSection::Strips, s, PageField::Level, 0, 0, kLevels[s]);
   }
   static const struct {
@@ -163,9 +168,10 @@ int main(int argc, char** argv) {
   static const struct {
     int strip, send, pan;  // send 0..127 (102: 0 dB), pan 0..95 (47: centre)
   } kVerse[] = {{10, 102, 47}, {8, 90, 27}, {9, 90, 67}};
+  // A mono bus's send to an AUX is the strip's: the DSP takes the level from there.
   for (const auto& v : kVerse) {
-    Page_Set(1, PageSection::Buses, v.strip, PageField::Route, kMon1, route::kOn, 1);
-    Page_Set(1, PageSection::Buses, v.strip, PageField::Route, kMon1, route::kSend, v.send);
+    Page_Set(1, PageSection::Strips, v.strip, PageField::Route, kMon1, route::kOn, 1);
+    Page_Set(1, PageSection::Strips, v.strip, PageField::Route, kMon1, route::kSend, v.send);
     Page_Set(1, PageSection::Buses, v.strip, PageField::Route, kMaster, route::kPan, v.pan);
   }
   for (int s = 0; s < 7; ++s) Page_Set(2, PageSection::Strips, s, PageField::Mute, 0, 0, 1);
@@ -183,6 +189,18 @@ int main(int argc, char** argv) {
     Page_SetHeaderLong(p, PageSection::Header, 0, PageField::TimecodeTrigger, 0, 0,
                        static_cast<std::int32_t>(Timecode_Parse(kCues[p].timecode)));
   }
+  // What deskora does to a page it loads and shows, done here, so that the show is written as
+  // deskora keeps it and an operator's first change saves only that change: the show-wide
+  // parts from the live page, the inserts' send channels patched from their users, the
+  // strips' back links and the mixes' processing channels.
+  for (int p = 0; p < 3; ++p) {
+    PageBuf_Recall(PageBuf_Live(), p);
+    State_Set(StateKey::CurrentPage, p);
+    Topology_CheckInputPatches();
+    Topology_RepairBackLinks();
+    Topology_CheckMixChannels();
+  }
+  State_Set(StateKey::CurrentPage, 0);
   if (Show_SaveAllPages(kRootProgram, 0) != 1) {
     std::fprintf(stderr, "rehearsal_show: the show could not be saved\n");
     return 1;

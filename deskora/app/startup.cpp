@@ -323,7 +323,7 @@ bool QuitWithoutFiles(const std::vector<std::string>& files) {
     std::vector<std::string>& lines = MsgBox_ListOkCancelLines();
     lines = {"These files could not be written :"};
     lines.insert(lines.end(), files.begin(), files.end());
-    lines.push_back("Quit without them ?");
+    lines.emplace_back("Quit without them ?");
     const int quit = MsgBox_ListOkCancel(lines, 1);
     lines.clear();
     // A signal that ended the question quits all the same.

@@ -114,7 +114,8 @@ void ParseRow(std::string line, int row, PanLawTable& law) {
 const PanLawTable& Pan_Law() { return g_law; }
 
 std::string Pan_DefaultLawText() {
-  std::string text = std::string(kHeader) + "\n";
+  std::string text(kHeader);
+  text += '\n';
   for (const DefaultRow& row : kDefaultRows) {
     char line[64];
     std::snprintf(line, sizeof line, "%5s  =%7s  :%6s  : %-5s\n", row.label, row.left, row.right, row.center);

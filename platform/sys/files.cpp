@@ -20,7 +20,7 @@ Error Fail(std::string_view what, const fs::path& path, int err) {
 }
 
 Error Fail(std::string_view what, const fs::path& path, const std::error_code& ec) {
-  return Error{std::string(what) + " \"" + path.string() + "\": " + ec.message()};
+  return Error{std::string(what).append(" \"").append(path.string()).append("\": ").append(ec.message())};
 }
 
 bool WriteAll(int fd, const std::uint8_t* p, std::size_t n) {

@@ -117,7 +117,10 @@ struct FxPlugHooks {
   void (*mini_bypass_synced)(FxObject& o) = nullptr;
   // ProvideInformations kinds of the plug-in's own: 0 done, -1 unknown kind.
   int (*provide)(FxObject& o, int kind, int on, float* value) = nullptr;
-  // Console remote: stepping a row and reading it (Part rules per plug-in).
+  // Console remote, for the rows the framework does not handle itself (it toggles the
+  // bypass): remote_send moves row (type, kind) by value steps, each plug-in with its own
+  // step size and limits for the row; remote_get fills out with the row's text and position.
+  // Both answer 0, or -1 for a row the plug-in has not.
   int (*remote_send)(FxObject& o, int type, int kind, float value) = nullptr;
   int (*remote_get)(FxObject& o, int type, int kind, GenericRemoteValue* out) = nullptr;
   // Automation rows beyond the bypass: store a clamped value, read it back.

@@ -42,11 +42,6 @@ const GenericRemoteDesc kRemoteRows[] = {
 #undef SPECTREL_STRIP_ROWS
 static_assert(std::size(kRemoteRows) == 26);
 
-void Changed(FxObject& o) {
-  FXPLUG_ParametersChanged(o, 0);
-  o.remote_changed = 1;
-}
-
 void Reset(FxObject& o) {
   const FxPlugDefinition& d = FXPLUG_Definition();
   o.context.assign(d.default_context, d.default_context + d.context_size);

@@ -1,11 +1,14 @@
-// Every address the accessors can be given, sensible or not, stays inside the records:
-// under the sanitizers an out-of-bounds index shows up here as a failure.
+// Every address the accessors can be given, sensible or not, stays inside the records: the
+// records no address named keep every byte (under the sanitizers an out-of-bounds index
+// fails as well).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
 #include "deskora/model/page_access.h"
+#include "deskora/model/page_buffers.h"
 #include "deskora/model/show_config.h"
 #include "model_fixture.h"
 
@@ -28,12 +31,20 @@ TEST_F(Sweep, RandomAddressesStayInsideTheRecords) {
   State_SetAt(StateKey::BoardTable, 1, 0, 0, 1);
   for (int g = 0; g < 40; ++g)
     for (int cls = 0; cls < 6; ++cls) State_SetAt(StateKey::ProcLinkOptions, cls, 0, g, 1);
+  // The user pages 4..499 are never addressed: a write that strays out of another record
+  // lands in one of them.
+  constexpr int kFirstUntouched = 4, kLastUntouched = 499;
+  for (int p = kFirstUntouched; p <= kLastUntouched; ++p) PageBuf_Get(p)->bytes.fill(static_cast<uint8_t>(p));
   std::mt19937 rng(12345);
   const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  const auto any_page = [&] {
+    const int p = pick(-3, 14);
+    return p <= 3 ? p : p - 4 + 500;  // -3..3, then 500..510: the special buffers and beyond
+  };
   const std::string long_text(400, 'x');
   for (int n = 0; n < 20000; ++n) {
     const AccessMode mode{static_cast<uint8_t>(pick(0, 2))};
-    const int page = pick(0, 9) == 0 ? pick(-3, 510) : pick(0, 3);
+    const int page = pick(0, 9) == 0 ? any_page() : pick(0, 3);
     const PageSection section{pick(-1, 10)};
     const int index = pick(0, 4) == 0 ? pick(-5, 500) : pick(0, 8);
     const PageField field{pick(-1, 50)};
@@ -46,7 +57,11 @@ TEST_F(Sweep, RandomAddressesStayInsideTheRecords) {
     State_Access(mode, StateKey{pick(-2, 85)}, pick(-2, 510), pick(-2, 4), pick(-2, 110), value);
     ShowCfg_Access(mode, ShowCfgKey{pick(-1, 88)}, pick(-2, 410), pick(-2, 90), pick(-2, 110), pick(-2, 12), value);
   }
-  SUCCEED();
+  for (int p = kFirstUntouched; p <= kLastUntouched; ++p) {
+    const auto& bytes = PageBuf_Get(p)->bytes;
+    const auto stray = std::find_if(bytes.begin(), bytes.end(), [p](uint8_t b) { return b != static_cast<uint8_t>(p); });
+    EXPECT_EQ(stray, bytes.end()) << "page " << p << " changed at byte " << (stray - bytes.begin());
+  }
 }
 
 }  // namespace

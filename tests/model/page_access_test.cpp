@@ -25,10 +25,11 @@ class PageAccess : public ModelTest {
     const PageRecord& after = Rec(page);
     for (int i = 0; i < page::kSize; ++i) {
       const bool expected = std::find(offsets.begin(), offsets.end(), i) != offsets.end();
-      if (expected)
+      if (expected) {
         EXPECT_NE(before.bytes[i], after.bytes[i]) << "offset " << i;
-      else if (before.bytes[i] != after.bytes[i])
+      } else if (before.bytes[i] != after.bytes[i]) {
         ADD_FAILURE() << "unexpected change at offset " << i;
+      }
     }
   }
 };

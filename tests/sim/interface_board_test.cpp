@@ -272,7 +272,7 @@ TEST(Inspection, WithoutHistoryTheStateStaysAndNothingPilesUp) {
   EXPECT_EQ(quiet.port_operations(), kept.port_operations());
   quiet.Apply("es_device core2 id 0x22 nex");  // a device added later keeps none either
   for (const EsDevice& d : quiet.config().ethersound.devices)
-    if (d.nex) EXPECT_FALSE(d.nex->keep_packets) << d.name;
+    if (d.nex) { EXPECT_FALSE(d.nex->keep_packets) << d.name; }
 }
 
 // Feeds a stream to a recorder and ends it as the interface does when it leaves DSP mode.

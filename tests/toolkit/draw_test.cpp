@@ -369,7 +369,7 @@ TEST_F(DrawTest, WhatEachPrimitiveReports) {
   };
   AutoHideProbe probe;
   for (const auto& c : cases) {
-    if (c.reports.empty()) EXPECT_FALSE(probe.DrawsAnything(c.draw)) << c.name;
+    if (c.reports.empty()) { EXPECT_FALSE(probe.DrawsAnything(c.draw)) << c.name; }
     for (const auto& r : c.reports) EXPECT_TRUE(probe.Reports(c.draw, r[0], r[1], r[2], r[3])) << c.name;
   }
   // The caption's rectangle starts left of the frame's top line.

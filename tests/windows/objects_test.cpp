@@ -60,7 +60,7 @@ TEST_F(ObjectsTest, TheGainKnobAndItsTitle) {
     if (c.code != 255) Gain(c.channel, c.code);
     ASSERT_EQ(GainOf(c.channel), c.code) << c.name;
     Update(c.channel);
-    if (c.knob >= 0) EXPECT_EQ(FObjects().Gain->Value(), c.knob) << c.name;
+    if (c.knob >= 0) { EXPECT_EQ(FObjects().Gain->Value(), c.knob) << c.name; }
     EXPECT_EQ(FObjects().Gain->Title(), c.title) << c.name;
     EXPECT_EQ(FObjects().Gain->Enabled(), c.enabled) << c.name;
   }

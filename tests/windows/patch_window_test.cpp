@@ -130,7 +130,7 @@ TEST_F(PatchWindowTest, TheDefaultsObjectFollowsPageTabAndDevice) {
     ASSERT_NE(W().defaults, nullptr);
     EXPECT_EQ(W().defaults->name, c.name);
     EXPECT_EQ(W().defaults->kind, c.kind) << c.name;
-    if (c.type == kOut) EXPECT_EQ(static_cast<CSaveOutput*>(W().defaults)->code, c.tab == 72 ? 14 : 6) << c.name;
+    if (c.type == kOut) { EXPECT_EQ(static_cast<CSaveOutput*>(W().defaults)->code, c.tab == 72 ? 14 : 6) << c.name; }
     if (c.type == kDirect) {
       const std::string ins[3] = {"diokaviin", "diolinein", "dioesin"};
       EXPECT_EQ(UnitDefaults_Dio().inputs.name, ins[c.device - 4]);

@@ -197,7 +197,7 @@ TEST_F(PlaylistTest, OnePageShowHasFourRowsAndNoRemove) {
   F().selected_row = 2;
   F().PopupMenu1Popup();
   for (const auto& item : F().PopupMenu1.items.items())
-    if (item.command == plmenu::kRemove) EXPECT_FALSE(item.enabled);
+    if (item.command == plmenu::kRemove) { EXPECT_FALSE(item.enabled); }
 }
 
 // ---- Parsers ----
@@ -218,7 +218,7 @@ TEST_F(PlaylistTest, ParsersTakeWhatTheMasksGive) {
     bool accepted = false;
     const int v = Playlist_ParseByte(c.text, c.max, c.min, c.blank, accepted);
     EXPECT_EQ(accepted, c.accepted) << c.text;
-    if (c.accepted) EXPECT_EQ(v, c.value) << c.text;
+    if (c.accepted) { EXPECT_EQ(v, c.value) << c.text; }
   }
   const struct {
     const char* text;
@@ -449,7 +449,7 @@ TEST_F(PlaylistTest, FollowsTheCurrentPageZoomsAndFreezesInPreview) {
   Playlist_SetPreviewForm(nullptr);
   Playlist_Tick();
   for (const auto& item : F().PopupMenu1.items.items())
-    if (item.command == plmenu::kPreview) EXPECT_FALSE(item.checked);
+    if (item.command == plmenu::kPreview) { EXPECT_FALSE(item.checked); }
 }
 
 TEST_F(PlaylistTest, ADrawUnderTheWindowHidesItForTheTimeout) {
@@ -933,7 +933,7 @@ TEST_F(PlaylistTest, SettingsShowTheColumnsAndStoreOnlyOnOk) {
     plat::ui::PushModalScript([&s](ModalContext& m) {
       for (int k = 0; k < 16; ++k) EXPECT_EQ(s.midi_out_boxes[k]->checked(), k == 1 || k == 4) << k;
       for (auto& c : s.column_boxes)
-        if (c.tag == -1) EXPECT_TRUE(c.box->checked());
+        if (c.tag == -1) { EXPECT_TRUE(c.box->checked()); }
       s.ZoomDisplayBox->SetChecked(false);
       m.Click("BtnCancel");
     });
@@ -1085,11 +1085,11 @@ TEST_F(PlaylistTest, CellParsersTakeAnyText) {
     for (char& c : text) c = alphabet[next() % (sizeof alphabet - 1)];
     bool accepted = false;
     const int v = Playlist_ParseByte(text, 127, 0, "   ", accepted);
-    if (accepted) EXPECT_TRUE(v == 255 || (v >= 0 && v <= 127)) << text;
+    if (accepted) { EXPECT_TRUE(v == 255 || (v >= 0 && v <= 127)) << text; }
     const std::int32_t fade = Playlist_ParseFade(text);
     EXPECT_GE(fade, 0) << text;
     const PackedTimecode tc = Timecode_Parse(text);
-    if (Timecode_IsValid(tc)) EXPECT_EQ(Timecode_Parse(Timecode_Format(tc)), tc) << text;
+    if (Timecode_IsValid(tc)) { EXPECT_EQ(Timecode_Parse(Timecode_Format(tc)), tc) << text; }
     if (i % 50 == 0 && text.size() <= 8) {
       msgbox_seam::QueueAnswers({0});
       Playlist_CheckPageName(text);

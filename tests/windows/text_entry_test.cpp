@@ -158,7 +158,7 @@ TEST_F(TextEntryTest, NamesPopupGreysEmptyNamesAndFitsItsHeightToTheSecondName) 
     EXPECT_EQ(f.Height(), c.height);
     EXPECT_EQ(f.Label2->visible(), c.label != nullptr);
     EXPECT_EQ(f.MaskEdit3->visible(), c.label != nullptr);
-    if (c.label != nullptr) EXPECT_EQ(f.Label2->caption(), c.label);
+    if (c.label != nullptr) { EXPECT_EQ(f.Label2->caption(), c.label); }
     const bool has_long = *c.long_name != 0;
     EXPECT_EQ(f.MaskEdit2->enabled(), has_long);
     EXPECT_EQ(back, (has_long ? plat::gfx::Rgb{255, 255, 255} : plat::gfx::Rgb{160, 160, 164}));

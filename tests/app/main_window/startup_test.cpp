@@ -473,8 +473,6 @@ TEST_F(StartupTest, AFirstStartChoosesItsConsoleByKeysAndTheNextStartMixes) {
   plat::ui::ResetWindowSystem();
 }
 
-}  // namespace
-
 // ---- The main loop as the program runs it: the main window, AppIdle as the idle handler ----
 
 class MainLoopTest : public StartupTest {
@@ -1044,3 +1042,5 @@ TEST_F(MainLoopTest, PassesFeedTheProfilerAndTheDiagnostics) {
   EXPECT_EQ(tdf.Last->caption(), "Now:" + std::to_string(tdf.last())) << "refreshed while visible";
   EXPECT_GT(Timing_TaskFigures(4).maximum, 0);
 }
+
+}  // namespace

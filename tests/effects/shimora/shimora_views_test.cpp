@@ -207,7 +207,7 @@ TEST_F(ShimoraViews, RemoteRowsStepAndRead) {
   for (const auto& s : steps) {
     SCOPED_TRACE(testing::Message() << s.type << ", " << s.kind);
     ASSERT_EQ(x_->remote_send(h_, s.type, s.kind, s.steps), 0);
-    if (s.type == 1) EXPECT_NEAR(F32(s.field), s.expected, 1e-6f);
+    if (s.type == 1) { EXPECT_NEAR(F32(s.field), s.expected, 1e-6f); }
     else EXPECT_EQ(U32(s.field), 1u);
     EXPECT_TRUE(TakeRemoteChanged());
   }

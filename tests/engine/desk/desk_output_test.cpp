@@ -71,7 +71,7 @@ TEST_F(DeskOutput, LedBitsOfBothLayouts) {
     for (int led = 0; led < 43; ++led) Desk_SetLed(led, 1);
     const auto bytes = Desk_LedBytes();
     for (auto b : bytes) EXPECT_NE(b, 0xFF);
-    if (layout == 0) EXPECT_EQ(bytes[6] | bytes[7], 0);
+    if (layout == 0) { EXPECT_EQ(bytes[6] | bytes[7], 0); }
   }
   SysCfg_Set(1, 0);
 }

@@ -50,7 +50,7 @@ TEST_F(FaderCal, MapsThroughTheTwoPoints) {
   for (const Case& c : cases) {
     FaderCal_SetPoints(0, c.r15, c.r0);
     EXPECT_EQ(FaderCal_RawToPosition(0, c.raw), c.position) << c.r15 << "/" << c.r0 << " raw " << c.raw;
-    if (c.back) EXPECT_EQ(FaderCal_PositionToRaw(0, c.position), c.raw) << c.r15 << "/" << c.r0;
+    if (c.back) { EXPECT_EQ(FaderCal_PositionToRaw(0, c.position), c.raw) << c.r15 << "/" << c.r0; }
   }
   for (int v = 0; v <= 255; ++v) {
     ASSERT_LE(FaderCal_RawToPosition(0, v), 255);

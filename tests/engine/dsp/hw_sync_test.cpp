@@ -314,7 +314,7 @@ TEST_F(HwSyncTest, LineProcessingOnlyForLines0To15) {
     recording_kavi::Clear();
     EXPECT_EQ(Dsp_SendLineProcessing(line, objgroup::kMixProcA, 2, source), sent ? 1 : 0) << line;
     EXPECT_EQ(Bytes().size(), sent ? 27u : 0u) << line;
-    if (sent) EXPECT_EQ(Bytes()[1], 128 + line);
+    if (sent) { EXPECT_EQ(Bytes()[1], 128 + line); }
   }
 }
 

@@ -76,7 +76,7 @@ TEST_F(Vca, AndOrMutedAndUnassigned) {
     Put(0, PageSection::Strips, 10, PageField::Mute, 0, 0, c.muted ? 1 : 0);
     State_Set(StateKey::VcaCombination, c.combination);
     const double g = Gain_VcaFactor(0, 3, 1, 2, 0);
-    if (std::isnan(c.gain_db)) EXPECT_EQ(g, 0.0);
+    if (std::isnan(c.gain_db)) { EXPECT_EQ(g, 0.0); }
     else EXPECT_NEAR(g, Gain_DbToLinear(c.gain_db), 1e-12) << c.muted << c.combination;
     EXPECT_EQ(Gain_VcaFactor(0, 3, 1, 2, 1), c.flag) << c.muted << c.combination;
   }

@@ -304,7 +304,7 @@ TEST_F(Monitoring, TheSelectedSourceResetRule) {
           EXPECT_EQ(Monitor_State().selected_source[0], picked ? 0 : 255);
           EXPECT_EQ(Dsp_GetSourceA(), dsp);
           EXPECT_EQ(Dsp_GetSourceB(), dsp);
-          if (picked) EXPECT_EQ(Monitor_State().selected_source[1], 10);
+          if (picked) { EXPECT_EQ(Monitor_State().selected_source[1], 10); }
         }
 }
 

@@ -228,7 +228,7 @@ TEST_F(ShowBuild, NewFromNameKeepsTheLayout) {
     const int kind = PageObj_Get(Sel_GetPage(), objgroup::kStrips, f, objfield::kStripKind);
     const bool follower = kind == stripkind::kInputFollower || kind == stripkind::kAuxGroupFollower ||
                           kind == stripkind::kMasterFollower;
-    if (follower) EXPECT_EQ(Desk_OutputState().faders[static_cast<std::size_t>(f)].resend, 1) << f;
+    if (follower) { EXPECT_EQ(Desk_OutputState().faders[static_cast<std::size_t>(f)].resend, 1) << f; }
   }
   EXPECT_FALSE(Monitor_IsSoloInPlace());
   EXPECT_TRUE(playlist.LayoutApplied()) << "the page-change refresh lays the play list out";

@@ -104,7 +104,7 @@ TEST(Fonts, APositiveHeightIsTheCellANegativeOneTheCharacterHeight) {
     EXPECT_EQ(m.ascent, c.ascent) << what;
     EXPECT_EQ(m.descent, c.descent) << what;
     EXPECT_EQ(m.height, m.ascent + m.descent) << what;
-    if (c.height < 0) EXPECT_EQ(m.height - m.internal_leading, -c.height) << what;
+    if (c.height < 0) { EXPECT_EQ(m.height - m.internal_leading, -c.height) << what; }
   }
   for (const char* face : {"Arial", "Lucida Console", "Small Fonts", "Arial Black"})
     for (int h = 6; h <= 40; ++h) {

@@ -18,7 +18,7 @@ TEST_F(BuilderTest, ApplyOnTheConsoleMovesBusesMixesAndKinds) {
   EXPECT_EQ(State_Get(StateKey::CrossfadeTime), 64);
   for (int s = 0; s < 80; ++s) {
     EXPECT_EQ(PageKind(s), KindOf(s)) << s;
-    if (KindOf(s) == 6 || KindOf(s) == 7) EXPECT_EQ(PageMember(s), MemberOf(s)) << s;
+    if (KindOf(s) == 6 || KindOf(s) == 7) { EXPECT_EQ(PageMember(s), MemberOf(s)) << s; }
   }
   EXPECT_EQ(PageKind(83), 2);
   EXPECT_EQ(PageKind(10), 3);

@@ -37,14 +37,15 @@ TEST_F(BuilderTest, EveryConsoleModelsDefaultIsAppliedOverStaleMixes) {
     for (int s = 0; s < 80; ++s) {
       const int k = PageKind(s);
       EXPECT_EQ(k, KindOf(s)) << s;
-      if ((k == 3 || k == 4 || k == 5) && Cell(s, k == 3 ? 4 : (k == 4 ? 3 : 16)) == kCellMix)
+      if ((k == 3 || k == 4 || k == 5) && Cell(s, k == 3 ? 4 : (k == 4 ? 3 : 16)) == kCellMix) {
         EXPECT_GE(FindMix(s, 255), 0) << s;
-      if (k == 7 && KindOf(83) == 2) EXPECT_GE(FindMix(83, s), 0) << s;
+      }
+      if (k == 7 && KindOf(83) == 2) { EXPECT_GE(FindMix(83, s), 0) << s; }
     }
     // Every mix left is a bus's or the monitoring's.
     for (int m = 0; m < 50; ++m) {
       const int o = MixOwner(m);
-      if (o != 255) EXPECT_TRUE(PageKind(o) == 9 || (PageKind(o) >= 2 && PageKind(o) <= 5)) << m << " " << o;
+      if (o != 255) { EXPECT_TRUE(PageKind(o) == 9 || (PageKind(o) >= 2 && PageKind(o) <= 5)) << m << " " << o; }
     }
   }
 }

@@ -40,7 +40,7 @@ TEST_F(BuilderTest, DefaultLayoutsOfEachConsoleType) {
     for (int m = 0; m < 4; ++m) EXPECT_EQ(Builder_GetRowCell(83, 7, m), kCellMix) << m;
     // The master deployments carry the hidden master's mixes.
     for (int s = 0; s < 80; ++s)
-      if (KindOf(s) == 7) EXPECT_EQ(Builder_GetRowCell(s, 7, MemberOf(s)), kCellHiddenMaster);
+      if (KindOf(s) == 7) { EXPECT_EQ(Builder_GetRowCell(s, 7, MemberOf(s)), kCellHiddenMaster); }
   }
   // VR80: 14 AUX and 16 MATRIX mixes and the two sides of the hidden master.
   Builder_ResetForTests();
@@ -156,7 +156,7 @@ TEST_F(BuilderTest, LeaveRuleOnTheMixCount) {
     EXPECT_EQ(BuilderScreen_Leave(), c.allowed ? 1 : 0);
     const auto texts = PlainTexts();
     EXPECT_EQ(texts.empty(), c.allowed);
-    if (!c.allowed) EXPECT_EQ(texts.front(), refused + c.short_by + not_applied);
+    if (!c.allowed) { EXPECT_EQ(texts.front(), refused + c.short_by + not_applied); }
     // The page group counts as configured only once leaving is sure.
     EXPECT_EQ(ShowCfg_Get(ShowCfgKey::PageGroups, PageObj_Get(kPage, objgroup::kPageGroupNumber, 0, 0),
                           pgitem::kConfigured),

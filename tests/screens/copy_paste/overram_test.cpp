@@ -34,7 +34,7 @@ TEST_F(Overram, CheckAnswersInOrder) {
     Overram_ClearSelection();
     for (int p = 0; p < 10; ++p) Overram_SetPageMark(p, 0);
     if (c.page) Overram_SetPageMark(2, 1);
-    if (c.strip >= 0) EXPECT_EQ(Overram_ToggleStrip(c.strip, 1), 1);
+    if (c.strip >= 0) { EXPECT_EQ(Overram_ToggleStrip(c.strip, 1), 1); }
     EXPECT_EQ(Overram_Check(c.options), c.expected) << c.options << " " << c.strip;
   }
   EXPECT_EQ(Overram_Selection().buses[64], 1);

@@ -135,7 +135,7 @@ TEST_F(GridScreenTest, RelaxAllClearsEveryItemAndLeavingAsksBeforeApplying) {
   Act(RelaxScreen_Run, c, 0);
   // Item 1 is no relax item of its own.
   for (int i = 0; i < 17; ++i)
-    if (i != 1) EXPECT_EQ(State_GetAt(StateKey::RelaxStripsWork, 5, i, 0), 0) << i;
+    if (i != 1) { EXPECT_EQ(State_GetAt(StateKey::RelaxStripsWork, 5, i, 0), 0) << i; }
   // Cancel: the live masks stay.
   msgbox_seam::QueueAnswers({0});
   EXPECT_EQ(RelaxScreen_Leave(), 1);

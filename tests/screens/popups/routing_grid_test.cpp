@@ -451,7 +451,7 @@ TEST_F(GridTest, TheMarkerFollowsTheSelectedChannelAndHitTestsMoveTheCursor) {
     State_Set(StateKey::CurrentStrip, c.current);
     Grid_MarkSelectedChannel();
     EXPECT_EQ(Grid_State().marker_on, c.marker_on) << c.current;
-    if (c.marker_on != 0) EXPECT_EQ(Grid_State().marker_column, c.marker_column) << c.current;
+    if (c.marker_on != 0) { EXPECT_EQ(Grid_State().marker_column, c.marker_column) << c.current; }
   }
   PageObj_Set(kPage, objgroup::kStrips, 40, objfield::kStripKind, 2);
   State_Set(StateKey::CurrentStrip, 77);

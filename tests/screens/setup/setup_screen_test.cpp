@@ -237,9 +237,9 @@ TEST_F(SetupTest, FirmwareUpdateHandsOverOnlyWhenConfirmedAndTheLoaderIsThere) {
     auto asked = msgbox_seam::TakeAskedTexts();
     ASSERT_EQ(asked.size(), c.asked.size());
     for (std::size_t i = 0; i < asked.size(); ++i) EXPECT_EQ(asked[i].rfind(c.asked[i], 0), 0u) << asked[i];
-    if (!c.loader) EXPECT_NE(asked[0].find("../FIRMWARE/Firmware"), std::string::npos) << "the Linux path too";
+    if (!c.loader) { EXPECT_NE(asked[0].find("../FIRMWARE/Firmware"), std::string::npos) << "the Linux path too"; }
     // Once handed over, no pass runs: no second shut-down, no power-off under the loader.
-    if (c.handed_over) EXPECT_FALSE(AppIdle());
+    if (c.handed_over) { EXPECT_FALSE(AppIdle()); }
     Embedded_SetConsolePcForTests(false);
     int shutdowns = 0, power_offs = 0;
     for (const auto& step : Startup_Trace()) {

@@ -98,7 +98,7 @@ TEST_F(FuzzFiles, DspTexts) {
       EXPECT_TRUE(Dsp_File_Read(file, *buffer)) << round;
     }
     Firmware_SelectedFile counted = file_;
-    if (Dsp_File_Count(counted)) EXPECT_LE(counted.length, kBoardImageSize);
+    if (Dsp_File_Count(counted)) { EXPECT_LE(counted.length, kBoardImageSize); }
     // Whatever length the record holds, the read stays inside the buffer.
     Firmware_SelectedFile any = file_;
     any.length = static_cast<std::uint32_t>(random_() % (kBoardImageSize + 1000));

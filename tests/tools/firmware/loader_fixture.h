@@ -72,7 +72,8 @@ class LoaderTest : public ::testing::Test {
     old_cwd_ = fs::current_path();
     fs::current_path(root_ / "FIRMWARE");
     plat::sys::SetSettingsRoot(root_ / "settings");
-    plat::sys::WriteStringSetting(plat::sys::kPlatformKey, "System folder", (root_ / "system").string());
+    ASSERT_TRUE(
+        plat::sys::WriteStringSetting(plat::sys::kPlatformKey, "System folder", (root_ / "system").string()).ok());
     plat::sys::SetProcessRecording(true);
     plat::ui::TakeShownMessageBoxes();
     Firmware_ResetForTests();

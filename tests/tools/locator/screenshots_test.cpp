@@ -1,6 +1,8 @@
 // Pictures of the locator's windows, saved beside the test program (locator_*.png), with
 // checks on the pixels that carry meaning.
 
+#include <set>
+
 #include "platform/gfx/image_file.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/window.h"
@@ -21,15 +23,48 @@ std::string Picture(const std::string& name) { return std::string(DK_DIST) + "/.
 
 void Save(const std::string& name) { EXPECT_TRUE(plat::ui::SaveScreenPng(Picture(name)).ok()) << name; }
 
-// Pixels of a colour inside a window's client area.
-int CountColor(plat::ui::WindowId w, plat::gfx::Rgb c) {
+constexpr plat::gfx::Rgb kInk{0, 0, 0};
+
+// Pixels of a colour inside a rectangle of the screen.
+int CountColor(const plat::ui::Rect& r, plat::gfx::Rgb c) {
   const plat::gfx::Image screen = plat::ui::ComposeScreen();
-  const plat::ui::Rect r = plat::ui::GetWindowRect(w);
   int n = 0;
   for (int y = std::max(0, r.top); y < std::min(screen.height(), r.bottom); ++y)
     for (int x = std::max(0, r.left); x < std::min(screen.width(), r.right); ++x)
       n += (screen.At(x, y) & 0xFFFFFF) == (c.ToPixel() & 0xFFFFFF);
   return n;
+}
+int CountColor(plat::ui::WindowId w, plat::gfx::Rgb c) { return CountColor(plat::ui::GetWindowRect(w), c); }
+
+// A control's client area on the screen (inside its frame and scroll bars).
+plat::ui::Rect ScreenRect(const plat::ui::Control& c) {
+  const plat::ui::Point o = c.ClientToScreenPoint({0, 0});
+  const plat::ui::Rect client = c.ClientRect();
+  return plat::ui::Rect{o.x, o.y, o.x + client.Width(), o.y + client.Height()};
+}
+
+// The runs of pixel rows that hold the colour: one per line of text in a list.
+int Bands(const plat::ui::Rect& r, plat::gfx::Rgb c) {
+  const plat::gfx::Image screen = plat::ui::ComposeScreen();
+  int bands = 0;
+  bool in_band = false;
+  for (int y = std::max(0, r.top); y < std::min(screen.height(), r.bottom); ++y) {
+    bool ink = false;
+    for (int x = std::max(0, r.left); x < std::min(screen.width(), r.right) && !ink; ++x)
+      ink = (screen.At(x, y) & 0xFFFFFF) == (c.ToPixel() & 0xFFFFFF);
+    bands += ink && !in_band;
+    in_band = ink;
+  }
+  return bands;
+}
+
+// The distinct colours inside a rectangle of the screen.
+std::size_t Colors(const plat::ui::Rect& r) {
+  const plat::gfx::Image screen = plat::ui::ComposeScreen();
+  std::set<std::uint32_t> seen;
+  for (int y = std::max(0, r.top); y < std::min(screen.height(), r.bottom); ++y)
+    for (int x = std::max(0, r.left); x < std::min(screen.width(), r.right); ++x) seen.insert(screen.At(x, y) & 0xFFFFFF);
+  return seen.size();
 }
 
 class ScreenshotTest : public LocatorTest {
@@ -61,6 +96,11 @@ TEST_F(ScreenshotTest, LogWindow) {
   LogForm->Show();
   plat::ui::ProcessMessages();
   Save("log");
+  // Every line of the log shows as a line of text in the list, the last one among them.
+  const std::vector<std::string> lines = LogLines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "Device Comm opened");
+  EXPECT_EQ(Bands(ScreenRect(*LogForm->ListBox1), kInk), static_cast<int>(lines.size()));
 }
 
 TEST_F(ScreenshotTest, IpDialogAndWaitDialog) {
@@ -71,11 +111,21 @@ TEST_F(ScreenshotTest, IpDialogAndWaitDialog) {
     plat::ui::AdvanceTime(1200);
     plat::ui::ProcessMessages();
     Save("wait");
+    // The wait box is up, its line written.
+    ASSERT_TRUE(DeviceCommForm->Showing());
+    EXPECT_GT(CountColor(ScreenRect(*DeviceCommForm->Label1), kInk), 20);
     fake::ReplyIp(kIdA, "127.0.0.2", "255.0.0.0", "0.0.0.0", 0);
   });
   plat::ui::PushModalScript([](ModalContext& dialog) {
     plat::ui::ProcessMessages();
     Save("ip_dialog");
+    // The board's answer fills the three fields, each drawn with its digits.
+    EXPECT_EQ(IPConfigForm->IPAddress->Text().substr(0, 3), "127");
+    for (plat::ui::MaskEdit* field : {IPConfigForm->IPAddress, IPConfigForm->SubnetMask, IPConfigForm->Gateway}) {
+      SCOPED_TRACE(field->name);
+      EXPECT_NE(field->Text().find_first_of("0123456789"), std::string::npos) << field->Text();
+      EXPECT_GT(CountColor(ScreenRect(*field), kInk), 20);
+    }
     dialog.Click("CancelButton");
   });
   DeviceForm->ConfigureAction.Execute();
@@ -130,6 +180,12 @@ TEST_F(ScreenshotTest, AboutBox) {
   plat::ui::PushModalScript([](ModalContext& about) {
     plat::ui::ProcessMessages();
     Save("about");
+    // The program's picture, and each line of text.
+    EXPECT_GT(Colors(ScreenRect(*AboutForm->ProgramIcon)), 2u);
+    for (const plat::ui::Label* line : {AboutForm->ProductName, AboutForm->Version, AboutForm->Copyright}) {
+      SCOPED_TRACE(line->caption());
+      EXPECT_GT(CountColor(ScreenRect(*line), kInk), 20);
+    }
     about.Click("OKButton");
   });
   DeviceForm->AboutAction.Execute();
