@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -50,6 +51,9 @@ Version Made() { return {"3PAGE", {"PAGE0001", "PAGE0002", "PAGE0003"}, {0, 0, 0
 class ShowSavePowerCut : public ShowModelTest {
  protected:
   void SetUp() override {
+    // Some two hundred saves and starts: the data folder in memory where there is one (the
+    // steps are counted and taken all the same).
+    if (fs::is_directory("/dev/shm")) ::setenv("TMPDIR", "/dev/shm", 1);
     ShowModelTest::SetUp();
     PageFile_SetFreeMegabytesForTests(1000);
   }
