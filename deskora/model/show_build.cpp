@@ -267,7 +267,8 @@ void Show_RecoverAtStart() {
   const std::string show = State_GetName(StateKey::ShowName, 0);
   switch (Show_RecoverFolder(kRootProgram, show)) {
     case ShowRecovery::FromNew:
-      Operator_Ok("Show " + show + " was recovered: its last save had not ended, the show is as saved", kMsgIconInformation);
+      Operator_Ok("Show " + show + " was recovered: its last save had not ended, the show is as saved",
+                  kMsgIconInformation);
       break;
     case ShowRecovery::FromOld:
       Operator_Ok("Show " + show + " was recovered: its last save had not ended, the show is as before it",

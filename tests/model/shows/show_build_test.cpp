@@ -124,7 +124,8 @@ TEST_F(ShowBuild, TheStartBringsBackTheWholeCopyOfAStoppedSave) {
   // Two whole copies of SHOW, told apart by the first page's fade time.
   for (const auto& [fade, as] : {std::pair{1, "old"}, std::pair{2, "new"}}) {
     State_SetName(StateKey::ShowName, 0, "SHOW");
-    for (int p = 0; p < 3; ++p) Page_SetText(p, PageSection::Header, 0, PageField::PageName, 0, 0, "P" + std::to_string(p));
+    for (int p = 0; p < 3; ++p)
+      Page_SetText(p, PageSection::Header, 0, PageField::PageName, 0, 0, "P" + std::to_string(p));
     Page_InitHeaderLong(0, PageSection::Header, 0, PageField::FadeTime, 0, 0, fade);
     ASSERT_EQ(Show_SaveWhole(2, "FILE SAVING.."), 1);
     fs::rename(data / "SHOW", root_ / as);
