@@ -4,10 +4,13 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+
+#include <algorithm>
 
 namespace fileio {
 namespace {
@@ -37,8 +40,31 @@ bool TakeFlushFault() {
   return true;
 }
 
+struct StepPlan {
+  int countdown = 0;
+  StepFault fault = StepFault::Fail;
+  bool recording = false;
+  std::vector<StepRecord> taken;
+};
+
+StepPlan& steps() {
+  static StepPlan p;
+  return p;
+}
+
+// Whether the step may be taken; a stop ends the process here.
+bool TakeStep(Step step, const std::string& path) {
+  auto& p = steps();
+  if (p.recording) p.taken.push_back(StepRecord{step, path});
+  if (p.countdown == 0 || --p.countdown > 0) return true;
+  if (p.fault == StepFault::Stop) std::_Exit(kStoppedExitCode);
+  errno = EIO;
+  return false;
+}
+
 // write(2) with the injected faults.
-ssize_t WriteOnce(int fd, const std::uint8_t* data, std::size_t n) {
+ssize_t WriteOnce(int fd, const std::uint8_t* data, std::size_t n, const std::string& path) {
+  if (!TakeStep(Step::Write, path)) return -1;
   switch (TakeWriteFault()) {
     case WriteFault::Short:
       if (n > 1) {
@@ -80,15 +106,89 @@ mode_t NewFileMode() {
   return mode;
 }
 
-// Makes the rename durable; a folder that cannot be synced is not an error of the write.
-void SyncFolder(const std::string& folder) {
-  int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd < 0) return;
-  ::fsync(dfd);
-  ::close(dfd);
+}  // namespace
+
+const char* StepName(Step step) {
+  switch (step) {
+    case Step::Write: return "write";
+    case Step::Flush: return "flush";
+    case Step::Rename: return "rename";
+    case Step::RemoveFile: return "remove file";
+    case Step::MakeFolder: return "make folder";
+    case Step::RemoveFolder: return "remove folder";
+    case Step::SyncFolder: return "sync folder";
+  }
+  return "?";
 }
 
-}  // namespace
+void InjectStepFault(int nth, StepFault fault) {
+  auto& p = steps();
+  p.countdown = nth < 1 ? 1 : nth;
+  p.fault = fault;
+}
+
+void ClearStepFault() { steps().countdown = 0; }
+
+void RecordSteps(bool on) {
+  steps().recording = on;
+  steps().taken.clear();
+}
+
+std::vector<StepRecord> TakeRecordedSteps() { return std::exchange(steps().taken, {}); }
+
+bool Rename(const std::string& from, const std::string& to) {
+  return TakeStep(Step::Rename, from + " -> " + to) && ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool RemoveFile(const std::string& path) { return TakeStep(Step::RemoveFile, path) && ::unlink(path.c_str()) == 0; }
+
+bool MakeFolder(const std::string& path) {
+  if (!TakeStep(Step::MakeFolder, path)) return false;
+  if (::mkdir(path.c_str(), 0777) == 0) return true;
+  const int err = errno;
+  struct stat st {};
+  if (err == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
+  errno = err;
+  return false;
+}
+
+bool SyncFolder(const std::string& folder) {
+  if (!TakeStep(Step::SyncFolder, folder)) return false;
+  int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd < 0) return false;
+  const bool ok = ::fsync(dfd) == 0;
+  const int err = errno;
+  ::close(dfd);
+  errno = err;
+  return ok;
+}
+
+bool RemoveFolderTree(const std::string& folder, const std::string& first) {
+  std::vector<std::string> names;
+  if (DIR* dir = ::opendir(folder.c_str())) {
+    while (const dirent* e = ::readdir(dir)) {
+      const std::string name = e->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(dir);
+  } else {
+    return false;
+  }
+  // The first one named, then the rest in a fixed order.
+  std::sort(names.begin(), names.end(), [&first](const std::string& a, const std::string& b) {
+    if ((a == first) != (b == first)) return a == first;
+    return a < b;
+  });
+  bool ok = true;
+  for (const std::string& name : names) {
+    const std::string path = folder + "/" + name;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) continue;
+    if (S_ISDIR(st.st_mode) ? !RemoveFolderTree(path) : !RemoveFile(path)) ok = false;
+  }
+  if (!ok) return false;
+  return TakeStep(Step::RemoveFolder, folder) && ::rmdir(folder.c_str()) == 0;
+}
 
 void InjectWriteFault(int nth, WriteFault fault) {
   plan() = FaultPlan{nth < 1 ? 1 : nth, fault};
@@ -149,7 +249,7 @@ bool AtomicFile::Write(const void* data, std::size_t n) {
   }
   auto* p = static_cast<const std::uint8_t*>(data);
   while (n > 0) {
-    ssize_t done = WriteOnce(fd_, p, n);
+    ssize_t done = WriteOnce(fd_, p, n, target_);
     if (done < 0) {
       if (errno == EINTR) continue;
       failed_ = true;
@@ -181,7 +281,7 @@ bool AtomicFile::Commit() {
   if (TakeFlushFault()) {
     errno = EIO;
     ok = false;
-  } else if (::fsync(fd_) != 0) {
+  } else if (!TakeStep(Step::Flush, target_) || ::fsync(fd_) != 0) {
     ok = false;
   }
   int saved = errno;
@@ -189,7 +289,7 @@ bool AtomicFile::Commit() {
     ok = false;
     saved = errno;
   }
-  if (ok && ::rename(temp_.c_str(), target_.c_str()) != 0) {
+  if (ok && !Rename(temp_, target_)) {
     ok = false;
     saved = errno;
   }
@@ -200,7 +300,8 @@ bool AtomicFile::Commit() {
     return false;
   }
   temp_.clear();
-  SyncFolder(FolderOf(target_));
+  // Makes the rename durable; a folder that cannot be synced is not an error of the write.
+  (void)SyncFolder(FolderOf(target_));
   return true;
 }
 

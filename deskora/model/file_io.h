@@ -26,6 +26,38 @@ enum class WriteFault {
 void InjectWriteFault(int nth, WriteFault fault);
 void ClearWriteFault();
 
+// Every step that changes the disk - each write, the flush of a file, each rename, file
+// removal, folder creation and removal, and the sync of a folder - goes through here, so
+// that a test can fail one or stop the process before it, as a power cut would.
+enum class Step { Write, Flush, Rename, RemoveFile, MakeFolder, RemoveFolder, SyncFolder };
+const char* StepName(Step step);
+enum class StepFault {
+  Fail,  // the step is not taken and fails with an I/O error
+  Stop   // the process ends before the step, with kStoppedExitCode and nothing more run
+};
+inline constexpr int kStoppedExitCode = 86;
+// The nth coming step (1 = the next one) meets the fault.
+void InjectStepFault(int nth, StepFault fault);
+void ClearStepFault();
+// Test seam: with recording on, each step taken (or met by a fault) is kept, with its path.
+struct StepRecord {
+  Step step;
+  std::string path;
+};
+void RecordSteps(bool on);
+std::vector<StepRecord> TakeRecordedSteps();
+
+// The steps themselves; false (errno set) when the step failed.
+bool Rename(const std::string& from, const std::string& to);
+bool RemoveFile(const std::string& path);
+// Creates one folder; true also when a folder is there already.
+bool MakeFolder(const std::string& path);
+// Makes the entries of a folder (its renames, creations and removals) durable.
+bool SyncFolder(const std::string& folder);
+// Removes a folder with everything in it, depth first. The entry named `first`, when
+// given, goes before every other one. Links are removed, never followed.
+bool RemoveFolderTree(const std::string& folder, const std::string& first = {});
+
 // Whether a file name is of the temporaries' pattern: "." + the target's name + "." + six
 // letters or digits.
 bool IsTemporaryName(const std::string& name);

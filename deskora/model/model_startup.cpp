@@ -6,6 +6,7 @@
 #include "deskora/model/midi_mutes.h"
 #include "deskora/model/page_buffers.h"
 #include "deskora/model/operator.h"
+#include "deskora/model/show_build.h"
 
 namespace {
 bool (*g_allocation_hook)(std::size_t) = nullptr;
@@ -20,6 +21,7 @@ void Model_Startup() {
   (void)registered;
   MidiMute_Init();
   Files_LoadLastShowAtInit();
+  Show_RecoverAtStart();
   PageBuf_Allocate();
 }
 

@@ -8,7 +8,8 @@
 #include <new>
 
 // Registers Model_Shutdown for the end of the process, initialises the MIDI-mute entries,
-// reads the last show's name and allocates the page buffers.
+// reads the last show's name, brings back that show's folder when a save stopped part way
+// left it without its show file, and allocates the page buffers.
 void Model_Startup();
 
 // Writes the last show's name and frees the page buffers.

@@ -17,6 +17,7 @@
 #include "deskora/model/show_file.h"
 #include "deskora/model/sum_file.h"
 #include "platform/sys/files.h"
+#include "platform/sys/paths.h"
 
 namespace {
 
@@ -134,6 +135,29 @@ int PageFile_Load(int page, int root, const std::string& show, const std::string
   }
   g_suppress_refresh = false;
   return result;
+}
+
+int PageFile_SaveRenamed(int page, const std::string& name) {
+  const std::string show = State_GetName(StateKey::ShowName, 0);
+  const std::string old = Page_GetText(page, PageSection::Header, 0, PageField::PageName);
+  if (PageFile_Save(page, kRootProgram, show, name) == 0) {
+    Page_SetText(page, PageSection::Header, 0, PageField::PageName, 0, 0, old);
+    return 0;
+  }
+  // Names that differ only in case name the same files.
+  if (Lock_IsCurrentShowLocked() || old.empty() || plat::sys::EqualNoCase(old, name)) return 1;
+  const int count = State_Get(StateKey::PageCount);
+  for (int p = 0; p < count; ++p)
+    if (p != page && plat::sys::EqualNoCase(Page_GetText(p, PageSection::Header, 0, PageField::PageName), old))
+      return 1;
+  // The show file names the new files before the old ones go: stopped in between, the show
+  // keeps a file too many, never one too few.
+  if (Show_WriteFilesInto(Files_ShowFolderPath(kRootProgram, show), show) != 1) return 1;
+  for (const std::string& extension : {Files_ExtensionOfType(kFileTypePage), std::string("FX")}) {
+    const std::string path = PagePath(kRootProgram, show, old, extension);
+    if (!path.empty() && fileio::Exists(path)) (void)fileio::RemoveFile(path);
+  }
+  return 1;
 }
 
 bool PageFile_CanLoad(int root, const std::string& show, const std::string& name) {

@@ -25,6 +25,13 @@ int PageFile_Save(int page, int root, const std::string& show, const std::string
 // whole into a work folder.
 int PageFile_Write(int page, int root, const std::string& show, const std::string& name);
 
+// Renames page `page` of the current show: saves it under `name`, writes the show file that
+// names it, and only then removes the page and effect files of the old name, unless another
+// page of the show bears that name (regardless of case, as file names resolve) or the two
+// names differ only in case. 1 saved (renamed only, while the show is locked); 0 when the
+// save failed (reported): the page keeps its old name and nothing is removed.
+int PageFile_SaveRenamed(int page, const std::string& name);
+
 // Resets the page to its defaults under `name`, then takes the page file when it reads
 // completely with a good sum (staged: a bad file leaves the defaults), and the effect file.
 // 1 when the page file was taken or there is none (an empty page under that name); 0 when

@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
+#include <utility>
 #include <vector>
 
 #include "deskora/model/console_state.h"
+#include "deskora/model/file_io.h"
 #include "deskora/model/files.h"
+#include "deskora/model/last_cfg.h"
 #include "deskora/model/hardware_port.h"
 #include "deskora/model/lock.h"
 #include "deskora/model/monitor.h"
@@ -62,9 +64,27 @@ void NewShowInMemory(const std::string& show, const std::string& page_name) {
 std::string WorkName(const std::string& show) { return show + ".NEW"; }
 std::string AsideName(const std::string& show) { return show + ".OLD"; }
 
-void RemoveFolder(const std::string& folder) {
-  std::error_code ec;
-  if (!folder.empty()) std::filesystem::remove_all(folder, ec);
+std::string ParentOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+std::string ShowFileName(const std::string& folder, const std::string& show) {
+  const std::string path = Files_BuildPath(kRootAsGiven, folder, show, "CFG");
+  return path.substr(path.find_last_of('/') + 1);
+}
+
+// Removes a copy left by a save stopped part way, unless it is the only whole copy of the
+// show. Its show file goes first: a copy part removed is never taken for whole.
+bool DropLeftover(const std::string& leftover, const std::string& folder, const std::string& show) {
+  if (!fileio::Exists(leftover)) return true;
+  if (Show_FolderIsWhole(leftover, show) && !Show_FolderIsWhole(folder, show)) return false;
+  return fileio::RemoveFolderTree(leftover, ShowFileName(leftover, show));
+}
+
+void MarkEveryPageModified() {
+  const int count = State_Get(StateKey::PageCount);
+  for (int i = 0; i < count; ++i) Page_Set(i, PageSection::Header, 0, PageField::Modified, 0, 0, 1);
 }
 
 bool IsFolder(const std::string& path) {
@@ -167,10 +187,15 @@ int Show_SaveWhole(int root, const std::string& progress) {
     Files_ReportWriteError(folder.empty() ? show : folder);
     return 0;
   }
-  // Left by a run that was stopped part way.
-  RemoveFolder(work);
-  RemoveFolder(aside);
-  ::mkdir(work.c_str(), 0777);
+  const std::string data = ParentOf(folder);
+  // A save stopped part way may have left its copies: a whole one goes back in place
+  // before anything is removed.
+  Show_RecoverFolder(root, show);
+  if (!DropLeftover(work, folder, show) || !DropLeftover(aside, folder, show) || !fileio::MakeFolder(work)) {
+    Files_ReportWriteError(work);
+    MarkEveryPageModified();
+    return 0;
+  }
 
   Operator_Progress(progress, 0, 0);
   const int count = State_Get(StateKey::PageCount);
@@ -184,22 +209,73 @@ int Show_SaveWhole(int root, const std::string& progress) {
     all = PageFile_Write(i, root, WorkName(show), names[static_cast<std::size_t>(i)]) == 1;
     if (all) Operator_Progress(progress, 0, (i + 1) * 100 / count);
   }
-  // The pages replace the show's folder in one rename; the show file follows them.
-  if (all && IsFolder(folder) && ::rename(folder.c_str(), aside.c_str()) != 0) all = false;
-  if (all && ::rename(work.c_str(), folder.c_str()) != 0) {
-    (void)::rename(aside.c_str(), folder.c_str());
-    all = false;
+  // The show file last: a work folder that holds one is complete.
+  all = all && Show_WriteFilesInto(work, show) == 1;
+
+  // The complete folder takes the show's place in two renames; whatever moment the power
+  // goes, one whole copy stands under a name the start looks for.
+  const bool had_folder = IsFolder(folder);
+  bool swapped = false;
+  if (all && (!had_folder || fileio::Rename(folder, aside))) {
+    swapped = fileio::Rename(work, folder);
+    if (!swapped && had_folder) (void)fileio::Rename(aside, folder);
+    if (!swapped) Files_ReportWriteError(folder);
+  } else if (all) {
+    Files_ReportWriteError(folder);
   }
-  if (all) {
-    RemoveFolder(aside);
-    Show_SaveState(root);
+  if (swapped) {
+    // The old copy goes only once the renames are on the disk for good.
+    if (fileio::SyncFolder(data) && had_folder) (void)DropLeftover(aside, folder, show);
+    Files_WriteLastShow();
     SysCfg_Save(root);
   } else {
-    RemoveFolder(work);
-    for (int i = 0; i < count; ++i) Page_Set(i, PageSection::Header, 0, PageField::Modified, 0, 0, 1);
+    (void)DropLeftover(work, folder, show);
+    MarkEveryPageModified();
   }
   Operator_Progress(progress, 0, -1);
-  return all ? 1 : 0;
+  return swapped ? 1 : 0;
+}
+
+ShowRecovery Show_RecoverFolder(int root, const std::string& show) {
+  const std::string folder = Files_ShowFolderPath(root, show);
+  if (folder.empty() || Show_FolderIsWhole(folder, show)) return ShowRecovery::None;
+  ShowRecovery from = ShowRecovery::None;
+  std::string copy;
+  // The new copy first: it was complete before the old one was moved aside.
+  for (const auto& [kind, name] : {std::pair{ShowRecovery::FromNew, WorkName(show)},
+                                   std::pair{ShowRecovery::FromOld, AsideName(show)}}) {
+    const std::string path = Files_ShowFolderPath(root, name);
+    if (!path.empty() && Show_FolderIsWhole(path, show)) {
+      from = kind;
+      copy = path;
+      break;
+    }
+  }
+  if (from == ShowRecovery::None) return from;
+  if (fileio::Exists(folder)) {
+    // What stands there without its show file is kept aside, not deleted.
+    const std::string bad = Files_ShowFolderPath(root, show + ".BAD");
+    if (bad.empty() || (fileio::Exists(bad) && !fileio::RemoveFolderTree(bad)) || !fileio::Rename(folder, bad))
+      return ShowRecovery::None;
+  }
+  if (!fileio::Rename(copy, folder)) return ShowRecovery::None;
+  (void)fileio::SyncFolder(ParentOf(folder));
+  return from;
+}
+
+void Show_RecoverAtStart() {
+  const std::string show = State_GetName(StateKey::ShowName, 0);
+  switch (Show_RecoverFolder(kRootProgram, show)) {
+    case ShowRecovery::FromNew:
+      Operator_Ok("Show " + show + " was recovered: its last save had not ended, the show is as saved",
+                  kMsgIconInformation);
+      break;
+    case ShowRecovery::FromOld:
+      Operator_Ok("Show " + show + " was recovered: its last save had not ended, the show is as before it",
+                  kMsgIconInformation);
+      break;
+    case ShowRecovery::None: break;
+  }
 }
 
 void Show_BuildNew(int root, int n) {

@@ -21,12 +21,25 @@ int Show_DeleteFolder(const std::string& show);
 // was saved.
 int Show_SaveAllPages(int root, int progress);
 
-// Writes every page of the current show into a work folder beside its own, under the
-// progress box, and only when all were written puts that folder in place of the show's and
-// writes the show state and the system configuration: a show on disk is whole or as it
-// was. 1 written (or nothing to write while the show is locked); 0 after the write error,
-// every page then marked modified.
+// Writes every page of the current show, then its show file and effect file, into a work
+// folder NAME.NEW beside its own, under the progress box; only when all were written does
+// that folder take the show's place (NAME moved to NAME.OLD, NAME.NEW to NAME, the data
+// folder synced), then NAME.OLD is removed and LAST.CFG and the system configuration
+// written. Stopped at any step, a whole copy stands as NAME, NAME.NEW or NAME.OLD, and a
+// leftover of an earlier stopped save is never removed while it is the only whole copy.
+// 1 written (or nothing to write while the show is locked); 0 after the write error, every
+// page then marked modified.
 int Show_SaveWhole(int root, const std::string& progress);
+
+// Which copy a recovery brought back.
+enum class ShowRecovery { None, FromNew, FromOld };
+// When the show's folder has no whole show file and a whole NAME.NEW or NAME.OLD of a save
+// stopped part way is there (the new one first), brings it back as the show's folder; what
+// stood there without its show file is kept as NAME.BAD. Silent.
+ShowRecovery Show_RecoverFolder(int root, const std::string& show);
+// The recovery of the show LAST.CFG names, at start; a recovered show is told to the
+// operator.
+void Show_RecoverAtStart();
 
 // A new show "<n - 1>PAGE" of n - 1 default pages PAGE0001.. (n is taken within 2..501),
 // written whole under the "FILE BUILDING.." box; a failed write leaves no such show on disk.

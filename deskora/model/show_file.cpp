@@ -95,6 +95,25 @@ bool FolderIsFree(const std::string& show) {
   return Files_CountFolderEntries(kRootProgram, kDataFolderArg, show, "") == 0 && S_ISDIR(st.st_mode);
 }
 
+// The show file's record of the current state. Off line the preview page is stored as the
+// current one: the start goes back to the page the console was on.
+std::unique_ptr<ShowFileRecord> StateRecord() {
+  const int current = State_Get(StateKey::CurrentPage);
+  if (Hardware_Port().link_status() == kKaviOffLine) State_Set(StateKey::CurrentPage, Sel_GetPreviewPage());
+  auto record = Model_New<ShowFileRecord>();
+  State_BlockToShowFile(*record);
+  PageBuf_Export(record->bytes.data() + showfile::kLivePage, PageBuf_Live());
+  const int count = State_Get(StateKey::PageCount);
+  for (int p = 0; p < count && p < kMaxPages; ++p) {
+    std::string name = Page_GetText(p, PageSection::Header, 0, PageField::PageName);
+    name.resize(std::min<std::size_t>(name.size(), showfile::kPageNameSize - 1));
+    std::memcpy(record->bytes.data() + showfile::kPageNames + p * showfile::kPageNameSize, name.data(),
+                name.size());
+  }
+  State_Set(StateKey::CurrentPage, current);
+  return record;
+}
+
 }  // namespace
 
 std::string Show_FileExtension() { return std::to_string(kShowMajorVersion) + "J"; }
@@ -302,19 +321,7 @@ int Show_SaveState(int root) {
 
   const std::string show = State_GetName(StateKey::ShowName, 0);
   MakeShowFolder(root, show);
-  if (Hardware_Port().link_status() == kKaviOffLine) State_Set(StateKey::CurrentPage, Sel_GetPreviewPage());
-
-  auto record = Model_New<ShowFileRecord>();
-  State_BlockToShowFile(*record);
-  PageBuf_Export(record->bytes.data() + showfile::kLivePage, PageBuf_Live());
-  const int count = State_Get(StateKey::PageCount);
-  for (int p = 0; p < count && p < kMaxPages; ++p) {
-    std::string name = Page_GetText(p, PageSection::Header, 0, PageField::PageName);
-    name.resize(std::min<std::size_t>(name.size(), showfile::kPageNameSize - 1));
-    std::memcpy(record->bytes.data() + showfile::kPageNames + p * showfile::kPageNameSize, name.data(),
-                name.size());
-  }
-
+  const auto record = StateRecord();
   const std::string path = ShowFilePath(root, show, "CFG");
   if (SumFile_Write(path, record->bytes.data(), record->bytes.size()) == 1) {
     // Only a show that has its file: the next start opens what LAST.CFG names.
@@ -323,9 +330,35 @@ int Show_SaveState(int root) {
     Files_ReportWriteError((path.empty() ? show : path));
   }
   PageFile_WriteFx(ShowFilePath(root, show, "CFX"), PageBuf_Live());
-
-  State_Set(StateKey::CurrentPage, current);
   return current;
+}
+
+int Show_WriteFilesInto(const std::string& folder, const std::string& show) {
+  State_Set(StateKey::ClockSource, Screen_Port().choose_clock_source(State_Get(StateKey::ClockSource)));
+  const std::string cfg = folder.empty() ? std::string() : Files_BuildPath(kRootAsGiven, folder, show, "CFG");
+  const std::string cfx = folder.empty() ? std::string() : Files_BuildPath(kRootAsGiven, folder, show, "CFX");
+  if (cfg.empty() || cfx.empty()) {
+    Files_ReportWriteError(show);
+    return 0;
+  }
+  if (PageFile_WriteFx(cfx, PageBuf_Live()) != 1) return 0;
+  const auto record = StateRecord();
+  if (SumFile_Write(cfg, record->bytes.data(), record->bytes.size()) != 1) {
+    Files_ReportWriteError(cfg);
+    return 0;
+  }
+  return 1;
+}
+
+bool Show_FolderIsWhole(const std::string& folder, const std::string& show) {
+  if (folder.empty()) return false;
+  constexpr std::size_t kSum = 4;
+  const auto file = fileio::ReadUpTo(Files_BuildPath(kRootAsGiven, folder, show, "CFG"), showfile::kSize + kSum);
+  if (!file || file->size() != showfile::kSize + kSum) return false;
+  auto record = Model_New<ShowFileRecord>();
+  std::memcpy(record->bytes.data(), file->data(), showfile::kSize);
+  return dk::LoadU32(file->data() + showfile::kSize) == SumFile_ByteSum(file->data(), showfile::kSize) &&
+         RecordIsSound(*record);
 }
 
 int Show_LoadState(int root) {

@@ -61,6 +61,16 @@ std::string Show_FreeDefaultName();
 // answers the current page. A failed write is reported and the previous file stays.
 int Show_SaveState(int root);
 
+// The show file and its effect file of the current state, for the show `show`, written into
+// `folder` (the work folder of a whole save): the effect file first, so that a show file in
+// a folder tells that both are there. LAST.CFG is not touched. 1 both written; 0 when one
+// could not be (reported).
+int Show_WriteFilesInto(const std::string& folder, const std::string& show);
+
+// Whether `folder` holds the show file of `show` complete: its whole length, a matching sum,
+// a sound page count. Silent.
+bool Show_FolderIsWhole(const std::string& folder, const std::string& show);
+
 // Reads the show named by console-state key 12, which stays its name whatever the file
 // stores. 1 loaded; 0 when the file was missing or damaged and a new show was made instead
 // (the damaged file is left as it is).

@@ -91,10 +91,18 @@ std::string SecondLabel(int row) {
   return row > 0 && row < kSecondRows ? kLabels[row] : "";
 }
 
-// A new show of n pages replaces the current one: a modified page is offered for saving
-// first, and an existing show of the same name is only overwritten when confirmed.
+// A new show of n pages replaces the current one: each modified page is offered for saving
+// first, as at every change of show, and Cancel (or a save that fails) abandons the make; an
+// existing show of the same name is only overwritten when confirmed.
 bool ConfirmMakePages(int n) {
-  PageFile_AskSaveCurrent();
+  for (int page = 0; page < State_Get(StateKey::PageCount); ++page) {
+    if (Page_Get(page, PageSection::Header, 0, PageField::Modified) == 0) continue;
+    // Read again after the box: it runs main-loop passes.
+    if (MsgBox_OkCancel("save " + Page_GetText(page, PageSection::Header, 0, PageField::PageName), 1) != 1)
+      return false;
+    const std::string name = Page_GetText(page, PageSection::Header, 0, PageField::PageName);
+    if (PageFile_Save(page, kRoot, State_GetName(StateKey::ShowName, 0), name) == 0) return false;
+  }
   const std::string show = std::to_string(n - 1) + "PAGE";
   if (Files_ShowFileExists(kFileTypeShow, kRoot, show, show) && MsgBox_OkCancel("Overwrite file " + show, 1) != 1)
     return false;

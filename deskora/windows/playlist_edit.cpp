@@ -217,14 +217,8 @@ void TFFormPlaylist::Edit1Exit() {
   if (!edit_cancelled && Playlist_IsPageRow(selected_row) && id >= 0) {
     if (id == plcol::kName) {
       ok = Playlist_CheckPageNameFor(page, text) != 0;
-      if (ok) {
-        const std::string old = Page_GetText(page, PageSection::Header, 0, PageField::PageName);
-        // The save renames the page first: a refused save puts the old name back.
-        if (PageFile_Save(page, kRootProgram, ShowName(), text) == 0) {
-          Page_SetText(page, PageSection::Header, 0, PageField::PageName, 0, 0, old);
-          ok = false;
-        }
-      }
+      // A refused save keeps the old name; a rename leaves no file under the old one.
+      if (ok && PageFile_SaveRenamed(page, text) == 0) ok = false;
     } else if (id == plcol::kMtc) {
       // A time read otherwise than it was typed is never stored: the form is shown instead.
       const std::optional<PackedTimecode> cue = Playlist_ReadTypedCue(text);

@@ -80,6 +80,49 @@ TEST_F(PageFilesTest, AFullDiskRefusesTheSave) {
   EXPECT_EQ(PageFile_Save(3, 2, "SHOW1", "NEW"), 1);
 }
 
+// A rename in the play list leaves no file under the old name once the show file names the
+// new one; the old files stay while another page bears that name, when the names differ only
+// in case (the same files), and when the save fails.
+TEST_F(PageFilesTest, ARenameLeavesNoFileUnderTheOldName) {
+  State_Set(StateKey::PageCount, 5);
+  const auto cfg_name = [this](int page) {
+    const auto file = ReadAll(root_ / "FILES12J/SHOW1/SHOW1.CFG");
+    const std::size_t at = 239321 + 9 * page;
+    return file.size() < at + 9 ? std::string() : std::string(reinterpret_cast<const char*>(&file[at]));
+  };
+  MakePage(3, "SONG");
+  ASSERT_EQ(PageFile_Save(3, 2, "SHOW1", "SONG"), 1);
+  EXPECT_EQ(PageFile_SaveRenamed(3, "INTRO"), 1);
+  EXPECT_EQ(cfg_name(3), "INTRO");
+  EXPECT_FALSE(std::filesystem::exists(PagePath("SONG")));
+  EXPECT_FALSE(std::filesystem::exists(PagePath("SONG", "FX")));
+  EXPECT_EQ(ReadAll(PagePath("INTRO")).size(), kPageFileBytes);
+  EXPECT_TRUE(std::filesystem::exists(PagePath("INTRO", "FX")));
+
+  MakePage(1, "INTRO");
+  EXPECT_EQ(PageFile_SaveRenamed(3, "OUTRO"), 1);
+  EXPECT_TRUE(std::filesystem::exists(PagePath("INTRO")));
+
+  EXPECT_EQ(PageFile_SaveRenamed(3, "outro"), 1);
+  EXPECT_EQ(Page_GetText(3, PageSection::Header, 0, PageField::PageName), "outro");
+  EXPECT_TRUE(std::filesystem::exists(PagePath("OUTRO")));
+
+  fileio::InjectWriteFault(1, fileio::WriteFault::NoSpace);
+  EXPECT_EQ(PageFile_SaveRenamed(3, "CODA"), 0);
+  fileio::ClearWriteFault();
+  EXPECT_EQ(Page_GetText(3, PageSection::Header, 0, PageField::PageName), "outro");
+  EXPECT_TRUE(std::filesystem::exists(PagePath("OUTRO")));
+  EXPECT_TRUE(std::filesystem::exists(PagePath("OUTRO", "FX")));
+  EXPECT_EQ(ShownTexts().size(), 1u);
+
+  // A locked show is renamed in memory only: nothing written, nothing removed.
+  const auto cfg = ReadAll(root_ / "FILES12J/SHOW1/SHOW1.CFG");
+  Lock_State().bytes[lockstate::kFlags + 2] = 1;
+  EXPECT_EQ(PageFile_SaveRenamed(3, "CODA"), 1);
+  EXPECT_TRUE(std::filesystem::exists(PagePath("OUTRO")));
+  EXPECT_EQ(ReadAll(root_ / "FILES12J/SHOW1/SHOW1.CFG"), cfg);
+}
+
 // Saving the current page first keeps its isolated parts and the show file current.
 TEST_F(PageFilesTest, SavingTheCurrentPageSavesTheShow) {
   MakePage(0, "SONG");

@@ -15,6 +15,7 @@
 #include "deskora/model/selection.h"
 #include "deskora/model/show_build.h"
 #include "deskora/model/show_file.h"
+#include "deskora/model/show_quit.h"
 #include "deskora/model/topology.h"
 #include "tests/support/scripted_operator.h"
 #include "deskora/engine/hw_sync.h"
@@ -111,6 +112,76 @@ TEST_F(ShowBuild, AShowIsMadeWholeOrNotAtAll) {
   EXPECT_EQ(Entries(data / "9PAGE").size(), 21u);
   EXPECT_EQ(ReadAll(data / "9PAGE" / "PAGE0001.PGE"), page1);
   for (int p = 0; p < 9; ++p) EXPECT_EQ(Page_Get(p, PageSection::Header, 0, PageField::Modified), 1) << p;
+}
+
+// What a save stopped part way leaves, and what the next start makes of it: a whole SHOW.NEW
+// comes back before a whole SHOW.OLD, never over a whole show, and the operator is told; a
+// folder without its show file is kept as SHOW.BAD. The next whole save then leaves no
+// leftover.
+TEST_F(ShowBuild, TheStartBringsBackTheWholeCopyOfAStoppedSave) {
+  namespace fs = std::filesystem;
+  const auto data = root_ / "FILES12J";
+  // Two whole copies of SHOW, told apart by the first page's fade time.
+  for (const auto& [fade, as] : {std::pair{1, "old"}, std::pair{2, "new"}}) {
+    State_SetName(StateKey::ShowName, 0, "SHOW");
+    for (int p = 0; p < 3; ++p)
+      Page_SetText(p, PageSection::Header, 0, PageField::PageName, 0, 0, "P" + std::to_string(p));
+    Page_InitHeaderLong(0, PageSection::Header, 0, PageField::FadeTime, 0, 0, fade);
+    ASSERT_EQ(Show_SaveWhole(2, "FILE SAVING.."), 1);
+    fs::rename(data / "SHOW", root_ / as);
+  }
+  fs::copy(root_ / "new", root_ / "damaged");
+  fs::resize_file(root_ / "damaged" / "SHOW.CFG", 1000);
+  fs::create_directories(root_ / "pages");
+  WriteAll(root_ / "pages" / "P0.PGE", {1});
+
+  const struct {
+    const char* what;
+    const char* show;
+    const char* work;
+    const char* aside;
+    ShowRecovery from;
+    int fade;  // of the show opened after it
+  } cases[] = {
+      {"a whole show stays", "old", "new", "new", ShowRecovery::None, 1},
+      {"the new copy before the old", nullptr, "new", "old", ShowRecovery::FromNew, 2},
+      {"pages without a show file", "pages", nullptr, "old", ShowRecovery::FromOld, 1},
+      {"an unfinished new copy", nullptr, "pages", "old", ShowRecovery::FromOld, 1},
+      {"a damaged new copy", "old", "damaged", nullptr, ShowRecovery::None, 1},
+  };
+  for (const auto& c : cases) {
+    for (const char* folder : {"SHOW", "SHOW.NEW", "SHOW.OLD", "SHOW.BAD"}) fs::remove_all(data / folder);
+    for (const auto& [copy, folder] : {std::pair{c.show, "SHOW"}, std::pair{c.work, "SHOW.NEW"},
+                                       std::pair{c.aside, "SHOW.OLD"}})
+      if (copy != nullptr) fs::copy(root_ / copy, data / folder);
+    ASSERT_TRUE(LastCfg_Write("SHOW"));
+    ShownTexts();
+    Files_ReadLastShow();
+    EXPECT_EQ(Show_RecoverFolder(2, "SHOW"), c.from) << c.what;
+    const auto told = ShownTexts();
+    EXPECT_TRUE(told.empty()) << c.what << ": the recovery itself is silent";
+    EXPECT_EQ(fs::exists(data / "SHOW.BAD" / "P0.PGE"), c.show != nullptr && std::string(c.show) == "pages") << c.what;
+    Show_LoadFile("SHOW", 0);
+    EXPECT_EQ(State_GetName(StateKey::ShowName, 0), "SHOW") << c.what;
+    EXPECT_EQ(Page_GetHeaderLong(0, PageSection::Header, 0, PageField::FadeTime), c.fade) << c.what;
+    EXPECT_EQ(Show_SaveWhole(2, "FILE SAVING.."), 1) << c.what;
+    EXPECT_FALSE(fs::exists(data / "SHOW.NEW")) << c.what;
+    EXPECT_FALSE(fs::exists(data / "SHOW.OLD")) << c.what;
+  }
+
+  // At start the operator learns which show came back, and from which copy.
+  for (const char* folder : {"SHOW", "SHOW.NEW", "SHOW.OLD", "SHOW.BAD"}) fs::remove_all(data / folder);
+  fs::copy(root_ / "old", data / "SHOW.OLD");
+  ShownTexts();
+  Files_ReadLastShow();
+  Show_RecoverAtStart();
+  EXPECT_EQ(ShownTexts(), std::vector<std::string>{
+                              "Show SHOW was recovered: its last save had not ended, the show is as before it"});
+  fs::copy(root_ / "new", data / "SHOW.NEW");
+  fs::remove_all(data / "SHOW");
+  Show_RecoverAtStart();
+  EXPECT_EQ(ShownTexts(), std::vector<std::string>{
+                              "Show SHOW was recovered: its last save had not ended, the show is as saved"});
 }
 
 // A page without a name has no file: no hidden ".PGE" is written.

@@ -328,6 +328,26 @@ TEST_F(SetupTest, MakePagesOverAnExistingShowAsksAndCancelStops) {
   EXPECT_EQ(State_Get(StateKey::PageCount), 3);
 }
 
+// Cancel on the page-save question abandons the make: the modified page stays, unsaved, in
+// the open show.
+TEST_F(SetupTest, CancelOnThePageSaveQuestionAbandonsTheMake) {
+  SetupScreen_Enter();
+  State_SetName(StateKey::ShowName, 0, "OLD");
+  State_Set(StateKey::PageCount, 2);
+  Page_SetText(1, PageSection::Header, 0, PageField::PageName, 0, 0, "MINE");
+  Page_Set(1, PageSection::Header, 0, PageField::Modified, 0, 0, 1);
+  Down(6);
+  msgbox_seam::Reset();
+  msgbox_seam::QueueAnswers({0});
+  Plus();
+  EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_OkCancel"), std::vector<std::string>{"MsgBox_OkCancel save MINE"});
+  EXPECT_EQ(S().pages_to_make, 0);
+  EXPECT_EQ(State_GetName(StateKey::ShowName, 0), "OLD");
+  EXPECT_EQ(Page_Get(1, PageSection::Header, 0, PageField::Modified), 1);
+  EXPECT_FALSE(Files_ShowFileExists(kFileTypePage, 2, "OLD", "MINE"));
+  EXPECT_FALSE(std::filesystem::exists(Files_ShowFolderPath(2, "49PAGE")));
+}
+
 TEST_F(SetupTest, LeavingSavesTheConfigurationAndCompletesAFirstStart) {
   ASSERT_EQ(Startup_IsFirstStart(), 1);
   State_SetName(StateKey::ShowName, 0, "FIRST");
