@@ -21,4 +21,6 @@ export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp
 (cd build-asan && ctest --output-on-failure -j "$jobs" -LE "each|scenario")
 # Every scenario again, headless: the display's own input path is the optimised build's.
 (cd build-asan && ctest --output-on-failure -j $((jobs * 3)) -L scenario -LE x11)
+# The few that the display itself concerns (its loss) also in a window.
+(cd build-asan && ctest --output-on-failure -j "$jobs" -L x11-sanitized)
 bash tests/scenarios/soak.sh build-asan 120

@@ -720,6 +720,35 @@ TEST_F(MainLoopTest, AQuitSignalCancelsTheOpenBoxAndAsksNothing) {
   EXPECT_EQ(Count("Timer_Stop"), 1u);
 }
 
+// Signals that come together (a shut-down sends TERM and HUP at once) quit once and save
+// everything; only a signal that comes after the quit has run longer than any save takes
+// gives it up, ending the program at once.
+TEST_F(MainLoopTest, AnotherQuitSignalLetsTheSavesFinishUnlessTheQuitHangs) {
+  plat::ui::UseVirtualClock(true);
+  ASSERT_EQ(Startup_Run(), 1);
+  NothingModified();
+  Page_Set(0, PageSection::Header, 0, PageField::Modified, 0, 0, 1);
+  std::filesystem::remove(root() / "FILES12J" / "SYSTEM.CFG");
+  Startup_Trace().clear();
+  Startup_RaiseQuitSignalForTests(SIGTERM);
+  Startup_RaiseQuitSignalForTests(SIGHUP);
+  plat::ui::AdvanceTime(19000);
+  Startup_RaiseQuitSignalForTests(SIGINT);
+  EXPECT_EQ(plat::ui::Run(), 0);
+  EXPECT_EQ(Page_Get(0, PageSection::Header, 0, PageField::Modified), 0);  // saved
+  EXPECT_TRUE(std::filesystem::exists(root() / "FILES12J" / "SYSTEM.CFG"));
+  EXPECT_EQ(Count("Startup_Shutdown"), 1u);
+
+  Startup_ResetForTests();
+  Startup_RaiseQuitSignalForTests(SIGTERM);
+  EXPECT_EXIT(
+      {
+        plat::ui::AdvanceTime(20001);
+        Startup_RaiseQuitSignalForTests(SIGHUP);
+      },
+      ::testing::ExitedWithCode(128 + SIGHUP), "");
+}
+
 // Files the quit cannot write: a signal quit lists them and ends with 1; the operator is
 // asked, and may go on (nothing stopped) or quit without them.
 TEST_F(MainLoopTest, AQuitThatCannotWriteEndsWithOneOrAsksTheOperator) {

@@ -751,12 +751,24 @@ class Runner {
       reply_ = reply;
       return;
     }
-    if (verb == "signal") {
+    if (verb == "signal") {  // signal NAME...: several together, as a shut-down sends them
       if (!Alive()) Fail("deskora is not running (" + ExitText() + ")");
-      const std::string s = arg(1);
-      const int sig = s == "TERM" ? SIGTERM : s == "INT" ? SIGINT : s == "HUP" ? SIGHUP : s == "KILL" ? SIGKILL : 0;
-      if (sig == 0) Fail("unknown signal " + s);
-      ::kill(deskora_, sig);
+      std::vector<int> signals;
+      for (std::size_t i = 1; i < std::max<std::size_t>(w.size(), 2); ++i) {
+        const std::string& s = arg(i);
+        const int sig = s == "TERM" ? SIGTERM : s == "INT" ? SIGINT : s == "HUP" ? SIGHUP : s == "KILL" ? SIGKILL : 0;
+        if (sig == 0) Fail("unknown signal " + s);
+        signals.push_back(sig);
+      }
+      for (int sig : signals) ::kill(deskora_, sig);
+      return;
+    }
+    if (verb == "display") {  // display gone: the X server ends under deskora
+      if (arg(1) != "gone" || xvfb_ <= 0) Fail("display gone needs a scenario in a window");
+      ::kill(xvfb_, SIGKILL);
+      ::waitpid(xvfb_, nullptr, 0);
+      xvfb_ = 0;
+      o_.xvfb = false;  // what follows (a restart) runs without a window
       return;
     }
     if (verb == "keep") {
@@ -866,18 +878,20 @@ class Runner {
         if (static_cast<long>(size) != Number(arg(4))) Fail(path + " has " + std::to_string(size) + " bytes");
         return;
       }
-      if (kind == "unchanged") {  // expect file PATH unchanged since NAME
+      if (kind == "unchanged" || kind == "changed") {  // expect file PATH [un]changed since NAME
         const auto it = marks_.find(arg(5));
         if (it == marks_.end()) Fail("no mark " + arg(5));
         const auto before = it->second.find(path);
         const bool there = fs::exists(TreePath(path));
+        const bool want_change = kind == "changed";
         if (before == it->second.end()) {
-          if (there) Fail(path + " was added");
+          if (there != want_change) Fail(path + (there ? " was added" : " is not there"));
           return;
         }
         if (!there) Fail(path + " was removed");
         const std::string now = ReadFile(TreePath(path));
-        if (now != before->second) Fail(path + " changed" + FirstDifference(before->second, now));
+        if (now != before->second && !want_change) Fail(path + " changed" + FirstDifference(before->second, now));
+        if (now == before->second && want_change) Fail(path + " is unchanged");
         return;
       }
       if (kind == "has" || kind == "lacks") {
