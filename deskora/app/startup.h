@@ -36,14 +36,13 @@ bool Startup_LastPassWasBusy();
 // the tick timers, and at most 50 ms while the hardware is present.
 int Startup_IdleWaitMs();
 
-// SIGTERM, SIGINT and SIGHUP (the display's loss comes as one) quit without an operator: every open box ends as by Cancel
-// and no other waits, the outermost pass closes the popups and quits as with the page
-// question answered "Yes all" (the modified pages saved), and the program ends
-// with 0 (1 when a file could not be written). During the start-up it ends between two
-// steps, saving nothing. Another signal while quitting changes nothing, unless the quit has
-// run longer than any save takes (20 s): then it ends the program at once, with 128 + the
-// signal. The signals are taken by a thread of their own: call this before any other
-// thread starts.
+// SIGTERM, SIGINT and SIGHUP (the display's loss comes as one) quit without an operator: every
+// open box ends as by Cancel and no other waits, the outermost pass closes the popups and quits as
+// with the page question answered "Yes all" (the modified pages saved), and the program ends with
+// 0 (1 when a file could not be written). During the start-up it ends between two steps, saving
+// nothing. Another signal while quitting changes nothing, unless the quit has run longer than any
+// save takes (20 s): then it ends the program at once, with 128 + the signal. The signals are
+// taken by a thread of their own: call this before any other thread starts.
 void Startup_InstallQuitSignals();
 // A quit signal has arrived and waits for the next pass (a modal window that detaches the
 // main loop closes on it, so that the quit can save).

@@ -332,7 +332,7 @@ void SdlPresenter::WaitOnX(int timeout_ms) {
     if (timeout_ms == 0) return;
     // What Xlib has read already is in no descriptor: the events are taken in first.
     SDL_PumpEvents();
-    if (X11DisplayLost() || SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return;
+    if (X11DisplayLost() || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
   }
   pollfd set[2] = {{wake_fd_, POLLIN, 0}, {x_fd_, POLLIN, 0}};
   if (::poll(set, lost ? 1 : 2, timeout_ms) > 0 && (set[0].revents & POLLIN)) {

@@ -720,10 +720,9 @@ TEST_F(MainLoopTest, AQuitSignalCancelsTheOpenBoxAndAsksNothing) {
   EXPECT_EQ(Count("Timer_Stop"), 1u);
 }
 
-// Signals that come together (a shut-down sends TERM and HUP at once) quit once and save
-// everything; only a signal that comes after the quit has run longer than any save takes
-// gives it up, ending the program at once.
-TEST_F(MainLoopTest, AnotherQuitSignalLetsTheSavesFinishUnlessTheQuitHangs) {
+// Signals that come together (a shut-down sends TERM and HUP at once) or while the quit saves
+// make one quit, which saves everything (the end at once after a longer quit: process_test).
+TEST_F(MainLoopTest, QuitSignalsTogetherQuitOnceAndSave) {
   plat::ui::UseVirtualClock(true);
   ASSERT_EQ(Startup_Run(), 1);
   NothingModified();
@@ -738,15 +737,6 @@ TEST_F(MainLoopTest, AnotherQuitSignalLetsTheSavesFinishUnlessTheQuitHangs) {
   EXPECT_EQ(Page_Get(0, PageSection::Header, 0, PageField::Modified), 0);  // saved
   EXPECT_TRUE(std::filesystem::exists(root() / "FILES12J" / "SYSTEM.CFG"));
   EXPECT_EQ(Count("Startup_Shutdown"), 1u);
-
-  Startup_ResetForTests();
-  Startup_RaiseQuitSignalForTests(SIGTERM);
-  EXPECT_EXIT(
-      {
-        plat::ui::AdvanceTime(20001);
-        Startup_RaiseQuitSignalForTests(SIGHUP);
-      },
-      ::testing::ExitedWithCode(128 + SIGHUP), "");
 }
 
 // Files the quit cannot write: a signal quit lists them and ends with 1; the operator is
