@@ -47,13 +47,14 @@ def note(what): say(f"run echo '{what}' >> '{reached}'")
 
 # The menus by their Alt keys, with how many items each has; UTIL's last, Quit, is the quit's own.
 menus = {"F": ("FILE", 9), "P": ("PAGE", 7), "G": ("GRID", 9), "B": ("BANK", 5), "U": ("UTIL", 13)}
+# A file dialog runs no passes: after the tour's session the waits are a sync or real time.
 def menu_item(letter, k):
     # The k-th item chosen by keys; whatever it opened (a box, a popup, an entry, a dialog) is left.
-    say(f"key Alt+{letter}", *["key Down"] * (k + 1), "key Return", "passes 3", "key Escape", "key Escape", "passes 3")
+    say(f"key Alt+{letter}", "key" + " Down" * (k + 1) + " Return", "key Escape Escape")
 
 def page_modified():
     f = rnd.randrange(24)
-    say(f"sim surface touch {f} on", f"sim surface fader {f} {rnd.randrange(256)}", f"sim surface touch {f} off", "passes 3")
+    say(f"sim surface touch {f} on", f"sim surface fader {f} {rnd.randrange(256)}", f"sim surface touch {f} off", "sync")
 
 print("use xvfb")
 # Everything up to the quit plays only while the round's time lasts.
@@ -64,7 +65,7 @@ for line in open(session):
     line = line.strip()
     if line and not line.startswith("#"): say(line)
 note("tour session")
-say("key Escape", "key Escape", "passes 3")
+say("key Escape Escape")
 for letter in rnd.sample(list(menus), len(menus)):
     name, count = menus[letter]
     for k in range(count): menu_item(letter, k)
@@ -83,14 +84,14 @@ for _ in range(play * 6):
     elif r < 0.27:
         # A typed entry: PAGE Insert Next as, a name, then Escape or (now and then) Return.
         say("key F2", "type " + "".join(rnd.choice("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789") for _ in range(rnd.randint(1, 8))),
-            "key " + ("Return" if rnd.random() < 0.2 else "Escape"), "passes 3"); note("text entry")
+            "key " + ("Return" if rnd.random() < 0.2 else "Escape")); note("text entry")
     elif r < 0.31:
         # A strip's popup (right click on the strips), left by Escape or a click.
-        say(f"rclick {rnd.randrange(40, 760)} {rnd.randrange(60, 560)}", "passes 3",
+        say(f"rclick {rnd.randrange(40, 760)} {rnd.randrange(60, 560)}",
             "key Escape" if rnd.random() < 0.7 else f"click {x} {y}"); note("popup")
     elif r < 0.33:
         # The quit asked and not confirmed.
-        say("key Alt+Q", "passes 3", "key Escape", "passes 3"); note("quit refused")
+        say("key Alt+Q", "key Escape"); note("Alt+Q refused")
     elif r < 0.48: say(f"click {x} {y}"); note("click")
     elif r < 0.50: say(f"dclick {x} {y}"); note("click")
     elif r < 0.55: say(f"drag {x} {y} {rnd.randrange(800)} {rnd.randrange(600)}"); note("drag")
@@ -118,31 +119,34 @@ for _ in range(play * 6):
             slot = rnd.randrange(3); a, b, kind = f"sim board board 0.{slot} empty", f"sim board board 0.{slot} PW8D", "input board"
         else:
             core = rnd.randint(1, 4); a, b, kind = f"sim board es_device core{core} absent", f"sim board es_device core{core} present", "core"
-        say(a, f"passes {rnd.randint(5, 40)}", b, "passes 5"); note(f"away and back: {kind}")
+        say(a, f"wait {rnd.randint(200, 3000)}", b, "sync"); note(f"away and back: {kind}")
         taken.add(b)
-    else: say(f"passes {rnd.randint(1, 10)}")
+    else: say(f"wait {rnd.randint(50, 1000)}", "sync")
 print("\n".join(out))
 print("end")
 
 # The quit, by a way chosen at random, from the mix screen with a page modified: whatever the
 # time left open or away is closed or back first.
 print("\n".join(sorted(taken)))
-print("key Escape\nkey Escape\nkey Escape\npasses 3")
+print("key Escape Escape Escape")
 out = []
 page_modified()
 print("\n".join(out))
-way = rnd.choice(["signal TERM", "signal INT", "signal HUP", "signal TERM HUP", "Alt+Q Cancel", "Alt+Q Ok Yes all",
-                  "Alt+Q Ok No all", "Alt+Q Ok Cancel", "display gone"])
+answers = {"Cancel": 252, "Yes": 327, "Yes all": 401, "No": 474, "No all": 548}
+way = rnd.choice(["signal TERM", "signal INT", "signal HUP", "signal TERM HUP", "display gone", "Alt+Q Cancel"] +
+                 [f"Alt+Q Ok {a}" for a in answers])
 print(f"run echo 'quit: {way}' >> '{reached}'")
 if way.startswith("signal") or way == "display gone": print(way)
 else:
     print("key Alt+Q")
-    if way == "Alt+Q Cancel": print("key Escape\npasses 3\nsignal TERM")
+    if way == "Alt+Q Cancel": print("key Escape\nsignal TERM")
     else:
         print("key Return")
-        # The page question's buttons.
-        print({"Yes all": "click 452 333", "No all": "click 548 333", "Cancel": "click 644 333"}[way[len("Alt+Q Ok "):]])
-        if way.endswith("Cancel"): print("passes 3\nsignal TERM")
+        # The page question's buttons; after Cancel the console goes on, after Yes or No another
+        # page may be asked about: a signal ends those.
+        answer = way[len("Alt+Q Ok "):]
+        print(f"click {answers[answer]} 333")
+        if answer in ("Cancel", "Yes", "No"): print("signal TERM")
 # The wait also covers the leak check a sanitizer build runs at its end, which on a loaded
 # machine takes seconds more; a quit that does not end still fails the round.
 print("expect exit 0 within 10000")

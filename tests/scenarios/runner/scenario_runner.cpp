@@ -701,9 +701,13 @@ class Runner {
       if (Alive() && !WaitFor([&] { return !Alive(); }, Ms(10000))) Fail("deskora is still running");
       return Start({w.begin() + 1, w.end()});
     }
-    if (verb == "key" || verb == "keydown" || verb == "keyup") {
-      if (o_.xvfb) X(verb + " --window " + window_ + " " + XKey(arg(1)));
-      else Ask(verb + " " + arg(1));
+    if (verb == "key" || verb == "keydown" || verb == "keyup") {  // several keys: one after the other
+      std::string combos;
+      for (std::size_t i = 1; i < std::max<std::size_t>(w.size(), 2); ++i) {
+        if (!o_.xvfb) Ask(verb + " " + arg(i));
+        combos += " " + XKey(arg(i));
+      }
+      if (o_.xvfb) X(verb + " --window " + window_ + combos);
       return Sync();
     }
     if (verb == "type") {
