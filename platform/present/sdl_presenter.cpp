@@ -140,8 +140,9 @@ bool SdlPresenter::Open(const PresenterOptions& o, std::string& error) {
 
 void SdlPresenter::Close() {
   if (!open_.exchange(false)) return;
-  // A display that has gone has nothing left to free.
-  if (X11DisplayLost()) return;
+  // A display that has gone has nothing left to free; asked first, as the loss may not have
+  // been seen yet (a quit on a signal, the display ending meanwhile).
+  if (x_fd_ >= 0 ? !X11DisplayAnswers() : X11DisplayLost()) return;
   for (SDL_Cursor*& c : cursors_) {
     if (c) SDL_FreeCursor(c);
     c = nullptr;

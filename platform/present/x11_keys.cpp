@@ -13,6 +13,7 @@ namespace plat::ui::present {
 
 namespace {
 std::atomic<bool> g_display_lost{false};
+Display* g_display = nullptr;  // the watched window's connection
 
 // Xlib's own handler would exit(1) here, inside whatever loop runs, without the quit's saves
 // (and its exit would tear down a presenter whose connection is dead): the loss is a hang-up,
@@ -31,10 +32,17 @@ int X11SurviveDisplayLoss(SDL_Window* window) {
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return -1;
   XSetIOErrorHandler(DisplayGone);
   XSetIOErrorExitHandler(info.info.x11.display, DisplayGoneExit, nullptr);
+  g_display = info.info.x11.display;
   return ConnectionNumber(info.info.x11.display);
 }
 
 bool X11DisplayLost() { return g_display_lost.load(); }
+
+bool X11DisplayAnswers() {
+  if (g_display_lost.load()) return false;
+  if (g_display) XSync(g_display, False);
+  return !g_display_lost.load();
+}
 
 std::vector<int> X11HeldKeys(SDL_Window* window) {
   std::vector<int> held;

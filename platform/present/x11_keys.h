@@ -21,5 +21,9 @@ std::vector<int> X11HeldKeys(SDL_Window* window);
 int X11SurviveDisplayLoss(SDL_Window* window);
 // True once the window's display has gone.
 bool X11DisplayLost();
+// A round trip to the display: false once it has gone (a loss found so is raised as any
+// other). Before the window is taken down: its teardown would meet a dead display in SDL's
+// second connection.
+bool X11DisplayAnswers();
 
 }  // namespace plat::ui::present
