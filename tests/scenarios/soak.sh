@@ -136,6 +136,8 @@ answers = {"Cancel": 252, "Yes": 327, "Yes all": 401, "No": 474, "No all": 548}
 way = rnd.choice(["signal TERM", "signal INT", "signal HUP", "signal TERM HUP", "display gone", "Alt+Q Cancel"] +
                  [f"Alt+Q Ok {a}" for a in answers])
 print(f"run echo 'quit: {way}' >> '{reached}'")
+# The screen the quit starts from, for a look when it does not end.
+print("shot before-quit")
 if way.startswith("signal") or way == "display gone": print(way)
 else:
     print("key Alt+Q")
