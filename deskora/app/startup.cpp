@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -97,6 +98,12 @@ std::vector<std::string> g_trace;
 // Quit signals: 0 none, 1 asked for, 2 being acted on.
 std::atomic<int> g_quit_signal{0};
 static_assert(std::atomic<int>::is_always_lock_free);
+// When the first quit signal came, on the steady clock.
+std::atomic<std::int64_t> g_quit_signal_ns{0};
+// Longer than the slowest quit takes to save (a sanitizer build on a loaded machine): a quit
+// signal after this ends a quit that hangs; one before it, as a shut-down sends TERM and HUP
+// together, leaves the saves to finish.
+constexpr auto kQuitSaveGrace = std::chrono::seconds(20);
 
 // The start-up stops between its steps for a quit signal.
 bool StopStarting() { return g_quit_signal.load() != 0; }
@@ -309,8 +316,15 @@ void Pass() {
 }
 
 void OnQuitSignal(int signal) {
-  // A second signal while quitting ends the program at once.
-  if (g_quit_signal.exchange(1) != 0) ::_exit(128 + signal);
+  const std::int64_t now = plat::sys::SteadyNow().time_since_epoch().count();
+  int none = 0;
+  if (!g_quit_signal.compare_exchange_strong(none, 1)) {
+    // Another signal while quitting: only a quit that has had longer than any save takes is
+    // given up.
+    if (std::chrono::nanoseconds(now - g_quit_signal_ns.load()) > kQuitSaveGrace) ::_exit(128 + signal);
+    return;
+  }
+  g_quit_signal_ns = now;
   // No box waits for an operator from here on.
   plat::ui::CancelModalLoops(true);
 }
@@ -487,7 +501,7 @@ void Startup_InstallQuitSignals() {
 
 bool Startup_QuitSignalPending() { return g_quit_signal.load() == 1; }
 
-void Startup_RaiseQuitSignalForTests() { OnQuitSignal(SIGTERM); }
+void Startup_RaiseQuitSignalForTests(int signal) { OnQuitSignal(signal); }
 
 std::vector<unsigned char> Startup_SurfaceResetStream() { return Desk_ClosingSequence(); }
 
@@ -551,6 +565,7 @@ void Startup_ResetForTests() {
   g_quit_code = 0;
   g_updating_passes = 0;
   g_quit_signal = 0;
+  g_quit_signal_ns = 0;
   for (bool& running : g_running) running = false;
   g_tracing = false;
   g_trace.clear();

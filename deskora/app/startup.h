@@ -1,5 +1,6 @@
 #pragma once
 // Start-up, main loop and shut-down.
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -35,11 +36,12 @@ bool Startup_LastPassWasBusy();
 // the tick timers, and at most 50 ms while the hardware is present.
 int Startup_IdleWaitMs();
 
-// SIGTERM, SIGINT and SIGHUP quit without an operator: every open box ends as by Cancel
-// and no other waits, the outermost pass closes the popups and quits as with the page
-// question answered "No all" (the show state keeps the live page), and the program ends
-// with 0 (1 when a file could not be written). During the start-up it ends between two
-// steps, saving nothing. A second signal while quitting ends it at once. The signals are
+// SIGTERM, SIGINT and SIGHUP (the display's loss comes as one) quit without an operator: every
+// open box ends as by Cancel and no other waits, the outermost pass closes the popups and quits as
+// with the page question answered "Yes all" (the modified pages saved), and the program ends with
+// 0 (1 when a file could not be written). During the start-up it ends between two steps, saving
+// nothing. Another signal while quitting changes nothing, unless the quit has run longer than any
+// save takes (20 s): then it ends the program at once, with 128 + the signal. The signals are
 // taken by a thread of their own: call this before any other thread starts.
 void Startup_InstallQuitSignals();
 // A quit signal has arrived and waits for the next pass (a modal window that detaches the
@@ -78,7 +80,7 @@ bool Startup_IsDebugCommandLine(int argc, const char* const* argv);
 std::vector<std::string>& Startup_Trace();
 void Startup_RecordTrace(bool on);
 // Tests: what the quit signals' handler does.
-void Startup_RaiseQuitSignalForTests();
+void Startup_RaiseQuitSignalForTests(int signal = SIGTERM);
 // Back to the state before any start, nothing recorded (tests).
 void Startup_ResetForTests();
 // Tests: the console-PC flag and the start-up-done flag without a start-up.

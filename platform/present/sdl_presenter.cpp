@@ -1,6 +1,9 @@
 #include "platform/present/sdl_presenter.h"
 
 #include <SDL2/SDL.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -9,7 +12,6 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "platform/present/layout.h"
@@ -27,7 +29,10 @@ constexpr int kFrameAllowance = 48;
 
 class SdlPresenter final : public Presenter {
  public:
-  ~SdlPresenter() override { Close(); }
+  ~SdlPresenter() override {
+    Close();
+    if (wake_fd_ >= 0) ::close(wake_fd_);
+  }
 
   bool Open(const PresenterOptions& o, std::string& error);
   void Close();
@@ -44,8 +49,13 @@ class SdlPresenter final : public Presenter {
   void MirrorState();
   void CloseMainWindow();
   void Show(const gfx::Image& screen);
+  void WaitOnX(int timeout_ms);
 
   SDL_Window* window_ = nullptr;
+  // On X the wait polls the display's connection and this, which Wake writes: SDL's own wait
+  // is woken through a second connection, whose loss Xlib would end the process on.
+  int x_fd_ = -1;
+  int wake_fd_ = -1;
   bool full_screen_ = false;
   bool warp_refused_ = false;
   Uint32 wake_event_ = 0;
@@ -111,7 +121,9 @@ bool SdlPresenter::Open(const PresenterOptions& o, std::string& error) {
   input_.Warp(GetCursorPos());
   Relayout();
   SDL_StartTextInput();
-  X11SurviveDisplayLoss(window_);
+  x_fd_ = X11SurviveDisplayLoss(window_);
+  if (x_fd_ >= 0 && wake_fd_ < 0) wake_fd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (wake_fd_ < 0) x_fd_ = -1;
   open_ = true;
 
   // Keys already held when the program starts (F1 asks for a new show).
@@ -129,8 +141,9 @@ bool SdlPresenter::Open(const PresenterOptions& o, std::string& error) {
 
 void SdlPresenter::Close() {
   if (!open_.exchange(false)) return;
-  // A display that has gone has nothing left to free.
-  if (X11DisplayLost()) return;
+  // A display that has gone has nothing left to free; asked first, as the loss may not have
+  // been seen yet (a quit on a signal, the display ending meanwhile).
+  if (x_fd_ >= 0 ? !X11DisplayAnswers() : X11DisplayLost()) return;
   for (SDL_Cursor*& c : cursors_) {
     if (c) SDL_FreeCursor(c);
     c = nullptr;
@@ -313,11 +326,7 @@ void SdlPresenter::Show(const gfx::Image& screen) {
 
 void SdlPresenter::Wait(int timeout_ms) {
   if (!open_) return;
-  if (X11DisplayLost()) {
-    // No events come any more; the quit that the loss raised is on its way.
-    std::this_thread::sleep_for(std::chrono::milliseconds(timeout_ms < 0 ? 10 : std::min(timeout_ms, 10)));
-    return;
-  }
+  if (x_fd_ >= 0) return WaitOnX(timeout_ms);
   const int present = pacer_.WaitMs(sys::SteadyNow());
   if (present >= 0 && (timeout_ms < 0 || present < timeout_ms)) timeout_ms = present;
   if (timeout_ms == 0 || held_) return;
@@ -325,8 +334,33 @@ void SdlPresenter::Wait(int timeout_ms) {
   if (SDL_WaitEventTimeout(&e, timeout_ms) == 1) held_ = e;  // Pump takes it first
 }
 
+void SdlPresenter::WaitOnX(int timeout_ms) {
+  // Once the display has gone only a wake-up or the time ends the wait: the quit that the
+  // loss raised comes as a wake-up.
+  const bool lost = X11DisplayLost();
+  if (!lost) {
+    const int present = pacer_.WaitMs(sys::SteadyNow());
+    if (present >= 0 && (timeout_ms < 0 || present < timeout_ms)) timeout_ms = present;
+    if (timeout_ms == 0) return;
+    // What Xlib has read already is in no descriptor: the events are taken in first.
+    SDL_PumpEvents();
+    if (X11DisplayLost() || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
+  }
+  pollfd set[2] = {{wake_fd_, POLLIN, 0}, {x_fd_, POLLIN, 0}};
+  if (::poll(set, lost ? 1 : 2, timeout_ms) > 0 && (set[0].revents & POLLIN)) {
+    std::uint64_t drained = 0;
+    [[maybe_unused]] ssize_t r = ::read(wake_fd_, &drained, sizeof drained);
+  }
+}
+
 void SdlPresenter::Wake() {
-  if (!open_ || wake_pending_.exchange(true)) return;
+  if (!open_) return;
+  if (x_fd_ >= 0) {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] ssize_t r = ::write(wake_fd_, &one, sizeof one);
+    return;
+  }
+  if (wake_pending_.exchange(true)) return;
   SDL_Event e{};
   e.type = wake_event_;
   if (SDL_PushEvent(&e) != 1) wake_pending_ = false;

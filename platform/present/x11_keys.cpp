@@ -13,21 +13,36 @@ namespace plat::ui::present {
 
 namespace {
 std::atomic<bool> g_display_lost{false};
+Display* g_display = nullptr;  // the watched window's connection
 
-// Xlib's own ending would exit(1) here, inside a modal loop, without the quit's saves.
-void DisplayGone(Display*, void*) {
+// Xlib's own handler would exit(1) here, inside whatever loop runs, without the quit's saves
+// (and its exit would tear down a presenter whose connection is dead): the loss is a hang-up,
+// which the program quits on its own way.
+int DisplayGone(Display*) {
   if (!g_display_lost.exchange(true)) ::kill(::getpid(), SIGHUP);
+  return 0;
 }
+// Called once the handler above returns; Xlib's own one exits as well.
+void DisplayGoneExit(Display*, void*) {}
 }  // namespace
 
-void X11SurviveDisplayLoss(SDL_Window* window) {
+int X11SurviveDisplayLoss(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-  XSetIOErrorExitHandler(info.info.x11.display, DisplayGone, nullptr);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return -1;
+  XSetIOErrorHandler(DisplayGone);
+  XSetIOErrorExitHandler(info.info.x11.display, DisplayGoneExit, nullptr);
+  g_display = info.info.x11.display;
+  return ConnectionNumber(info.info.x11.display);
 }
 
 bool X11DisplayLost() { return g_display_lost.load(); }
+
+bool X11DisplayAnswers() {
+  if (g_display_lost.load()) return false;
+  if (g_display) XSync(g_display, False);
+  return !g_display_lost.load();
+}
 
 std::vector<int> X11HeldKeys(SDL_Window* window) {
   std::vector<int> held;

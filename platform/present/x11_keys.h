@@ -13,10 +13,17 @@ namespace plat::ui::present {
 std::vector<int> X11HeldKeys(SDL_Window* window);
 
 // From here on the X connection of the window ending (the server gone) no longer ends the
-// process inside whatever loop runs: the program gets a hang-up and quits its own way, and
-// every later call on the connection fails quietly. Nothing off X.
-void X11SurviveDisplayLoss(SDL_Window* window);
+// process inside whatever loop runs: the program gets a hang-up and quits its own way. Xlib
+// ends the process on the loss of any other connection, so the caller makes no display call
+// once it has gone (X11DisplayLost) and never lets SDL use its second connection (SDL's own
+// event wait, which another thread wakes through it). Answers the connection's descriptor
+// to wait on; -1 off X.
+int X11SurviveDisplayLoss(SDL_Window* window);
 // True once the window's display has gone.
 bool X11DisplayLost();
+// A round trip to the display: false once it has gone (a loss found so is raised as any
+// other). Before the window is taken down: its teardown would meet a dead display in SDL's
+// second connection.
+bool X11DisplayAnswers();
 
 }  // namespace plat::ui::present

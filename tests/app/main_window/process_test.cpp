@@ -23,6 +23,7 @@
 #include "deskora/model/system_config.h"
 #include "deskora/model/system_config_file.h"
 #include "deskora/app/startup.h"
+#include "platform/ui/test_hooks.h"
 
 extern char** environ;
 
@@ -222,16 +223,21 @@ TEST(DeskoraProcess, AFirstStartKilledKeepsItsConfiguration) {
   fs::current_path(saved_cwd);
 }
 
-// A second signal while the quit runs ends the program at once.
-TEST(DeskoraProcessDeathTest, ASecondQuitSignalEndsAtOnce) {
+// A second signal while the quit saves leaves it to finish; one after the quit has run longer
+// than any save takes ends the program at once.
+TEST(DeskoraProcessDeathTest, ASignalAfterTheQuitHadItsTimeEndsAtOnce) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        Startup_RaiseQuitSignalForTests();
-        Startup_RaiseQuitSignalForTests();
+        plat::ui::UseVirtualClock(true);
+        Startup_RaiseQuitSignalForTests(SIGTERM);
+        plat::ui::AdvanceTime(19000);
+        Startup_RaiseQuitSignalForTests(SIGHUP);
+        plat::ui::AdvanceTime(1001);
+        Startup_RaiseQuitSignalForTests(SIGINT);
         std::exit(0);
       },
-      ::testing::ExitedWithCode(128 + SIGTERM), "");
+      ::testing::ExitedWithCode(128 + SIGINT), "");
 }
 
 }  // namespace

@@ -727,6 +727,25 @@ TEST_F(MainLoopTest, AQuitSignalCancelsTheOpenBoxAndAsksNothing) {
   EXPECT_EQ(Count("Timer_Stop"), 1u);
 }
 
+// Signals that come together (a shut-down sends TERM and HUP at once) or while the quit saves
+// make one quit, which saves everything (the end at once after a longer quit: process_test).
+TEST_F(MainLoopTest, QuitSignalsTogetherQuitOnceAndSave) {
+  plat::ui::UseVirtualClock(true);
+  ASSERT_EQ(Startup_Run(), 1);
+  NothingModified();
+  Page_Set(0, PageSection::Header, 0, PageField::Modified, 0, 0, 1);
+  std::filesystem::remove(root() / "FILES12J" / "SYSTEM.CFG");
+  Startup_Trace().clear();
+  Startup_RaiseQuitSignalForTests(SIGTERM);
+  Startup_RaiseQuitSignalForTests(SIGHUP);
+  plat::ui::AdvanceTime(19000);
+  Startup_RaiseQuitSignalForTests(SIGINT);
+  EXPECT_EQ(plat::ui::Run(), 0);
+  EXPECT_EQ(Page_Get(0, PageSection::Header, 0, PageField::Modified), 0);  // saved
+  EXPECT_TRUE(std::filesystem::exists(root() / "FILES12J" / "SYSTEM.CFG"));
+  EXPECT_EQ(Count("Startup_Shutdown"), 1u);
+}
+
 // Files the quit cannot write: a signal quit lists them and ends with 1; the operator is
 // asked, and may go on (nothing stopped) or quit without them.
 TEST_F(MainLoopTest, AQuitThatCannotWriteEndsWithOneOrAsksTheOperator) {

@@ -251,12 +251,18 @@ class Runner {
     try {
       const std::vector<Line> lines = ReadLines(o_.file, in);
       Prepare();
+      began_ = Clock::now();
       for (const Line& line : lines) {
         line_file_ = line.file;
         line_no_ = line.no;
         std::string l = line.text;
         if (const auto hash = l.find_first_not_of(" \t"); hash == std::string::npos || l[hash] == '#') continue;
         while (!l.empty() && (l.back() == '\r' || l.back() == ' ')) l.pop_back();
+        if (l == "end") {
+          until_.reset();
+          continue;
+        }
+        if (until_ && Clock::now() >= *until_) continue;
         current_ = l;
         Step(l);
       }
@@ -445,20 +451,29 @@ class Runner {
 
   fs::path SimDir() const { return root_ / "sim"; }
 
+  // The simulated surface or MIDI device (the peer `base`), started when it is not running.
+  void StartPeer(const std::string& base) {
+    pid_t& pid = base == "surface" ? surface_ : midi_;
+    if (pid > 0) return;
+    fs::remove(SimDir() / (base + ".tty"));
+    fs::remove(SimDir() / (base + ".sock"));
+    pid = Spawn({(SimDir() / ("sim_" + base + "_peer")).string(), (SimDir() / (base + ".tty")).string(),
+                 (SimDir() / (base + ".sock")).string()},
+                {}, root_, o_.work / (base + ".log"));
+    if (!WaitFor([&] { return fs::exists(SimDir() / (base + ".sock")); }, Ms(5000)))
+      Fail("the simulated " + base + " did not start");
+  }
+
+  void StopPeer(pid_t& pid) {
+    if (pid <= 0) return;
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, nullptr, 0);
+    pid = 0;
+  }
+
   void StartPeers() {
-    if (surface_ > 0) return;
-    auto start = [&](const char* name, const char* base) {
-      fs::remove(SimDir() / (std::string(base) + ".tty"));
-      fs::remove(SimDir() / (std::string(base) + ".sock"));
-      const pid_t pid = Spawn({(SimDir() / name).string(), (SimDir() / (std::string(base) + ".tty")).string(),
-                               (SimDir() / (std::string(base) + ".sock")).string()},
-                              {}, root_, o_.work / (std::string(base) + ".log"));
-      if (!WaitFor([&] { return fs::exists(SimDir() / (std::string(base) + ".sock")); }, Ms(5000)))
-        Fail(std::string("the simulated ") + base + " did not start");
-      return pid;
-    };
-    surface_ = start("sim_surface_peer", "surface");
-    midi_ = start("sim_midi_peer", "midi");
+    StartPeer("surface");
+    StartPeer("midi");
   }
 
   void Start(const std::vector<std::string>& args) {
@@ -679,14 +694,22 @@ class Runner {
     };
     auto num = [&](std::size_t i) { return static_cast<int>(Number(arg(i))); };
     if (verb == "use") return;  // how ctest runs it
+    if (verb == "until") {  // until MS ... end: those steps only while the scenario is younger than MS
+      until_ = began_ + std::chrono::milliseconds(num(1));
+      return;
+    }
     if (verb == "start") return Start({w.begin() + 1, w.end()});
     if (verb == "restart") {
       if (Alive() && !WaitFor([&] { return !Alive(); }, Ms(10000))) Fail("deskora is still running");
       return Start({w.begin() + 1, w.end()});
     }
-    if (verb == "key" || verb == "keydown" || verb == "keyup") {
-      if (o_.xvfb) X(verb + " --window " + window_ + " " + XKey(arg(1)));
-      else Ask(verb + " " + arg(1));
+    if (verb == "key" || verb == "keydown" || verb == "keyup") {  // several keys: one after the other
+      std::string combos;
+      for (std::size_t i = 1; i < std::max<std::size_t>(w.size(), 2); ++i) {
+        if (!o_.xvfb) Ask(verb + " " + arg(i));
+        combos += " " + XKey(arg(i));
+      }
+      if (o_.xvfb) X(verb + " --window " + window_ + combos);
       return Sync();
     }
     if (verb == "type") {
@@ -753,12 +776,32 @@ class Runner {
       reply_ = reply;
       return;
     }
-    if (verb == "signal") {
+    if (verb == "signal") {  // signal NAME...: several together, as a shut-down sends them
       if (!Alive()) Fail("deskora is not running (" + ExitText() + ")");
-      const std::string s = arg(1);
-      const int sig = s == "TERM" ? SIGTERM : s == "INT" ? SIGINT : s == "HUP" ? SIGHUP : s == "KILL" ? SIGKILL : 0;
-      if (sig == 0) Fail("unknown signal " + s);
-      ::kill(deskora_, sig);
+      std::vector<int> signals;
+      for (std::size_t i = 1; i < std::max<std::size_t>(w.size(), 2); ++i) {
+        const std::string& s = arg(i);
+        const int sig = s == "TERM" ? SIGTERM : s == "INT" ? SIGINT : s == "HUP" ? SIGHUP : s == "KILL" ? SIGKILL : 0;
+        if (sig == 0) Fail("unknown signal " + s);
+        signals.push_back(sig);
+      }
+      for (int sig : signals) ::kill(deskora_, sig);
+      return;
+    }
+    if (verb == "peer") {  // peer surface|midi away|back: the device unplugged, then there again
+      const std::string device = arg(1);
+      if ((device != "surface" && device != "midi") || (arg(2) != "away" && arg(2) != "back"))
+        Fail("peer surface|midi away|back");
+      if (arg(2) == "back") return StartPeer(device);
+      StopPeer(device == "surface" ? surface_ : midi_);
+      return;
+    }
+    if (verb == "display") {  // display gone: the X server ends under deskora
+      if (arg(1) != "gone" || xvfb_ <= 0) Fail("display gone needs a scenario in a window");
+      ::kill(xvfb_, SIGKILL);
+      ::waitpid(xvfb_, nullptr, 0);
+      xvfb_ = 0;
+      o_.xvfb = false;  // what follows (a restart) runs without a window
       return;
     }
     if (verb == "keep") {
@@ -827,8 +870,11 @@ class Runner {
       const int code = static_cast<int>(Number(arg(2)));
       const int within = w.size() > 4 && w[3] == "within" ? static_cast<int>(Number(w[4])) : 10000;
       // The time is the operator's: a slow build only stretches it.
+      const auto asked = Clock::now();
       if (!WaitFor([&] { return !Alive(); }, Ms(within))) Fail("deskora still running after " + std::to_string(within) + " ms");
       control_.Close();
+      std::printf("%s:%d: deskora ended (%s) after %lld ms\n", line_file_.filename().c_str(), line_no_, ExitText().c_str(),
+                  static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked).count()));
       if (!WIFEXITED(exit_status_) || WEXITSTATUS(exit_status_) != code)
         Fail("expected exit code " + std::to_string(code) + ", found " + ExitText());
       return;
@@ -868,18 +914,20 @@ class Runner {
         if (static_cast<long>(size) != Number(arg(4))) Fail(path + " has " + std::to_string(size) + " bytes");
         return;
       }
-      if (kind == "unchanged") {  // expect file PATH unchanged since NAME
+      if (kind == "unchanged" || kind == "changed") {  // expect file PATH [un]changed since NAME
         const auto it = marks_.find(arg(5));
         if (it == marks_.end()) Fail("no mark " + arg(5));
         const auto before = it->second.find(path);
         const bool there = fs::exists(TreePath(path));
+        const bool want_change = kind == "changed";
         if (before == it->second.end()) {
-          if (there) Fail(path + " was added");
+          if (there != want_change) Fail(path + (there ? " was added" : " is not there"));
           return;
         }
         if (!there) Fail(path + " was removed");
         const std::string now = ReadFile(TreePath(path));
-        if (now != before->second) Fail(path + " changed" + FirstDifference(before->second, now));
+        if (now != before->second && !want_change) Fail(path + " changed" + FirstDifference(before->second, now));
+        if (now == before->second && want_change) Fail(path + " is unchanged");
         return;
       }
       if (kind == "has" || kind == "lacks") {
@@ -1028,13 +1076,7 @@ class Runner {
     // What deskora started (the firmware loader on its hand-over) goes with the scenario.
     if (!root_.empty())
       for (pid_t pid : TreeProcesses()) ::kill(pid, SIGKILL);
-    for (pid_t* p : {&surface_, &midi_, &xvfb_}) {
-      if (*p > 0) {
-        ::kill(*p, SIGTERM);
-        ::waitpid(*p, nullptr, 0);
-        *p = 0;
-      }
-    }
+    for (pid_t* p : {&surface_, &midi_, &xvfb_}) StopPeer(*p);
   }
 
   Options o_;
@@ -1052,6 +1094,8 @@ class Runner {
   int line_no_ = 0;
   int steps_ = 0;
   std::string current_;
+  Clock::time_point began_;
+  std::optional<Clock::time_point> until_;
 };
 
 }  // namespace
