@@ -54,6 +54,8 @@ constexpr int kSetNewDesign = 0, kSetSerial = 10, kSetFaderKind = 12, kSetVuTdf 
 
 SetupScreenState s_;
 int g_dsp_limitation = 0;
+// What the ACTIVITY CONTROLER row shows: the window may close by its own close box.
+bool g_activity_drawn = false;
 
 std::string AccessWord() { return plat::sys::StringSetting("Deskora", "System setup access word", "TAVU"); }
 
@@ -252,6 +254,7 @@ int DspLimitation() { return g_dsp_limitation; }
 void SetupScreen_ResetForTests() {
   s_ = SetupScreenState{};
   g_dsp_limitation = 0;
+  g_activity_drawn = false;
 }
 
 std::string SetupScreen_Value(int set, int row) {
@@ -301,6 +304,7 @@ void SetupScreen_Row(int selected, int row, int change) {
 
 void SetupScreen_ServiceRow(int selected, int row, int change) {
   ChangeSecond(row, change);
+  if (row == 3) g_activity_drawn = Activity_IsVisible();
   SetupScreen_DrawRow(kX, kSecondY + kRowStep * row, selected, SecondLabel(row), SetupScreen_Value(1, row));
   s_.row_count = kSecondRows;
 }
@@ -349,6 +353,8 @@ void SetupScreen_Run() {
   if (code == kMinus) SetupScreen_RowOfSet(1, s_.selection, -1);
   if (code == kPlus) SetupScreen_RowOfSet(1, s_.selection, 1);
   if (code == kSwitchSet && s_.service_unlocked != 0) SwitchSet();
+  if (s_.service_unlocked != 0 && Activity_IsVisible() != g_activity_drawn)
+    SetupScreen_ServiceRow(s_.second_set != 0 && s_.selection == 3 ? 1 : 0, 3, 0);
   CollectAccessWord(code);
   if (s_.pages_to_make != 0) {
     const int n = s_.pages_to_make;

@@ -201,8 +201,8 @@ bool DeviceBoxes_UnitOffline(int unit) {
     const int status = status_kavi();
     return status != 1 && status != 2 && status != 3;
   }
-  if (unit <= 3) return Core_GetState(unit - 2) == 0;
-  return true;
+  // A connected core reports its boards: no hand-set kind goes over them.
+  return Core_GetState(unit - 2) == 0;
 }
 
 void DeviceBoxes_Draw(int page) {
@@ -273,7 +273,7 @@ void DeviceBoxes_Run(int page) {
     State_SetAt(StateKey::BoardTable, s.slot, s.unit, 0, kind);
     Patch_UpdateLineLinks();
   }
-  for (int c = 0; c < 2; ++c) {
+  for (int c = 0; c < 4; ++c) {
     const int state = Core_GetState(c);
     if (state != s.core_state[static_cast<std::size_t>(c)]) {
       s.core_state[static_cast<std::size_t>(c)] = state;
