@@ -286,7 +286,21 @@ std::string SetupScreen_Value(int set, int row) {
   }
 }
 
+namespace {
+// The rows' text stands a few pixels above their boxes, in the gap between two rows: that gap
+// gets the frame's background back before a value is drawn again, so that a shorter value
+// leaves nothing of a longer one. The frame tiles the skin's rows as Screen_DrawFrame does.
+constexpr int kTextRise = 3;
+void ClearAboveBox(int x, int y, int width) {
+  for (int r = y - kTextRise; r < y; ++r) {
+    const int skin_row = r < 89 ? 21 + (r - 45) : r < 532 ? 24 + (r - 89) % 65 : 24 + (r - 532);
+    Draw_Blit(x, skin_row, x + width, skin_row + 1, x, r, kImageSkin);
+  }
+}
+}  // namespace
+
 void SetupScreen_DrawRow(int x, int y, int selected, const std::string& label, const std::string& value) {
+  ClearAboveBox(x, y, 151);
   Draw_FillRect(x - 150, y, x - 10, y + 16, 0, kBoxColour);
   Draw_FillRect(x, y, x + 150, y + 16, 0, kBoxColour);
   const int colour = selected != 0 ? kSelectedColour : kTextColour;
