@@ -404,8 +404,10 @@ void TFFormPlaylist::StringGrid1KeyDown(int& key, unsigned shift) {
   if (key == 0) return;
   // Alt+F4 is the window's own: it closes the play list as its close box does.
   if (key == kF4 && plat::ui::IsKeyDown(kAlt)) return;
-  // The console's keyboard commands work while the play list has the focus.
-  if (plat::ui::Form* main = Window_Port().main_form()) main->SetFocus();
+  // The console's keyboard commands work while the play list has the focus. A modifier alone
+  // leaves the focus here: the key it modifies may be the window's own.
+  const bool modifier = key == kAlt || key == kShift || key == kControl;
+  if (plat::ui::Form* main = Window_Port().main_form(); main != nullptr && !modifier) main->SetFocus();
   int k = key;
   key = 0;
   Window_Port().key_down(k, static_cast<int>(shift));
