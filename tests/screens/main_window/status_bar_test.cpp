@@ -421,7 +421,7 @@ TEST_F(StatusBarTest, TimecodeFieldShowsTheNextCuedPage) {
 // cleared (a row move, a paste), set on another page (an edit, an insert), or renamed.
 TEST_F(StatusBarTest, NextCueFollowsEveryChangeOfTheCues) {
   Page_SetHeaderLong(2, PageSection::Header, 0, PageField::TimecodeTrigger, 0, 0, 0x00010000);
-  StatusBar_DrawTimecode(1);
+  StatusBar_Draw(1);
   const auto cue = [](int page, PackedTimecode tc) {
     Page_SetHeaderLong(page, PageSection::Header, 0, PageField::TimecodeTrigger, 0, 0, static_cast<std::int32_t>(tc));
   };
@@ -439,12 +439,11 @@ TEST_F(StatusBarTest, NextCueFollowsEveryChangeOfTheCues) {
   for (const auto& c : cases) {
     c.make();
     texts_.clear();
-    StatusBar_DrawTimecode(0);
-    ASSERT_FALSE(texts_.empty()) << c.change;
-    EXPECT_EQ(texts_.back(), c.shown) << c.change;
+    StatusBar_Draw(0);
+    EXPECT_TRUE(Drew(c.shown)) << c.change;
   }
   texts_.clear();
-  StatusBar_DrawTimecode(0);
+  StatusBar_Draw(0);
   EXPECT_TRUE(texts_.empty()) << "nothing changed, nothing drawn";
 }
 
