@@ -230,6 +230,8 @@ TFMessage1::TFMessage1() {
   HideButton(BtnCancel);
   HideButton(BtnOK);
   Label1->SetBounds(plat::ui::Rect{48, 0, 48 + 214, 65});
+  // A notice: the operator's clicks go to what stands under it.
+  SetEnabled(false);
   Form_NeverActive(*this);
   StoreDesignWidth();
 }
