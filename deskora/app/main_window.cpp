@@ -151,6 +151,9 @@ void MainWindow_MouseDown(plat::ui::Button button, int, int x, int y) {
   if (y < 20 && x < 300 && !Embedded_IsConsolePc()) {
     g_drag();
   } else {
+    // The press is where the window received it: the last move it saw may be far from there
+    // (the pointer came over another window, or a box).
+    Mouse_SetPosition(x, y);
     Mouse_SetButtonState(button == plat::ui::Button::Left ? 1 : button == plat::ui::Button::Right ? 2 : 4);
   }
   Timing_Trigger();

@@ -30,6 +30,8 @@
 
 namespace {
 ScreenState g_state;
+// The screen a forced re-entry left, entered again on the next pass.
+int g_reentered = kScreenNone;
 std::array<ScreenRoutines, kScreenCount> g_table{};
 
 bool InTable(int id) { return id >= 0 && id < kScreenCount; }
@@ -116,7 +118,18 @@ ScreenRoutines Screen_Routines(int id) { return InTable(id) ? g_table[static_cas
 void Screen_Run() {
   if (g_state.current != g_state.wanted) {
     g_state.current = g_state.wanted;
-    if (auto enter = Screen_Routines(g_state.current).enter) enter();
+    // The screen entered again as it stood (the link or a core came or went) is no change of
+    // the operator's: the play list over it stays.
+    const bool again = g_state.current == g_reentered;
+    g_reentered = kScreenNone;
+    if (auto enter = Screen_Routines(g_state.current).enter) {
+      if (again) {
+        PlaylistAutoHideSuspended suspended;
+        enter();
+      } else {
+        enter();
+      }
+    }
     Button_InvalidateAll();
     CheckBox_InvalidateAll();
   }
@@ -151,6 +164,7 @@ int Screen_GetPreviousMain() { return g_state.previous_main; }
 
 void Screen_ForceReenter() {
   StatusBar_Draw(1);
+  if (g_state.current != kScreenNone) g_reentered = g_state.current;
   g_state.current = kScreenNone;
 }
 

@@ -54,6 +54,8 @@ constexpr int kSetNewDesign = 0, kSetSerial = 10, kSetFaderKind = 12, kSetVuTdf 
 
 SetupScreenState s_;
 int g_dsp_limitation = 0;
+// What the ACTIVITY CONTROLER row shows: the window may close by its own close box.
+bool g_activity_drawn = false;
 
 std::string AccessWord() { return plat::sys::StringSetting("Deskora", "System setup access word", "TAVU"); }
 
@@ -260,6 +262,7 @@ int DspLimitation() { return g_dsp_limitation; }
 void SetupScreen_ResetForTests() {
   s_ = SetupScreenState{};
   g_dsp_limitation = 0;
+  g_activity_drawn = false;
 }
 
 std::string SetupScreen_Value(int set, int row) {
@@ -291,7 +294,21 @@ std::string SetupScreen_Value(int set, int row) {
   }
 }
 
+namespace {
+// The rows' text stands a few pixels above their boxes, in the gap between two rows: that gap
+// gets the frame's background back before a value is drawn again, so that a shorter value
+// leaves nothing of a longer one. The frame tiles the skin's rows as Screen_DrawFrame does.
+constexpr int kTextRise = 3;
+void ClearAboveBox(int x, int y, int width) {
+  for (int r = y - kTextRise; r < y; ++r) {
+    const int skin_row = r < 89 ? 21 + (r - 45) : r < 532 ? 24 + (r - 89) % 65 : 24 + (r - 532);
+    Draw_Blit(x, skin_row, x + width, skin_row + 1, x, r, kImageSkin);
+  }
+}
+}  // namespace
+
 void SetupScreen_DrawRow(int x, int y, int selected, const std::string& label, const std::string& value) {
+  ClearAboveBox(x, y, 151);
   Draw_FillRect(x - 150, y, x - 10, y + 16, 0, kBoxColour);
   Draw_FillRect(x, y, x + 150, y + 16, 0, kBoxColour);
   const int colour = selected != 0 ? kSelectedColour : kTextColour;
@@ -309,6 +326,7 @@ void SetupScreen_Row(int selected, int row, int change) {
 
 void SetupScreen_ServiceRow(int selected, int row, int change) {
   ChangeSecond(row, change);
+  if (row == 3) g_activity_drawn = Activity_IsVisible();
   SetupScreen_DrawRow(kX, kSecondY + kRowStep * row, selected, SecondLabel(row), SetupScreen_Value(1, row));
   s_.row_count = kSecondRows;
 }
@@ -357,6 +375,8 @@ void SetupScreen_Run() {
   if (code == kMinus) SetupScreen_RowOfSet(1, s_.selection, -1);
   if (code == kPlus) SetupScreen_RowOfSet(1, s_.selection, 1);
   if (code == kSwitchSet && s_.service_unlocked != 0) SwitchSet();
+  if (s_.service_unlocked != 0 && Activity_IsVisible() != g_activity_drawn)
+    SetupScreen_ServiceRow(s_.second_set != 0 && s_.selection == 3 ? 1 : 0, 3, 0);
   CollectAccessWord(code);
   if (s_.pages_to_make != 0) {
     const int n = s_.pages_to_make;

@@ -54,6 +54,7 @@ struct StatusBarMemory {
   int second = -1;
   std::array<std::optional<std::string>, 3> names{};
   std::int64_t offset = -1;  // magnitude and sign as drawn
+  std::string next_cue;      // the next cue's text as drawn
   int offset_width = 0;      // of the offset text, the area that steps it
   PackedTimecode acceleration = kOneFrame;
   PackedTimecode step = kOneFrame;
@@ -338,10 +339,21 @@ void StatusBar_DrawTimecode(int force) {
   const PackedTimecode incoming = Midi_GetTimecode();
   const int mode = State_Get(StateKey::TimecodeMode);
   const std::int64_t drawn = (static_cast<std::int64_t>(sign == 1) << 32) | offset;
+  // The next cue follows every change of the pages' cues and names, whoever made it.
+  const int next = Timecode_NextCuedPage();
+  std::string next_text = "->";
+  if (next > 0 && next < State_Get(StateKey::PageCount)) {
+    const auto cue = static_cast<PackedTimecode>(
+        Page_GetHeaderLong(next, PageSection::Header, 0, PageField::TimecodeTrigger));
+    next_text = Format("-> %s / %-8s", Timecode_Format(cue).c_str(), PageName(next).c_str());
+  }
   // The MTC field, later in the same pass, remembers the mode for both fields.
-  if (force == 0 && step == 0 && incoming == m.timecode && mode == m.mtc && drawn == m.offset) return;
+  if (force == 0 && step == 0 && incoming == m.timecode && mode == m.mtc && drawn == m.offset &&
+      next_text == m.next_cue)
+    return;
   m.timecode = incoming;
   m.offset = drawn;
+  m.next_cue = next_text;
 
   AutoHideSuspended suspended;
   const skin::Region& back = skin::kStatusField;
@@ -354,13 +366,6 @@ void StatusBar_DrawTimecode(int force) {
   const std::string incoming_text = Format("    %s ", Timecode_Format(incoming).c_str());
   Text(x, 7, kAlignLeft, 1, mode == 1 ? 31 : mode == 2 ? 145 : 2, incoming_text);
   x += Draw_TextWidth(1, incoming_text);
-  const int next = Timecode_NextCuedPage();
-  std::string next_text = "->";
-  if (next > 0 && next < State_Get(StateKey::PageCount)) {
-    const auto cue = static_cast<PackedTimecode>(
-        Page_GetHeaderLong(next, PageSection::Header, 0, PageField::TimecodeTrigger));
-    next_text = Format("-> %s / %-8s", Timecode_Format(cue).c_str(), PageName(next).c_str());
-  }
   Text(x, 7, kAlignLeft, 1, mode != 0 ? 226 : 2, next_text);
 }
 

@@ -43,6 +43,10 @@ void Form_NameControl(plat::ui::WinControl* c, const char* name) {
   plat::ui::SetWindowName(c->Handle(), name);
 }
 
+void Form_NeverActive(plat::ui::Form& f) {
+  plat::ui::SetWindowStyle(f.Handle(), plat::ui::GetWindowStyle(f.Handle()) | plat::ui::style::kNoActivate);
+}
+
 std::string MsgBox_IconSuffix(int icon) {
   switch (icon) {
     case kMsgIconWarning:

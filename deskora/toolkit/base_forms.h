@@ -15,6 +15,11 @@ std::string MsgBox_IconSuffix(int icon);
 // Gives a control of the console's forms its name, by which test scripts find it.
 void Form_NameControl(plat::ui::WinControl* c, const char* name);
 
+// The form never becomes the active window: shown or clicked, it leaves the activation and
+// the keyboard with the window the operator is using (notices the program raises by itself,
+// windows that never keep the keyboard). A disabled one lets the mouse through as well.
+void Form_NeverActive(plat::ui::Form& f);
+
 // The base of every message box: a picture, a word-wrapped text and Cancel/OK buttons.
 // A box is shown again and again; its result is valid from the end of a modal show until
 // the next show.

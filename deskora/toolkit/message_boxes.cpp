@@ -36,10 +36,6 @@ void ClearMainActiveControl() {
   if (plat::ui::Form* main = Window_Port().main_form()) main->SetActiveControl(nullptr);
 }
 
-void FocusMainWindow() {
-  if (plat::ui::Form* main = Window_Port().main_form(); main && main->visible()) main->SetFocus();
-}
-
 // A form made before the main window would take the main form's place: keep it free.
 template <class F>
 std::unique_ptr<F> Make() {
@@ -128,6 +124,7 @@ TFMessageFlash::TFMessageFlash() {
   HideButton(BtnCancel);
   HideButton(BtnOK);
   Label1->SetBounds(plat::ui::Rect{56, 0, 56 + 192, 73});
+  Form_NeverActive(*this);
   StoreDesignWidth();
 }
 
@@ -147,6 +144,7 @@ TFMessageProgress::TFMessageProgress() {
   HideButton(BtnOK);
   SetEnabled(false);
   SetStayOnTop(false);
+  Form_NeverActive(*this);
   ProgressBar1 = new plat::ui::ProgressBar(this);
   ProgressBar1->SetBounds(plat::ui::Rect{8, 56, 8 + 241, 56 + 17});
   ProgressBar1->min = 0;
@@ -173,6 +171,7 @@ TFMessageReset::TFMessageReset() {
   HideButton(BtnCancel);
   HideButton(BtnOK);
   SetEnabled(false);
+  Form_NeverActive(*this);
   position = plat::ui::Position::Designed;
   Label1->SetAlign(plat::ui::Align::Client);
   plat::gfx::Font font = Label1->font();
@@ -207,6 +206,7 @@ TFMessageList::TFMessageList() {
   Memo1->SetScrollBars(true, false);
   Memo1->double_buffered = true;
   double_buffered = true;
+  Form_NeverActive(*this);
   StoreDesignWidth();
 }
 
@@ -230,6 +230,9 @@ TFMessage1::TFMessage1() {
   HideButton(BtnCancel);
   HideButton(BtnOK);
   Label1->SetBounds(plat::ui::Rect{48, 0, 48 + 214, 65});
+  // A notice: the operator's clicks go to what stands under it.
+  SetEnabled(false);
+  Form_NeverActive(*this);
   StoreDesignWidth();
 }
 
@@ -312,7 +315,7 @@ int BoxReset(const std::string& text, int colour) {
   f.ShowBox(text, kMsgIconNone, 0);
   f.Update();
   f.Timer1.SetEnabled(true);
-  FocusMainWindow();
+  // The box never takes the keyboard: it stays with the window the operator is using.
   return 0;
 }
 
@@ -337,8 +340,8 @@ int BoxList(const std::vector<std::string>& lines, int icon) {
     return 0;
   }
   f.Memo1->SetLines(lines);
+  // Shown without taking the keyboard from the window the operator is using.
   f.ShowBox("", icon, 0);
-  FocusMainWindow();
   return 0;
 }
 

@@ -126,6 +126,8 @@ TFFormMesure::TFFormMesure() {
 
   on_show = [this] { FormShow(); };
   on_mouse_up = [this](plat::ui::Button, unsigned, plat::ui::Point) { FormMouseUp(); };
+  // It never keeps the keyboard: showing it or a click on it leaves the current screen the keys.
+  Form_NeverActive(*this);
 }
 
 TFFormMesure::~TFFormMesure() {

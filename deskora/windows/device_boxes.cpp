@@ -158,6 +158,10 @@ std::string UnitName(int unit) { return ShowCfg_AccessText(AccessMode::Get, Show
 // The unit each alias box edits on the page shown.
 std::array<int, 4> g_alias_unit{2, 3, 4, 5};
 
+// The name, MAC and save boxes stand above the unit's frame (window coordinates: the window
+// starts 45 rows down), so that the unit's title under them stays visible.
+constexpr int kBoxesAbove = 85;
+
 void PlaceAlias(int box_index, int unit) {
   plat::ui::Edit& box = *FWindowPATCH().Aliases[static_cast<std::size_t>(box_index)];
   const Place p = kPlaces[unit];
@@ -166,7 +170,7 @@ void PlaceAlias(int box_index, int unit) {
   const std::uint32_t swatch = Draw_KindSwatchColour(unit);
   box.text_color = swatch != kNoSwatch ? Bgr(swatch) : plat::gfx::kBlack;
   box.Invalidate();
-  box.SetBounds(plat::ui::Rect{p.x + 320 - box.Width(), p.y - 65, p.x + 320, p.y - 65 + box.Height()});
+  box.SetBounds(plat::ui::Rect{p.x + 320 - box.Width(), p.y - kBoxesAbove, p.x + 320, p.y - kBoxesAbove + box.Height()});
   box.SetVisible(true);
 }
 
@@ -201,8 +205,8 @@ bool DeviceBoxes_UnitOffline(int unit) {
     const int status = status_kavi();
     return status != 1 && status != 2 && status != 3;
   }
-  if (unit <= 3) return Core_GetState(unit - 2) == 0;
-  return true;
+  // A connected core reports its boards: no hand-set kind goes over them.
+  return Core_GetState(unit - 2) == 0;
 }
 
 void DeviceBoxes_Draw(int page) {
@@ -221,7 +225,7 @@ void DeviceBoxes_Draw(int page) {
     for (int n = 0; n < 4; ++n) {
       const Place p = kPlaces[n + 2];
       plat::ui::ComboBox& combo = *w.ComboBoxes[static_cast<std::size_t>(n)];
-      combo.SetBounds(plat::ui::Rect{p.x, p.y - 65, p.x + combo.Width(), p.y - 65 + combo.Height()});
+      combo.SetBounds(plat::ui::Rect{p.x, p.y - kBoxesAbove, p.x + combo.Width(), p.y - kBoxesAbove + combo.Height()});
       combo.SetVisible(true);
       PlaceAlias(n, n + 2);
       plat::ui::Edit& alias = *w.Aliases[static_cast<std::size_t>(n)];
@@ -273,7 +277,7 @@ void DeviceBoxes_Run(int page) {
     State_SetAt(StateKey::BoardTable, s.slot, s.unit, 0, kind);
     Patch_UpdateLineLinks();
   }
-  for (int c = 0; c < 2; ++c) {
+  for (int c = 0; c < 4; ++c) {
     const int state = Core_GetState(c);
     if (state != s.core_state[static_cast<std::size_t>(c)]) {
       s.core_state[static_cast<std::size_t>(c)] = state;

@@ -18,7 +18,7 @@ struct DeviceBoxesState {
   int unit = 0, slot = 0;  // the selection, slot 0..7
   std::array<std::array<Drawn, kDeviceSlots>, kDeviceUnits> cache{};
   int kavi_status = -1;
-  std::array<int, 2> core_state{-1, -1};  // cores 1 and 2 on the last pass
+  std::array<int, 4> core_state{-1, -1, -1, -1};  // of each core on the last pass
   std::array<int, 8> conflict{}, conflict_prev{};
 };
 DeviceBoxesState& DeviceBoxes_S();

@@ -1,6 +1,7 @@
 #include "deskora/windows/link_monitor.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "deskora/model/console_state.h"
@@ -206,11 +207,29 @@ void LinkMonitor_Enter() {
   Grid_SetRowLabelSide(0);
   Grid_MarkSelectedChannel();
   w.OpenWindow();
-  for (int c = 0; c < s.columns; ++c) {
+  // The columns stand 7 pixels apart, too close for a kind label each: one label over each run
+  // of columns of one kind (a stereo pair's second column has none of its own).
+  const auto label_of = [&](int c) -> std::optional<std::string> {
     const int strip = s.strip_of[static_cast<std::size_t>(c)];
-    if (PageObj_Get(kPage, objgroup::kStrips, strip, objfield::kStereoMember) >= 4) continue;
-    Draw_Text(kLeft + c * 7 + 3, s.top - 10, kAlignCentreX, 0, 226, kTransparent,
-              Page_GetText(page, PageSection::Strips, strip, PageField::KindText));
+    if (PageObj_Get(kPage, objgroup::kStrips, strip, objfield::kStereoMember) >= 4) return std::nullopt;
+    return Page_GetText(page, PageSection::Strips, strip, PageField::KindText);
+  };
+  int clear_from = 0;  // a label never runs into the one before it
+  for (int c = 0; c < s.columns;) {
+    const std::optional<std::string> text = label_of(c);
+    int end = c + 1;
+    while (end < s.columns) {
+      const std::optional<std::string> next = label_of(end);
+      if (next && next != text) break;
+      ++end;
+    }
+    const int centre = kLeft + (c + end) * 7 / 2;
+    const int half = text ? Draw_TextWidth(0, *text) / 2 : 0;
+    if (text && centre - half >= clear_from) {
+      Draw_Text(centre, s.top - 10, kAlignCentreX, 0, 226, kTransparent, *text);
+      clear_from = centre + half + 3;
+    }
+    c = end;
   }
 }
 

@@ -87,6 +87,13 @@ void FillRowAt(int page, const Positions& pos) {
     set(plcol::kMidiOut + k, ByteCell(Page_Get(page, PS::Header, 0, PF::MidiOutByte, k), "   "));
 }
 
+// The mix screen, also while it is being entered again (a core or the link came or went):
+// for that pass no screen is current, and the play list stays over it.
+bool OnMixScreen() {
+  const ScreenState& s = Screen_State();
+  return s.current == kScreenMix || (s.current == kScreenNone && s.wanted == kScreenMix);
+}
+
 bool Inside(const plat::ui::Rect& w, int x, int y) {
   return w.left < x && x < w.right && w.top < y && y < w.bottom;
 }
@@ -162,6 +169,8 @@ TFFormPlaylist::TFFormPlaylist() {
   Edit1->SetMaxLength(255);
   Edit1->on_exit = [this] { Edit1Exit(); };
   Edit1->on_key_down = [this](int& key, unsigned shift) { Edit1KeyDown(key, shift); };
+  // A key the cell cannot take is heard, not lost without a sign.
+  Edit1->on_refused = [] { Util_Beep(); };
 
   PopupMenu1.items.Add("LOAD", plmenu::kLoad);
   PopupMenu1.items.Add("GOTO", plmenu::kGoto);
@@ -341,7 +350,7 @@ bool Playlist_IsActiveForm() {
 }
 
 void Playlist_ToggleVisible() {
-  if (Screen_IsCurrent(kScreenMix))
+  if (OnMixScreen())
     ShowCfg_Set(ShowCfgKey::PlaylistShow, ShowCfg_Get(ShowCfgKey::PlaylistShow) != 0 ? 0 : 1);
   KillReshowTimer();
 }
@@ -443,7 +452,7 @@ void Playlist_Tick() {
   if (g_reshow.exchange(false)) ShowCfg_Set(ShowCfgKey::PlaylistShow, 1);
 
   const bool wanted = ShowCfg_Get(ShowCfgKey::PlaylistShow) != 0;
-  bool shown = wanted && Screen_IsCurrent(kScreenMix);
+  bool shown = wanted && OnMixScreen();
   if (wanted && !shown) {
     // Wholly right of the main window, as on a second monitor.
     if (plat::ui::Form* main = Window_Port().main_form()) shown = main->Left() + main->Width() < f.Left();

@@ -23,6 +23,7 @@
 #include "deskora/windows/playlist_settings.h"
 #include "deskora/windows/text_entry.h"
 #include "platform/ui/ui_types.h"
+#include "platform/ui/window.h"
 
 namespace {
 constexpr int kKeyTab = 136;
@@ -196,9 +197,8 @@ void TFFormPlaylist::OpenEditor() {
   Edit1->SetVisible(true);
   g_edit_open = true;
   Edit1->SetFocus();
-  // A fade or cue typed at once replaces the one shown; a caret moved first edits it.
-  const bool typed_afresh = id == plcol::kFade || id == plcol::kMtc;
-  Edit1->SetSelection(0, typed_afresh ? static_cast<int>(Edit1->Text().size()) : 0);
+  // What is typed at once replaces the value shown; a caret moved first edits it.
+  Edit1->SetSelection(0, static_cast<int>(Edit1->Text().size()));
 }
 
 // ---- Ending an edit ----
@@ -396,8 +396,12 @@ void TFFormPlaylist::StringGrid1KeyDown(int& key, unsigned shift) {
     return;
   }
   if (key == 0) return;
-  // The console's keyboard commands work while the play list has the focus.
-  if (plat::ui::Form* main = Window_Port().main_form()) main->SetFocus();
+  // Alt+F4 is the window's own: it closes the play list as its close box does.
+  if (key == kF4 && plat::ui::IsKeyDown(kAlt)) return;
+  // The console's keyboard commands work while the play list has the focus. A modifier alone
+  // leaves the focus here: the key it modifies may be the window's own.
+  const bool modifier = key == kAlt || key == kShift || key == kControl;
+  if (plat::ui::Form* main = Window_Port().main_form(); main != nullptr && !modifier) main->SetFocus();
   int k = key;
   key = 0;
   Window_Port().key_down(k, static_cast<int>(shift));

@@ -111,14 +111,19 @@ void EditReplaceSelection(WindowId w, EditState& e, std::string_view with) {
   std::string text = GetWindowText(w);
   const int a = SelStart(e), b = SelEnd(e);
   const int room = e.limit - (static_cast<int>(text.size()) - (b - a));
-  if (room <= 0 && !with.empty()) return;
-  if (static_cast<int>(with.size()) > room) with = with.substr(0, static_cast<std::size_t>(std::max(room, 0)));
+  if (room <= 0 && !with.empty()) {
+    Notify(w, notify::kEditMaxText);
+    return;
+  }
+  const bool cut = static_cast<int>(with.size()) > room;
+  if (cut) with = with.substr(0, static_cast<std::size_t>(std::max(room, 0)));
   if (a == b && with.empty()) return;
   text.replace(static_cast<std::size_t>(a), static_cast<std::size_t>(b - a), with);
   const int caret = a + static_cast<int>(with.size());
   // Through the window text, keeping the caret where typing left it.
   e.pending_caret = caret;
   SetWindowText(w, text);
+  if (cut && IsWindow(w)) Notify(w, notify::kEditMaxText);
 }
 
 void PaintEdit(WindowId w) {

@@ -39,6 +39,7 @@ inline constexpr int kButtonClicked = 0;
 inline constexpr int kEditSetFocus = 0x0100;
 inline constexpr int kEditKillFocus = 0x0200;
 inline constexpr int kEditChange = 0x0300;  // after every change of the text, typed or set
+inline constexpr int kEditMaxText = 0x0501;  // typed text the field's limit refused, whole or in part
 inline constexpr int kListBoxSelChange = 1;  // by the user (click or key), not by SetCurSel
 inline constexpr int kListBoxDblClk = 2;
 inline constexpr int kListBoxSetFocus = 4;

@@ -89,7 +89,9 @@ int Edit::SelLength() const {
   return b - a;
 }
 
-void Edit::ChildCommand(int) {}
+void Edit::ChildCommand(int code) {
+  if (code == notify::kEditMaxText && on_refused) on_refused();
+}
 
 LResult Edit::WndProc(unsigned m, WParam wp, LParam lp) {
   if (m == msg::kSetText) {
@@ -225,7 +227,10 @@ LResult MaskEdit::WndProc(unsigned m, WParam wp, LParam lp) {
     }
     if (static_cast<unsigned char>(c) < 0x20) return 0;
     const int i = NextSlot(a, 1);
-    if (i < 0) return 0;
+    if (i < 0) {
+      if (on_refused) on_refused();
+      return 0;
+    }
     const Slot& s = slots_[static_cast<std::size_t>(i)];
     if (!Accepts(s, c)) {
       // The literal the caret has just passed (a full field moves past it) is not passed again.
@@ -238,9 +243,11 @@ LResult MaskEdit::WndProc(unsigned m, WParam wp, LParam lp) {
         if (slots_[static_cast<std::size_t>(k)].literal == c) {
           for (int j = a; j < b; ++j) value_[static_cast<std::size_t>(j)] = '\0';
           Show(k + 1);
+          return 0;
         }
         break;
       }
+      if (on_refused) on_refused();
       return 0;
     }
     for (int k = a; k < b; ++k) value_[static_cast<std::size_t>(k)] = '\0';

@@ -48,6 +48,8 @@ class PLAT_API Edit : public WinControl {
   gfx::Rgb text_color = gfx::kBlack;  // while enabled
   bool OwnTextColor(gfx::Rgb& text) const override;
   NotifyEvent on_change;
+  // A typed character the field did not take: it is full, or its mask takes no such character.
+  NotifyEvent on_refused;
 
  protected:
   void ChildCommand(int code) override;

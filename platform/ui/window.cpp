@@ -213,6 +213,9 @@ WindowId HitTest(Point p, bool* non_client) {
   for (WindowId t : s.top_levels) {
     WindowRec* w = Find(t);
     if (!w || !Visible(*w) || !ScreenRectOf(*w).Contains(p) || !InRegion(*w, p)) continue;
+    // A notice that takes neither the activation nor input lets the mouse through to what
+    // stands under it.
+    if (!w->enabled && (w->style & style::kNoActivate)) continue;
     if (!ClientScreenRectOf(*w).Contains(p)) {
       if (non_client) *non_client = true;
       return t;

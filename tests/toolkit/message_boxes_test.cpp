@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -336,6 +337,44 @@ TEST_F(MessageBoxTest, ListShowsTheLinesAndAnEmptyListClosesIt) {
   EXPECT_FALSE(box.visible());
   MsgBox_List({}, 0);
   EXPECT_FALSE(box.visible());
+}
+
+// The notices the program raises by itself never take the activation or the keyboard: an
+// edit of another window keeps both while each shows and after it goes, and a key typed
+// meanwhile reaches it.
+TEST_F(MessageBoxTest, NoticesLeaveTheActivationAndTheKeyboardWhereTheyAre) {
+  plat::ui::Form other;
+  other.SetBounds(plat::ui::Rect{500, 300, 700, 400});
+  auto* edit = new plat::ui::Edit(&other);
+  edit->SetBounds(plat::ui::Rect{10, 10, 150, 30});
+  other.Show();
+  edit->SetFocus();
+  ASSERT_EQ(plat::ui::GetActiveWindow(), other.Handle());
+  ASSERT_EQ(plat::ui::GetFocus(), edit->Handle());
+  const struct {
+    const char* name;
+    std::function<void()> show, hide;
+  } notices[] = {
+      {"wait", [] { MsgBox_Wait("SYSTEM UPDATING..", 2, 0); }, [] { MsgBox_Wait("", 2, -1); }},
+      {"reset", [] { MsgBox_Reset("KAVI STATUS", 0x616161); }, [] { plat::ui::AdvanceTime(1000); }},
+      {"list", [] { MsgBox_List({"Board A missing"}, 0); }, [] { MsgBox_List({}, 0); }},
+      {"flash", [] { MsgBox_Flash("COPYING..", 2, 43); }, [] { plat::ui::AdvanceTime(1000); }},
+  };
+  std::string typed;
+  for (const auto& n : notices) {
+    n.show();
+    plat::ui::ProcessMessages();
+    EXPECT_EQ(plat::ui::GetActiveWindow(), other.Handle()) << n.name;
+    EXPECT_EQ(plat::ui::GetFocus(), edit->Handle()) << n.name;
+    plat::ui::InjectText("a");
+    typed += "a";
+    n.hide();
+    plat::ui::ProcessMessages();
+    EXPECT_EQ(plat::ui::GetActiveWindow(), other.Handle()) << n.name << " gone";
+    EXPECT_EQ(plat::ui::GetFocus(), edit->Handle()) << n.name << " gone";
+  }
+  EXPECT_EQ(edit->Text(), typed);
+  delete edit;
 }
 
 TEST_F(MessageBoxTest, ListOkCancelShowsTheCallersLines) {

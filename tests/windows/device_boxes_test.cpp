@@ -280,18 +280,21 @@ TEST_F(DeviceBoxesTest, PlusMinusOnlyOffLineWithDistantCyclingAndOthersWrapping)
   }
   Run(129);
   EXPECT_EQ(Kind(1, 2), 2);
-  // Cores 3 and 4 always; cores 1 and 2 only unlinked.
+  // A core only while it is not linked: a connected one keeps the kinds it reports.
   recording_kavi::status = kKaviLocal;
   EnterConfig(true);
-  Expect(0, {1, 2, 3});
-  Link(0, 3);
-  s.unit = 2;
-  s.slot = 0;
-  Run(128);
-  EXPECT_EQ(Kind(2, 0), 0);
-  s.unit = 5;
-  Run(128);
-  EXPECT_EQ(Kind(5, 0), 1);
+  for (const int unit : {2, 5}) {
+    Expect(unit - 2, {1, 2, 3});
+    Link(unit - 2, 3);
+    s.unit = unit;
+    s.slot = 0;
+    SetKind(unit, 0, 1);
+    Run(128);
+    EXPECT_EQ(Kind(unit, 0), 1) << "unit " << unit << " linked";
+    Link(unit - 2, 0);
+    Run(128);
+    EXPECT_EQ(Kind(unit, 0), 2) << "unit " << unit << " not linked";
+  }
   EXPECT_TRUE(HwSync_IsCheckRequested()) << "a change of the board table asks for a check";
 }
 

@@ -11,6 +11,8 @@
 
 #include "deskora/engine/ethersound_link.h"
 #include "deskora/windows/activity.h"
+#include "deskora/engine/input_poll.h"
+#include "deskora/app/main_window.h"
 #include "deskora/windows/debug.h"
 #include "platform/gfx/image_file.h"
 #include "platform/gfx/pictures.h"
@@ -455,6 +457,24 @@ TEST_F(DiagnosticsTest, TrigOnEventClearsTheFiguresDrawsTheAxisAndArms) {
   EXPECT_FALSE(A().Image1->visible());
   Activity_Hide();
   EXPECT_FALSE(Activity_IsVisible());
+}
+
+// The Activity window never keeps the keyboard: once it shows, and after a click on it, a key
+// pressed reaches the main window's key handling, the current screen's.
+TEST_F(DiagnosticsTest, ActivityLeavesTheKeyboardToTheCurrentScreen) {
+  Input_ResetState();
+  Activity_Show();
+  plat::ui::ProcessMessages();
+  ASSERT_TRUE(Activity_IsVisible());
+  for (const bool clicked : {false, true}) {
+    if (clicked) plat::ui::InjectClick(At(*A().Button2, plat::ui::Point{5, 5}));
+    plat::ui::ProcessMessages();
+    EXPECT_EQ(plat::ui::GetActiveWindow(), MainWindow_Form()->Handle()) << clicked;
+    plat::ui::InjectKey(plat::ui::key::kDown);
+    plat::ui::ProcessMessages();
+    EXPECT_EQ(Keyboard_Translate().code, 109) << "Down, clicked " << clicked;
+  }
+  Activity_Hide();
 }
 
 }  // namespace

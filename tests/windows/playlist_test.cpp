@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <tuple>
@@ -504,6 +505,19 @@ TEST_F(PlaylistTest, OtherScreensShowItOnlyRightOfTheMainWindowAndCloseAlwaysClo
   EXPECT_EQ(ShowCfg_Get(ShowCfgKey::PlaylistShow), 1);
 }
 
+// Alt+F4 is the play list's close box, also while its grid has the keyboard.
+TEST_F(PlaylistTest, AltF4ClosesItAsItsCloseBox) {
+  Open();
+  ASSERT_TRUE(F().visible());
+  Grid().SetFocus();
+  plat::ui::InjectKeyDown(plat::ui::key::kAlt);
+  Key(plat::ui::key::kF4);
+  plat::ui::InjectKeyUp(plat::ui::key::kAlt);
+  plat::ui::ProcessMessages();
+  EXPECT_FALSE(F().visible());
+  EXPECT_EQ(ShowCfg_Get(ShowCfgKey::PlaylistShow), 0);
+}
+
 }  // namespace
 
 namespace {
@@ -625,6 +639,38 @@ TEST_F(PlaylistTest, FadeAndCueEditorsStoreWhatIsTypedOrRefuseIt) {
                         : std::vector<std::string>{})
           << c.typed << " over " << before;
     }
+  }
+}
+
+// Every typed cell opens with its value selected, so that what is typed replaces it, wherever
+// the double click put the caret; a key the cell cannot take is heard, and the rest is stored.
+TEST_F(PlaylistTest, TypedCellsReplaceTheirValueAndAKeyRefusedBeeps) {
+  Open();
+  const auto byte = [](PageField f, int sub = 0) { return [f, sub] { return std::to_string(Page_Get(0, PageSection::Header, 0, f, sub)); }; };
+  const struct {
+    int id;
+    const char* typed;
+    std::function<std::string()> stored;
+    const char* expected;
+    int beeps;
+  } cases[] = {
+      {plcol::kName, "INTRO1", [] { return Name(0); }, "INTRO1", 0},
+      {plcol::kName, "OVERLONG9", [] { return Name(0); }, "OVERLONG", 1},
+      {plcol::kTitle, "Song", [] { return Page_GetText(0, PageSection::Header, 0, PageField::Note); }, "Song", 0},
+      {plcol::kChannel, "12", byte(PageField::MidiProgram), "12", 0},
+      {plcol::kProgram, "42", byte(PageField::MidiBank), "42", 0},
+      {plcol::kProgram, "1234", byte(PageField::MidiBank), "123", 1},
+      {plcol::kProgram, "9x", byte(PageField::MidiBank), "9", 1},
+      {plcol::kMidiOut + 3, "77", byte(PageField::MidiOutByte, 3), "77", 0},
+  };
+  for (const auto& c : cases) {
+    const int beeps = Util_BeepCount();
+    Edit(0, c.id);
+    ASSERT_TRUE(F().Edit1->visible()) << c.typed;
+    Type(c.typed);
+    Key(plat::ui::key::kReturn);
+    EXPECT_EQ(c.stored(), c.expected) << c.typed;
+    EXPECT_EQ(Util_BeepCount() - beeps, c.beeps) << c.typed;
   }
 }
 

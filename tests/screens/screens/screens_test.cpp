@@ -10,6 +10,11 @@
 #include "deskora/engine/hw_sync.h"
 #include "deskora/engine/desk_output.h"
 #include "deskora/engine/input_event.h"
+#include "deskora/engine/input_poll.h"
+#include "deskora/app/main_window.h"
+#include "deskora/model/show_quit.h"
+#include "platform/ui/application.h"
+#include "platform/ui/test_hooks.h"
 #include "deskora/model/console_state.h"
 #include "deskora/model/page_buffers.h"
 #include "deskora/model/system_config.h"
@@ -169,6 +174,50 @@ TEST_F(ScreensTest, RefreshAfterPageChangeRunsItsStepsInOrder) {
   EXPECT_EQ(Desk_OutputState().leds[4], 0);
   for (const auto& fader : Desk_OutputState().faders) EXPECT_EQ(fader.resend, 1);
   EXPECT_EQ(Screen_State().current, kScreenNone);
+}
+
+// The top bar's buttons act on a press the main window received on them. After a cancelled
+// quit the pointer was last seen over the close button (it then moved over the box); a press
+// elsewhere that comes with no move first must not quit.
+TEST_F(ScreensTest, TopBarButtonsActOnlyOnAPressMadeOnThem) {
+  namespace ui = plat::ui;
+  ui::ResetWindowSystem();
+  ui::SetHeadless(true);
+  Input_ResetState();
+  InputEvent_Clear();
+  MainWindow_Create();
+  msgbox_seam::Reset();
+  Show_ResetQuitForTests();
+  const auto pass = [] {
+    ui::ProcessMessages();
+    InputEvent_Poll();
+    Screen_Run();
+  };
+  const auto click = [&](ui::Point p) {
+    ui::InjectMouseDown(p);
+    pass();
+    ui::InjectMouseUp(p);
+    pass();
+    pass();
+  };
+  msgbox_seam::QueueAnswers({0});
+  ui::InjectMouseMove({790, 10});
+  pass();
+  click({790, 10});
+  EXPECT_EQ(msgbox_seam::TakeAskedTexts(), std::vector<std::string>{"Quit DESKORA"});
+  EXPECT_EQ(Show_IsQuitting(), 0);
+  click({400, 300});
+  EXPECT_TRUE(msgbox_seam::TakeAskedTexts().empty()) << "a press away from the button";
+  // The swap button's press, with the pointer last seen there, then a press elsewhere.
+  ui::InjectMouseMove({775, 10});
+  pass();
+  click({400, 300});
+  EXPECT_EQ(Screen_State().wanted, kScreenMix);
+  MainWindow_Destroy();
+  ui::ResetWindowSystem();
+  Input_ResetState();
+  InputEvent_Clear();
+  msgbox_seam::Reset();
 }
 
 TEST_F(ScreensTest, Utilities) {

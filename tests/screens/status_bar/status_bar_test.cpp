@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -414,6 +415,36 @@ TEST_F(StatusBarTest, TimecodeFieldShowsTheNextCuedPage) {
   texts_.clear();
   StatusBar_DrawTimecode(1);
   EXPECT_EQ(texts_.back(), "->");
+}
+
+// The next cue follows the pages on the next pass, with no other field changing: a cue
+// cleared (a row move, a paste), set on another page (an edit, an insert), or renamed.
+TEST_F(StatusBarTest, NextCueFollowsEveryChangeOfTheCues) {
+  Page_SetHeaderLong(2, PageSection::Header, 0, PageField::TimecodeTrigger, 0, 0, 0x00010000);
+  StatusBar_Draw(1);
+  const auto cue = [](int page, PackedTimecode tc) {
+    Page_SetHeaderLong(page, PageSection::Header, 0, PageField::TimecodeTrigger, 0, 0, static_cast<std::int32_t>(tc));
+  };
+  const struct {
+    const char* change;
+    std::function<void()> make;
+    const char* shown;
+  } cases[] = {
+      {"cleared", [&] { cue(2, kNoTimecode); }, "->"},
+      {"set on page 1", [&] { cue(1, 0x00020000); }, "-> 00.02.00.00 / BRAVO   "},
+      {"earlier on page 2", [&] { cue(2, 0x00010000); }, "-> 00.01.00.00 / CHARLIE "},
+      {"renamed", [] { Page_SetText(2, PageSection::Header, 0, PageField::PageName, 0, 0, "DELTA"); },
+       "-> 00.01.00.00 / DELTA   "},
+  };
+  for (const auto& c : cases) {
+    c.make();
+    texts_.clear();
+    StatusBar_Draw(0);
+    EXPECT_TRUE(Drew(c.shown)) << c.change;
+  }
+  texts_.clear();
+  StatusBar_Draw(0);
+  EXPECT_TRUE(texts_.empty()) << "nothing changed, nothing drawn";
 }
 
 // ---- Crossfade and page names ----
