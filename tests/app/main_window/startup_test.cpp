@@ -240,7 +240,9 @@ std::unique_ptr<sim::MidiDevice> MidiDeviceOnCom3() {
   std::string error;
   auto device = sim::MidiDevice::Create(&error);
   EXPECT_TRUE(device) << error;
-  if (device) EXPECT_TRUE(plat::sys::WriteStringSetting(plat::sys::kPlatformKey, "COM3", device->device()).ok());
+  if (device) {
+    EXPECT_TRUE(plat::sys::WriteStringSetting(plat::sys::kPlatformKey, "COM3", device->device()).ok());
+  }
   return device;
 }
 
