@@ -320,8 +320,10 @@ void OnQuitSignal(int signal) {
   int none = 0;
   if (!g_quit_signal.compare_exchange_strong(none, 1)) {
     // Another signal while quitting: only a quit that has had longer than any save takes is
-    // given up.
-    if (std::chrono::nanoseconds(now - g_quit_signal_ns.load()) > kQuitSaveGrace) ::_exit(128 + signal);
+    // given up. A signal that interrupts the first one's handler before it noted the time
+    // finds none yet: that quit has only begun.
+    const std::int64_t since = g_quit_signal_ns.load();
+    if (since != 0 && std::chrono::nanoseconds(now - since) > kQuitSaveGrace) ::_exit(128 + signal);
     return;
   }
   g_quit_signal_ns = now;
