@@ -94,7 +94,11 @@ for _ in range(play * 6):
         say("key Alt+Q", "key Escape"); note("Alt+Q refused")
     elif r < 0.48: say(f"click {x} {y}"); note("click")
     elif r < 0.50: say(f"dclick {x} {y}"); note("click")
-    elif r < 0.55: say(f"drag {x} {y} {rnd.randrange(800)} {rnd.randrange(600)}"); note("drag")
+    elif r < 0.55:
+        # Not from the main window's top-left strip, which drags the whole window off the
+        # rehearsal's screen: the quit's answers below are clicked where the box stands then.
+        if x < 300 and y < 20: y = rnd.randrange(20, 600)
+        say(f"drag {x} {y} {rnd.randrange(800)} {rnd.randrange(600)}"); note("drag")
     elif r < 0.62: say(f"key {rnd.choice(keys)}"); note("key")
     elif r < 0.64: say("type " + "".join(rnd.choice("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789") for _ in range(rnd.randint(1, 8)))); note("typing")
     elif r < 0.67: say(f"wheel {x} {y} {rnd.choice([-3, -1, 1, 3])}"); note("wheel")
@@ -149,9 +153,9 @@ else:
         answer = way[len("Alt+Q Ok "):]
         print(f"click {answers[answer]} 333")
         if answer in ("Cancel", "Yes", "No"): print("signal TERM")
-# The wait also covers the leak check a sanitizer build runs at its end, which on a loaded
-# machine takes seconds more; a quit that does not end still fails the round.
-print("expect exit 0 within 10000")
+# The wait also covers the leak check a sanitizer build runs at its end, which after a long round
+# on a loaded machine takes many seconds more; a quit that does not end still fails the round.
+print("expect exit 0 within 30000")
 PY
   # The program's resident size, watched while the round runs.
   (

@@ -2,9 +2,12 @@
 // the real model and grid.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "deskora/model/console_state.h"
 #include "deskora/model/page_access.h"
@@ -12,7 +15,9 @@
 #include "deskora/model/topology.h"
 #include "deskora/app/main_window.h"
 #include "tests/support/scripted_operator.h"
+#include "deskora/toolkit/draw.h"
 #include "deskora/toolkit/message_boxes.h"
+#include "deskora/toolkit/palette.h"
 #include "deskora/windows/link_io.h"
 #include "deskora/windows/link_monitor.h"
 #include "tests/windows/patch_window_fixture.h"
@@ -206,6 +211,33 @@ TEST_F(LinkWindowsTest, MonitorStripLinkIsStoredAndRemovedBySecondClick) {
   EXPECT_EQ(CellAt(ColumnOf(strip), 3), 31);
   MonAct(ColumnOf(strip), 3);
   EXPECT_EQ(StripLink(strip), 255);
+}
+
+// The kind labels over the columns, 7 pixels apart, stand apart: one over each run of columns
+// of one kind, none running into the next (drawn over every column they read "INNNN...OUT").
+TEST_F(LinkWindowsTest, MonitorKindLabelsStandApart) {
+  EnterMonitor(4);
+  const LinkMonitorState& s = LinkMonitor_S();
+  int widest = 0;
+  for (int c = 0; c < s.columns; ++c)
+    widest = std::max(widest, Draw_TextWidth(0, Page_GetText(Sel_GetPage(), PageSection::Strips,
+                                                             s.strip_of[static_cast<std::size_t>(c)],
+                                                             PageField::KindText)));
+  ASSERT_GT(widest, 0);
+  // The label colour's runs across the band the labels stand in, a gap of 3 pixels ending a run.
+  const plat::gfx::Image& back = Draw_Image(kImageBackBuffer);
+  const plat::gfx::Rgb label = *Palette_Colour(226);
+  std::vector<std::pair<int, int>> runs;
+  int gap = 3;
+  for (int x = 200; x < 800; ++x) {
+    bool lit = false;
+    for (int y = s.top - 12; y < s.top - 1; ++y) lit |= plat::gfx::Rgb::FromPixel(back.At(x, y)) == label;
+    if (lit && gap >= 3) runs.emplace_back(x, x);
+    if (lit) runs.back().second = x;
+    gap = lit ? 0 : gap + 1;
+  }
+  ASSERT_FALSE(runs.empty()) << "no label drawn";
+  for (const auto& [from, to] : runs) EXPECT_LE(to - from + 1, widest) << "a label at x " << from << " runs into another";
 }
 
 TEST_F(LinkWindowsTest, MonitorExclusiveLinksAsk) {
