@@ -2,19 +2,24 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "deskora/model/console_state.h"
 #include "deskora/model/effect_blocks.h"
 #include "deskora/model/file_io.h"
 #include "deskora/model/files.h"
 #include "deskora/model/le_bytes.h"
+#include "deskora/model/lock.h"
 #include "deskora/model/operator.h"
 #include "deskora/model/page_buffers.h"
 #include "deskora/model/sum_file.h"
+#include "platform/sys/files.h"
+#include "platform/sys/paths.h"
 
 using namespace fxfile;
 using fxblock::kSize;
@@ -32,6 +37,7 @@ struct NamedSlot {
   int rack;
   int slot;
   std::uint32_t code;
+  bool operator==(const NamedSlot&) const = default;
 };
 
 std::vector<NamedSlot> NamedSlots() {
@@ -41,6 +47,21 @@ std::vector<NamedSlot> NamedSlots() {
       if (FxSlot_HasName(rack, slot)) out.push_back({rack, slot, EffectFile_NameCode(FxSlot_GetName(rack, slot))});
   return out;
 }
+
+// The marking pass of the open show: the slots its unmarked files were written for, taken
+// before its first change of slots, and whether every file is marked.
+struct MarkPass {
+  std::string show;
+  std::vector<NamedSlot> slots;
+  bool done = false;
+};
+MarkPass g_pass;
+
+bool PassIsOfOpenShow() { return !g_pass.show.empty() && g_pass.show == State_GetName(StateKey::ShowName, 0); }
+
+// The open show's slots differ from those of its unmarked files: the pass marked every file
+// that matched them, or could not be made.
+bool SlotsChangedSincePass() { return PassIsOfOpenShow() && NamedSlots() != g_pass.slots; }
 
 void Mark(std::uint8_t* block, const NamedSlot& s) {
   block[kMark] = kMarkTag;
@@ -56,25 +77,47 @@ bool IsZero(const std::uint8_t* p, int n) {
 
 enum class Layout { Unmarked, Marked, Damaged };
 
-// Every block unmarked or every block marked for a distinct slot of the table.
+bool IsMarked(const std::uint8_t* b) { return b[kMark] == kMarkTag; }
+
+// Every block unmarked, or every block marked for a slot of the table.
 Layout LayoutOf(const std::uint8_t* blocks, std::size_t count) {
   if (count == 0) return Layout::Marked;
-  const bool marked = blocks[kMark] == kMarkTag;
-  std::array<bool, kMaxBlocks> seen{};
+  const bool marked = IsMarked(blocks);
   for (std::size_t i = 0; i < count; ++i) {
     const std::uint8_t* b = blocks + i * kSize;
     if (!marked) {
       if (!IsZero(b, kMarkSize)) return Layout::Damaged;
       continue;
     }
-    if (b[kMark] != kMarkTag || b[kMarkRack] >= fxblock::kRacks || b[kMarkSlot] >= fxblock::kSlots ||
-        b[kMarkZero] != 0)
+    if (!IsMarked(b) || b[kMarkRack] >= fxblock::kRacks || b[kMarkSlot] >= fxblock::kSlots || b[kMarkZero] != 0)
       return Layout::Damaged;
-    bool& taken = seen[static_cast<std::size_t>(b[kMarkRack] * fxblock::kSlots + b[kMarkSlot])];
-    if (taken) return Layout::Damaged;
-    taken = true;
   }
   return marked ? Layout::Marked : Layout::Unmarked;
+}
+
+bool MarkNames(const std::uint8_t* b, const NamedSlot& s) {
+  return b[kMarkRack] == s.rack && b[kMarkSlot] == s.slot && dk::LoadU32(b + kMarkCode) == s.code;
+}
+
+// The whole file when its length and sum hold, with its count of blocks and its layout.
+struct FxContent {
+  std::vector<std::uint8_t> bytes;
+  std::size_t count = 0;
+  Layout layout = Layout::Damaged;
+};
+
+std::optional<FxContent> ReadContent(const std::string& path) {
+  const std::size_t limit = kMaxBlocks * static_cast<std::size_t>(kSize) + kSumSize;
+  auto file = fileio::ReadUpTo(path, limit + 1);
+  if (!file) return std::nullopt;
+  FxContent c;
+  c.count = file->size() >= kSumSize ? (file->size() - kSumSize) / kSize : 0;
+  const std::size_t held = c.count * kSize;
+  if (file->size() == held + kSumSize && file->size() <= limit &&
+      dk::LoadU32(file->data() + held) == SumFile_ByteSum(file->data(), held))
+    c.layout = LayoutOf(file->data(), c.count);
+  c.bytes = std::move(*file);
+  return c;
 }
 
 // How the operator knows the file in the box: the page's name, or the show's.
@@ -134,33 +177,45 @@ int PageFile_WriteFx(const std::string& path, int page) {
 }
 
 int PageFile_ReadFx(const std::string& path, int page) {
-  const std::size_t limit = kMaxBlocks * static_cast<std::size_t>(kSize) + kSumSize;
-  const auto file = fileio::ReadUpTo(path, limit + 1);
+  const auto file = ReadContent(path);
   if (!file) return 0;
-  const std::size_t count = file->size() >= kSumSize ? (file->size() - kSumSize) / kSize : 0;
-  const std::size_t held = count * kSize;
-  const Layout layout = file->size() == held + kSumSize && file->size() <= limit &&
-                                dk::LoadU32(file->data() + held) == SumFile_ByteSum(file->data(), held)
-                            ? LayoutOf(file->data(), count)
-                            : Layout::Damaged;
-  if (layout == Layout::Damaged) {
+  if (file->layout == Layout::Damaged) {
     Operator_PlainError("File read error :\n" + path);
     return 0;
   }
+  const std::size_t count = file->count;
+  auto block_at = [&file](std::size_t i) { return file->bytes.data() + i * kSize; };
 
   // The file's block for each slot named now, or none.
   const std::vector<NamedSlot> named = NamedSlots();
   std::vector<const std::uint8_t*> source(named.size(), nullptr);
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::uint8_t* b = file->data() + i * kSize;
-    if (layout == Layout::Unmarked) {
-      if (i < named.size()) source[i] = b;
-      continue;
+  bool by_position_in_doubt = false;
+  if (file->layout == Layout::Unmarked) {
+    for (std::size_t i = 0; i < count && i < named.size(); ++i) source[i] = block_at(i);
+    by_position_in_doubt = count != named.size() || SlotsChangedSincePass();
+  } else {
+    std::vector<bool> placed(count, false);
+    auto place = [&](std::size_t i, std::size_t n) {
+      source[n] = block_at(i);
+      placed[i] = true;
+    };
+    // A block at its own slot's place; then on the slot its mark names, first come.
+    for (std::size_t i = 0; i < count && i < named.size(); ++i)
+      if (MarkNames(block_at(i), named[i])) place(i, i);
+    for (std::size_t i = 0; i < count; ++i) {
+      if (placed[i]) continue;
+      for (std::size_t n = 0; n < named.size(); ++n)
+        if (source[n] == nullptr && MarkNames(block_at(i), named[n])) {
+          place(i, n);
+          break;
+        }
     }
-    for (std::size_t n = 0; n < named.size(); ++n) {
-      if (named[n].rack == b[kMarkRack] && named[n].slot == b[kMarkSlot] &&
-          named[n].code == dk::LoadU32(b + kMarkCode))
-        source[n] = b;
+    // A block moved whole onto another insert: by its place, when the slot there holds its
+    // plug-in and has no block of its own.
+    for (std::size_t i = 0; i < count && i < named.size(); ++i) {
+      if (placed[i] || source[i] != nullptr || dk::LoadU32(block_at(i) + kMarkCode) != named[i].code) continue;
+      place(i, i);
+      by_position_in_doubt = true;
     }
   }
 
@@ -179,7 +234,7 @@ int PageFile_ReadFx(const std::string& path, int page) {
     PageFx_Apply(s.rack, s.slot);
     if (source[i] == nullptr) PageFx_Store(s.rack, s.slot);
   }
-  if (layout == Layout::Unmarked && count != named.size()) NotePositional(FileLabel(path, page));
+  if (by_position_in_doubt) NotePositional(FileLabel(path, page));
   return 1;
 }
 
@@ -191,3 +246,86 @@ void EffectFile_EndReport() {
   if (g_report_depth == 0 || --g_report_depth > 0) return;
   if (!g_positional.empty()) ShowPositional(std::exchange(g_positional, {}));
 }
+
+// ---- Marking the open show's files ----
+
+namespace {
+
+enum class MarkResult { Kept, Marked, ReadOnly, Failed };
+
+// The file again, whole, its blocks marked for the slots in their order, when it is an
+// unmarked file of as many blocks; anything else is left as it is.
+MarkResult MarkFile(const std::string& path, const std::vector<NamedSlot>& slots) {
+  auto file = ReadContent(path);
+  if (!file || file->layout != Layout::Unmarked || file->count == 0 || file->count != slots.size())
+    return MarkResult::Kept;
+  std::vector<std::uint8_t>& bytes = file->bytes;
+  for (std::size_t i = 0; i < file->count; ++i) Mark(bytes.data() + i * kSize, slots[i]);
+  const std::size_t held = file->count * kSize;
+  dk::StoreU32(bytes.data() + held, SumFile_ByteSum(bytes.data(), held));
+  fileio::AtomicFile out;
+  if (!out.Open(path)) {
+    if (errno == EACCES || errno == EPERM || errno == EROFS) return MarkResult::ReadOnly;
+    Files_ReportWriteError(path);
+    return MarkResult::Failed;
+  }
+  if (!out.Write(bytes.data(), bytes.size()) || !out.Commit()) {
+    Files_ReportWriteError(path);
+    return MarkResult::Failed;
+  }
+  return MarkResult::Marked;
+}
+
+// The page files' effect files of the folder and the show's own, in name order.
+std::vector<std::string> EffectFilesOf(const std::string& folder, const std::string& show) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    std::error_code type_ec;
+    if (!entry.is_regular_file(type_ec) || entry.is_symlink(type_ec)) continue;
+    const std::string name = entry.path().filename().string();
+    if (fileio::IsTemporaryName(name)) continue;
+    const std::string ext = entry.path().extension().string();
+    const bool page_fx = plat::sys::EqualNoCase(ext, ".FX");
+    const bool show_fx = plat::sys::EqualNoCase(ext, ".CFX") && plat::sys::EqualNoCase(entry.path().stem().string(), show);
+    if (page_fx || show_fx) out.push_back(entry.path().string());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+}  // namespace
+
+void FxSlot_Change(int rack, int slot, std::string_view name) {
+  if (FxSlot_GetName(rack, slot) == name.substr(0, fxslot::kNameMax)) return;
+  EffectFile_MarkShow();
+  FxSlot_SetName(rack, slot, name);
+}
+
+int EffectFile_MarkShow() {
+  const std::string show = State_GetName(StateKey::ShowName, 0);
+  if (show.empty()) return 0;
+  // The slots as they stand now are those of the show's files, until its first change.
+  if (!PassIsOfOpenShow()) g_pass = {show, NamedSlots(), false};
+  if (g_pass.done) return 1;
+  if (Lock_IsCurrentShowLocked()) return 0;
+  const std::string folder = Files_ShowFolderPath(kRootProgram, show);
+  if (folder.empty()) return 0;
+  if (!plat::sys::FolderExists(folder)) {
+    g_pass.done = true;
+    return 1;
+  }
+  if (plat::sys::IsReadOnly(folder)) return 0;
+  for (const std::string& path : EffectFilesOf(folder, show)) {
+    const MarkResult result = MarkFile(path, g_pass.slots);
+    if (result == MarkResult::ReadOnly || result == MarkResult::Failed) return 0;
+  }
+  g_pass.done = true;
+  return 1;
+}
+
+void EffectFile_BeforeShowSave() {
+  if (PassIsOfOpenShow() && !g_pass.done) EffectFile_MarkShow();
+}
+
+void EffectFile_ResetForTests() { g_pass = {}; }

@@ -18,17 +18,29 @@
 //
 // Reading (the sum and a length of 4 + 1,021 x blocks, at most 256 blocks, checked first):
 //   marked file        each block goes to the slot it names while that slot still holds
-//                      the same plug-in; other blocks are skipped; a named slot without a
-//                      block takes its plug-in's defaults. No box. A file of no blocks is
-//                      read this way.
+//                      the same plug-in (a block at its own slot's place first, then in
+//                      file order). A block whose slot is gone, taken or holds another
+//                      plug-in goes to the slot named at its place in the file when that
+//                      slot holds its plug-in and has no block of its own (a block copied
+//                      whole onto another insert keeps the mark of its first one); else it
+//                      is skipped, and a named slot without a block takes its plug-in's
+//                      defaults. A file of no blocks is read this way.
 //   unmarked, as many  blocks by position, as they were written
 //   blocks as slots
 //   unmarked, fewer    by position as well: the slots past the file's blocks take their
-//   or more blocks     defaults, blocks past the slots are skipped; the file is listed in
-//                      the report below so that the operator checks its effects. Its next
-//                      save marks it.
+//   or more blocks     defaults, blocks past the slots are skipped.
 //   anything else      (a wrong sum or length, blocks partly marked, a mark outside 64 x
-//                      4 or named twice): "File read error", nothing applied.
+//                      4): "File read error", nothing applied.
+// A file whose blocks were put by position where they may not belong - unmarked with
+// another count of blocks, unmarked while the open show's slots differ from those it had
+// at its first change this session (its files then marked, or not writable), or a marked
+// block read at its place - is listed in the report below, so that the operator checks its
+// effects. Its next save marks it.
+//
+// Marking: before the first plug-in is placed in or taken out of a slot of the open show,
+// every unmarked effect file of that show whose count of blocks matches its slots is
+// written again, whole, with the marks of those slots (EffectFile_MarkShow), so that a
+// later change of slots cannot move its blocks.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -56,9 +68,9 @@ int PageFile_WriteFx(const std::string& path, int page);
 // 1 applied.
 int PageFile_ReadFx(const std::string& path, int page);
 
-// The files read by position with another count of blocks are told in one box per load:
-// while a report is open (reports nest; the outermost one shows the box when it ends) they
-// are collected, else each read shows its own box.
+// The files read by position where their blocks may not belong are told in one box per
+// load: while a report is open (reports nest; the outermost one shows the box when it ends)
+// they are collected, else each read shows its own box.
 void EffectFile_BeginReport();
 void EffectFile_EndReport();
 struct EffectFileReport {
@@ -67,3 +79,24 @@ struct EffectFileReport {
   EffectFileReport(const EffectFileReport&) = delete;
   EffectFileReport& operator=(const EffectFileReport&) = delete;
 };
+
+// ---- Marking the open show's files before its slots change ----
+
+// A plug-in placed in (rack, slot), or taken out with an empty name: when the name changes,
+// the open show's unmarked effect files are marked first (EffectFile_MarkShow), then the
+// slot takes the name.
+void FxSlot_Change(int rack, int slot, std::string_view name);
+
+// Marks every unmarked effect file of the open show - the .FX files of its folder and its
+// own .CFX - whose count of blocks matches the slots the show had before its first change
+// this session, each written whole through a temporary. Done once per show; until it is
+// done the pass runs again at each change of slots and before each save of the show's
+// state (EffectFile_BeforeShowSave), always with those first slots. A locked show and a
+// read-only show folder are not written (their files keep the position rule); a file that
+// cannot be written is reported and ends the pass. 1 when the show's files are all marked.
+int EffectFile_MarkShow();
+// Before the show's state is written: a pass of the open show left undone runs now, so
+// that its file never names other slots than the ones its unmarked effect files hold.
+void EffectFile_BeforeShowSave();
+// Forgets the pass (tests: a new process).
+void EffectFile_ResetForTests();

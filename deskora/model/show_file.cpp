@@ -8,6 +8,7 @@
 
 #include "deskora/model/assign.h"
 #include "deskora/model/console_state.h"
+#include "deskora/model/effect_file.h"
 #include "deskora/model/file_io.h"
 #include "deskora/model/files.h"
 #include "deskora/model/hardware_port.h"
@@ -318,6 +319,8 @@ int Show_SaveState(int root) {
   const int current = State_Get(StateKey::CurrentPage);
   State_Set(StateKey::ClockSource, Screen_Port().choose_clock_source(State_Get(StateKey::ClockSource)));
   if (Lock_IsCurrentShowLocked()) return current;
+  // Old effect files are marked before this file names other slots than theirs.
+  EffectFile_BeforeShowSave();
 
   const std::string show = State_GetName(StateKey::ShowName, 0);
   MakeShowFolder(root, show);

@@ -9,6 +9,7 @@
 #include "deskora/engine/hw_sync.h"
 #include "deskora/engine/kavi_link.h"
 #include "deskora/model/effect_blocks.h"
+#include "deskora/model/effect_file.h"
 #include "deskora/model/io_names.h"
 #include "deskora/model/le_bytes.h"
 #include "deskora/model/page_access.h"
@@ -228,7 +229,7 @@ void Effects_SyncPlugins() {
       const int result = PlaceInsert(r, i, wanted, FxPair_IsStereo(r / 2));
       // No effects board there (or no answer from it) is no refusal: the show keeps its name.
       if (result == 0) PageFx_Apply(r, i);
-      else if (result != -1) FxSlot_SetName(r, i, "");
+      else if (result != -1) FxSlot_Change(r, i, "");
       s.shown[static_cast<std::size_t>(i)] = {};
     }
   }

@@ -11,6 +11,7 @@
 #include "deskora/engine/hw_sync.h"
 #include "deskora/engine/kavi_link.h"
 #include "deskora/model/console_state.h"
+#include "deskora/model/effect_file.h"
 #include "deskora/model/file_io.h"
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_objects.h"
@@ -225,7 +226,7 @@ void BayPanel_ListBox1DblClick() {
   const int rack = BayPanel_Rack();
   const int index = p.ListBox1->item_index();
   if (!RackValid(rack) || index < 0 || index >= static_cast<int>(p.ListBox1->items.size())) return;
-  FxSlot_SetName(rack, O()->choosing, BayChoice_Name(p.ListBox1->items[static_cast<std::size_t>(index)]));
+  FxSlot_Change(rack, O()->choosing, BayChoice_Name(p.ListBox1->items[static_cast<std::size_t>(index)]));
   MarkPageModified();
 }
 
@@ -313,7 +314,7 @@ int BayFile_Load(int rack, const std::string& path) {
   for (int i = 0; i < fxblock::kSlots; ++i) {
     const std::uint8_t* at = file.data() + i * bayfile::kInsertSize;
     const char* name = reinterpret_cast<const char*>(at + bayfile::kName);
-    FxSlot_SetName(rack, i, std::string(name, strnlen(name, fxslot::kNameMax)));
+    FxSlot_Change(rack, i, std::string(name, strnlen(name, fxslot::kNameMax)));
     if (std::uint8_t* block = SlotBlock(rack, i)) std::memcpy(block, at + bayfile::kBlock, fxblock::kSize);
     PageFx_Apply(rack, i);
   }

@@ -5,10 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
+
+#include "deskora/model/lock.h"
+#include "deskora/model/show_file.h"
+#include "platform/sys/files.h"
+
 #include "deskora/model/le_bytes.h"
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_buffers.h"
 #include "deskora/model/show_quit.h"
+#include "fx_files.h"
 #include "pages_fixture.h"
 
 namespace {
@@ -17,37 +25,9 @@ namespace {
 constexpr const char* kPositional = "Effects stored before plug-ins were added or taken out, read in slot order :\n";
 constexpr const char* kCheck = "\nPlease check the effects of these pages and save them";
 
-// A block of an effect file: marked for (rack, slot, plug-in name), or unmarked without a name.
-struct Spec {
-  int rack = 0;
-  int slot = 0;
-  const char* name = nullptr;
-};
-
-std::vector<uint8_t> Marked(int rack, int slot, const char* name) {
-  std::vector<uint8_t> mark = {fxfile::kMarkTag, static_cast<uint8_t>(rack), static_cast<uint8_t>(slot), 0, 0, 0, 0, 0};
-  dk::StoreU32(mark.data() + fxfile::kMarkCode, EffectFile_NameCode(name));
-  return mark;
-}
-
-// An effect file of these blocks, the n-th holding context A of 20 bytes of n + 1.
-std::vector<uint8_t> FxFile(const std::vector<Spec>& blocks) {
-  std::vector<uint8_t> file;
-  for (std::size_t n = 0; n < blocks.size(); ++n) {
-    std::vector<uint8_t> block(fxblock::kSize, 0);
-    if (blocks[n].name != nullptr) {
-      const auto mark = Marked(blocks[n].rack, blocks[n].slot, blocks[n].name);
-      std::copy(mark.begin(), mark.end(), block.begin());
-    }
-    dk::StoreI32(block.data() + fxblock::kSizeA, 20);
-    std::fill_n(block.begin() + fxblock::kContextA, 20, static_cast<uint8_t>(n + 1));
-    file.insert(file.end(), block.begin(), block.end());
-  }
-  const uint32_t sum = SumFile_ByteSum(file.data(), file.size());
-  file.resize(file.size() + 4);
-  dk::StoreU32(file.data() + file.size() - 4, sum);
-  return file;
-}
+using fxfiles::FxFile;
+using fxfiles::Spec;
+constexpr auto Marked = fxfiles::Mark;
 
 class EffectFileTest : public PagesTest {};
 
@@ -84,6 +64,7 @@ TEST_F(EffectFileTest, EffectFileRoundTripWithTwoNamedSlots) {
 // Slots named at reading time: (0, 0) COMP, (0, 2) REVERB, (1, 0) DELAY, each plug-in of 20
 // bytes, so that a block read on the wrong slot would be taken. Files written before the
 // mark hold their blocks in slot order for the slots named then; marked ones name them.
+// Listed: told in the box of the files read by position.
 TEST_F(EffectFileTest, EffectFilesAreReadByMarkOrElseByPosition) {
   EffectsBoard(0);
   PageBuf_Allocate();
@@ -105,6 +86,14 @@ TEST_F(EffectFileTest, EffectFilesAreReadByMarkOrElseByPosition) {
       {"marked, a slot missing (placed since)", {comp, delay}, {1, kDefault, 2}, false},
       {"marked, a slot no longer named", {comp, {3, 1, "EQ"}, reverb, delay}, {1, 3, 4}, false},
       {"marked, another plug-in on the slot now", {comp, {0, 2, "CHORUS"}, delay}, {1, kDefault, 3}, false},
+      {"marked, a block copied whole onto another insert", {comp, comp, delay}, {1, kDefault, 3}, false},
+      // A block moved whole keeps the mark of the insert it came from: read at its place
+      // when its effect is the one there.
+      {"marked, a block moved whole from a slot no longer named", {comp, reverb, {3, 1, "DELAY"}}, {1, 2, 3}, true},
+      {"marked, a block moved whole from a slot that another plug-in holds", {{0, 2, "COMP"}, reverb, delay},
+       {1, 2, 3}, true},
+      {"marked, a block of a slot no longer named, another effect at its place", {{0, 1, "EQ"}, reverb, delay},
+       {kDefault, 2, 3}, false},
   };
   const std::string path = PagePath("P1", "FX").string();
   for (const Case& c : cases) {
@@ -149,7 +138,6 @@ TEST_F(EffectFileTest, ADamagedEffectFileAppliesNothing) {
       {"marked and unmarked blocks", FxFile({comp, {}})},
       {"a mark outside the racks", FxFile({comp, {64, 0, "X"}})},
       {"a mark outside the inserts", FxFile({comp, {0, 4, "X"}})},
-      {"two blocks for one slot", FxFile({comp, comp})},
       {"reserved bytes of an unmarked block set", reserved},
       {"more blocks than slots exist", too_long},
   };
@@ -230,6 +218,144 @@ TEST_F(EffectFileTest, ReadingANonCurrentPageChangesOnlyPageIndependentPlugins) 
   EXPECT_EQ(Half(4, 0, 0)[0], 0x04);
   EXPECT_EQ(page_bound.context[0], 0x01);
   EXPECT_EQ(independent.context[0], 0x05);
+}
+
+// ---- Old files marked before the first change of slots ----
+
+// The show's slots COMP (0, 0), REVERB (0, 2) and DELAY (1, 0), for which its old files were
+// written, each plug-in holding 20 bytes.
+class EffectMarkTest : public EffectFileTest {
+ protected:
+  void SetUp() override {
+    EffectFileTest::SetUp();
+    EffectsBoard(0);
+    PageBuf_Allocate();
+    plugins_ = {&Place(0, 0, "COMP", 20, 0x77), &Place(0, 2, "REVERB", 20, 0x77), &Place(1, 0, "DELAY", 20, 0x77)};
+  }
+  void TearDown() override {
+    std::filesystem::permissions(root_ / "FILES12J/SHOW1", std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add);
+    EffectFileTest::TearDown();
+  }
+
+  static inline const std::vector<Spec> kWrittenFor = {{0, 0, "COMP"}, {0, 2, "REVERB"}, {1, 0, "DELAY"}};
+
+  // Reads the page file P1 into the current page: what REVERB and DELAY then hold.
+  std::array<uint8_t, 2> ReadP1() {
+    EXPECT_EQ(PageFile_ReadFx(PagePath("P1", "FX").string(), 0), 1);
+    return {plugins_[1]->context[0], plugins_[2]->context[0]};
+  }
+
+  std::array<FakePlugin*, 3> plugins_{};
+};
+
+// The first change marks every old file of the show whose blocks match the slots, and only
+// those, each written whole: after COMP is taken out, REVERB and DELAY read their own blocks
+// (by position they would take COMP's and REVERB's), without a box.
+TEST_F(EffectMarkTest, TheFirstChangeOfSlotsMarksTheShowsOldFilesForTheSlotsTheyWereWrittenFor) {
+  const auto old3 = FxFile({{}, {}, {}});
+  auto damaged = old3;
+  damaged[40] ^= 1;
+  struct File {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    bool marked;  // by the first change
+  } files[] = {
+      {"P1.FX", old3, true},
+      {"p5.fx", old3, true},
+      {"SHOW1.CFX", old3, true},
+      {"P2.FX", FxFile({{}, {}}), false},           // written for other slots
+      {"P3.FX", FxFile(kWrittenFor), false},        // marked already
+      {"P4.FX", damaged, false},                    // read error, left for the operator
+      {"OTHER.CFX", old3, false},                   // another show's
+      {"NOTES.TXT", std::vector<uint8_t>(9, 0), false},
+  };
+  const auto folder = root_ / "FILES12J/SHOW1";
+  for (const File& f : files) WriteAll(folder / f.name, f.bytes);
+
+  FxSlot_Change(0, 0, "");
+  EXPECT_EQ(FxSlot_GetName(0, 0), "");
+  for (const File& f : files)
+    EXPECT_EQ(ReadAll(folder / f.name), f.marked ? fxfiles::Marked(f.bytes, kWrittenFor) : f.bytes) << f.name;
+  EXPECT_EQ(Entries(folder).size(), std::size(files)) << "no temporary left";
+  EXPECT_TRUE(ShownTexts().empty());
+
+  EXPECT_EQ(ReadP1(), (std::array<uint8_t, 2>{2, 3}));
+  EXPECT_TRUE(ShownTexts().empty());
+  // A file the pass could not mark is read by position, and said to be.
+  ASSERT_EQ(PageFile_ReadFx((folder / "P2.FX").string(), 0), 1);
+  EXPECT_EQ(ShownTexts(), std::vector<std::string>{kPositional + std::string("P2") + kCheck});
+
+  // Once marked, the show's next changes write nothing.
+  fileio::RecordSteps(true);
+  FxSlot_Change(0, 1, "COMP");
+  FxSlot_Change(0, 1, "");
+  EXPECT_TRUE(fileio::TakeRecordedSteps().empty());
+  fileio::RecordSteps(false);
+}
+
+// The fault as the operator met it: two like effects, the first taken out, then a third
+// placed, so that the old file's count of blocks matches again. Each keeps its own settings.
+TEST_F(EffectMarkTest, TakingOutOneOfTwoLikeEffectsLeavesTheOtherItsOwnSettings) {
+  FxSlot_SetName(0, 2, "");
+  FxSlot_SetName(1, 0, "");
+  FakePlugin& second = Place(0, 1, "COMP", 20, 0x77);
+  WriteAll(PagePath("P1", "FX"), FxFile({{}, {}}));
+  FxSlot_Change(0, 0, "");
+  FakePlugin& third = Place(0, 3, "COMP", 20, 0x77);
+  ASSERT_EQ(PageFile_ReadFx(PagePath("P1", "FX").string(), 0), 1);
+  EXPECT_EQ(second.context, std::vector<uint8_t>(20, 2));
+  EXPECT_EQ(third.context, std::vector<uint8_t>(20, 0xDE));
+  EXPECT_TRUE(ShownTexts().empty());
+}
+
+// A locked show and a read-only show folder are not written: their old files keep the
+// position rule, and while the slots differ from theirs every such read is told. Unlocked
+// or writable again, the show's next save marks them for their own slots first.
+TEST_F(EffectMarkTest, ALockedShowOrAReadOnlyFolderIsNotWrittenAndItsFilesAreToldWhenReadByPosition) {
+  const auto folder = root_ / "FILES12J/SHOW1";
+  const std::pair<const char*, std::function<void(bool)>> cases[] = {
+      {"locked", [](bool on) { Lock_State().bytes[lockstate::kFlags + 2] = on ? 1 : 0; }},
+      {"read-only folder", [folder](bool on) { ASSERT_TRUE(plat::sys::SetReadOnly(folder, on).ok()); }},
+  };
+  for (const auto& [what, restrict] : cases) {
+    SCOPED_TRACE(what);
+    EffectFile_ResetForTests();
+    FxSlot_SetName(0, 0, "COMP");
+    const auto old3 = FxFile({{}, {}, {}});
+    WriteAll(PagePath("P1", "FX"), old3);
+    std::filesystem::remove(PagePath("SHOW1", "CFX"));
+    ShownTexts();
+    restrict(true);
+    FxSlot_Change(0, 0, "");
+    EXPECT_EQ(FxSlot_GetName(0, 0), "");
+    EXPECT_EQ(ReadAll(PagePath("P1", "FX")), old3);
+    for (const std::string& name : Entries(folder)) EXPECT_NE(name[0], '.') << "a temporary left";
+    EXPECT_EQ(ReadP1(), (std::array<uint8_t, 2>{1, 2}));
+    EXPECT_EQ(ShownTexts(), std::vector<std::string>{kPositional + std::string("P1") + kCheck});
+
+    restrict(false);
+    Show_SaveState(kRootProgram);
+    EXPECT_EQ(ReadAll(PagePath("P1", "FX")), fxfiles::Marked(old3, kWrittenFor));
+    EXPECT_EQ(ReadP1(), (std::array<uint8_t, 2>{2, 3}));
+    EXPECT_TRUE(ShownTexts().empty());
+  }
+}
+
+// A file that cannot be written is reported and left whole; the next change tries again,
+// still for the slots the files were written for.
+TEST_F(EffectMarkTest, AFileThatCannotBeMarkedIsReportedAndTheNextChangeTriesAgain) {
+  const auto old3 = FxFile({{}, {}, {}});
+  WriteAll(PagePath("P1", "FX"), old3);
+  fileio::InjectWriteFault(1, fileio::WriteFault::NoSpace);
+  FxSlot_Change(0, 0, "");
+  fileio::ClearWriteFault();
+  EXPECT_EQ(ShownTexts(), std::vector<std::string>{"File write error :\n" + PagePath("P1", "FX").string()});
+  EXPECT_EQ(ReadAll(PagePath("P1", "FX")), old3);
+
+  FxSlot_Change(3, 1, "EQ");
+  EXPECT_EQ(ReadAll(PagePath("P1", "FX")), fxfiles::Marked(old3, kWrittenFor));
+  EXPECT_EQ(ReadP1(), (std::array<uint8_t, 2>{2, 3}));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "deskora/engine/kavi_link.h"
 #include "deskora/model/effect_blocks.h"
+#include "deskora/model/effect_file.h"
 #include "deskora/model/page_files.h"
 #include "deskora/model/selection.h"
 #include "deskora/model/sum_file.h"
@@ -71,6 +72,7 @@ class PagesTest : public ShowModelTest {
   void SetUp() override {
     ShowModelTest::SetUp();
     EffectBlocks_Free();
+    EffectFile_ResetForTests();
     State_SetName(StateKey::ShowName, 0, "SHOW1");
     State_Set(StateKey::PageCount, 10);
     std::filesystem::create_directories(root_ / "FILES12J/SHOW1");
@@ -80,6 +82,7 @@ class PagesTest : public ShowModelTest {
   void TearDown() override {
     PageFile_SetFreeMegabytesForTests(std::nullopt);
     EffectBlocks_Free();
+    EffectFile_ResetForTests();
     for (auto& rack : Kavi_SystemRecord().racks)
       for (auto& slot : rack.slots)
         for (auto& position : slot.instances)

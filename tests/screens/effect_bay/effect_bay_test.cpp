@@ -6,12 +6,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "deskora/engine/hw_sync.h"
 #include "deskora/model/effect_blocks.h"
+#include "deskora/model/effect_file.h"
 #include "deskora/model/page_buffers.h"
 #include "deskora/model/system_config.h"
 #include "deskora/screens/effect_bay.h"
@@ -610,6 +612,62 @@ TEST_F(Bay, SaveAndLoadThroughTheirDialogs) {
   EXPECT_EQ(FxSlot_GetName(6, 2), "");
   EXPECT_TRUE(std::filesystem::exists(root() / "EFFECTS" / "DIALOG.bay"));
   std::filesystem::current_path(root());
+}
+
+// ---- Old effect files ----
+
+// Every change of a slot's plug-in - the operator's choice, a bay file, a placement the board
+// refuses - first marks the open show's effect files written before blocks were marked, for
+// the slots they were written for.
+TEST_F(Bay, EachChangeOfASlotMarksTheShowsOldEffectFilesFirst) {
+  State_SetName(StateKey::ShowName, 0, "BAYSHOW");
+  const auto folder = root() / "FILES12J/BAYSHOW";
+  std::filesystem::create_directories(folder);
+  const std::string page_fx = (folder / "PAGE1.FX").string();
+  const std::string bay = Path("two.bay");
+  FxSlot_SetName(5, 1, "bastion");
+  ASSERT_EQ(BayFile_Save(5, bay), 1);
+  FxSlot_SetName(5, 1, "");
+  fake::refusals["heavy"] = -2;
+  struct Case {
+    const char* what;
+    const char* written_for;  // the plug-in of (5, 0) when the file was written
+    std::function<void()> change;
+  } cases[] = {
+      {"a choice in the list", "rivulet",
+       [] {
+         BayPanel_ImageClick(1);
+         P().ListBox1->SetItemIndex(0);
+         BayPanel_ListBox1DblClick();
+         EXPECT_EQ(FxSlot_GetName(5, 1), "rivulet");
+       }},
+      {"a bay file", "rivulet",
+       [&bay] {
+         ASSERT_EQ(BayFile_Load(5, bay), 1);
+         EXPECT_EQ(FxSlot_GetName(5, 1), "bastion");
+       }},
+      {"a placement the board refuses", "heavy",
+       [] {
+         Effects_SyncPlugins();
+         EXPECT_EQ(FxSlot_GetName(5, 0), "");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EffectFile_ResetForTests();
+    FxSlot_SetName(5, 0, c.written_for);
+    // One block of zeros, as a console wrote it before the mark: its sum is zero too.
+    Write(page_fx, std::vector<std::uint8_t>(1021 + 4, 0));
+    c.change();
+    const auto file = ReadAll(page_fx);
+    ASSERT_EQ(file.size(), 1025u);
+    std::vector<std::uint8_t> mark = {fxfile::kMarkTag, 5, 0, 0, 0, 0, 0, 0};
+    const std::uint32_t code = EffectFile_NameCode(c.written_for);
+    std::memcpy(mark.data() + fxfile::kMarkCode, &code, 4);
+    EXPECT_EQ(std::vector<std::uint8_t>(file.begin(), file.begin() + 8), mark);
+    for (int i = 0; i < 4; ++i) FxSlot_SetName(5, i, "");
+  }
+  EffectFile_ResetForTests();
 }
 
 }  // namespace
