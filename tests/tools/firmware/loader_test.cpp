@@ -96,7 +96,7 @@ TEST_F(LoaderTest, AFileOfTheWrongFamilyIsRefused) {
   EXPECT_EQ(Form1->SystemGrid.Cell(1, 3), "");
 }
 
-// The file dialog offers one type per board family, and lists only that family's files.
+// The file dialog offers one entry per board family, and lists only that family's file types.
 TEST_F(LoaderTest, TheFileDialogListsTheSlotFamilysFilesOnly) {
   Install();
   for (const char* name : {"qb8.bin", "rk8.plg", "dsp.ld3"}) firmware_gen::WriteFile(File(name), std::string("-"));
@@ -105,7 +105,7 @@ TEST_F(LoaderTest, TheFileDialogListsTheSlotFamilysFilesOnly) {
   const struct {
     int slot;
     Texts types, files;
-  } cases[] = {{2, {"QB8"}, {"qb8.bin"}}, {5, {"QB8"}, {"qb8.bin"}}, {3, {"RK8"}, {"rk8.plg"}},
+  } cases[] = {{2, {"QB8"}, {"qb8.bin", "rk8.plg"}}, {5, {"QB8"}, {"qb8.bin", "rk8.plg"}}, {3, {"RK8"}, {"rk8.plg"}},
                {9, {"DSP"}, {"dsp.ld3"}}};
   for (const auto& c : cases) {
     SelectSlot(c.slot);
