@@ -19,7 +19,8 @@ std::string Locator_TitleFromPath(const std::string& path);
 
 // Takes the single-instance lock. When another instance holds it, that one is asked to
 // come forward and the result holds no lock: this start ends. `folder`: where the lock
-// lives (empty: the user's runtime folder).
+// lives (empty: the user's lock folder, beside the settings, whatever the environment's
+// runtime folder).
 plat::sys::Result<plat::sys::NamedLock::Attempt> Locator_TakeInstance(const std::filesystem::path& folder = {});
 // Requests to come forward, from the lock's thread, go to the main window.
 void Locator_ListenComeForward(plat::sys::NamedLock& lock);
