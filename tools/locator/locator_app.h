@@ -31,5 +31,7 @@ void Locator_Start(const std::vector<std::string>& args);
 void Locator_CreateForms(bool debug);
 void Locator_DestroyForms();
 
-// From any thread: asks the program to end (a stop signal).
+// From any thread: asks the program to end (a stop signal, the display's loss).
 void Locator_PostQuit();
+// Whether the program was asked to end: a wait that holds the window stops early.
+bool Locator_QuitAsked();
