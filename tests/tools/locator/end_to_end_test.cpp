@@ -8,7 +8,6 @@
 #include <fstream>
 #include <map>
 #include <random>
-#include <set>
 #include <thread>
 
 #include "platform/ui/window.h"
@@ -168,11 +167,12 @@ TEST_F(EndToEndTest, ATwoStageUpgradeFollowsTheBoardToSuccess) {
 }
 
 // A plain upgrade of a large file: the window answers while it is sent (its timers run, the
-// bar follows the blocks), its close box is refused meanwhile, and the board gets it whole.
+// bar shows and follows the blocks to the last), its close box is refused meanwhile, and
+// the board gets it whole.
 TEST_F(EndToEndTest, APlainUpgradeKeepsTheWindowLiveWhileItIsSent) {
   ASSERT_TRUE(Listed(3));
   systest::TempFolder folder;
-  std::vector<std::uint8_t> bytes(1 << 20);
+  std::vector<std::uint8_t> bytes(4 << 20);
   std::mt19937 random(9);
   for (auto& b : bytes) b = static_cast<std::uint8_t>(random());
   const std::string file = (folder / "pump.bin").string();
@@ -180,13 +180,11 @@ TEST_F(EndToEndTest, APlainUpgradeKeepsTheWindowLiveWhileItIsSent) {
   Select(kId1);
   int ticks_while_sending = 0, close_tries = 0;
   bool bar_shown = false;
-  std::set<int> positions;
   plat::ui::Timer watch;
   watch.SetInterval(10);
   watch.on_timer = [&] {
     if (!UpgradeForm->sending()) return;
     ++ticks_while_sending;
-    positions.insert(UpgradeForm->ProgressBar1->position());
     bar_shown |= UpgradeForm->ProgressBar1->visible() && UpgradeForm->Frame->visible();
     if (close_tries++ == 0) {
       UpgradeForm->Close();
@@ -203,8 +201,9 @@ TEST_F(EndToEndTest, APlainUpgradeKeepsTheWindowLiveWhileItIsSent) {
   DeviceForm->UpgradeAction.Execute();
   watch.SetEnabled(false);
   EXPECT_GT(ticks_while_sending, 0) << "the window was held while the file was sent";
-  EXPECT_GT(positions.size(), 1u) << "the bar did not move";
   EXPECT_TRUE(bar_shown);
+  EXPECT_EQ(UpgradeForm->ProgressBar1->max, 4096);  // the blocks
+  EXPECT_EQ(UpgradeForm->ProgressBar1->position(), 4096) << "the bar did not follow to the last block";
   const auto boxes = plat::ui::TakeShownMessageBoxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, "Upgrade succeeded");
