@@ -14,6 +14,7 @@
 #include <set>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 namespace sim {
 namespace {
@@ -143,10 +144,10 @@ std::optional<NetBoardsConfig> ParseNetBoards(std::string_view text, std::string
       if (!ms || *ms < -1 || (w[1] != "done" && w[1] != "error")) return fail(line, "fpga MS done|error");
       b->fpga_upgrading_ms = *ms;
       b->fpga_error = w[1] == "error";
-    } else if (key == "silent") {
+    } else if (key == "silent" || key == "writing" || key == "address_delay") {
       auto ms = w.size() == 1 ? Int(w[0]) : std::nullopt;
       if (!ms || *ms < 0) return fail(line, "bad time");
-      b->silent_ms = *ms;
+      (key == "silent" ? b->silent_ms : key == "writing" ? b->writing_ms : b->address_delay_ms) = *ms;
     } else {
       return fail(line, "unknown setting");
     }
@@ -162,13 +163,17 @@ struct NetBoards::Thread {
 };
 
 struct NetBoards::Board {
-  enum class Phase { Normal, Upgrading, Done, Error, Silent };
+  enum class Phase { Normal, Upgrading, Done, Error, Writing, Silent };
   NetBoardConfig config;
   int fd = -1;
   std::uint32_t bound = 0;
   std::string announced_ip;
   Phase phase = Phase::Normal;
   Clock::time_point until{};
+  std::string writing_type;  // what it announces while it writes its firmware
+  // A fixed address acknowledged and not taken yet.
+  std::string moving_to;
+  Clock::time_point move_at{};
   int attempts = 0;
   // The transfer in progress.
   bool receiving = false;
@@ -192,9 +197,11 @@ struct NetBoards::Board {
       case Phase::Upgrading: return kUpgrading;
       case Phase::Done: return kDone;
       case Phase::Error: return kError;
+      case Phase::Writing: return writing_type;
       default: return config.type;
     }
   }
+  bool Timed() const { return phase == Phase::Upgrading || phase == Phase::Writing || phase == Phase::Silent; }
 };
 
 std::unique_ptr<NetBoards> NetBoards::Start(const NetBoardsConfig& config, std::string* error) {
@@ -312,11 +319,13 @@ void NetBoards::Run() {
       const auto now = Clock::now();
       for (const auto& b : boards_) {
         fds.push_back(pollfd{b->fd, POLLIN, 0});
-        if (b->phase == Board::Phase::Upgrading || b->phase == Board::Phase::Silent) {
-          const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(b->until - now).count() + 1;
+        auto wait_for = [&](Clock::time_point at) {
+          const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(at - now).count() + 1;
           timeout = timeout < 0 ? static_cast<int>(std::max<long long>(left, 0))
                                 : std::min(timeout, static_cast<int>(std::max<long long>(left, 0)));
-        }
+        };
+        if (b->Timed()) wait_for(b->until);
+        if (!b->moving_to.empty()) wait_for(b->move_at);
       }
     }
     const int r = poll(fds.data(), fds.size(), timeout);
@@ -369,7 +378,13 @@ Message AnnounceOf(const std::string& id, const std::string& ip, const std::stri
 
 // A board whose timed phase is over moves on, and says so to whoever last looked for boards.
 void NetBoards::Advance(Board& b) {
-  if ((b.phase != Board::Phase::Upgrading && b.phase != Board::Phase::Silent) || Clock::now() < b.until) return;
+  if (!b.Timed() || Clock::now() < b.until) return;
+  if (b.phase == Board::Phase::Writing) {
+    // Its firmware written, it restarts: nothing to say until it is back.
+    b.phase = Board::Phase::Silent;
+    b.until += std::chrono::milliseconds(b.config.silent_ms);
+    if (Clock::now() < b.until) return;
+  }
   b.phase = b.phase == Board::Phase::Silent ? Board::Phase::Normal
             : b.config.fpga_error           ? Board::Phase::Error
                                             : Board::Phase::Done;
@@ -383,7 +398,22 @@ void NetBoards::Advance(Board& b) {
 
 void NetBoards::Tick() {
   std::lock_guard lock(mutex_);
-  for (auto& b : boards_) Advance(*b);
+  for (auto& b : boards_) {
+    Advance(*b);
+    if (!b->moving_to.empty() && Clock::now() >= b->move_at) TakeAddress(*b, std::exchange(b->moving_to, {}));
+  }
+}
+
+void NetBoards::TakeAddress(Board& b, const std::string& ip) {
+  const std::uint32_t to = *netcfg::Ipv4Value(ip);
+  if (to != b.bound) {
+    const int fd = Bind(to, port_, nullptr);
+    if (fd < 0) return;
+    close(b.fd);
+    b.fd = fd;
+    b.bound = to;
+  }
+  b.announced_ip = ip;
 }
 
 void NetBoards::Handle(int index, const std::uint8_t* data, std::size_t size, std::uint32_t addr, std::uint16_t port) {
@@ -451,14 +481,12 @@ void NetBoards::Handle(int index, const std::uint8_t* data, std::size_t size, st
       }
       const std::uint32_t to = *netcfg::Ipv4Value(m->ip);
       if (!netcfg::IsLoopback(to) || to == discovery_addr_) return;  // stays where it is
-      if (to != b.bound) {
-        const int fd = Bind(to, port_, nullptr);
-        if (fd < 0) return;
-        close(b.fd);
-        b.fd = fd;
-        b.bound = to;
+      if (b.config.address_delay_ms > 0) {
+        b.moving_to = m->ip;
+        b.move_at = Clock::now() + std::chrono::milliseconds(b.config.address_delay_ms);
+        return;
       }
-      b.announced_ip = m->ip;
+      TakeAddress(b, m->ip);
       return;
     }
     case Kind::UpgradeStart: {
@@ -532,8 +560,9 @@ void NetBoards::Handle(int index, const std::uint8_t* data, std::size_t size, st
               b.until = Clock::now() + std::chrono::milliseconds(b.config.fpga_upgrading_ms);
             }
           } else {
-            b.phase = Board::Phase::Silent;
-            b.until = Clock::now() + std::chrono::milliseconds(b.config.silent_ms);
+            b.writing_type = b.Type();
+            b.phase = Board::Phase::Writing;
+            b.until = Clock::now() + std::chrono::milliseconds(b.config.writing_ms);
           }
         }
       }

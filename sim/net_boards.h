@@ -19,12 +19,17 @@
 //   fault dhcp_zero          an IP write with dhcp 1 makes it announce 0.0.0.0
 //   fault announce_meanwhile it announces itself too whenever another board's upgrade
 //                            moves on (a second board heard during an upgrade)
+//   address_delay MS         a fixed address it acknowledges is taken MS later (until then
+//                            it answers from the address it has)
 //   upgrade_results R...     result of each upgrade attempt (0 done, 1 retry, 2 refused);
 //                            attempts beyond the list succeed
 //   fpga MS done|error       after an ".fpga" image: "FPGA is Upgrading" for MS
 //                            milliseconds, then "FPGA Upgrade Done" or "FPGA upgrade Error"
 //                            (MS -1: the outcome at once, without "Upgrading")
-//   silent MS                after any other image: silent for MS, then its normal type
+//   writing MS               after any other image: it writes its firmware for MS, still
+//                            announcing what it did before ("FPGA Upgrade Done" after an
+//                            FPGA stage, else its normal type)
+//   silent MS                then it restarts: silent for MS, then its normal type
 // Every address must lie in 127.0.0.0/8; datagrams from elsewhere are dropped unanswered.
 
 #include <cstdint>
@@ -52,9 +57,11 @@ struct NetBoardConfig {
   bool no_ip_reply = false;
   bool dhcp_zero = false;
   bool announce_meanwhile = false;
+  int address_delay_ms = 0;
   std::vector<int> upgrade_results;
   int fpga_upgrading_ms = 300;
   bool fpga_error = false;
+  int writing_ms = 300;
   int silent_ms = 200;
 };
 
@@ -114,6 +121,7 @@ class NetBoards {
   void Handle(int socket_index, const std::uint8_t* data, std::size_t size, std::uint32_t addr, std::uint16_t port);
   void Tick();
   void Advance(Board& b);
+  void TakeAddress(Board& b, const std::string& ip);
 
   mutable std::mutex mutex_;
   std::uint32_t discovery_addr_ = 0;

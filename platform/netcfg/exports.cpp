@@ -37,3 +37,7 @@ QLP_EXPORT int QLPChooseIPAddress(const char* interface_name, char ip[16], char 
 QLP_EXPORT int QLPUpgradeDevice(const char* file_name, const char* ip) {
   return netcfg::Library::Get().Upgrade(file_name, ip);
 }
+
+QLP_EXPORT int QLPUpgradeDeviceLater(const char* file_name, const char* ip) {
+  return netcfg::Library::Get().UpgradeLater(file_name, ip);
+}

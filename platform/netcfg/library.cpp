@@ -33,7 +33,6 @@ constexpr auto kReplyWindow = std::chrono::seconds(5);
 constexpr int kUpgradeAttempts = 5;  // sends of one upgrade datagram before giving up
 constexpr int kChooseProbes = 32;    // pings QLPChooseIPAddress makes at most
 constexpr std::size_t kMaxQueue = 65536;
-constexpr std::uintmax_t kMaxFile = 256u << 20;
 
 sockaddr_in SockAddr(Endpoint e) {
   sockaddr_in a{};
@@ -142,8 +141,10 @@ Library::~Library() {
     std::lock_guard lock(mutex_);
     stopping_ = true;
   }
+  stop_upload_ = true;
   ping_wake_.notify_all();
   if (pinger_.joinable()) pinger_.join();
+  if (uploader_.joinable()) uploader_.join();
   if (receiver_.joinable()) {
     const char stop = 1;
     [[maybe_unused]] auto n = write(stop_pipe_[1], &stop, 1);
@@ -349,6 +350,16 @@ void Library::Drain() {
       }
       case QLP_EVENT_PING: {
         const QLPPingEvent r{e.text[0].c_str(), e.reachable};
+        callback(e.type, &r);
+        break;
+      }
+      case QLP_EVENT_PROGRESS: {
+        const QLPProgressEvent r{e.reachable, e.number};
+        callback(e.type, &r);
+        break;
+      }
+      case QLP_EVENT_UPGRADE_END: {
+        const QLPUpgradeEndEvent r{e.reachable};
         callback(e.type, &r);
         break;
       }
@@ -622,34 +633,42 @@ void Library::Progress(int kind, int number) {
   if (callback) callback(QLP_EVENT_PROGRESS, &r);
 }
 
-int Library::Upgrade(const char* file_name, const char* ip) {
-  if (!file_name || !ip) return 2;
+std::optional<Library::Upload> Library::PrepareUpload(const char* file_name, const char* ip) {
+  if (!file_name || !ip) return std::nullopt;
   const auto addr = Ipv4Value(ip);
   if (!addr || *addr == 0) {
     if (debug_) Log(std::string("upgrade refused: \"") + ip + "\" is not an IPv4 address");
-    return 2;
+    return std::nullopt;
   }
+  auto refuse = [&](const char* why) -> std::optional<Upload> {
+    if (debug_) Log(std::string("upgrade refused: \"") + file_name + "\" " + why);
+    return std::nullopt;
+  };
   std::error_code ec;
+  if (!std::filesystem::is_regular_file(file_name, ec)) return refuse("is not a file that can be read");
   const std::uintmax_t size = std::filesystem::file_size(file_name, ec);
+  if (ec) return refuse("cannot be read");
+  if (size == 0) return refuse("is empty");
+  if (size > QLP_MAX_UPGRADE_FILE) return refuse("is larger than an upgrade may be");
   std::ifstream in(file_name, std::ios::binary);
-  if (ec || !in || size > kMaxFile) {
-    if (debug_) Log(std::string("upgrade refused: cannot read \"") + file_name + "\"");
-    return 2;
-  }
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-  if (!bytes.empty() && !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
-    if (debug_) Log(std::string("upgrade refused: cannot read \"") + file_name + "\"");
-    return 2;
-  }
+  Upload u;
+  u.bytes.resize(static_cast<std::size_t>(size));
+  if (!in || !in.read(reinterpret_cast<char*>(u.bytes.data()), static_cast<std::streamsize>(u.bytes.size())) ||
+      in.peek() != std::char_traits<char>::eof())
+    return refuse("cannot be read whole");
   // The board learns the name's last part, bounded and printable.
-  std::string name = std::filesystem::path(file_name).filename().string();
-  if (name.size() > kMaxText) name = name.substr(name.size() - kMaxText);
-  for (char& c : name)
+  u.name = std::filesystem::path(file_name).filename().string();
+  if (u.name.size() > kMaxText) u.name = u.name.substr(u.name.size() - kMaxText);
+  for (char& c : u.name)
     if (!IsPrintableText(std::string(1, c))) c = '_';
-
   const Settings s = ReadSettings();
-  const Endpoint to{*addr, s.port};
-  const int fd = ConnectedSocket(to);
+  u.to = Endpoint{*addr, s.port};
+  u.timeout_ms = s.ping_ms;
+  return u;
+}
+
+int Library::Transfer(const Upload& u, const std::function<void(int, int)>& progress) {
+  const int fd = ConnectedSocket(u.to);
   if (fd < 0) return 1;
   struct Closer {
     int fd;
@@ -663,32 +682,87 @@ int Library::Upgrade(const char* file_name, const char* ip) {
   Message start;
   start.kind = Kind::UpgradeStart;
   start.request = NextRequest();
-  start.size = static_cast<std::uint32_t>(bytes.size());
+  start.size = static_cast<std::uint32_t>(u.bytes.size());
   start.block_size = static_cast<std::uint32_t>(kMaxBlock);
-  start.name = name;
-  auto reply = Exchange(fd, start, to, Kind::UpgradeReply, s.ping_ms, kUpgradeAttempts);
+  start.name = u.name;
+  auto reply = Exchange(fd, start, u.to, Kind::UpgradeReply, u.timeout_ms, kUpgradeAttempts);
   if (!reply || reply->status != UpgradeStatus::Ok) return result(reply);
 
-  const std::size_t blocks = (bytes.size() + kMaxBlock - 1) / kMaxBlock;
-  Progress(QLP_PROGRESS_START, static_cast<int>(blocks));
+  const std::size_t blocks = (u.bytes.size() + kMaxBlock - 1) / kMaxBlock;
+  progress(QLP_PROGRESS_START, static_cast<int>(blocks));
   for (std::size_t b = 0; b < blocks; ++b) {
+    if (stop_upload_) return 1;
     Message data;
     data.kind = Kind::UpgradeData;
     data.request = NextRequest();
     data.number = static_cast<std::uint32_t>(b);
-    const std::size_t from = b * kMaxBlock, to_byte = std::min(bytes.size(), from + kMaxBlock);
-    data.data.assign(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.begin() + static_cast<std::ptrdiff_t>(to_byte));
-    reply = Exchange(fd, data, to, Kind::UpgradeReply, s.ping_ms, kUpgradeAttempts);
+    const std::size_t from = b * kMaxBlock, to_byte = std::min(u.bytes.size(), from + kMaxBlock);
+    data.data.assign(u.bytes.begin() + static_cast<std::ptrdiff_t>(from),
+                     u.bytes.begin() + static_cast<std::ptrdiff_t>(to_byte));
+    reply = Exchange(fd, data, u.to, Kind::UpgradeReply, u.timeout_ms, kUpgradeAttempts);
     if (!reply || reply->status != UpgradeStatus::Ok || reply->number != b) return result(reply);
-    Progress(QLP_PROGRESS_STEP, static_cast<int>(b + 1));
+    progress(QLP_PROGRESS_STEP, static_cast<int>(b + 1));
   }
+  if (stop_upload_) return 1;
   Message end;
   end.kind = Kind::UpgradeEnd;
   end.request = NextRequest();
-  end.number = Crc32(0, bytes);
-  reply = Exchange(fd, end, to, Kind::UpgradeReply, s.ping_ms, kUpgradeAttempts);
+  end.number = Crc32(0, u.bytes);
+  reply = Exchange(fd, end, u.to, Kind::UpgradeReply, u.timeout_ms, kUpgradeAttempts);
   if (!reply) return 1;
   return static_cast<int>(reply->status);
+}
+
+int Library::Upgrade(const char* file_name, const char* ip) {
+  const auto upload = PrepareUpload(file_name, ip);
+  if (!upload) return 2;
+  return Transfer(*upload, [this](int kind, int number) { Progress(kind, number); });
+}
+
+int Library::UpgradeLater(const char* file_name, const char* ip) {
+  std::thread ended;
+  bool busy = false;
+  {
+    std::lock_guard lock(mutex_);
+    busy = uploading_;
+    if (!busy) ended = std::move(uploader_);
+  }
+  if (busy) {
+    if (debug_) Log("upgrade refused: another one is being sent");
+    return 0;
+  }
+  if (ended.joinable()) ended.join();  // its last event may still be on its way
+  auto upload = PrepareUpload(file_name, ip);
+  if (!upload) return 0;
+  std::lock_guard lock(mutex_);
+  if (stopping_ || uploading_) return 0;
+  uploading_ = true;
+  uploader_ = std::thread([this, u = std::move(*upload)] {
+    // A bar moves at most a few times a second: a step is queued only after a pause, or
+    // when it is the last one.
+    auto last = Clock::now() - std::chrono::seconds(1);
+    int steps = 0;
+    const int result = Transfer(u, [&](int kind, int number) {
+      if (kind == QLP_PROGRESS_START) steps = number;
+      const auto now = Clock::now();
+      if (kind == QLP_PROGRESS_STEP && number != steps && now - last < std::chrono::milliseconds(100)) return;
+      last = now;
+      Event e;
+      e.type = QLP_EVENT_PROGRESS;
+      e.reachable = kind;
+      e.number = number;
+      Queue(std::move(e));
+    });
+    Event e;
+    e.type = QLP_EVENT_UPGRADE_END;
+    e.reachable = result;
+    {
+      std::lock_guard lock(mutex_);
+      uploading_ = false;
+    }
+    Queue(std::move(e));
+  });
+  return 1;
 }
 
 }  // namespace netcfg

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -56,6 +57,7 @@ class Library {
             unsigned char dhcp);
   int Choose(const char* interface_name, char ip[16], char subnet[16], char gateway[16]);
   int Upgrade(const char* file_name, const char* ip);
+  int UpgradeLater(const char* file_name, const char* ip);
 
 
  private:
@@ -63,8 +65,21 @@ class Library {
     int type = 0;
     std::string text[5];
     unsigned char dhcp = 0;
-    int reachable = 0;
+    int reachable = 0;  // also the progress kind, and an upgrade's result
+    int number = 0;     // progress
   };
+  // A file read whole for an upgrade, and where it goes.
+  struct Upload {
+    std::vector<std::uint8_t> bytes;
+    std::string name;  // what the board learns of it
+    Endpoint to;
+    int timeout_ms = 0;
+  };
+  // Reads and checks the file and the address; nothing, and a log line, when refused.
+  std::optional<Upload> PrepareUpload(const char* file_name, const char* ip);
+  // Sends it; `progress` gets (kind, number) as QLPProgressEvent has them. Gives up with 1
+  // once stop_upload_ is set.
+  int Transfer(const Upload& u, const std::function<void(int, int)>& progress);
   struct Pending {
     std::uint32_t request;
     Endpoint to;
@@ -114,6 +129,10 @@ class Library {
   std::condition_variable ping_wake_;
   bool stopping_ = false;
   std::thread pinger_;
+  // QLPUpgradeDeviceLater: the thread of the one sending, and whether it still runs.
+  std::thread uploader_;
+  bool uploading_ = false;
+  std::atomic<bool> stop_upload_{false};
 };
 
 }  // namespace netcfg

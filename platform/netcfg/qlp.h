@@ -35,8 +35,12 @@ enum {
   QLP_EVENT_IP_CONFIG = 2, /* QLPIPConfigEvent: the answer to QLPGetIP */
   QLP_EVENT_IP_SET = 3,    /* QLPIPSetEvent: the acknowledgement of QLPSetIP */
   QLP_EVENT_PROGRESS = 4,  /* QLPProgressEvent: upgrade progress, inside QLPUpgradeDevice */
-  QLP_EVENT_PING = 5       /* QLPPingEvent: the answer to QLPPingDeviceLater */
+  QLP_EVENT_PING = 5,      /* QLPPingEvent: the answer to QLPPingDeviceLater */
+  QLP_EVENT_UPGRADE_END = 6 /* QLPUpgradeEndEvent: the end of QLPUpgradeDeviceLater */
 };
+
+/* The largest upgrade file the library sends (16 MiB); an empty file is not sent either. */
+#define QLP_MAX_UPGRADE_FILE (16u * 1024u * 1024u)
 
 /* Every pointer of an event is valid only during the callback. */
 typedef struct QLPLogEvent {
@@ -75,6 +79,10 @@ typedef struct QLPPingEvent {
   const char* ip;
   int reachable; /* 1: the board answered within the ping time-out */
 } QLPPingEvent;
+
+typedef struct QLPUpgradeEndEvent {
+  int result; /* as QLPUpgradeDevice returns */
+} QLPUpgradeEndEvent;
 
 /* `event` points to the record of `type`. */
 typedef void (*QLPCallback)(int type, const void* event);
@@ -123,8 +131,17 @@ int QLPChooseIPAddress(const char* interface_name, char ip[16], char subnet[16],
  * board answers. Progress comes meanwhile as QLP_EVENT_PROGRESS, called on this thread
  * from inside the call; other events stay queued until the loop runs again.
  * 0 done; 1 failed, worth a retry (no answer, or the board asks for one); 2 refused (by
- * the board, or a file that cannot be read). */
+ * the board, or a file that cannot be read, is empty or larger than QLP_MAX_UPGRADE_FILE),
+ * before anything was sent for a file refused. */
 int QLPUpgradeDevice(const char* file_name, const char* ip);
+
+/* The same sending without holding the caller: the library's own thread sends the file
+ * (read whole first), progress comes as QLP_EVENT_PROGRESS (a few a second at most) and the
+ * result as QLP_EVENT_UPGRADE_END, both through the loop. 1 when the sending was started;
+ * 0 at once, and no event, while another sending runs, or for an address or a file that
+ * QLPUpgradeDevice refuses before sending. A sending still running when the library goes
+ * away is given up: the board never gets the end of the file, and keeps its firmware. */
+int QLPUpgradeDeviceLater(const char* file_name, const char* ip);
 
 #ifdef __cplusplus
 }

@@ -11,12 +11,12 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
 
 #include "platform/sys/files.h"
+#include "platform/sys/settings.h"
 
 namespace plat::sys {
 namespace fs = std::filesystem;
@@ -36,11 +36,20 @@ bool ValidName(std::string_view name) {
   return name != "." && name != "..";
 }
 
+// Not the runtime folder the environment names, which one start has and another lacks: a
+// lock must be found by every start of the user's programs, so it lives with their
+// settings.
 fs::path DefaultFolder() {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime != nullptr && runtime[0] == '/' && FolderExists(runtime))
-    return fs::path(runtime) / "deskora";
-  return fs::path("/tmp") / ("deskora-" + std::to_string(::getuid()));
+  const fs::path settings = SettingsRoot();
+  if (settings.empty()) return fs::path("/tmp") / ("deskora-" + std::to_string(::getuid()));
+  // The root may not be there before the first setting is written: its missing levels are
+  // made closed to others, as the settings store makes them.
+  fs::path level;
+  for (const fs::path& part : settings) {
+    level /= part;
+    ::mkdir(level.c_str(), 0700);
+  }
+  return settings / "locks";
 }
 
 bool PeerIsThisUser(int fd) {

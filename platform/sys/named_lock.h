@@ -13,10 +13,11 @@
 // One running instance of a program. The first instance holds the lock named after the
 // program; a second one finds it held, asks the holder to come forward and then ends.
 //
-// A named lock lives in a folder only the user can reach ("$XDG_RUNTIME_DIR/deskora", else
-// "/tmp/deskora-<uid>", made private when missing and refused when not private): "<name>.lock"
-// is held with an advisory file lock (let go by the kernel when the holder dies) and
-// "<name>.sock" takes the requests, from processes of the same user only.
+// A named lock lives in a folder only the user can reach (the "locks" folder of the settings
+// root, else "/tmp/deskora-<uid>" when no settings are kept; never one the environment names
+// for this start alone; made private when missing and refused when not private):
+// "<name>.lock" is held with an advisory file lock (let go by the kernel when the holder
+// dies) and "<name>.sock" takes the requests, from processes of the same user only.
 //
 // A folder's lock is an advisory lock on the folder itself: one holder per folder, however
 // the folder is named and whatever the environment of the programs that ask.

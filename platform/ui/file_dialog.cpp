@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
+#include "platform/gfx/font.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
 #include "platform/ui/controls.h"
@@ -16,6 +18,63 @@ namespace {
 namespace fs = std::filesystem;
 
 enum : int { kFolderId = 100, kFilesId = 101, kNameId = 102, kTypeId = 103 };
+
+// The code page's byte for a character, none when it has none.
+int CodePageByte(char32_t c) {
+  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<int>(c);
+  for (int b = 0x80; b < 0xA0; ++b)
+    if (gfx::CodePageToUnicode(static_cast<unsigned char>(b)) == c) return b;
+  return -1;
+}
+
+// The characters of UTF-8 text; nothing when it is not UTF-8 (a stray byte, an overlong or
+// cut sequence, a surrogate).
+std::optional<std::u32string> DecodeUtf8(std::string_view s) {
+  std::u32string out;
+  for (std::size_t i = 0; i < s.size();) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    int extra = 0;
+    char32_t c = 0;
+    if (b < 0x80) {
+      c = b;
+    } else if (b >= 0xC2 && b <= 0xDF) {
+      extra = 1;
+      c = b & 0x1F;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      extra = 2;
+      c = b & 0x0F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      extra = 3;
+      c = b & 0x07;
+    } else {
+      return std::nullopt;
+    }
+    if (i + static_cast<std::size_t>(extra) >= s.size() && extra > 0) return std::nullopt;
+    for (int k = 1; k <= extra; ++k) {
+      const auto n = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
+      if ((n & 0xC0) != 0x80) return std::nullopt;
+      c = c << 6 | (n & 0x3F);
+    }
+    static constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+    if (c < kLeast[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
+    out.push_back(c);
+    i += static_cast<std::size_t>(extra) + 1;
+  }
+  return out;
+}
+
+void EncodeUtf8(char32_t c, std::string& out) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | c >> 6));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xE0 | c >> 12));
+    out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
 
 struct FilterEntry {
   std::string description;
@@ -58,12 +117,23 @@ struct State {
   std::vector<FilterEntry> filters;
   int filter = 0;  // 0-based
   fs::path folder;
-  std::vector<std::pair<std::string, bool>> entries;  // name, is a folder
+  std::vector<std::pair<std::string, bool>> entries;  // name as the file system has it, is a folder
   FileDialogResult result;
 };
 
-fs::path Resolve(const State& s, const std::string& typed) {
-  fs::path p(sys::TranslatePath(typed));
+// A name from the name field: a listed entry as shown is that entry (even where the code
+// page shows it with '?'); anything else is taken as typed.
+fs::path Resolve(const State& s, const std::string& text) {
+  std::string name;
+  bool listed = false;
+  for (const auto& [entry, folder] : s.entries)
+    if (entry != ".." && FileNameForDisplay(entry) == text) {
+      name = entry;
+      listed = true;
+      break;
+    }
+  if (!listed) name = FileNameFromDisplay(sys::TranslatePath(text));
+  fs::path p(name);
   if (p.is_relative()) p = s.folder / p;
   return p.lexically_normal();
 }
@@ -83,8 +153,11 @@ void Fill(WindowId dlg, State& s) {
     return sys::LowerAscii(a) < sys::LowerAscii(b);
   });
   for (const auto& f : files) s.entries.emplace_back(f, false);
-  for (const auto& [name, folder] : s.entries) ListBoxAddString(list, folder ? "[" + name + "]" : name);
-  SetWindowText(GetDlgItem(dlg, kFolderId), s.folder.string());
+  for (const auto& [name, folder] : s.entries) {
+    const std::string shown = FileNameForDisplay(name);
+    ListBoxAddString(list, folder ? "[" + shown + "]" : shown);
+  }
+  SetWindowText(GetDlgItem(dlg, kFolderId), FileNameForDisplay(s.folder.string()));
 }
 
 std::vector<std::string> Names(const std::string& text, bool multi) {
@@ -136,7 +209,7 @@ void Accept(WindowId dlg, State& s) {
     if (!sys::FileExists(p))
       if (auto found = sys::FindNoCase(p.parent_path(), p.filename().string())) p = *found;
     const bool exists = sys::FileExists(p);
-    const std::string shown = p.filename().string();
+    const std::string shown = FileNameForDisplay(p.filename().string());
     if (s.save) {
       if (exists && s.options.overwrite_prompt && !Confirm(s, shown + " already exists.\nDo you want to replace it?"))
         return;
@@ -196,7 +269,7 @@ LResult Proc(WindowId dlg, unsigned m, WParam wp, LParam lp) {
     const int i = ListBoxSelection(GetDlgItem(dlg, kFilesId));
     if (i < 0 || i >= static_cast<int>(s->entries.size())) return 1;
     const auto& [entry, folder] = s->entries[static_cast<std::size_t>(i)];
-    if (code == notify::kListBoxSelChange && !folder) SetDlgItemText(dlg, kNameId, entry);
+    if (code == notify::kListBoxSelChange && !folder) SetDlgItemText(dlg, kNameId, FileNameForDisplay(entry));
     if (code == notify::kListBoxDblClk) {
       if (folder) {
         s->folder = (s->folder / entry).lexically_normal();
@@ -238,6 +311,23 @@ FileDialogResult Run(const FileDialogOptions& options, WindowId owner, bool save
 }
 
 }  // namespace
+
+std::string FileNameForDisplay(std::string_view name) {
+  const auto characters = DecodeUtf8(name);
+  if (!characters) return std::string(name);
+  std::string out;
+  for (char32_t c : *characters) {
+    const int b = CodePageByte(c);
+    out.push_back(b < 0 ? '?' : static_cast<char>(b));
+  }
+  return out;
+}
+
+std::string FileNameFromDisplay(std::string_view text) {
+  std::string out;
+  for (char c : text) EncodeUtf8(gfx::CodePageToUnicode(static_cast<unsigned char>(c)), out);
+  return out;
+}
 
 FileDialogResult OpenFileDialog(const FileDialogOptions& options, WindowId owner) { return Run(options, owner, false); }
 FileDialogResult SaveFileDialog(const FileDialogOptions& options, WindowId owner) { return Run(options, owner, true); }

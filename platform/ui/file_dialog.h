@@ -1,11 +1,13 @@
 #pragma once
 
 // The open and save dialogs, drawn by the platform: a folder's files filtered by pattern, a
-// file name field and a list of file types. They never change the current directory. Their
-// controls are named for test scripts: "Folder", "Files", "FileName", "FileType", "OK",
-// "Cancel".
+// file name field and a list of file types. They never change the current directory. Names
+// show in the text layer's code page; a chosen file is given back as the file system names
+// it, also when the code page cannot show it whole. Their controls are named for test
+// scripts: "Folder", "Files", "FileName", "FileType", "OK", "Cancel".
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/api.h"
@@ -33,6 +35,13 @@ struct FileDialogResult {
   std::vector<std::string> files;  // full Linux paths
   int filter_index = 1;
 };
+
+// A file system name (bytes, UTF-8 on this system) as the 8-bit code page shows it: each
+// character the code page has becomes its byte, any other one '?'. A name that is not UTF-8
+// is shown byte for byte.
+PLAT_API std::string FileNameForDisplay(std::string_view name);
+// A name typed in the code page, as the file system spells it (UTF-8).
+PLAT_API std::string FileNameFromDisplay(std::string_view text);
 
 PLAT_API FileDialogResult OpenFileDialog(const FileDialogOptions& options, WindowId owner = kNoWindow);
 PLAT_API FileDialogResult SaveFileDialog(const FileDialogOptions& options, WindowId owner = kNoWindow);

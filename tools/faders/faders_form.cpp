@@ -404,10 +404,14 @@ void TForm1::ivErrorSpinChange() { ApplyMargin(std::to_string(ivErrorSpin->value
 void TForm1::TimeSpinChange() { ApplyInterval(std::to_string(TimeSpin->value())); }
 
 void TForm1::FormClose() {
+  ReleaseSurface();
+  if (plat::sys::IsConsolePc()) (void)plat::sys::StartProgram("..\\DESKORA\\deskora.exe", {});
+}
+
+void TForm1::ReleaseSurface() {
   g_taking = false;
   fasttime.SetEnabled(false);
   if (const DeskEntries* desk = Desk_Entries()) desk->close();
-  if (plat::sys::IsConsolePc()) (void)plat::sys::StartProgram("..\\DESKORA\\deskora.exe", {});
 }
 
 void Faders_Start() {
@@ -438,8 +442,9 @@ void Faders_PostQuit() {
 }
 
 void Faders_End() {
-  // A stop signal ended the loop with the form still open: it closes as the window would.
-  if (Form1 != nullptr && Form1->visible()) Form1->FormClose();
+  // A stop signal (or the display's loss) ended the loop with the form still open: the
+  // surface is let go as the window's close does, but nothing is started in a shut-down.
+  if (Form1 != nullptr && Form1->visible()) Form1->ReleaseSurface();
   Faders_DestroyForms();
 }
 

@@ -34,6 +34,8 @@ class TForm1 : public plat::ui::Form {
   void TimeSpinChange();
   void fasttimeTimer();
   void FormClose();
+  // The surface let go and the test stopped: the close without starting the console.
+  void ReleaseSurface();
 
   // The spins' rules over a text, as the handlers apply them.
   void ApplyMargin(const std::string& text);
@@ -82,7 +84,7 @@ int Faders_ReportCount();
 void Faders_Start();
 // From any thread: asks the program to end (a stop signal).
 void Faders_PostQuit();
-// After the loop: closes the form when it is still open (the surface is closed and, on the
-// console PC, deskora started, once in every case), then frees it.
+// After the loop: when a stop signal ended it with the form still open, the surface is
+// closed (and no program started); then the form is freed.
 void Faders_End();
 void Faders_DestroyForms();

@@ -14,11 +14,13 @@
 #include "tools/faders/faders_form.h"
 
 int main() {
-  // Stop signals are taken by one thread of ours; the surface library's thread inherits the block.
+  // Stop signals are taken by one thread of ours; the surface library's thread inherits the
+  // block. The display's loss comes as a hang-up.
   sigset_t stop;
   sigemptyset(&stop);
   sigaddset(&stop, SIGTERM);
   sigaddset(&stop, SIGINT);
+  sigaddset(&stop, SIGHUP);
   pthread_sigmask(SIG_BLOCK, &stop, nullptr);
 
   std::error_code ec;

@@ -2,10 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <string>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "kavi/kavi_api.h"
@@ -134,15 +136,23 @@ void Refuse(const std::string& text) { plat::ui::ShowMessage(text); }
 const char* Image_File_Type(int board_type) {
   switch (board_type) {
     case 6:
-    case 8: return "*.bin";
+    case 8: return "*.plg;*.bin";
     case 7: return "*.plg";
     default: return nullptr;
   }
 }
 
 bool Image_File_IsOfFamilyType(const std::string& file_name, int board_type) {
-  const char* pattern = Image_File_Type(board_type);
-  return pattern != nullptr && plat::sys::MatchWildcard(pattern, std::filesystem::path(file_name).filename().string());
+  const char* types = Image_File_Type(board_type);
+  if (types == nullptr) return false;
+  const std::string name = std::filesystem::path(file_name).filename().string();
+  const std::string_view list = types;
+  for (std::size_t from = 0; from <= list.size();) {
+    const std::size_t end = std::min(list.find(';', from), list.size());
+    if (plat::sys::MatchWildcard(list.substr(from, end - from), name)) return true;
+    from = end + 1;
+  }
+  return false;
 }
 
 bool Image_File_Check(Firmware_SelectedFile& file, int board_type) {

@@ -71,10 +71,10 @@ inline constexpr int kVersionCap = 255;
 using FirmwareBuffer = std::array<std::uint8_t, kBoardImageSize>;
 inline std::unique_ptr<FirmwareBuffer> NewFirmwareBuffer() { return std::make_unique<FirmwareBuffer>(); }
 
-// The file type of a board family's images, one per family: "*.bin" for the QB8 and QB8ZR
-// (board types 6 and 8), "*.plg" for the RK8 (7); nullptr for other types.
+// The file types of a board family's images, separated by ';': "*.plg;*.bin" for the QB8
+// and QB8ZR (board types 6 and 8), "*.plg" for the RK8 (7); nullptr for other types.
 const char* Image_File_Type(int board_type);
-// Whether the file's name is of that type (without regard to case).
+// Whether the file's name is of one of those types (without regard to case).
 bool Image_File_IsOfFamilyType(const std::string& file_name, int board_type);
 
 // Reads the trailer of a board image for a slot of board type `board_type` (6 QB8,

@@ -1,6 +1,7 @@
 #include "tools/firmware/loader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -23,13 +24,23 @@ TForm2* Form2 = nullptr;
 
 namespace {
 
+// What a download left its board with.
+enum class BoardLeft { NoDownload, Untouched, EraseFailed, WriteFailed, Written };
+
 struct LoaderState {
   Firmware_SlotTable slots{};
   int selected_slot = 0;
   Firmware_SelectedFile file;
   std::string restart_program;
   int progress_repaints = 0;
+  BoardLeft board_left = BoardLeft::NoDownload;
+  int download_slot = 0, download_type = 0;
 };
+
+std::atomic<bool> g_quit_asked{false};
+std::atomic<bool> g_downloading{false};
+// The warning form's window, for the quit posted from the signals' thread.
+std::atomic<plat::ui::WindowId> g_warning_window{plat::ui::kNoWindow};
 
 LoaderState& State() {
   static LoaderState state;
@@ -68,6 +79,7 @@ std::string Format(const char* pattern, const std::string& name, int a, int b, i
 void Progress(void*, std::int32_t percent) { Firmware_MoveProgress(percent); }
 
 void DestroyForms() {
+  g_warning_window = plat::ui::kNoWindow;
   Form1 = nullptr;
   Form2 = nullptr;
   Form3 = nullptr;
@@ -147,6 +159,9 @@ void Firmware_CreateWarningForm() {
   plat::ui::Form::SetMainForm(Form3);
   Form3->FormCreate();
   Form3->Show();
+  g_warning_window = Form3->Handle();
+  // A quit asked for before the form was there.
+  if (g_quit_asked) plat::ui::PostMessage(Form3->Handle(), kFirmwareQuitMessage);
 }
 
 void Firmware_CreateLoaderForms() {
@@ -257,46 +272,102 @@ void Firmware_Recognise() {
 
 void Firmware_SelectSlot(int slot) { State().selected_slot = std::clamp(slot, 0, kFirmwareSlots - 1); }
 
-bool Firmware_Download() {
-  const int s = State().selected_slot;
-  const int type = State().slots[static_cast<std::size_t>(s)].type;
-  const Firmware_SelectedFile file = State().file;
+namespace {
+
+bool DownloadSteps(int s, int type, const Firmware_SelectedFile& file) {
   auto step = [](const char* text) {
     if (Form2) Form2->ShowStep(text);
   };
   auto link_test = [] {
     if (kavi_call::status_kavi() == KAVI_STATUS_NO_SYSTEM) Firmware_Link_Problem();
   };
+  BoardLeft& left = State().board_left;
+  left = BoardLeft::Untouched;
   bool result = true;
   if (type == 6 || type == 7 || type == 8) {
     step(" Flash erasing ... ");
     if (!kavi_call::UpdateFlash_EraseFlash_QB8(static_cast<std::uint8_t>(s * 8))) {
+      left = BoardLeft::EraseFailed;
       plat::ui::ShowMessage(" ERASING FLASH FAILED !!!! ");
       link_test();
       return false;
     }
     step(" Download in progress ... ");
     result = Firmware_Download_QB8(file);
+    left = result ? BoardLeft::Written : BoardLeft::WriteFailed;
     link_test();
   } else if (type == kFamilyDsp) {
     // Its answer is not needed: a board that refused shows as an erase failure.
     kavi_call::UpdateFlash_ModeProg_DSP();
     step(" Flash erasing ... ");
     if (!kavi_call::UpdateFlash_EraseFlash_DSP()) {
+      left = BoardLeft::EraseFailed;
       plat::ui::ShowMessage(" ERASING FLASH FAILED !!!! ");
       link_test();
       result = false;
     } else {
       step(" Download in progress ... ");
       if (!Firmware_Download_Dsp(file)) {
+        left = BoardLeft::WriteFailed;
         plat::ui::ShowMessage(" DOWNLOAD FAILED !!!! ");
         link_test();
         result = false;
+      } else {
+        left = BoardLeft::Written;
       }
     }
     kavi_call::UpdateFlash_Fin_ModeProg_DSP();
   }
   return result;
+}
+
+}  // namespace
+
+bool Firmware_Download() {
+  const int s = State().selected_slot;
+  const int type = State().slots[static_cast<std::size_t>(s)].type;
+  const Firmware_SelectedFile file = State().file;
+  // A quit asked for before the click was taken: the board is not touched.
+  if (g_quit_asked) return false;
+  State().download_slot = s;
+  State().download_type = type;
+  g_downloading = true;
+  const bool result = DownloadSteps(s, type, file);
+  g_downloading = false;
+  if (g_quit_asked) std::fprintf(stderr, "Firmware: %s\n", Firmware_BoardStateText().c_str());
+  return result;
+}
+
+void Firmware_AskToQuit() {
+  g_quit_asked = true;
+  // The boxes that a quit must not wait on end as by their close box.
+  plat::ui::CancelModalLoops(true);
+  if (g_downloading) {
+    const LoaderState& st = State();
+    std::fprintf(stderr, "Firmware: asked to end during the download to %s (%s): it goes on to its end first\n",
+                 Firmware_SlotName(st.download_slot).c_str(), Hardreco_Board_Name(st.download_type).c_str());
+  }
+  if (const plat::ui::WindowId w = g_warning_window.load()) plat::ui::PostMessage(w, kFirmwareQuitMessage);
+}
+
+bool Firmware_QuitAsked() { return g_quit_asked.load(); }
+
+std::string Firmware_BoardStateText() {
+  const LoaderState& st = State();
+  const std::string board =
+      Firmware_SlotName(st.download_slot) + " (" + Hardreco_Board_Name(st.download_type) + ")";
+  switch (st.board_left) {
+    case BoardLeft::NoDownload: return {};
+    case BoardLeft::Untouched: return board + " was not touched: it keeps its firmware";
+    case BoardLeft::EraseFailed:
+      return board + ": the flash erase failed, the board's firmware may be damaged: download it again before the "
+                     "rack is switched off";
+    case BoardLeft::WriteFailed:
+      return board + ": the flash was erased and not written whole, the board has no usable firmware: download it "
+                     "again before the rack is switched off";
+    case BoardLeft::Written: return board + " holds its new firmware";
+  }
+  return {};
 }
 
 bool Firmware_Download_QB8(const Firmware_SelectedFile& file) {
@@ -364,6 +435,9 @@ void Firmware_StartOnClose() {
 void Firmware_ResetForTests() {
   DestroyForms();
   State() = LoaderState{};
+  g_quit_asked = false;
+  g_downloading = false;
+  plat::ui::CancelModalLoops(false);
   Firmware_KaviRecord() = Kavi_System_Record{};
 }
 

@@ -83,8 +83,20 @@ void Firmware_FreeRetiredForms();
 // At the end of the program: deskora on the console PC, else the restart program.
 void Firmware_StartOnClose();
 
+// A stop signal or the display's loss, from any thread: the loader ends without starting a
+// program. A download under way goes on to its end first (a board's flash is better
+// written whole than left erased), and what it left the board with is said on standard
+// error.
+void Firmware_AskToQuit();
+bool Firmware_QuitAsked();
+// Posted to the warning form by Firmware_AskToQuit.
+inline constexpr unsigned kFirmwareQuitMessage = plat::ui::msg::kUser + 2;
+// What the last download left its board with, in a line for standard error ("" when no
+// download ran).
+std::string Firmware_BoardStateText();
+
 // ---- Tests ----
-// Drops every form and the whole state, the kavi record included.
+// Drops every form and the whole state, the kavi record and a quit asked for included.
 void Firmware_ResetForTests();
 // Repaints of the download bar since the last reset.
 int Firmware_ProgressRepaints();

@@ -56,8 +56,14 @@ TForm3::TForm3()
 
   on_close = [this](bool& hide) { FormClose(hide); };
   on_message = [](unsigned m, plat::ui::WParam, plat::ui::LParam, plat::ui::LResult& result) {
-    if (m != kFirmwareFreeFormsMessage) return false;
-    Firmware_FreeRetiredForms();
+    if (m == kFirmwareFreeFormsMessage) {
+      Firmware_FreeRetiredForms();
+    } else if (m == kFirmwareQuitMessage) {
+      // Ended from outside: the close's start of the next program is left out.
+      plat::ui::Terminate(0);
+    } else {
+      return false;
+    }
     result = 0;
     return true;
   };

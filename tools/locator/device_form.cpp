@@ -20,6 +20,8 @@ namespace {
 using plat::ui::Rect;
 
 constexpr int kScanTicks = 16;  // 2 s of 125 ms
+// As long as the IP dialog waits for a board's answer.
+constexpr int kAutoIpWaitMs = 3000;
 
 // Menu commands.
 enum : unsigned {
@@ -83,6 +85,9 @@ TDeviceForm::TDeviceForm(bool debug) {
   Timer1.SetEnabled(false);
   Timer1.SetInterval(125);
   Timer1.on_timer = [this] { ScanTimer(); };
+  AutoIpTimer.SetEnabled(false);
+  AutoIpTimer.SetInterval(kAutoIpWaitMs);
+  AutoIpTimer.on_timer = [this] { AutoIpSet(); };
 
   BuildMenus();
   BuildToolBar();
@@ -218,15 +223,30 @@ void TDeviceForm::ScanTimer() {
 }
 
 void TDeviceForm::AddDevice(const TDeviceInfo& d) {
-  for (int i = 0; i < DeviceList->Count(); ++i)
-    if (DeviceList->Item(i).Text(kColId) == d.ID) return;
+  for (int i = 0; i < DeviceList->Count(); ++i) {
+    plat::ui::ListItem& row = DeviceList->Item(i);
+    if (row.Text(kColId) != d.ID) continue;
+    // One row per board, at the address it answers from now: a board that has taken a new
+    // address since it was listed (Auto IP, a configuration) is listed there, and checked
+    // there again.
+    if (row.Text(kColIp) != d.IP) {
+      row.caption = d.Name;
+      row.sub_items = {d.Type, d.IP, d.ID, d.Interface};
+      Check(row, d.IP);
+    }
+    return;
+  }
   plat::ui::ListItem& row = DeviceList->AddItem(d.Name, {d.Type, d.IP, d.ID, d.Interface});
-  // Any host may announce boards at any time: the ping runs off this thread, and the row
-  // shows that it is being checked until the answer or the time-out.
-  row.image_index = kImageChecking;
-  if (!QLPInterface1->PingDeviceLater(d.IP)) row.image_index = kImageUnreachable;
-  DeviceList->ItemChanged();
+  Check(row, d.IP);
   if (d.ID == preferred_id_ || !DeviceList->Selected()) DeviceList->SetSelected(DeviceList->IndexOf(&row));
+}
+
+// Any host may announce boards at any time: the ping runs off this thread, and the row
+// shows that it is being checked until the answer or the time-out.
+void TDeviceForm::Check(plat::ui::ListItem& row, const std::string& ip) {
+  row.image_index = kImageChecking;
+  if (!QLPInterface1->PingDeviceLater(ip)) row.image_index = kImageUnreachable;
+  DeviceList->ItemChanged();
 }
 
 void TDeviceForm::PingAnswered(const std::string& ip, bool reachable) {
@@ -280,7 +300,19 @@ void TDeviceForm::AutoIPExecute() {
   unsigned char id[8];
   QLPInterface1->MacToID(id_text, id);
   Locator_Log("Auto IP: " + id_text + " set to " + ip + " / " + subnet);
+  // The board takes its new address once it has acknowledged it: a scan before that would
+  // list the address it leaves. Without an acknowledgement the scan comes after the wait.
+  QLPInterface1->OnIPReply = [this, id_text](TQLPInterface*, const TDeviceInfo& d) {
+    if (d.ID == id_text) AutoIpSet();
+  };
+  AutoIpTimer.SetEnabled(false);
+  AutoIpTimer.SetEnabled(true);
   QLPInterface1->SetIP(id, ip, subnet, gateway, 0);
+}
+
+void TDeviceForm::AutoIpSet() {
+  AutoIpTimer.SetEnabled(false);
+  QLPInterface1->OnIPReply = nullptr;
   ScanExecute();
 }
 

@@ -35,6 +35,7 @@ class TDeviceForm : public plat::ui::Form {
   plat::ui::ListView* DeviceList;
   plat::ui::ImageList ImageList1{16, 16};
   plat::ui::Timer Timer1;  // 125 ms, the scan's progress
+  plat::ui::Timer AutoIpTimer;  // the longest wait for the board's acknowledgement of Auto IP
   std::unique_ptr<TQLPInterface> QLPInterface1;
 
   plat::ui::Action ScanAction, ConfigureAction, UpgradeAction, WebAction, AutoIPAction, WebsiteAction, ExitAction,
@@ -58,6 +59,8 @@ class TDeviceForm : public plat::ui::Form {
   void UpdateActions();
   void ScanTimer();
   void PingAnswered(const std::string& ip, bool reachable);
+  void AutoIpSet();
+  void Check(plat::ui::ListItem& row, const std::string& ip);
   plat::ui::ListItem* SelectedRow() const { return DeviceList->Selected(); }
 
   std::string preferred_id_;

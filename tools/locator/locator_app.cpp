@@ -15,6 +15,7 @@
 namespace {
 // The main window, for posts from other threads.
 std::atomic<plat::ui::WindowId> g_main_window{plat::ui::kNoWindow};
+std::atomic<bool> g_quit_asked{false};
 }  // namespace
 
 bool Locator_HasDebugSwitch(const std::vector<std::string>& args) {
@@ -36,10 +37,14 @@ void Locator_ListenComeForward(plat::sys::NamedLock& lock) {
 }
 
 void Locator_PostQuit() {
+  g_quit_asked = true;
   if (const plat::ui::WindowId w = g_main_window.load()) plat::ui::PostMessage(w, kQuitMessage);
 }
 
+bool Locator_QuitAsked() { return g_quit_asked.load(); }
+
 void Locator_CreateForms(bool debug) {
+  g_quit_asked = false;
   Locator_SetDebug(debug);
   DeviceForm = new TDeviceForm(debug);
   plat::ui::Form::SetMainForm(DeviceForm);

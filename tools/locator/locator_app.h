@@ -19,7 +19,8 @@ std::string Locator_TitleFromPath(const std::string& path);
 
 // Takes the single-instance lock. When another instance holds it, that one is asked to
 // come forward and the result holds no lock: this start ends. `folder`: where the lock
-// lives (empty: the user's runtime folder).
+// lives (empty: the user's lock folder, beside the settings, whatever the environment's
+// runtime folder).
 plat::sys::Result<plat::sys::NamedLock::Attempt> Locator_TakeInstance(const std::filesystem::path& folder = {});
 // Requests to come forward, from the lock's thread, go to the main window.
 void Locator_ListenComeForward(plat::sys::NamedLock& lock);
@@ -30,5 +31,7 @@ void Locator_Start(const std::vector<std::string>& args);
 void Locator_CreateForms(bool debug);
 void Locator_DestroyForms();
 
-// From any thread: asks the program to end (a stop signal).
+// From any thread: asks the program to end (a stop signal, the display's loss).
 void Locator_PostQuit();
+// Whether the program was asked to end: a wait that holds the window stops early.
+bool Locator_QuitAsked();

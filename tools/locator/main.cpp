@@ -19,11 +19,12 @@
 
 int main(int argc, char** argv) {
   // Stop signals are taken by one thread of ours; every thread started later inherits the
-  // block.
+  // block. The display's loss comes as a hang-up.
   sigset_t stop;
   sigemptyset(&stop);
   sigaddset(&stop, SIGTERM);
   sigaddset(&stop, SIGINT);
+  sigaddset(&stop, SIGHUP);
   pthread_sigmask(SIG_BLOCK, &stop, nullptr);
 
   std::error_code ec;

@@ -4,7 +4,7 @@ namespace {
 
 const QlpEntries kLibrary = {
     QLPSetApplicationCallback, QLPDiscover, QLPPingDevice, QLPMacToID,
-    QLPGetIP, QLPSetIP, QLPChooseIPAddress, QLPUpgradeDevice, QLPPingDeviceLater,
+    QLPGetIP, QLPSetIP, QLPChooseIPAddress, QLPUpgradeDevice, QLPPingDeviceLater, QLPUpgradeDeviceLater,
 };
 
 const QlpEntries* g_bound = &kLibrary;

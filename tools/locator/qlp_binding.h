@@ -16,6 +16,7 @@ struct QlpEntries {
   int (*ChooseIPAddress)(const char* interface_name, char ip[16], char subnet[16], char gateway[16]);
   int (*UpgradeDevice)(const char* file_name, const char* ip);
   int (*PingDeviceLater)(const char* ip);
+  int (*UpgradeDeviceLater)(const char* file_name, const char* ip);
 };
 
 const QlpEntries& Qlp();

@@ -76,6 +76,9 @@ void TQLPInterface::Dispatch(int type, const void* event) {
       else if (e->kind == QLP_PROGRESS_STEP) UpgradeForm->UpgradeProgress(e->number);
       return;
     }
+    case QLP_EVENT_UPGRADE_END:
+      if (UpgradeForm) UpgradeForm->UpgradeEnded(static_cast<const QLPUpgradeEndEvent*>(event)->result);
+      return;
     default:
       return;
   }

@@ -1,13 +1,19 @@
 #include "tools/locator/upgrade_form.h"
 
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
 
 #include "platform/sys/clock.h"
+#include "platform/ui/application.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/window.h"
 #include "tools/locator/device_form.h"
 #include "tools/locator/form_parts.h"
+#include "tools/locator/locator_app.h"
 #include "tools/locator/locator_log.h"
 #include "tools/locator/qlp_binding.h"
 #include "tools/locator/warning_form.h"
@@ -26,11 +32,37 @@ constexpr const char* kUpgrading = "FPGA is Upgrading";
 constexpr const char* kDone = "FPGA Upgrade Done";
 constexpr const char* kError = "FPGA upgrade Error";
 
+constexpr int kProgressTickMs = 500;
+constexpr int kBoardBarMax = 50;
+// A result no sending gives: the sending still runs.
+constexpr int kStillSending = -2;
+
 void Info(const std::string& text) {
   plat::ui::MessageBox(text, "Information", plat::ui::MsgButtons::Ok, plat::ui::MsgIcon::Information);
 }
 
-int Upgrade(const std::string& file, const std::string& ip) { return Qlp().UpgradeDevice(file.c_str(), ip.c_str()); }
+std::string Megabytes(std::uintmax_t bytes) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / (1024.0 * 1024.0));
+  return text;
+}
+
+// Why the board could not take `path`, "" when it can.
+std::string PartProblem(const std::string& path, const char* what) {
+  namespace fs = std::filesystem;
+  const std::string named =
+      std::string(what) + " \"" + plat::ui::FileNameForDisplay(fs::path(path).filename().string()) + "\"";
+  std::error_code ec;
+  if (!fs::exists(path, ec)) return named + " cannot be found";
+  if (!fs::is_regular_file(path, ec) || !std::ifstream(path, std::ios::binary)) return named + " cannot be read";
+  const std::uintmax_t size = fs::file_size(path, ec);
+  if (ec) return named + " cannot be read";
+  if (size == 0) return named + " is empty";
+  if (size > QLP_MAX_UPGRADE_FILE)
+    return named + " holds " + Megabytes(size) + ", more than the " + Megabytes(QLP_MAX_UPGRADE_FILE) +
+           " an upgrade may send";
+  return {};
+}
 
 // A field nobody types into.
 void ReadOnly(plat::ui::Edit* e) {
@@ -102,6 +134,11 @@ TUpgradeForm::TUpgradeForm() {
   ProgressTimer.SetInterval(500);
   ProgressTimer.on_timer = [this] { ProgressTick(); };
 
+  // While a file is being sent, the form stays: its sending is not given up half-way.
+  on_close_query = [this](bool& can) {
+    if (sending_) can = false;
+  };
+
   OpenDialog.title = "Choose the Upgrade File";
   OpenDialog.filter = "Total Upgrade Files (*.zbin)|*.zbin|Upgrade Files (*.bin)|*.bin|All Files (*.*)|*.*";
   OpenDialog.default_ext = "bin";
@@ -146,6 +183,7 @@ std::string TUpgradeForm::CleanIp() const {
 
 void TUpgradeForm::OpenFor(const std::string& ip) {
   FileName->SetText("");
+  chosen_file_.clear();
   CancelButton->SetEnabled(true);
   ChooseButton->SetEnabled(true);
   UpgradeButton->SetEnabled(false);
@@ -158,22 +196,63 @@ void TUpgradeForm::OpenFor(const std::string& ip) {
 
 void TUpgradeForm::ChooseClick() {
   const plat::ui::FileDialogResult r = plat::ui::OpenFileDialog(OpenDialog, Handle());
-  if (r.ok && !r.files.empty()) FileName->SetText(r.files.front());
+  if (r.ok && !r.files.empty()) {
+    chosen_file_ = r.files.front();
+    FileName->SetText(plat::ui::FileNameForDisplay(chosen_file_));
+  }
   CancelButton->SetEnabled(true);
   UpgradeButton->SetEnabled(!FileName->Text().empty() && !CleanIp().empty());
 }
 
-void TUpgradeForm::UpgradeClick() { Form3->ShowModal(); }
+std::string TUpgradeForm::ChosenFile() const {
+  const std::string text = FileName->Text();
+  if (!chosen_file_.empty() && text == plat::ui::FileNameForDisplay(chosen_file_)) return chosen_file_;
+  return plat::ui::FileNameFromDisplay(text);
+}
+
+std::string TUpgradeForm::FileProblem(const std::string& file) {
+  std::string problem;
+  if (file.find(".zbin") != std::string::npos) {
+    const std::string stem = file.substr(0, file.rfind('.') + 1);
+    problem = PartProblem(stem + "fpga", "the FPGA image");
+    if (problem.empty()) problem = PartProblem(stem + "bin", "the board firmware");
+  } else if (file.find(".bin") != std::string::npos) {
+    problem = PartProblem(file, "the file");
+  }
+  return problem.empty() ? problem : "Upgrade refused: " + problem + ". Nothing was sent.";
+}
+
+void TUpgradeForm::Refuse(const std::string& problem) {
+  Locator_Log(problem);
+  plat::ui::MessageBox(problem, "Flash Upgrade", plat::ui::MsgButtons::Ok, plat::ui::MsgIcon::Warning);
+  ChooseButton->SetEnabled(true);
+  CancelButton->SetEnabled(true);
+  UpgradeButton->SetEnabled(!FileName->Text().empty() && !CleanIp().empty());
+}
+
+void TUpgradeForm::UpgradeClick() {
+  // A file the board cannot take is refused before the warning asks to go on.
+  if (const std::string problem = FileProblem(ChosenFile()); !problem.empty()) {
+    Refuse(problem);
+    return;
+  }
+  Form3->ShowModal();
+}
 
 void TUpgradeForm::RunUpgrade() {
   Repaint();
   SetStatusColor(kNormal);
-  const std::string file = FileName->Text();
+  const std::string file = ChosenFile();
   const std::string ip = CleanIp();
   CancelButton->SetEnabled(!(!file.empty() && !ip.empty()));
   ChooseButton->SetEnabled(false);
   UpgradeButton->SetEnabled(false);
   state = kIdle;
+  // Checked again: the file may have changed since "Upgrade".
+  if (const std::string problem = FileProblem(file); !problem.empty()) {
+    Refuse(problem);
+    return;
+  }
   if (file.find(".zbin") != std::string::npos) {
     TotalUpgrade(file, ip);
   } else if (file.find(".bin") != std::string::npos) {
@@ -186,16 +265,38 @@ void TUpgradeForm::RunUpgrade() {
 }
 
 void TUpgradeForm::Wait(int total_ms, int step_ms) {
-  for (int waited = 0; waited < total_ms; waited += step_ms) {
+  for (int waited = 0; waited < total_ms && !Locator_QuitAsked(); waited += step_ms) {
     plat::sys::Sleep(std::chrono::milliseconds(step_ms));
     ProgressBar1->SetPosition(ProgressBar1->position() + 1);
     locator::PresentNow(ProgressBar1);
   }
 }
 
+int TUpgradeForm::Upgrade(const std::string& file, const std::string& ip) {
+  send_result_ = kStillSending;
+  if (!Qlp().UpgradeDeviceLater(file.c_str(), ip.c_str())) return 2;
+  // The sending's progress shows while the window answers; its buttons stay as the upgrade
+  // set them. The program's end gives the sending up.
+  sending_ = true;
+  if (send_result_ == kStillSending && !plat::ui::Terminated())
+    ShowModalUntil([this] { return send_result_ != kStillSending; });
+  sending_ = false;
+  if (send_result_ == kStillSending) {
+    Locator_Log("Upgrade given up: the program ends");
+    return kSendingGivenUp;
+  }
+  return send_result_;
+}
+
+void TUpgradeForm::UpgradeEnded(int result) { send_result_ = result; }
+
 int TUpgradeForm::PlainUpgrade(const std::string& file, const std::string& ip) {
   int ok = 0;
   const int r = Upgrade(file, ip);
+  if (r == kSendingGivenUp) {
+    Close();
+    return 0;
+  }
   if (r == 0) {
     Locator_Log("Upgrade succeeded");
     Info("Upgrade succeeded");
@@ -208,7 +309,8 @@ int TUpgradeForm::PlainUpgrade(const std::string& file, const std::string& ip) {
     ProgressBar1->SetPosition(0);
     Wait(10000, 100);
     Locator_Log("Attempting second upgrade");
-    if (Upgrade(file, ip) == 0) {
+    const int r2 = Locator_QuitAsked() ? kSendingGivenUp : Upgrade(file, ip);
+    if (r2 == 0) {
       Locator_Log("Second upgrade succeeded");
       Info("Upgrade succeeded");
       ok = 1;
@@ -222,6 +324,7 @@ int TUpgradeForm::PlainUpgrade(const std::string& file, const std::string& ip) {
   }
   Close();
   ProgressBar1->SetVisible(false);
+  Frame->SetVisible(false);
   return ok;
 }
 
@@ -244,7 +347,7 @@ int TUpgradeForm::TotalUpgrade(const std::string& file, const std::string& ip) {
     ProgressBar1->SetPosition(0);
     Wait(10000, 1000);
     Locator_Log("Attempting second upgrade");
-    if (Upgrade(fpga_file, ip) != 0) {
+    if ((Locator_QuitAsked() ? kSendingGivenUp : Upgrade(fpga_file, ip)) != 0) {
       Locator_Log("Second FPGA Upgrade Failed");
       SetStatus("Second try Failed. Upgrade aborted !");
     } else {
@@ -274,7 +377,15 @@ int TUpgradeForm::TotalUpgrade(const std::string& file, const std::string& ip) {
 
 // The board keeps announcing itself while the timer runs.
 void TUpgradeForm::ProgressTick() {
-  ProgressBar1->SetPosition(ProgressBar1->position() + 1);
+  if (state == kBoardSent) {
+    if (++board_ticks_ * kProgressTickMs >= kBoardAnnounceWaitMs) {
+      BoardNotAnnounced();
+      return;
+    }
+    ProgressBar1->SetPosition(board_ticks_ * kProgressTickMs * kBoardBarMax / kBoardAnnounceWaitMs);
+  } else {
+    ProgressBar1->SetPosition(ProgressBar1->position() + 1);
+  }
   DeviceForm->QLPInterface1->StartScan();
 }
 
@@ -311,9 +422,15 @@ void TUpgradeForm::UpgradeWatcher(const TDeviceInfo& d) {
       Finish("Upgrade KO Try Again WITHOUT SHUTTING DOWN!");
       break;
     case kBoardSent:
-      ProgressTimer.SetEnabled(false);
-      SetStatus("Upgrade succeeded (" + d.Type + ")");
-      Finish("Upgrade succeeded");
+      // The board still announces its FPGA stage while it writes its firmware; only its
+      // normal type, once it has restarted on the new firmware, is the upgrade's success.
+      if (d.Type == kError) {
+        state = kFailed;
+      } else if (d.Type != kUpgrading && d.Type != kDone) {
+        ProgressTimer.SetEnabled(false);
+        SetStatus("Upgrade succeeded (" + d.Type + ")");
+        Finish("Upgrade succeeded");
+      }
       break;
     default:
       break;
@@ -327,12 +444,17 @@ void TUpgradeForm::BoardStage() {
   ProgressBar1->SetPosition(0);
   ProgressTimer.SetEnabled(false);
   bool sent = false;
-  if (Upgrade(board_file, target_ip) != 0) {
+  const int r = Upgrade(board_file, target_ip);
+  if (r == kSendingGivenUp) {
+    state = kFailed;
+    return;
+  }
+  if (r != 0) {
     SetStatus("Board Firmware Download Failed. Retry...");
     ProgressBar1->SetPosition(0);
     Wait(10000, 1000);
     Locator_Log("Attempting second upgrade");
-    if (Upgrade(board_file, target_ip) != 0) {
+    if ((Locator_QuitAsked() ? kSendingGivenUp : Upgrade(board_file, target_ip)) != 0) {
       Locator_Log("Second FPGA Upgrade Failed");
       SetStatus("Second try Failed. Upgrade aborted !");
     } else {
@@ -345,10 +467,14 @@ void TUpgradeForm::BoardStage() {
   }
   if (sent) {
     ProgressBar1->min = 0;
-    ProgressBar1->max = 50;
+    ProgressBar1->max = kBoardBarMax;
     ProgressBar1->SetPosition(0);
     SetStatus("Start of Board Upgrade");
     state = kBoardSent;
+    // The board is asked to announce itself until it does with its new firmware, or the
+    // wait is over.
+    board_ticks_ = 0;
+    ProgressTimer.SetEnabled(true);
   } else {
     SetStatusColor(kRed);
     SetStatus("Error. Please retry without shutting down");
@@ -358,14 +484,26 @@ void TUpgradeForm::BoardStage() {
 
 // The end of a total upgrade, either way: the watcher and the discoveries stop before the
 // message, so that no later announcement brings the message again.
-void TUpgradeForm::Finish(const char* message) {
+void TUpgradeForm::Finish(const std::string& message) {
   ProgressTimer.SetEnabled(false);
   DeviceForm->QLPInterface1->OnDeviceFound = nullptr;
   Info(message);
   Close();
 }
 
+void TUpgradeForm::BoardNotAnnounced() {
+  state = kFailed;
+  const std::string wait = std::to_string(kBoardAnnounceWaitMs / 1000) + " s";
+  Locator_Log("No announcement of the board firmware within " + wait);
+  SetStatusColor(kRed);
+  SetStatus("No announcement of the board firmware within " + wait);
+  Finish("Upgrade KO: the board has not announced its new firmware within " + wait +
+         ". Try Again WITHOUT SHUTTING DOWN!");
+}
+
 void TUpgradeForm::UpgradeStarted(int steps) {
+  // The bar lies in the frame, which a plain upgrade shows only for it.
+  Frame->SetVisible(true);
   ProgressBar1->SetVisible(true);
   ProgressBar1->min = 0;
   ProgressBar1->max = steps;

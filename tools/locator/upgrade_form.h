@@ -55,6 +55,12 @@ class TUpgradeForm : public plat::ui::Form {
   std::string target_ip;
   std::string fpga_file, board_file;  // of a total upgrade
 
+  // After the board firmware went out, how long the board has to announce its normal type
+  // (it restarts on its new firmware); without it the upgrade is "Upgrade KO".
+  static constexpr int kBoardAnnounceWaitMs = 60000;
+  // What the library sent back when the program ended during a sending.
+  static constexpr int kSendingGivenUp = -1;
+
   // Shows the form modally for the board at `ip`.
   void OpenFor(const std::string& ip);
   void ChooseClick();
@@ -66,6 +72,15 @@ class TUpgradeForm : public plat::ui::Form {
   void UpgradeWatcher(const TDeviceInfo& device);
   void UpgradeStarted(int steps);
   void UpgradeProgress(int step);
+  // The library's result of a sending.
+  void UpgradeEnded(int result);
+
+  // The file to upgrade with, as the file system names it: the one chosen in the dialog
+  // while the field shows it, else what was typed.
+  std::string ChosenFile() const;
+  // Why the file (or, for a ".zbin", one of its two parts) cannot be sent: "" when it can.
+  static std::string FileProblem(const std::string& file);
+  bool sending() const { return sending_; }
 
   // The IP field's text without blanks and surplus dots ("" when it holds nothing).
   std::string CleanIp() const;
@@ -77,9 +92,21 @@ class TUpgradeForm : public plat::ui::Form {
   void SetStatusColor(plat::gfx::Rgb c);
   void ProgressTick();
   void BoardStage();
-  void Finish(const char* message);
+  void Finish(const std::string& message);
+  void BoardNotAnnounced();
   // Blocks for `total_ms`, calling `step` every `step_ms`: the bar moves, nothing else runs.
+  // A quit asked for meanwhile ends it.
   void Wait(int total_ms, int step_ms);
+  // One file to the board, the window live meanwhile: the library's result, or
+  // kSendingGivenUp when the program ends first.
+  int Upgrade(const std::string& file, const std::string& ip);
+  // A refusal told before anything is sent; "Choose..." and "Cancel" are offered again.
+  void Refuse(const std::string& problem);
+
+  std::string chosen_file_;  // the dialog's last choice
+  bool sending_ = false;
+  int send_result_ = 0;
+  int board_ticks_ = 0;  // progress ticks since the board firmware went out
 };
 
 extern TUpgradeForm* UpgradeForm;

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
@@ -76,6 +77,9 @@ void Record(int type, const void* event) {
       s.number = e->reachable;
       break;
     }
+    case QLP_EVENT_UPGRADE_END:
+      s.number = static_cast<const QLPUpgradeEndEvent*>(event)->result;
+      break;
   }
   g_events.push_back(s);
 }
@@ -381,6 +385,52 @@ TEST_F(UpgradeTest, ResultsFollowTheBoard) {
   const auto start = Clock::now();
   EXPECT_EQ(Upgrade(file, "127.0.0.77"), 1);
   EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(300));
+}
+
+// An empty file, and one above the bound, are refused before anything is sent, by both ways
+// of sending.
+TEST_F(UpgradeTest, FilesOutsideTheBoundAreRefusedBeforeAnythingIsSent) {
+  const auto empty = WriteFile("empty.bin", 0);
+  const auto large = WriteFile("large.bin", 10);
+  std::filesystem::resize_file(large, std::uintmax_t{QLP_MAX_UPGRADE_FILE} + 1);
+  plat::ui::ProcessMessages();
+  const int sends = CountSends(g_log);
+  for (const auto& file : {empty, large, folder_.path().string()}) {
+    EXPECT_EQ(Upgrade(file, "127.0.0.2"), 2) << file;
+    EXPECT_EQ(QLPUpgradeDeviceLater(file.c_str(), "127.0.0.2"), 0) << file;
+  }
+  EXPECT_EQ(QLPUpgradeDeviceLater(empty.c_str(), "0.0.0.0"), 0);
+  plat::ui::ProcessMessages();
+  EXPECT_EQ(CountSends(g_log), sends);
+  EXPECT_TRUE(Of(QLP_EVENT_UPGRADE_END).empty());
+  EXPECT_TRUE(boards_->Images(0).empty());
+}
+
+// Sent by the library's own thread: the caller returns at once, a second sending waits for
+// the first, and progress and the result come through the loop.
+TEST_F(UpgradeTest, ASendingLaterReportsThroughTheLoop) {
+  const auto file = WriteFile("pump.rev.bin", 300 * 1024 + 10);
+  ASSERT_EQ(QLPUpgradeDeviceLater(file.c_str(), "127.0.0.2"), 1);
+  EXPECT_EQ(QLPUpgradeDeviceLater(file.c_str(), "127.0.0.3"), 0) << "one sending at a time";
+  ASSERT_TRUE(PumpUntil([] { return !Of(QLP_EVENT_UPGRADE_END).empty(); }));
+  EXPECT_EQ(Of(QLP_EVENT_UPGRADE_END)[0].number, 0);
+  const auto progress = Of(QLP_EVENT_PROGRESS);
+  ASSERT_GE(progress.size(), 2u);
+  EXPECT_EQ(progress.front().kind, QLP_PROGRESS_START);
+  EXPECT_EQ(progress.front().number, 301);
+  EXPECT_EQ(progress.back().kind, QLP_PROGRESS_STEP);
+  EXPECT_EQ(progress.back().number, 301) << "the last step always comes";
+  for (const auto& e : progress) EXPECT_FALSE(e.inside_upgrade);
+  const auto images = boards_->Images(0);
+  ASSERT_EQ(images.size(), 1u);
+  EXPECT_EQ(images[0].bytes, image_);
+  EXPECT_TRUE(boards_->Images(1).empty());
+
+  // The board's answer is the result; the next sending may start once one has ended.
+  boards_->Update(0, [](sim::NetBoardConfig& c) { c.upgrade_results = {0, 2}; });  // its second attempt
+  ASSERT_EQ(QLPUpgradeDeviceLater(file.c_str(), "127.0.0.2"), 1);
+  ASSERT_TRUE(PumpUntil([] { return Of(QLP_EVENT_UPGRADE_END).size() == 2; }));
+  EXPECT_EQ(Of(QLP_EVENT_UPGRADE_END)[1].number, 2);
 }
 
 // ---- The datagram parser ----

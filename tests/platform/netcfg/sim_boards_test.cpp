@@ -22,7 +22,9 @@ TEST(SimBoardsTest, ConfigurationLinesAreCheckedAndStayOnLoopback) {
     fault announce_meanwhile
     upgrade_results 1 2 0
     fpga -1 error
+    writing 40
     silent 50
+    address_delay 70
   )", &error);
   ASSERT_TRUE(c) << error;
   ASSERT_EQ(c->boards.size(), 1u);
@@ -33,6 +35,8 @@ TEST(SimBoardsTest, ConfigurationLinesAreCheckedAndStayOnLoopback) {
   EXPECT_TRUE(b.dhcp && b.unreachable && b.no_ip_reply && b.dhcp_zero && b.announce_meanwhile && b.fpga_error);
   EXPECT_EQ(b.upgrade_results, (std::vector<int>{1, 2, 0}));
   EXPECT_EQ(b.fpga_upgrading_ms, -1);
+  EXPECT_EQ(b.writing_ms, 40);
+  EXPECT_EQ(b.address_delay_ms, 70);
   EXPECT_EQ(b.silent_ms, 50);
 
   const char* refused[] = {
@@ -44,6 +48,7 @@ TEST(SimBoardsTest, ConfigurationLinesAreCheckedAndStayOnLoopback) {
       "board 00-50-C2-1A-00-00-00-01 127.0.0.2\nfault everything",
       "board 00-50-C2-1A-00-00-00-01 127.0.0.2\nupgrade_results 3",
       "board 00-50-C2-1A-00-00-00-01 127.0.0.2\nfpga 100 maybe",
+      "board 00-50-C2-1A-00-00-00-01 127.0.0.2\nwriting -5",
       "board 00-50-C2-1A-00-00-00-01 127.0.0.1",  // the discovery address
       "board 00-50-C2-1A-00-00-00-01 127.0.0.2\nboard 00-50-C2-1A-00-00-00-02 127.0.0.2",
       "port 70000",

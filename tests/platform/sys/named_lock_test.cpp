@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <filesystem>
 
+#include "platform/sys/settings.h"
 #include "test_support.h"
 
 namespace {
@@ -95,6 +98,37 @@ TEST_F(NamedLockTest, AReadOnlyFolderIsLockedAndLeftAsItWas) {
   auto missing = NamedLock::AcquireFolder(dir_ / "missing");
   ASSERT_FALSE(missing);
   EXPECT_NE(missing.error().find("missing"), std::string::npos);
+}
+
+// A program's lock is found by every start of the user's programs, whatever runtime folder
+// the environment names (a start from a service or a shell without one): it lives with the
+// settings, in a private folder made on the way.
+TEST_F(NamedLockTest, TheUsersLockDoesNotDependOnTheRuntimeFolder) {
+  const std::filesystem::path root = dir_.path() / "config" / "deskora";
+  plat::sys::SetSettingsRoot(root);
+  const char* before = std::getenv("XDG_RUNTIME_DIR");
+  const std::string saved = before ? before : "";
+  std::filesystem::create_directory(dir_ / "run");
+  ASSERT_EQ(::setenv("XDG_RUNTIME_DIR", (dir_ / "run").c_str(), 1), 0);
+  {
+    auto first = NamedLock::Acquire("PelcorLocatorMutex");
+    ASSERT_TRUE(first) << first.error();
+    ASSERT_TRUE(first->lock);
+    EXPECT_TRUE(std::filesystem::exists(root / "locks" / "PelcorLocatorMutex.sock"));
+    struct stat st {};
+    ASSERT_EQ(::stat((root / "locks").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_TRUE(std::filesystem::is_empty(dir_ / "run"));
+    ASSERT_EQ(::unsetenv("XDG_RUNTIME_DIR"), 0);
+    auto second = NamedLock::Acquire("PelcorLocatorMutex");
+    ASSERT_TRUE(second) << second.error();
+    EXPECT_FALSE(second->lock) << "a start without a runtime folder runs beside the first";
+    EXPECT_TRUE(second->request_delivered);
+  }
+  EXPECT_FALSE(std::filesystem::exists(root / "locks" / "PelcorLocatorMutex.sock"));
+  if (before) ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+  else ::unsetenv("XDG_RUNTIME_DIR");
+  plat::sys::SetSettingsRoot({});
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -798,6 +800,74 @@ TEST_F(FileDialogs, SaveAddsTheDefaultExtensionAndAsksBeforeReplacing) {
   r = OpenFileDialog(o);
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(r.files, (std::vector<std::string>{(dir_ / "ONE.SHW").string(), (dir_ / "two.shw").string()}));
+}
+
+// Names as the file system has them (UTF-8, or bytes that are not) show in the code page,
+// '?' for what it cannot show; whatever is shown, the file chosen is the one named.
+TEST_F(FileDialogs, NamesShowInTheCodePageAndOpenAsTheFileSystemNamesThem) {
+  const std::string cafe = "caf\xC3\xA9.shw", omega = "\xCE\xA9mega.shw", latin1 = "\xE9t\xE9.shw";
+  for (const std::string& n : {cafe, omega, latin1}) std::ofstream(dir_ / n) << "x";
+  std::filesystem::create_directory(dir_ / "S\xC3\xBC" "d");
+  std::ofstream(dir_ / "S\xC3\xBC" "d" / "\xE2\x82\xAC.shw") << "x";
+  FileDialogOptions o;
+  o.initial_dir = dir_.string();
+  o.filter = "Shows|*.shw";
+  o.file_must_exist = true;
+  auto choose = [&](const std::function<void(ModalContext&)>& script) {
+    PushModalScript(script);
+    const FileDialogResult r = OpenFileDialog(o);
+    return r.ok && r.files.size() == 1 ? r.files[0] : std::string("(none)");
+  };
+  auto select = [](ModalContext& ctx, int index) {
+    ListBoxSetSelection(FindChild(ctx.window(), "Files"), index);
+    SendMessage(ctx.window(), msg::kCommand, CommandParam(101, notify::kListBoxSelChange),
+                static_cast<LParam>(FindChild(ctx.window(), "Files")));
+  };
+  // Picked from the list: the one that shows with '?' too.
+  EXPECT_EQ(choose([&](ModalContext& ctx) {
+              const auto listed = Listed(ctx.window());
+              EXPECT_EQ(std::vector<std::string>(listed.begin() + 3, listed.end()),
+                        (std::vector<std::string>{"caf\xE9.shw", "ONE.SHW", "two.shw", "?mega.shw", "\xE9t\xE9.shw"}));
+              EXPECT_NE(std::find(listed.begin(), listed.end(), "[S\xFC" "d]"), listed.end());
+              select(ctx, 6);
+              EXPECT_EQ(GetWindowText(FindChild(ctx.window(), "FileName")), "?mega.shw");
+              ctx.Click("OK");
+            }),
+            (dir_ / omega).string());
+  // Typed as shown; a name that is no UTF-8 is its bytes.
+  EXPECT_EQ(choose([](ModalContext& ctx) {
+              ctx.SetText("FileName", "caf\xE9.shw");
+              ctx.Click("OK");
+            }),
+            (dir_ / cafe).string());
+  EXPECT_EQ(choose([](ModalContext& ctx) {
+              ctx.SetText("FileName", "\xE9t\xE9.shw");
+              ctx.Click("OK");
+            }),
+            (dir_ / latin1).string());
+  // A folder by its shown name; a character of the code page's upper half.
+  EXPECT_EQ(choose([&](ModalContext& ctx) {
+              ctx.SetText("FileName", "S\xFC" "d");
+              ctx.Click("OK");
+              ProcessMessages();
+              EXPECT_EQ(GetWindowText(FindChild(ctx.window(), "Folder")), FileNameForDisplay((dir_ / "S\xC3\xBC" "d").string()));
+              EXPECT_EQ(Listed(ctx.window()), (std::vector<std::string>{"[..]", "\x80.shw"}));
+              ctx.SetText("FileName", "\x80.shw");
+              ctx.Click("OK");
+            }),
+            (dir_ / "S\xC3\xBC" "d" / "\xE2\x82\xAC.shw").string());
+  // A new name typed in the code page is saved under its UTF-8 spelling.
+  o.default_ext = "shw";
+  PushModalScript([](ModalContext& ctx) {
+    ctx.SetText("FileName", "\xE9l\xE8ve");
+    ctx.Click("OK");
+  });
+  const FileDialogResult saved = SaveFileDialog(o);
+  ASSERT_TRUE(saved.ok);
+  EXPECT_EQ(saved.files, (std::vector<std::string>{(dir_ / "\xC3\xA9l\xC3\xA8ve.shw").string()}));
+  EXPECT_EQ(FileNameFromDisplay("\xE9l\xE8ve\x80"), "\xC3\xA9l\xC3\xA8ve\xE2\x82\xAC");
+  EXPECT_EQ(FileNameForDisplay("\xC3"), "\xC3") << "a cut sequence is bytes";
+  EXPECT_EQ(FileNameForDisplay("\xF0\x9F\x8E\xB9.shw"), "?.shw");
 }
 
 }  // namespace

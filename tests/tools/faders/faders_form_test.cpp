@@ -364,4 +364,26 @@ TEST_F(FadersTest, TheCloseBoxEndsTheProgramAndHandsBackOnce) {
   EXPECT_TRUE(plat::sys::TakeRecordedStarts().empty());
 }
 
+// A stop signal (or the display's loss) during a test: the surface is let go once, and even
+// on the console PC nothing is started in a shut-down.
+TEST_F(FadersTest, AStopSignalLetsTheSurfaceGoAndStartsNothing) {
+  BindFake();
+  systest::TempFolder tree;
+  std::filesystem::create_directories(tree.path() / "FADERS");
+  tree.Write("DESKORA/deskora", "#!/bin/sh\n");
+  tree.Write("system/embedded.txt", "1");
+  ASSERT_TRUE(plat::sys::WriteStringSetting(plat::sys::kPlatformKey, "System folder", (tree.path() / "system").string()).ok());
+  systest::ScopedCurrentFolder here(tree.path() / "FADERS");
+  plat::sys::SetProcessRecording(true);
+  ASSERT_TRUE(Start(80, "8"));
+  plat::ui::AdvanceTime(1000);
+  Faders_PostQuit();
+  plat::ui::ProcessMessages();
+  EXPECT_TRUE(plat::ui::Terminated());
+  Faders_End();
+  EXPECT_EQ(Form1, nullptr);
+  EXPECT_EQ(fakedesk::S().closes, 1);
+  EXPECT_TRUE(plat::sys::TakeRecordedStarts().empty());
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -20,6 +21,7 @@
 
 #include "platform/ui/screen.h"
 #include "tests/platform/sys/test_support.h"
+#include "tests/tools/tool_program.h"
 
 extern char** environ;
 
@@ -132,5 +134,34 @@ TEST_F(FadersProgram, EndsByItsFormsCloseBox) {
   ASSERT_TRUE(Ended(status)) << "the program stayed after its form was closed";
   ExpectCleanExit(status);
 }
+
+class FadersQuit : public ::testing::TestWithParam<tooltest::Quit> {};
+
+// A shut-down's TERM, INT, a hang-up, and the display's end in a window: the program ends
+// with 0 through its own close (the surface let go, nothing started).
+TEST_P(FadersQuit, EndsWithZeroThroughItsClose) {
+  if (!tooltest::HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
+  systest::TempFolder home;
+  tooltest::Xvfb x;
+  ASSERT_TRUE(x.Start());
+  tooltest::ToolRun run;
+  const std::string control = (home.path() / "control" / "socket").string();
+  ASSERT_TRUE(run.Spawn(std::string(DK_DIST) + "/FADERS/faders", {},
+                        {"XDG_CONFIG_HOME=" + (home.path() / "config").string(), "DESKORA_CONTROL=" + control,
+                         "DISPLAY=" + x.display()},
+                        (home.path() / "stderr.txt").string()));
+  ASSERT_TRUE(run.Shown(control)) << run.Errors();
+  run.EndBy(GetParam(), x);
+  long long ms = 0;
+  ASSERT_TRUE(run.Ended(20, &ms)) << "still running 20 s after the quit\n" << run.Errors();
+  std::printf("faders ended %lld ms after %s\n", ms, tooltest::QuitName(GetParam()));
+  run.ExpectCleanExit();
+  EXPECT_EQ(run.Errors().find("desk.dll"), std::string::npos) << run.Errors();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, FadersQuit,
+                         ::testing::Values(tooltest::Quit::Term, tooltest::Quit::Int, tooltest::Quit::Hup,
+                                           tooltest::Quit::DisplayGone),
+                         [](const auto& info) { return std::string(tooltest::QuitName(info.param)); });
 
 }  // namespace

@@ -131,7 +131,9 @@ TEST_F(ImageFiles, OnlyAWholeImageIsTakenAndRead) {
       {"an RK8 image cut at its end", "rk8.plg", cut(rk8, 0x7FFF0), 7, "It is a damaged RK8 file"},
       {"a byte too many", "long.bin", grown, 6, "It is a damaged QB8 file"},
       {"a whole size with no family in the trailer", "broken.bin", broken_trailer, 6, "It is a damaged QB8 file"},
-      {"a cut image named as the other family's", "qb8.plg", cut(qb8, 0x7FFF0), 6, "It is not a QB8 file"},
+      {"a QB8 image cut, under the family's other type", "qb8.plg", cut(qb8, 0x7FFF0), 6, "It is a damaged QB8 file"},
+      {"the same in a QB8ZR slot", "QB8.PLG", cut(qb8, 0x7FFF0), 8, "It is a damaged QB8 file"},
+      {"a cut image named as the other family's", "rk8.bin", cut(rk8, 0x7FFF0), 7, "It is not a RK8 file"},
       {"a short file of another kind", "notes.txt", std::vector<std::uint8_t>(1000, 'a'), 7, "It is not a RK8 file"},
       {"a whole image of the other family under this family's name", "rk8.bin", rk8, 6, "It is not a QB8 file"},
   };

@@ -96,7 +96,7 @@ TEST_F(LoaderTest, AFileOfTheWrongFamilyIsRefused) {
   EXPECT_EQ(Form1->SystemGrid.Cell(1, 3), "");
 }
 
-// The file dialog offers one type per board family, and lists only that family's files.
+// The file dialog offers one entry per board family, and lists only that family's file types.
 TEST_F(LoaderTest, TheFileDialogListsTheSlotFamilysFilesOnly) {
   Install();
   for (const char* name : {"qb8.bin", "rk8.plg", "dsp.ld3"}) firmware_gen::WriteFile(File(name), std::string("-"));
@@ -105,7 +105,7 @@ TEST_F(LoaderTest, TheFileDialogListsTheSlotFamilysFilesOnly) {
   const struct {
     int slot;
     Texts types, files;
-  } cases[] = {{2, {"QB8"}, {"qb8.bin"}}, {5, {"QB8"}, {"qb8.bin"}}, {3, {"RK8"}, {"rk8.plg"}},
+  } cases[] = {{2, {"QB8"}, {"qb8.bin", "rk8.plg"}}, {5, {"QB8"}, {"qb8.bin", "rk8.plg"}}, {3, {"RK8"}, {"rk8.plg"}},
                {9, {"DSP"}, {"dsp.ld3"}}};
   for (const auto& c : cases) {
     SelectSlot(c.slot);
@@ -381,6 +381,75 @@ TEST_F(LoaderTest, ClosingTheBoardLoaderEndsTheProgram) {
   const auto started = plat::sys::TakeRecordedStarts();
   ASSERT_EQ(started.size(), 1u);
   EXPECT_EQ(started[0].program, "../DESKORA/deskora");
+}
+
+// A quit from outside (a shut-down's signal, the display's loss) while the flash is written:
+// the download goes on to its end, what it left the board with is said, and the loader ends
+// without starting the program its close would start.
+struct QuitCase {
+  const char* what;
+  bool link_lost;
+  const char* end_line;
+};
+
+class QuitDuringTheWrite : public LoaderTest, public ::testing::WithParamInterface<QuitCase> {};
+
+TEST_P(QuitDuringTheWrite, TheDownloadEndsThenTheLoaderWithoutStartingAProgram) {
+  const QuitCase& c = GetParam();
+  Install();
+  const auto image = firmware_gen::BoardImage(23, 3, 6, 0, 11);
+  firmware_gen::WriteFile(File("new.bin"), image);
+  const char* argv[] = {"Firmware", "../DESKORA/deskora"};
+  Firmware_SetRestartProgram(2, argv);
+  Start();
+  Continue();
+  SelectSlot(2);
+  ChooseFile(2, File("new.bin"));
+  // The erase pauses 6 s, then every page 5 ms: 8 s in, the write is under way.
+  auto* clock = dynamic_cast<plat::sys::VirtualClock*>(&plat::sys::Time());
+  ASSERT_NE(clock, nullptr);
+  clock->Schedule(clock->Now() + std::chrono::seconds(8), {}, [&] {
+    Firmware_AskToQuit();
+    if (c.link_lost) Sim("fault stuck_ack");
+  });
+  ::testing::internal::CaptureStderr();
+  ClickOn(Form2->ConfirmToLoad);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(plat::ui::Terminated());
+  EXPECT_NE(said.find("Firmware: asked to end during the download to SLOT C (QB8): it goes on to its end first\n"),
+            std::string::npos)
+      << said;
+  EXPECT_NE(said.find(std::string("Firmware: ") + c.end_line + "\n"), std::string::npos) << said;
+  if (!c.link_lost) {
+    EXPECT_EQ(FlashCopy("flash_16.bin"), image);
+  }
+  EXPECT_EQ(Boxes(), Texts{});
+  EXPECT_TRUE(plat::sys::TakeRecordedStarts().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, QuitDuringTheWrite,
+    ::testing::Values(QuitCase{"Written", false, "SLOT C (QB8) holds its new firmware"},
+                      QuitCase{"LinkLost", true,
+                               "SLOT C (QB8): the flash was erased and not written whole, the board has no usable "
+                               "firmware: download it again before the rack is switched off"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// Asked to end before the click on DOWNLOAD was taken: the board is not touched.
+TEST_F(LoaderTest, AQuitBeforeTheDownloadLeavesTheBoardAlone) {
+  Install();
+  firmware_gen::WriteFile(File("new.bin"), firmware_gen::BoardImage(23, 3, 6, 0));
+  const char* argv[] = {"Firmware", "../DESKORA/deskora"};
+  Firmware_SetRestartProgram(2, argv);
+  Start();
+  Continue();
+  SelectSlot(2);
+  ChooseFile(2, File("new.bin"));
+  Firmware_AskToQuit();
+  ClickOn(Form2->ConfirmToLoad);
+  EXPECT_TRUE(plat::ui::Terminated());
+  EXPECT_EQ(SimLog().find("flash erased"), std::string::npos);
+  EXPECT_TRUE(plat::sys::TakeRecordedStarts().empty());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The built program from a run tree of its own, headless, io32 on its sim backend: it binds
-// kavi by name and ends without a crash or a sanitizer report (after SIGTERM at the latest).
+// The built program from a run tree of its own, io32 on its sim backend: it binds kavi by
+// name and ends without a crash or a sanitizer report; a quit from outside (TERM, INT, a
+// hang-up, the display's end) ends it with 0 and starts no program.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -9,12 +10,17 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/ui/screen.h"
+#include "tests/platform/sys/test_support.h"
+#include "tests/tools/tool_program.h"
 
 extern char** environ;
 
@@ -79,15 +85,89 @@ TEST(Smoke, TheBuiltProgramStartsAndEnds) {
   std::stringstream text;
   text << std::ifstream(errors).rdbuf();
   const std::string said = text.str();
-  if (terminated) {
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << said;
-  } else {
-    EXPECT_TRUE(WIFEXITED(status)) << said;
-  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << (terminated ? "after TERM: " : "") << said;
   for (const char* bad : {"kavi.dll", "AddressSanitizer", "LeakSanitizer", "runtime error", "sim config"}) {
     EXPECT_EQ(said.find(bad), std::string::npos) << bad << "\n" << said;
   }
   fs::remove_all(root);
+}
+
+// A run tree of the loader's own with a QB8 in slot C, and a program to start on close that
+// leaves a mark.
+class FirmwareRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const fs::path dist = DK_DIST;
+    fs::create_directories(root() / "FIRMWARE");
+    fs::create_directories(root() / "kavi");
+    fs::copy_file(dist / "FIRMWARE" / "Firmware", root() / "FIRMWARE" / "Firmware");
+    for (const char* file : {"kavi.so", "io32.so", "io32sim.so"})
+      fs::copy_file(dist / "kavi" / file, root() / "kavi" / file);
+    fs::create_directory_symlink(dist / "lib", root() / "lib");
+    fs::create_directory_symlink(dist / "fonts", root() / "fonts");
+    std::ofstream(root() / "kavi" / "io32.cfg") << "backend sim\nsim rack.sim\n";
+    std::ofstream(root() / "kavi" / "rack.sim") << "wt64 3 2 0x41\nboard 0.2 QB8 memory 9 version 3.4\n";
+    std::ofstream(root() / "next.sh") << "#!/bin/sh\ntouch \"$0.ran\"\n";
+    fs::permissions(root() / "next.sh", fs::perms::owner_all);
+  }
+  fs::path root() const { return home_.path(); }
+  bool Spawn(const std::string& display = "") {
+    return run_.Spawn((root() / "FIRMWARE" / "Firmware").string(), {(root() / "next.sh").string()},
+                      {"XDG_CONFIG_HOME=" + (root() / "config").string(), "DESKORA_CONTROL=" + Control(),
+                       display.empty() ? "DESKORA_PRESENTER=headless" : "DISPLAY=" + display},
+                      (root() / "stderr.txt").string());
+  }
+  std::string Control() const { return (root() / "control" / "socket").string(); }
+  // Whether the program to start on close ran (it is given time to).
+  bool NextStarted() {
+    for (int i = 0; i < 50 && !fs::exists(root() / "next.sh.ran"); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return fs::exists(root() / "next.sh.ran");
+  }
+
+  systest::TempFolder home_;
+  tooltest::ToolRun run_;
+};
+
+class FirmwareQuit : public FirmwareRun, public ::testing::WithParamInterface<tooltest::Quit> {};
+
+// A shut-down's TERM, INT, a hang-up, and the display's end in a window: the loader ends with
+// 0 and starts no program (its close would start the next one).
+TEST_P(FirmwareQuit, EndsWithZeroAndStartsNoProgram) {
+  if (!tooltest::HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
+  tooltest::Xvfb x;
+  ASSERT_TRUE(x.Start());
+  ASSERT_TRUE(Spawn(x.display()));
+  ASSERT_TRUE(run_.Shown(Control())) << run_.Errors();
+  run_.EndBy(GetParam(), x);
+  long long ms = 0;
+  ASSERT_TRUE(run_.Ended(20, &ms)) << "still running 20 s after the quit\n" << run_.Errors();
+  std::printf("Firmware ended %lld ms after %s\n", ms, tooltest::QuitName(GetParam()));
+  run_.ExpectCleanExit();
+  EXPECT_FALSE(NextStarted()) << "a quit from outside started the next program";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, FirmwareQuit,
+                         ::testing::Values(tooltest::Quit::Term, tooltest::Quit::Int, tooltest::Quit::Hup,
+                                           tooltest::Quit::DisplayGone),
+                         [](const auto& info) { return std::string(tooltest::QuitName(info.param)); });
+
+// Against that: EXIT on the warning ends it with 0 and starts the next program.
+TEST_F(FirmwareRun, ExitStartsTheNextProgram) {
+  ASSERT_TRUE(Spawn());
+  ASSERT_TRUE(run_.Shown(Control())) << run_.Errors();
+  // EXIT at (200, 98)-(300, 125) of the warning's 696 x 132 client area, the form centred on
+  // the 800 x 600 screen.
+  const plat::ui::FrameMetrics m = plat::ui::GetFrameMetrics();
+  const int width = 696 + 2 * m.border, height = 132 + m.caption + 2 * m.border;
+  const int left = (800 - width) / 2 + m.border, top = (600 - height) / 2 + m.border + m.caption;
+  const std::string at = " " + std::to_string(left + 250) + " " + std::to_string(top + 111);
+  ASSERT_EQ(run_.Ask("move" + at), "ok");
+  (void)run_.Ask("down" + at + " left");
+  (void)run_.Ask("up" + at + " left");
+  ASSERT_TRUE(run_.Ended(20)) << run_.Errors();
+  run_.ExpectCleanExit();
+  EXPECT_TRUE(NextStarted());
 }
 
 }  // namespace

@@ -48,6 +48,15 @@ TEST_F(DeviceFormTest, OneRowPerIdWithItsColumnsAndReachability) {
   const plat::ui::ListItem& b = DeviceForm->DeviceList->Item(0);  // sorted by name
   EXPECT_EQ(b.caption, "MONITORS");
   EXPECT_EQ(b.image_index, kImageUnreachable);
+  // The board answers from a new address (it took one since): its row follows, and is
+  // checked there.
+  fake::L().ping_answers["127.0.0.9"] = true;
+  fake::Announce(kIdB, "127.0.0.9", "MONITORS", "NEX OUT 16", "eth1");
+  ASSERT_EQ(DeviceForm->DeviceList->Count(), 2);
+  EXPECT_EQ(DeviceForm->DeviceList->Item(0).sub_items,
+            (std::vector<std::string>{"NEX OUT 16", "127.0.0.9", kIdB, "eth1"}));
+  EXPECT_EQ(DeviceForm->DeviceList->Item(0).image_index, -1);
+  EXPECT_EQ(fake::L().pings.back(), "127.0.0.9");
   const auto& columns = DeviceForm->DeviceList->columns;
   ASSERT_EQ(columns.size(), 5u);
   const std::pair<const char*, int> expected[] = {{"Name", 120}, {"Type", 170}, {"IP Address", 100}, {"ID", 120}, {"Interface", 100}};
@@ -193,37 +202,59 @@ TEST_F(DeviceFormTest, ToolbarAndMenus) {
 
 // ---- Auto IP ----
 
-TEST_F(DeviceFormTest, AutoIpSetsTheProposedFixedAddressAndScansAgain) {
+TEST_F(DeviceFormTest, AutoIpSetsTheProposedFixedAddressAndScansAgainOnceTheBoardHasIt) {
   fake::L().ping_answers["0.0.0.0"] = false;
   Start(true);
   fake::Announce(kIdA, "0.0.0.0", "NEW BOARD", "NEX IO", "eth7");
   Idle();
   ASSERT_TRUE(DeviceForm->AutoIPAction.enabled());
+  plat::ui::AdvanceTime(2000);  // the first scan's discoveries are over
   const std::size_t scans = fake::L().discoveries.size();
   DeviceForm->AutoIPAction.Execute();
   EXPECT_EQ(fake::L().choose, std::vector<std::string>{"eth7"});
   EXPECT_EQ(fake::L().set_ip, (std::vector<fake::SetIpCall>{{kIdA, "127.0.0.5", "255.0.0.0", "0.0.0.0", 0}}));
-  EXPECT_EQ(fake::L().discoveries.size(), scans + 1);  // a rescan, no wait dialog
-  EXPECT_EQ(DeviceForm->DeviceList->Count(), 0);
   EXPECT_EQ(LogLines().back(), std::string("Auto IP: ") + kIdA + " set to 127.0.0.5 / 255.0.0.0");
+  // The board takes the address once it has acknowledged it: the rescan (no wait dialog)
+  // comes then, and lists what the board answers with from there on.
+  EXPECT_EQ(fake::L().discoveries.size(), scans) << "a scan before the board has its new address";
+  fake::AckIp(kIdB, "127.0.0.7");  // another board's: not this one's
+  EXPECT_EQ(fake::L().discoveries.size(), scans);
+  fake::AckIp(kIdA, "127.0.0.5");
+  EXPECT_EQ(fake::L().discoveries.size(), scans + 1);
+  EXPECT_EQ(DeviceForm->DeviceList->Count(), 0);
+  fake::Announce(kIdA, "127.0.0.5", "NEW BOARD", "NEX IO", "eth7");
+  ASSERT_EQ(DeviceForm->DeviceList->Count(), 1);
+  EXPECT_EQ(DeviceForm->DeviceList->Item(0).Text(2), "127.0.0.5");
+  plat::ui::AdvanceTime(3000);  // no second scan for the same change
+  EXPECT_EQ(fake::L().discoveries.size(), scans + 5);
 
-  // Where the system sends no ICMP echo, only boards were asked: the operator is told.
+  // Where the system sends no ICMP echo, only boards were asked: the operator is told. A
+  // board that never acknowledges is scanned for after the wait the IP dialog gives it.
+  DeviceForm->ScanExecute();
+  plat::ui::AdvanceTime(2500);
   fake::Announce(kIdA, "0.0.0.0", "NEW BOARD", "NEX IO", "eth7");
   fake::L().choose_result = 2;
   plat::ui::ScriptMessageBoxAnswers({plat::ui::MsgResult::Ok});
+  const std::size_t before = fake::L().discoveries.size();
   DeviceForm->AutoIPAction.Execute();
   const auto boxes = BoxTexts();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].find("Only boards were checked at 127.0.0.5"), std::string::npos) << boxes[0];
   EXPECT_EQ(fake::L().set_ip.size(), 2u);
-  EXPECT_EQ(fake::L().discoveries.size(), scans + 2);
+  plat::ui::AdvanceTime(2999);
+  EXPECT_EQ(fake::L().discoveries.size(), before);
+  plat::ui::AdvanceTime(1);
+  EXPECT_EQ(fake::L().discoveries.size(), before + 1);
+  plat::ui::AdvanceTime(2500);
+  const std::size_t after = fake::L().discoveries.size();
 
   // Nothing proposed: nothing set, no scan.
   fake::Announce(kIdA, "0.0.0.0", "NEW BOARD", "NEX IO", "eth7");
   fake::L().choose_result = 0;
   DeviceForm->AutoIPAction.Execute();
+  plat::ui::AdvanceTime(5000);
   EXPECT_EQ(fake::L().set_ip.size(), 2u);
-  EXPECT_EQ(fake::L().discoveries.size(), scans + 2);
+  EXPECT_EQ(fake::L().discoveries.size(), after);
 }
 
 }  // namespace

@@ -38,6 +38,9 @@ class EndToEndTest : public ::testing::Test {
     });
     auto config = ThreeBoards();
     config.boards[0].fpga_upgrading_ms = 800;
+    // After its firmware it goes on announcing "FPGA Upgrade Done" for a while, as a real
+    // board does: that is not yet the upgrade's success.
+    config.boards[0].writing_ms = 1200;
     config.boards[0].silent_ms = 300;
     config.boards[1].announce_meanwhile = true;  // heard while the first one upgrades
     boards_ = StartBoards(config);
@@ -149,6 +152,7 @@ TEST_F(EndToEndTest, ATwoStageUpgradeFollowsTheBoardToSuccess) {
 
   EXPECT_EQ(UpgradeForm->StatusText(), "Upgrade succeeded (NEX IO 16)");
   EXPECT_EQ(UpgradeForm->state, TUpgradeForm::kBoardSent);
+  EXPECT_EQ(boards_->AnnouncedType(0), "NEX IO 16");
   const auto boxes = plat::ui::TakeShownMessageBoxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, "Upgrade succeeded");
@@ -160,6 +164,84 @@ TEST_F(EndToEndTest, ATwoStageUpgradeFollowsTheBoardToSuccess) {
   EXPECT_EQ(images[1].bytes, files["pump.rev.bin"]);
   const auto& log = LogForm->ListBox1->items;
   EXPECT_NE(std::find(log.begin(), log.end(), "FPGA Upgrade downloading succeeded"), log.end());
+}
+
+// A plain upgrade of a large file: the window answers while it is sent (its timers run, the
+// bar shows and follows the blocks to the last), its close box is refused meanwhile, and
+// the board gets it whole.
+TEST_F(EndToEndTest, APlainUpgradeKeepsTheWindowLiveWhileItIsSent) {
+  ASSERT_TRUE(Listed(3));
+  systest::TempFolder folder;
+  std::vector<std::uint8_t> bytes(4 << 20);
+  std::mt19937 random(9);
+  for (auto& b : bytes) b = static_cast<std::uint8_t>(random());
+  const std::string file = (folder / "pump.bin").string();
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  Select(kId1);
+  int ticks_while_sending = 0, close_tries = 0;
+  bool bar_shown = false;
+  plat::ui::Timer watch;
+  watch.SetInterval(10);
+  watch.on_timer = [&] {
+    if (!UpgradeForm->sending()) return;
+    ++ticks_while_sending;
+    bar_shown |= UpgradeForm->ProgressBar1->visible() && UpgradeForm->Frame->visible();
+    if (close_tries++ == 0) {
+      UpgradeForm->Close();
+      EXPECT_TRUE(UpgradeForm->Showing()) << "closed during the sending";
+    }
+  };
+  plat::ui::PushModalScript([&](ModalContext&) {
+    UpgradeForm->FileName->SetText(file);
+    plat::ui::PushModalScript([](ModalContext& warning) { warning.Click("ContinueButton"); });
+    plat::ui::ScriptMessageBoxAnswers({plat::ui::MsgResult::Ok});
+    watch.SetEnabled(true);
+    UpgradeForm->UpgradeClick();
+  });
+  DeviceForm->UpgradeAction.Execute();
+  watch.SetEnabled(false);
+  EXPECT_GT(ticks_while_sending, 0) << "the window was held while the file was sent";
+  EXPECT_TRUE(bar_shown);
+  EXPECT_EQ(UpgradeForm->ProgressBar1->max, 4096);  // the blocks
+  EXPECT_EQ(UpgradeForm->ProgressBar1->position(), 4096) << "the bar did not follow to the last block";
+  const auto boxes = plat::ui::TakeShownMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Upgrade succeeded");
+  const auto images = boards_->Images(0);
+  ASSERT_EQ(images.size(), 1u);
+  EXPECT_EQ(images[0].bytes, bytes);
+}
+
+// Auto IP on the unreachable board: the rescan lists the address the board answers with
+// once it has taken it, not the one it left.
+TEST_F(EndToEndTest, TheRescanAfterAutoIpListsTheBoardsNewAddress) {
+  ASSERT_TRUE(Listed(3));
+  // Every other loopback address answers an ICMP echo where this process may send one: the
+  // proposal is fixed here, the rest is the library's.
+  static QlpEntries entries = Qlp();
+  entries.ChooseIPAddress = [](const char*, char ip[16], char subnet[16], char gateway[16]) {
+    std::snprintf(ip, 16, "127.0.0.9");
+    std::snprintf(subnet, 16, "255.0.0.0");
+    std::snprintf(gateway, 16, "0.0.0.0");
+    return 1;
+  };
+  Qlp_Bind(&entries);
+  ASSERT_TRUE(PumpUntil([] {
+    for (int i = 0; i < DeviceForm->DeviceList->Count(); ++i)
+      if (DeviceForm->DeviceList->Item(i).image_index == kImageChecking) return false;
+    return true;
+  }, 4000));
+  Select(kId3);
+  ASSERT_TRUE(DeviceForm->AutoIPAction.enabled());
+  // As a real board, it takes the address a moment after it has acknowledged it.
+  boards_->Update(2, [](sim::NetBoardConfig& c) { c.address_delay_ms = 300; });
+  DeviceForm->AutoIPAction.Execute();
+  ASSERT_TRUE(PumpUntil([] { return RowIp(kId3) == "127.0.0.9"; }, 4000)) << RowIp(kId3);
+  EXPECT_EQ(boards_->AnnouncedIp(2), "127.0.0.9");
+  // The scan's later discoveries change nothing.
+  PumpUntil([] { return false; }, 600);
+  EXPECT_EQ(RowIp(kId3), "127.0.0.9");
+  Qlp_Bind(nullptr);
 }
 
 }  // namespace

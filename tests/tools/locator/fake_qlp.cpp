@@ -62,8 +62,20 @@ int UpgradeDevice(const char* file, const char* ip) {
   return r;
 }
 
-const QlpEntries kEntries = {SetApplicationCallback, Discover, PingDevice,      MacToID,       GetIP,
-                             SetIP,                  ChooseIPAddress, UpgradeDevice, PingDeviceLater};
+void Ended(int result) {
+  const QLPUpgradeEndEvent e{result};
+  if (L().callback) L().callback(QLP_EVENT_UPGRADE_END, &e);
+}
+int UpgradeDeviceLater(const char* file, const char* ip) {
+  const int r = UpgradeDevice(file, ip);
+  if (L().hold_upgrades) L().held_results.push_back(r);
+  else Ended(r);
+  return 1;
+}
+
+const QlpEntries kEntries = {SetApplicationCallback, Discover,      PingDevice,      MacToID,
+                             GetIP,                  SetIP,         ChooseIPAddress, UpgradeDevice,
+                             PingDeviceLater,        UpgradeDeviceLater};
 
 }  // namespace
 
@@ -102,6 +114,13 @@ void Progress(int kind, int number) {
 void Log(const std::string& text) {
   const QLPLogEvent e{text.c_str()};
   if (L().callback) L().callback(QLP_EVENT_LOG, &e);
+}
+
+void EndUpgrade() {
+  if (L().held_results.empty()) return;
+  const int r = L().held_results.front();
+  L().held_results.pop_front();
+  Ended(r);
 }
 
 void AnswerPings() {

@@ -40,6 +40,9 @@ struct Library {
   std::deque<int> upgrade_results;  // then 0
   std::vector<UpgradeCall> upgrades;
   std::function<void(const std::string& file)> during_upgrade;
+  // A sending started later ends within the call, unless held: it then ends with EndUpgrade.
+  bool hold_upgrades = false;
+  std::deque<int> held_results;
 };
 
 Library& L();
@@ -56,5 +59,7 @@ void Progress(int kind, int number);
 void Log(const std::string& text);
 // The answers of the pings held so far, in order.
 void AnswerPings();
+// The end of the oldest sending held.
+void EndUpgrade();
 
 }  // namespace fake

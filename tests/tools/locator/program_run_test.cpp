@@ -9,12 +9,15 @@
 #include <fcntl.h>
 
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
 #include "tests/platform/netcfg/net_fixture.h"
 #include "tests/platform/sys/test_support.h"
+#include "tests/tools/tool_program.h"
 
 extern char** environ;
 
@@ -80,6 +83,77 @@ TEST(ProgramRunTest, ScansTheBoardsAndEndsOnSigterm) {
   }
   EXPECT_EQ(errors.str().find("Sanitizer"), std::string::npos) << errors.str();
   EXPECT_EQ(errors.str().find("runtime error"), std::string::npos) << errors.str();
+}
+
+// The program in a window, boards in this process, its settings root of its own.
+class LocatorRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    boards_ = StartBoards(ThreeBoards());
+    ASSERT_TRUE(boards_);
+    plat::sys::SetSettingsRoot(home_.path() / "config" / "deskora");
+    PointLibraryAt(*boards_);
+    plat::sys::SetSettingsRoot({});
+  }
+  std::vector<std::string> Env(const std::string& display, const std::string& control, bool runtime = true) const {
+    std::vector<std::string> env = {"XDG_CONFIG_HOME=" + (home_.path() / "config").string(),
+                                    "DESKORA_CONTROL=" + control};
+    if (runtime) {
+      std::filesystem::create_directories(home_.path() / "run");
+      std::filesystem::permissions(home_.path() / "run", std::filesystem::perms::owner_all);
+      env.push_back("XDG_RUNTIME_DIR=" + (home_.path() / "run").string());
+    }
+    env.push_back(display.empty() ? "DESKORA_PRESENTER=headless" : "DISPLAY=" + display);
+    return env;
+  }
+  std::string Program() const { return std::string(DK_DIST) + "/LOCATOR/locator"; }
+  std::filesystem::path LockSocket() const {
+    return home_.path() / "config" / "deskora" / "locks" / "PelcorLocatorMutex.sock";
+  }
+  std::string Control(const char* name) const { return (home_.path() / "control" / name).string(); }
+
+  systest::TempFolder home_;
+  std::unique_ptr<sim::NetBoards> boards_;
+};
+
+class LocatorQuit : public LocatorRun, public ::testing::WithParamInterface<tooltest::Quit> {};
+
+// A shut-down's TERM, INT, a hang-up, and the display's end in a window: the program ends
+// with 0 through its own close, which lets its single-instance lock go with its socket.
+TEST_P(LocatorQuit, EndsWithZeroAndLeavesNothingBehind) {
+  if (!tooltest::HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
+  tooltest::Xvfb x;
+  ASSERT_TRUE(x.Start());
+  tooltest::ToolRun run;
+  ASSERT_TRUE(run.Spawn(Program(), {}, Env(x.display(), Control("one")), (home_.path() / "stderr.txt").string()));
+  ASSERT_TRUE(run.Shown(Control("one"))) << run.Errors();
+  EXPECT_TRUE(std::filesystem::exists(LockSocket()));
+  run.EndBy(GetParam(), x);
+  long long ms = 0;
+  ASSERT_TRUE(run.Ended(20, &ms)) << "still running 20 s after the quit\n" << run.Errors();
+  std::printf("locator ended %lld ms after %s\n", ms, tooltest::QuitName(GetParam()));
+  run.ExpectCleanExit();
+  EXPECT_FALSE(std::filesystem::exists(LockSocket())) << "the lock's socket was left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, LocatorQuit,
+                         ::testing::Values(tooltest::Quit::Term, tooltest::Quit::Int, tooltest::Quit::Hup,
+                                           tooltest::Quit::DisplayGone),
+                         [](const auto& info) { return std::string(tooltest::QuitName(info.param)); });
+
+// A second start without the runtime folder the first had finds the first, which comes
+// forward, and ends.
+TEST_F(LocatorRun, ASecondStartWithoutTheRuntimeFolderFindsTheFirst) {
+  tooltest::ToolRun first, second;
+  ASSERT_TRUE(first.Spawn(Program(), {}, Env("", Control("first")), (home_.path() / "first.txt").string()));
+  ASSERT_TRUE(first.Shown(Control("first"))) << first.Errors();
+  ASSERT_TRUE(second.Spawn(Program(), {}, Env("", Control("second"), false), (home_.path() / "second.txt").string()));
+  ASSERT_TRUE(second.Ended(10)) << "the second start runs beside the first";
+  second.ExpectCleanExit();
+  EXPECT_TRUE(first.Running());
+  first.Signal(SIGTERM);
+  ASSERT_TRUE(first.Ended(20));
+  first.ExpectCleanExit();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Pictures of the locator's windows, saved beside the test program (locator_*.png), with
 // checks on the pixels that carry meaning.
 
+#include <fstream>
 #include <set>
 
 #include "platform/gfx/image_file.h"
@@ -150,8 +151,11 @@ TEST_F(ScreenshotTest, WarningAndUpgradeDuringATotalUpgrade) {
   LogForm->Hide();
   SelectId(kIdA);
   Idle();
-  plat::ui::PushModalScript([](ModalContext&) {
-    UpgradeForm->FileName->SetText("/data/firmware/pump.rev.zbin");
+  // The two parts the .zbin names; it is not opened itself.
+  systest::TempFolder folder;
+  for (const char* part : {"pump.rev.fpga", "pump.rev.bin"}) std::ofstream(folder / part) << "image";
+  plat::ui::PushModalScript([&](ModalContext&) {
+    UpgradeForm->FileName->SetText((folder / "pump.rev.zbin").string());
     plat::ui::PushModalScript([](ModalContext& warning) {
       plat::ui::ProcessMessages();
       Save("warning");

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "platform/ui/window.h"
 #include "tools/locator/form_parts.h"
@@ -44,9 +45,10 @@ class UpgradeFormTest : public LocatorTest {
     for (const auto& u : fake::L().upgrades) out.push_back(u.file);
     return out;
   }
-  std::string Write(const std::string& name) {
+  std::string Write(const std::string& name, std::uintmax_t size = 5) {
     const auto path = folder_ / name;
-    std::ofstream(path) << "image";
+    std::ofstream(path) << std::string(std::min<std::uintmax_t>(size, 5), 'i');
+    if (size > 5) std::filesystem::resize_file(path, size);
     return path.string();
   }
   systest::TempFolder folder_;
@@ -164,6 +166,7 @@ TEST_F(UpgradeFormTest, ProgressEventsSetTheBar) {
   fake::L().during_upgrade = [](const std::string&) {
     fake::Progress(QLP_PROGRESS_START, 37);
     EXPECT_TRUE(UpgradeForm->ProgressBar1->visible());
+    EXPECT_TRUE(UpgradeForm->Frame->visible()) << "the bar's frame shows for a plain upgrade too";
     EXPECT_EQ(UpgradeForm->ProgressBar1->max, 37);
     EXPECT_EQ(UpgradeForm->ProgressBar1->position(), 0);
     fake::Progress(QLP_PROGRESS_STEP, 12);
@@ -172,6 +175,81 @@ TEST_F(UpgradeFormTest, ProgressEventsSetTheBar) {
   plat::ui::ScriptMessageBoxAnswers({MsgResult::Ok});
   UpgradeForm->PlainUpgrade("pump.bin", kTarget);
   EXPECT_FALSE(UpgradeForm->ProgressBar1->visible());  // hidden at the end
+  EXPECT_FALSE(UpgradeForm->Frame->visible());
+}
+
+// A file the board cannot use is refused with its reason before the warning, and before
+// anything is sent; the form offers another choice.
+TEST_F(UpgradeFormTest, FilesAnUpgradeCannotUseAreRefusedBeforeAnythingIsSent) {
+  struct Case {
+    const char* what;
+    std::function<std::string()> file;
+    const char* refusal;
+  };
+  const Case cases[] = {
+      {"an empty file", [&] { return Write("empty.bin", 0); },
+       "Upgrade refused: the file \"empty.bin\" is empty. Nothing was sent."},
+      {"a file above the library's bound", [&] { return Write("huge.bin", 100u << 20); },
+       "Upgrade refused: the file \"huge.bin\" holds 100.0 MB, more than the 16.0 MB an upgrade may send. "
+       "Nothing was sent."},
+      {"a file no longer there", [&] { return (folder_ / "gone.bin").string(); },
+       "Upgrade refused: the file \"gone.bin\" cannot be found. Nothing was sent."},
+      {"a total upgrade without its board firmware", [&] {
+         Write("pump.fpga");
+         return (folder_ / "pump.zbin").string();
+       },
+       "Upgrade refused: the board firmware \"pump.bin\" cannot be found. Nothing was sent."},
+      {"a total upgrade with an empty FPGA image", [&] {
+         Write("pump2.fpga", 0);
+         Write("pump2.bin");
+         return (folder_ / "pump2.zbin").string();
+       },
+       "Upgrade refused: the FPGA image \"pump2.fpga\" is empty. Nothing was sent."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string file = c.file();
+    plat::ui::PushModalScript([&](ModalContext& form) {
+      UpgradeForm->FileName->SetText(file);
+      UpgradeForm->UpgradeButton->SetEnabled(true);
+      plat::ui::ScriptMessageBoxAnswers({MsgResult::Ok});
+      form.Click("UpgradeButton");  // no warning: no script for it
+      plat::ui::ProcessMessages();
+      EXPECT_EQ(BoxTexts(), std::vector<std::string>{std::string("Flash Upgrade: ") + c.refusal});
+      EXPECT_TRUE(UpgradeForm->ChooseButton->enabled());
+      EXPECT_TRUE(UpgradeForm->CancelButton->enabled());
+      // The same check where the upgrade runs.
+      plat::ui::ScriptMessageBoxAnswers({MsgResult::Ok});
+      UpgradeForm->RunUpgrade();
+      EXPECT_EQ(BoxTexts(), std::vector<std::string>{std::string("Flash Upgrade: ") + c.refusal});
+      EXPECT_TRUE(UpgradeForm->ChooseButton->enabled());
+      EXPECT_TRUE(UpgradeForm->CancelButton->enabled());
+      EXPECT_EQ(UpgradeForm->state, TUpgradeForm::kIdle);
+      form.Click("CancelButton");
+    });
+    UpgradeForm->OpenFor(kTarget);
+    EXPECT_TRUE(fake::L().upgrades.empty());
+    EXPECT_FALSE(Form3->Showing());
+  }
+}
+
+// The program's end during a sending gives the sending up at once: no retry, no wait, no
+// message.
+TEST_F(UpgradeFormTest, AQuitDuringTheSendingGivesItUp) {
+  const std::string file = Write("pump.bin");
+  fake::L().hold_upgrades = true;
+  const std::int64_t before = plat::ui::NowMs();
+  plat::ui::PushModalScript([&](ModalContext&) {
+    UpgradeForm->FileName->SetText(file);
+    Locator_PostQuit();  // taken by the loop that waits for the sending
+    UpgradeForm->RunUpgrade();
+  });
+  UpgradeForm->OpenFor(kTarget);
+  EXPECT_TRUE(plat::ui::Terminated());
+  EXPECT_EQ(fake::L().upgrades.size(), 1u);
+  EXPECT_TRUE(BoxTexts().empty());
+  EXPECT_EQ(LogLines().back(), "Upgrade given up: the program ends");
+  EXPECT_LT(plat::ui::NowMs() - before, 10000) << "no wait before a retry";
 }
 
 TEST_F(UpgradeFormTest, AFileOfNeitherKindStartsNothingAndCanBeChosenAgain) {
@@ -256,6 +334,10 @@ TEST_F(UpgradeFormTest, TheWatcherFollowsTheTargetsAnnouncements) {
       {2, "FPGA upgrade Error", 4, nullptr, nullptr},
       {4, "NEX IO", 4, nullptr, "Upgrade KO Try Again WITHOUT SHUTTING DOWN!"},
       {5, "NEX IO 16", 5, "Upgrade succeeded (NEX IO 16)", "Upgrade succeeded"},
+      // Still the FPGA stage's reports: the board writes its firmware, then restarts.
+      {5, "FPGA Upgrade Done", 5, nullptr, nullptr},
+      {5, "FPGA is Upgrading", 5, nullptr, nullptr},
+      {5, "FPGA upgrade Error", 4, nullptr, nullptr},
       {0, "FPGA Upgrade Done", 0, nullptr, nullptr},
       {3, "FPGA Upgrade Done", 3, nullptr, nullptr},
   };
@@ -316,6 +398,48 @@ TEST_F(UpgradeFormTest, AnFpgaErrorFailsAtTheNextAnnouncementOnce) {
   EXPECT_FALSE(DeviceForm->QLPInterface1->OnDeviceFound);
   fake::Announce(kIdA, kTarget, "STAGE LEFT", "NEX IO");
   EXPECT_TRUE(BoxTexts().empty());
+}
+
+// The board firmware out, the board keeps announcing its FPGA stage while it writes it, then
+// restarts: only its normal type is success, and it has a minute to announce it.
+TEST_F(UpgradeFormTest, TheBoardStageSucceedsOnlyWhenTheBoardAnnouncesItsFirmware) {
+  for (const bool comes_back : {true, false}) {
+    SCOPED_TRACE(comes_back ? "back after 30 s" : "never back");
+    fake::L().upgrades.clear();
+    Prepare();
+    ASSERT_EQ(UpgradeForm->TotalUpgrade("pump.zbin", kTarget), 1);
+    fake::Announce(kIdA, kTarget, "STAGE LEFT", "FPGA is Upgrading");
+    fake::Announce(kIdA, kTarget, "STAGE LEFT", "FPGA Upgrade Done");
+    ASSERT_EQ(UpgradeForm->state, TUpgradeForm::kBoardSent);
+    EXPECT_TRUE(UpgradeForm->ProgressTimer.enabled()) << "the board is asked to announce itself";
+    const std::size_t scans = fake::L().discoveries.size();
+    plat::ui::AdvanceTime(1000);
+    EXPECT_GE(fake::L().discoveries.size(), scans + 2);
+    fake::Announce(kIdA, kTarget, "STAGE LEFT", "FPGA Upgrade Done");
+    plat::ui::AdvanceTime(29000 - 1);
+    EXPECT_EQ(UpgradeForm->state, TUpgradeForm::kBoardSent);
+    EXPECT_EQ(UpgradeForm->ProgressBar1->position(), 24);  // 50 over the minute
+    EXPECT_TRUE(BoxTexts().empty());
+    plat::ui::ScriptMessageBoxAnswers({MsgResult::Ok});
+    if (comes_back) {
+      fake::Announce(kIdA, kTarget, "STAGE LEFT", "NEX IO 16");
+      EXPECT_EQ(UpgradeForm->StatusText(), "Upgrade succeeded (NEX IO 16)");
+      EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Information: Upgrade succeeded"});
+    } else {
+      plat::ui::AdvanceTime(30000 + 1);
+      EXPECT_EQ(UpgradeForm->state, TUpgradeForm::kFailed);
+      EXPECT_EQ(UpgradeForm->StatusText(), "No announcement of the board firmware within 60 s");
+      EXPECT_EQ(UpgradeForm->StatusColor(), (plat::gfx::Rgb{255, 0, 0}));
+      EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Information: Upgrade KO: the board has not announced its new "
+                                                     "firmware within 60 s. Try Again WITHOUT SHUTTING DOWN!"});
+    }
+    // Over: no more discoveries, and a later announcement brings nothing.
+    EXPECT_FALSE(UpgradeForm->ProgressTimer.enabled());
+    EXPECT_FALSE(DeviceForm->QLPInterface1->OnDeviceFound);
+    fake::Announce(kIdA, kTarget, "STAGE LEFT", "NEX IO 16");
+    EXPECT_TRUE(BoxTexts().empty());
+    DeviceForm->ScanExecute();  // the watcher is the main window's again
+  }
 }
 
 TEST_F(UpgradeFormTest, ABoardStageFailingTwiceEndsInTheFailedState) {
