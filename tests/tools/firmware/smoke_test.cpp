@@ -69,7 +69,8 @@ TEST(Smoke, TheBuiltProgramStartsAndEnds) {
   int status = 0;
   bool ended = false;
   bool terminated = false;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  // Long enough to bind kavi and read the rack, in the sanitizer build too.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!ended) {
     const pid_t done = ::waitpid(pid, &status, WNOHANG);
     ASSERT_GE(done, 0);
