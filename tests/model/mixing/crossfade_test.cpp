@@ -4,6 +4,7 @@
 
 #include "deskora/engine/desk_input.h"
 #include "deskora/engine/desk_output.h"
+#include "deskora/engine/midi.h"
 #include "deskora/model/fader_law.h"
 #include "deskora/model/io_names.h"
 #include "platform/sys/clock.h"
@@ -81,9 +82,11 @@ TEST_F(Crossfade, RunsToTheTargetAndChains) {
   EXPECT_EQ(Now(), (Values{100, 100, 90, 50, 40})) << "the last step reaches the target";
   EXPECT_EQ(Xfade_State().remaining, 0.0);
 
-  // Next pass: the page change, and on to page 2 (page 1 does not stop the chain).
+  // Next pass: the page change, and on to page 2 (page 1 does not stop the chain); a time
+  // code runs, so page 2 learns its cue.
   Calls();
   MarkPlaylistMtcCell(2);
+  Midi_SetTimecodeForTests(0x01000000);
   Xfade_Step();
   calls = Calls();
   EXPECT_EQ(State_Get(StateKey::CurrentPage), 1);
@@ -106,6 +109,7 @@ TEST_F(Crossfade, RunsToTheTargetAndChains) {
   EXPECT_EQ(Desk_InputState().crossfade_lock, 0);
   EXPECT_EQ(Xfade_IsRunning(), 0);
   EXPECT_EQ(Xfade_GetRemainingTime(), 0.0) << "no page after the last";
+  Midi_ResetForTests();
 }
 
 TEST_F(Crossfade, ChainFlagStopsOnTheTarget) {
