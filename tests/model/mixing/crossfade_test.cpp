@@ -150,6 +150,32 @@ TEST_F(Crossfade, EndingEvents) {
   }
 }
 
+// Before a save or a quit: the fade ends on its target at once and chains on to nothing, the
+// page left with its own values and its own modified mark.
+TEST_F(Crossfade, EndsAtTargetBeforeASave) {
+  Xfade_EndAtTarget();
+  EXPECT_EQ(State_Get(StateKey::CurrentPage), 0) << "nothing runs: nothing changes";
+  for (int modified : {0, 1}) {
+    SCOPED_TRACE(modified);
+    State_Set(StateKey::CurrentPage, 0);
+    Put(0, PageSection::Header, 0, PageField::Modified, 0, 0, modified);
+    Put(1, PageSection::Header, 0, PageField::ChainOff, 0, 0, 0);  // "CHAIN"
+    Xfade_Start(1);
+    StepAfter(milliseconds(700));
+    ASSERT_NE(Now(), (Values{50, 0, 10, 10, 0})) << "in between";
+    Desk_ResetInputState();
+    Xfade_EndAtTarget();
+    EXPECT_EQ(Xfade_IsRunning(), 0);
+    EXPECT_EQ(Desk_InputState().crossfade_lock, 0);
+    EXPECT_EQ(State_Get(StateKey::CurrentPage), 1);
+    EXPECT_EQ(Now(0), (Values{50, 0, 10, 10, 0})) << "the page left";
+    EXPECT_EQ(Page_Get(0, PageSection::Header, 0, PageField::Modified), modified);
+    EXPECT_EQ(Now(1), (Values{100, 100, 90, 50, 40})) << "the target";
+    Xfade_Step();
+    EXPECT_EQ(State_Get(StateKey::CurrentPage), 1) << "no chain to page 2";
+  }
+}
+
 TEST_F(Crossfade, SpeedChangeMidFade) {
   Xfade_Start(1);
   StepAfter(milliseconds(1000));
