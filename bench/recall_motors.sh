@@ -9,6 +9,8 @@
 # simulated surface, both on the machine's steady clock. Prints the median and the worst of
 # each kind (goals: median under 20 ms, worst under 50 ms) with the machine's load.
 #   bash bench/recall_motors.sh [TRIALS]      (24 by default; RECALL_SAMPLES=1 lists every figure)
+# TRIALS alternate between PAGE2 and PAGE1: 2 is the smallest run. With BENCH_GOALS=off the
+# goals are not judged: it fails only when a kind of recall gave no figure at all.
 # It uses build/ (built by scripts/rehearse.sh when stale) and a rehearsal laid out afresh in
 # build/rehearsal-recall/ (REHEARSAL_ROOT: another root), so that the demonstration show starts
 # with MTC PLAY off whatever an earlier run left; REHEARSE: see bench/rehearsal_run.sh.
@@ -20,14 +22,16 @@ root=$REHEARSAL_ROOT
 REHEARSE=${REHEARSE:-bash scripts/rehearse.sh --fresh}
 . bench/rehearsal_run.sh
 
-control=$(mktemp -u /tmp/recall_motors.XXXXXX.sock)
+# deskora listens on its control socket only in a folder that no other user may enter.
+control_dir=$(mktemp -d "${TMPDIR:-/tmp}/recall_motors.XXXXXX")
+control=$control_dir/control.sock
 log=$(mktemp)
-trap 'stop_rehearsal; rm -f "$log" "$control"' EXIT
+trap 'stop_rehearsal; rm -f "$log"; rm -rf "$control_dir"' EXIT
 start_rehearsal "$log" -u DISPLAY -u WAYLAND_DISPLAY DESKORA_PRESENTER=headless DESKORA_CONTROL="$control" || exit 1
-python3 - "$root/sim" "$control" "$trials" <<'EOF'
+python3 - "$root/sim" "$control" "$trials" "${BENCH_GOALS:-on}" <<'EOF'
 import os, socket, statistics, sys, time
 
-sim, control_path, trials = sys.argv[1], sys.argv[2], int(sys.argv[3])
+sim, control_path, trials, goals = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4] != "off"
 
 def ask(device, line):
     s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
@@ -130,9 +134,9 @@ for name, recalls in kinds.items():
         continue
     median, worst = statistics.median(times), max(times)
     verdict = "ok" if median < 20 and worst < 50 and missing == 0 else "OVER"
-    failed |= verdict != "ok"
+    failed |= goals and verdict != "ok"
     print(f"{name}: median {median:.1f} ms, worst {worst:.1f} ms, {len(times)} recalls"
-          + (f", {missing} without motor frames" if missing else "") + f" [{verdict}]")
+          + (f", {missing} without motor frames" if missing else "") + (f" [{verdict}]" if goals else ""))
     if os.environ.get("RECALL_SAMPLES"):
         print("  " + " ".join(f"{t:.1f}" for t in sorted(times)))
 load_after = open("/proc/loadavg").read().split()[:3]

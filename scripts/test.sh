@@ -14,6 +14,8 @@ bash scripts/build.sh build
 # window come after the rest, each on a display of its own.
 (cd build && ctest --output-on-failure -j $((jobs * 3)) -L scenario -LE x11)
 (cd build && ctest --output-on-failure -j $((jobs * 3)) -L x11)
+# Each benchmark script once, at its smallest size, against this build: that it still runs.
+bash bench/scripts_once.sh build
 bash scripts/build.sh build-asan -DDK_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DDK_BENCHMARKS=OFF
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

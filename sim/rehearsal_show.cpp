@@ -10,8 +10,9 @@
 // channels D5 to D8 as inserts (VOX and BASS use two), an internal process on the DRUM
 // group. Three pages, the cues of its play list, each with a MIDI program and a time
 // code: the second has the inputs 6 dB lower, VOX, GTR and KEYS sent to MON1 and GTR and
-// KEYS panned apart; the third the drums muted. The pages are written as deskora keeps them
-// once it has loaded and shown them.
+// KEYS panned apart; the third the drums muted. With CROSSFADE on, the second and the third
+// fade in over 3 s (crossfade speed 1.0). The pages are written as deskora keeps them once it
+// has loaded and shown them.
 #include <unistd.h>
 
 #include <cstdio>
@@ -156,6 +157,8 @@ int main(int argc, char** argv) {
   State_Set(StateKey::MidiIn, 1);
   State_Set(StateKey::MidiOut, 1);
   State_Set(StateKey::CurrentStrip, 0);
+  // A crossfade takes its page's fade time as it stands (speed 1.0).
+  State_Set(StateKey::CrossfadeTime, 64);
   // Three cues of the play list: the first page, the same strips 6 dB lower, and the band
   // without the drums; each recalled by a program change on channel 1 or at a time code.
   State_Set(StateKey::PageCount, 3);
@@ -188,6 +191,8 @@ int main(int argc, char** argv) {
       Page_Set(p, PageSection::Header, 0, PageField::MidiOutByte, ch, 0, ch == 0 ? p + 1 : 255);
     Page_SetHeaderLong(p, PageSection::Header, 0, PageField::TimecodeTrigger, 0, 0,
                        static_cast<std::int32_t>(Timecode_Parse(kCues[p].timecode)));
+    // The fade into the page, in tenths of a second: none into the first.
+    Page_SetHeaderLong(p, PageSection::Header, 0, PageField::FadeTime, 0, 0, p == 0 ? 0 : 30);
   }
   // What deskora does to a page it loads and shows, done here, so that the show is written as
   // deskora keeps it and an operator's first change saves only that change: the show-wide

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -30,12 +31,16 @@ constexpr std::chrono::milliseconds kWriteTimeout{100};
 constexpr int kMuteControllers = 80;
 // Far beyond any real list of messages; a larger file is read up to here.
 constexpr std::size_t kSysexFileLimit = 1 << 20;
+// A time code last received longer ago than this has stopped.
+constexpr std::chrono::milliseconds kTimecodeRunning{1000};
 
 struct TimecodeParts {
   std::array<int, 8> pieces{};
   PackedTimecode last = 0;      // the last cycle assembled
   PackedTimecode received = 0;  // the last cycle taken
   bool received_flag = false;
+  // When the last cycle was taken; none before the first.
+  std::optional<plat::sys::SteadyTime> received_at;
   int quarter_frames = 0;
 };
 
@@ -95,6 +100,7 @@ void ParseQuarterFrame(int b) {
   if (now > t.last && static_cast<std::uint64_t>(now) < static_cast<std::uint64_t>(t.last) + 256) {
     t.received = now;
     t.received_flag = true;
+    t.received_at = plat::sys::SteadyNow();
   }
   t.last = now;
 }
@@ -247,6 +253,12 @@ PackedTimecode Midi_GetTimecode() {
                                                  : Timecode_Subtract(g_in.tc.received, offset);
 }
 
+PackedTimecode Midi_GetRunningTimecode() {
+  const auto& at = g_in.tc.received_at;
+  if (!at || plat::sys::SteadyNow() - *at > kTimecodeRunning) return kNoTimecode;
+  return Midi_GetTimecode();
+}
+
 bool Midi_TestCable() {
   g_in.status = 0;
   Midi_WriteByte(128);
@@ -388,6 +400,7 @@ void Midi_SetTimecodeForTests(PackedTimecode tc) {
   g_in.tc.received = tc;
   g_in.tc.last = tc;
   g_in.tc.received_flag = true;
+  g_in.tc.received_at = plat::sys::SteadyNow();
 }
 
 namespace {
@@ -397,6 +410,7 @@ const bool g_model_port_here = [] {
   port.midi_write_byte = Midi_WriteByte;
   port.send_program_changes = Midi_SendProgramChanges;
   port.timecode = Midi_GetTimecode;
+  port.running_timecode = Midi_GetRunningTimecode;
   port.take_timecode_flag = Midi_TakeTimecodeFlag;
   return true;
 }();

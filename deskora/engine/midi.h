@@ -31,6 +31,9 @@ bool Midi_TakeTimecodeFlag();
 // The incoming MIDI timecode with the offset of key 13 applied: added when key 37 is set,
 // else subtracted.
 PackedTimecode Midi_GetTimecode();
+// The same while a time code runs (a cycle taken within the last second); no time code
+// (0xFF000000) before the first cycle and once it has stopped.
+PackedTimecode Midi_GetRunningTimecode();
 // Whether a byte 128 written to the port comes back within 100 ms.
 bool Midi_TestCable();
 

@@ -70,6 +70,12 @@ class Interpolation {
   double k_;
 };
 
+void Stop() {
+  Hardware_Port().flash_led(kCrossfadeLed);
+  g_xf.running = 0;
+  Hardware_Port().set_crossfade_lock(0);
+}
+
 }  // namespace
 
 double Xfade_GetSpeedFactor() {
@@ -169,13 +175,20 @@ void Xfade_Step() {
   const int now = CurrentPage();
   if (cancel || now >= PageCount() - 1 ||
       Page_Get(now, PageSection::Header, 0, PageField::ChainOff) == 1) {
-    Hardware_Port().flash_led(kCrossfadeLed);
-    g_xf.running = 0;
-    Hardware_Port().set_crossfade_lock(0);
+    Stop();
     return;
   }
   Timecode_LearnCue(now + 1);
   Xfade_Start(g_xf.target + 1);
+}
+
+void Xfade_EndAtTarget() {
+  if (g_xf.running == 0) return;
+  // The page left gets its own values back, as at every end of a fade. Stopped before the
+  // page change: a box it opens runs passes, and no step of the fade may run in them.
+  PageBuf_Copy(PageBuf_XfadeSource(), CurrentPage());
+  Stop();
+  Sel_GotoPage(g_xf.target);
 }
 
 int Xfade_IsRunning() { return g_xf.running; }

@@ -22,6 +22,10 @@ double Xfade_GetSpeedFactor();
 void Xfade_Start(int n);
 // One main-loop step.
 void Xfade_Step();
+// Ends a running crossfade at once on its target page, as Page Down does, and chains on to
+// nothing: called before a save or a quit, so that no page is stored with the in-between
+// values of a fade. Nothing when none runs.
+void Xfade_EndAtTarget();
 int Xfade_IsRunning();
 int Xfade_GetTargetPage();
 // Seconds left while running; when idle the fade time of the next page at the present

@@ -68,6 +68,8 @@ struct HardwarePort {
   void (*send_program_changes)() = [] {};
   bool (*take_timecode_flag)() = [] { return false; };
   PackedTimecode (*timecode)() = [] { return kNoTimecode; };
+  // The incoming time code only while it runs: none before the first and once it stopped.
+  PackedTimecode (*running_timecode)() = [] { return kNoTimecode; };
   // The tick timers.
   int (*timer_get)(int index) = [](int) { return 0; };
   int (*timer_set)(int index, int ms) = [](int, int) { return 0; };

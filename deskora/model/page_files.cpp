@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "deskora/model/console_state.h"
+#include "deskora/model/crossfade.h"
 #include "deskora/model/file_io.h"
 #include "deskora/model/files.h"
 #include "deskora/model/hardware_port.h"
@@ -90,6 +91,8 @@ int WritePage(int page, int root, const std::string& show, const std::string& na
 }  // namespace
 
 int PageFile_Save(int page, int root, const std::string& show, const std::string& name) {
+  // A fade's in-between values are no page: whatever saves, the fade ends on its target first.
+  Xfade_EndAtTarget();
   if (PageBuf_Get(page) == nullptr ||
       !DiskHasRoom(PagePath(root, show, name, Files_ExtensionOfType(kFileTypePage))))
     return 0;

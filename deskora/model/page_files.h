@@ -16,7 +16,8 @@
 #include "deskora/model/effect_blocks.h"
 #include "deskora/model/effect_file.h"
 
-// Saves page buffer `page` under `name` in the show's folder, with its effect file.
+// Saves page buffer `page` under `name` in the show's folder, with its effect file. A
+// running crossfade first ends on its target page.
 // 0 when refused for lack of disk space (under 50 MB free) or when a file could not be
 // written (reported; the page stays marked modified); 1 saved, or renamed only while the
 // show is locked.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "deskora/model/console_state.h"
+#include "deskora/model/crossfade.h"
 #include "deskora/model/file_io.h"
 #include "deskora/model/files.h"
 #include "deskora/model/last_cfg.h"
@@ -161,6 +162,8 @@ int Show_DeleteFolder(const std::string& show) {
 }
 
 int Show_SaveAllPages(int root, int progress) {
+  // A fade's in-between values are no page: it ends on its target first.
+  Xfade_EndAtTarget();
   if (progress != 0) Operator_Progress("FILE SAVING..", 0, 0);
   Show_SaveState(root);
   SysCfg_Save(root);

@@ -1,6 +1,7 @@
 #include "deskora/model/show_quit.h"
 
 #include "deskora/model/console_state.h"
+#include "deskora/model/crossfade.h"
 #include "deskora/model/files.h"
 #include "deskora/model/lock.h"
 #include "deskora/model/page_access.h"
@@ -40,6 +41,9 @@ int Show_LoadFile(const std::string& name, int new_show) {
 
 void Show_Quit(int confirmed) {
   if (confirmed == 0 && Operator_OkCancel("Quit DESKORA", 1) == 0) return;
+  // A fade's in-between values are no page: it ends on its target before any page is
+  // offered, and again before each save for one a box's passes started.
+  Xfade_EndAtTarget();
   if (Lock_IsCurrentShowLocked() != 0) {
     g_quitting = 1;
     return;
@@ -70,14 +74,18 @@ void Show_Quit(int confirmed) {
           break;
       }
     }
-    if (save) PageFile_Save(page, kRootShows, State_GetName(StateKey::ShowName, 0), PageName(page));
+    if (!save) continue;
+    Xfade_EndAtTarget();
+    PageFile_Save(page, kRootShows, State_GetName(StateKey::ShowName, 0), PageName(page));
   }
   g_quitting = 1;
 }
 
 void Show_QuitUnattended() {
   // The start-up recalls each page from its file, not the live page from the show state:
-  // the modified pages are saved, as with "Yes all", or the live mix would be lost.
+  // the modified pages are saved, as with "Yes all", or the live mix would be lost. A fade
+  // ends on its target first: its in-between values are no page.
+  Xfade_EndAtTarget();
   if (Lock_IsCurrentShowLocked() == 0) {
     Files_BeginCollectingWriteErrors();
     for (int page = 0; page < State_Get(StateKey::PageCount); ++page)

@@ -27,7 +27,8 @@ int Timecode_NextCuedPage();
 // The page with the largest cue earlier than the incoming timecode; -1 when none.
 int Timecode_PrevCuedPage();
 
-// On every page change: in learn mode, the incoming timecode becomes page n's cue.
+// On every page change: in learn mode, the incoming timecode becomes page n's cue, while
+// one runs; without one the page is left as it was.
 void Timecode_LearnCue(int page);
 // Follows the incoming timecode (input poll, every pass): recalls the page whose cue it
 // passed, once; going back, a jump over a second or a pause over 1000 ms lets it recall

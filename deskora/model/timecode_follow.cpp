@@ -107,8 +107,10 @@ void Timecode_Follow() {
 
 void Timecode_LearnCue(int page) {
   if (State_Get(StateKey::TimecodeMode) != kModeLearn) return;
-  Page_SetHeaderLong(page, PageSection::Header, 0, PageField::TimecodeTrigger, 0, 0,
-                     static_cast<int32_t>(Hardware_Port().timecode()));
+  // Where a stopped time code stood is no cue: the page keeps its own, and stays unmarked.
+  const PackedTimecode now = Hardware_Port().running_timecode();
+  if (now == kNoTimecode) return;
+  Page_SetHeaderLong(page, PageSection::Header, 0, PageField::TimecodeTrigger, 0, 0, static_cast<int32_t>(now));
   Screen_Port().playlist_fill_row(page);
 }
 

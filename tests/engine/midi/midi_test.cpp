@@ -330,6 +330,37 @@ TEST_F(FollowTest, LearnModeStoresTheIncomingTimecodeAsTheCue) {
   Playlist_DestroyForm();
 }
 
+// Only a time code that runs is a cue: before the first one and once it has stopped for over
+// a second, a page change in learn mode leaves the page's cue and its modified mark alone.
+TEST_F(FollowTest, LearnModeTakesOnlyARunningTimecode) {
+  plat::sys::VirtualClock clock;
+  plat::sys::ScopedTime time{clock};
+  State_Set(StateKey::TimecodeMode, 2);
+  struct Learnt {
+    PackedTimecode cue;
+    int modified;
+    bool operator==(const Learnt&) const = default;
+  };
+  const auto learn = [](int page) {
+    Page_Set(page, PageSection::Header, 0, PageField::Modified, 0, 0, 0);
+    Timecode_LearnCue(page);
+    return Learnt{static_cast<PackedTimecode>(Page_GetHeaderLong(page, PageSection::Header, 0, PageField::TimecodeTrigger)),
+                  Page_Get(page, PageSection::Header, 0, PageField::Modified)};
+  };
+  EXPECT_EQ(learn(1), (Learnt{Tc(0, 0, 20, 0), 0})) << "no time code ever received";
+  FeedCycle(Tc(1, 0, 0, 0));
+  EXPECT_EQ(learn(1), (Learnt{Tc(0, 0, 20, 0), 0})) << "a first cycle is only remembered";
+  FeedCycle(Tc(1, 0, 0, 2));
+  EXPECT_EQ(learn(1), (Learnt{Tc(1, 0, 0, 2), 1})) << "running";
+  clock.Advance(1000ms);
+  EXPECT_EQ(learn(2), (Learnt{Tc(1, 0, 0, 2), 1})) << "a second after the last cycle";
+  clock.Advance(4000ms);
+  EXPECT_EQ(learn(3), (Learnt{Tc(0, 0, 40, 0), 0})) << "stopped four seconds ago";
+  EXPECT_EQ(learn(4), (Learnt{Tc(0, 0, 50, 0), 0})) << "nor on the next page";
+  FeedCycle(Tc(1, 0, 0, 4));
+  EXPECT_EQ(learn(4), (Learnt{Tc(1, 0, 0, 4), 1})) << "running again";
+}
+
 // ---- Against the simulated device ----
 
 class MidiPortTest : public MidiTest {

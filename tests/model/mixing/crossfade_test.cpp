@@ -4,6 +4,7 @@
 
 #include "deskora/engine/desk_input.h"
 #include "deskora/engine/desk_output.h"
+#include "deskora/engine/midi.h"
 #include "deskora/model/fader_law.h"
 #include "deskora/model/io_names.h"
 #include "platform/sys/clock.h"
@@ -81,9 +82,11 @@ TEST_F(Crossfade, RunsToTheTargetAndChains) {
   EXPECT_EQ(Now(), (Values{100, 100, 90, 50, 40})) << "the last step reaches the target";
   EXPECT_EQ(Xfade_State().remaining, 0.0);
 
-  // Next pass: the page change, and on to page 2 (page 1 does not stop the chain).
+  // Next pass: the page change, and on to page 2 (page 1 does not stop the chain); a time
+  // code runs, so page 2 learns its cue.
   Calls();
   MarkPlaylistMtcCell(2);
+  Midi_SetTimecodeForTests(0x01000000);
   Xfade_Step();
   calls = Calls();
   EXPECT_EQ(State_Get(StateKey::CurrentPage), 1);
@@ -106,6 +109,7 @@ TEST_F(Crossfade, RunsToTheTargetAndChains) {
   EXPECT_EQ(Desk_InputState().crossfade_lock, 0);
   EXPECT_EQ(Xfade_IsRunning(), 0);
   EXPECT_EQ(Xfade_GetRemainingTime(), 0.0) << "no page after the last";
+  Midi_ResetForTests();
 }
 
 TEST_F(Crossfade, ChainFlagStopsOnTheTarget) {
@@ -143,6 +147,32 @@ TEST_F(Crossfade, EndingEvents) {
     Xfade_Step();
     EXPECT_EQ(State_Get(StateKey::CurrentPage), 1) << code;
     EXPECT_EQ(Xfade_IsRunning(), 0) << code;
+  }
+}
+
+// Before a save or a quit: the fade ends on its target at once and chains on to nothing, the
+// page left with its own values and its own modified mark.
+TEST_F(Crossfade, EndsAtTargetBeforeASave) {
+  Xfade_EndAtTarget();
+  EXPECT_EQ(State_Get(StateKey::CurrentPage), 0) << "nothing runs: nothing changes";
+  for (int modified : {0, 1}) {
+    SCOPED_TRACE(modified);
+    State_Set(StateKey::CurrentPage, 0);
+    Put(0, PageSection::Header, 0, PageField::Modified, 0, 0, modified);
+    Put(1, PageSection::Header, 0, PageField::ChainOff, 0, 0, 0);  // "CHAIN"
+    Xfade_Start(1);
+    StepAfter(milliseconds(700));
+    ASSERT_NE(Now(), (Values{50, 0, 10, 10, 0})) << "in between";
+    Desk_ResetInputState();
+    Xfade_EndAtTarget();
+    EXPECT_EQ(Xfade_IsRunning(), 0);
+    EXPECT_EQ(Desk_InputState().crossfade_lock, 0);
+    EXPECT_EQ(State_Get(StateKey::CurrentPage), 1);
+    EXPECT_EQ(Now(0), (Values{50, 0, 10, 10, 0})) << "the page left";
+    EXPECT_EQ(Page_Get(0, PageSection::Header, 0, PageField::Modified), modified);
+    EXPECT_EQ(Now(1), (Values{100, 100, 90, 50, 40})) << "the target";
+    Xfade_Step();
+    EXPECT_EQ(State_Get(StateKey::CurrentPage), 1) << "no chain to page 2";
   }
 }
 
