@@ -398,6 +398,8 @@ void Surface::Touch(int fader, bool on) {
   if (fader < 0 || fader >= 80) return;
   faders_[static_cast<std::size_t>(fader)].touched = on;
   if (on) travel_[static_cast<std::size_t>(fader)].moving = false;
+  // The positions come before the touch: a fader moved and let go reports the move first.
+  if (faders_changed_) SendFaders(plat::sys::SteadyNow());
   SendShort(on ? 1 : 0, fader, 4);
 }
 

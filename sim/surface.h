@@ -17,7 +17,8 @@
 //
 // Surface to host: a fader frame when a position or an encoder changed and at least every
 // 200 ms (connected or not), a key-states frame on every strip-key change, and the touch,
-// fader-key, function-key and wheel frames.
+// fader-key, function-key and wheel frames; a touch or a release follows the fader frame of
+// any position changed before it.
 //
 // Pumped either by the owner (Pump), by a periodic timer on the current time source (a
 // virtual clock makes runs instant and repeatable), or by the sim_surface program. All

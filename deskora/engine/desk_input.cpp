@@ -181,6 +181,9 @@ void TakeFrame(int length) {
         g_in.touch_state[static_cast<std::size_t>(v1)] = 0;
       } else {
         g_in.touch_state[static_cast<std::size_t>(v1)] = 1;
+        // Let go without a move away from its target: the motor took no target under the
+        // hand, so it is given it again.
+        if (g_landing[static_cast<std::size_t>(v1)].Release(plat::sys::SteadyNow())) Desk_ResendMotor(v1);
       }
       break;
     case deskframe::kFaderKeyType:
@@ -483,7 +486,7 @@ void Faders() {
   for (int f = 0; f < kDeskFaders; ++f) {
     const auto i = static_cast<std::size_t>(f);
     const MotorLanding::Reading reading = g_landing[i].Read();
-    if (reading == MotorLanding::Reading::Motor) continue;
+    if (reading == MotorLanding::Reading::Still) continue;
     const int step = reading == MotorLanding::Reading::Target ? g_landing[i].target_step()
                                                               : FaderCal_RawToPosition(f, g_in.raw[i]) / 2;
     if (step == g_in.step_cache[i] || Desk_GetFaderModuleKind(f) == kDeskNone) continue;
@@ -758,7 +761,7 @@ void Desk_NoteMotorTarget(int fader, int step, int raw) {
   const auto i = static_cast<std::size_t>(fader);
   g_in.step_cache[i] = static_cast<std::uint8_t>(std::clamp(step, 0, 127));
   g_in.raw[i] = static_cast<std::uint8_t>(std::clamp(raw, 0, 255));
-  g_landing[i].Target(step, raw, plat::sys::SteadyNow(), g_in.touch_state[i] == 0);
+  g_landing[i].Target(step, raw, plat::sys::SteadyNow());
 }
 void Desk_ClearFaderInputHold() { g_in.input_hold = 0; }
 void Desk_RequestFullRefresh() { g_in.input_hold = 1; }

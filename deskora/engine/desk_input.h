@@ -128,7 +128,8 @@ void Desk_CountPageDown();
 // fader frames ignored after motor targets.
 void Desk_SetFaderSkipCount(int count);
 // A motor target went out: the fader counts as standing at it (step and raw value), and its
-// travel and landing near it are no move (deskora/engine/motor_landing.h).
+// travel and landing near it, or a hand resting on it, are no move
+// (deskora/engine/motor_landing.h).
 void Desk_NoteMotorTarget(int fader, int step, int raw);
 void Desk_ClearFaderInputHold();
 // The port was (re)opened: no fader numbered, every key and touch up.

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "deskora/engine/desk_input.h"
 #include "deskora/engine/desk_port.h"
@@ -64,6 +65,9 @@ DeskOutputState StartState() {
 }
 
 DeskOutputState g_out = StartState();
+// Faders whose motor is sent its target again by the next refresh, though the target is
+// unchanged: a hand let go of them away from it.
+std::array<bool, kDeskFaders> g_motor_due{};
 
 // A frame goes out in one write: its bytes are gathered here, then flushed.
 std::vector<std::uint8_t> g_frame;
@@ -268,7 +272,10 @@ void StatusLeds() {
 }  // namespace
 
 const DeskOutputState& Desk_OutputState() { return g_out; }
-void Desk_ResetOutputState() { g_out = StartState(); }
+void Desk_ResetOutputState() {
+  g_out = StartState();
+  g_motor_due.fill(false);
+}
 
 int Desk_Page() { return Xfade_IsRunning() != 0 ? Xfade_GetTargetPage() : Sel_GetPage(); }
 
@@ -413,6 +420,9 @@ void Desk_SetFaderLabel(int fader, const std::string& text) {
 }
 void Desk_SetMotorCache(int fader, int step) {
   if (FaderOk(fader)) g_out.faders[static_cast<std::size_t>(fader)].motor = step;
+}
+void Desk_ResendMotor(int fader) {
+  if (FaderOk(fader)) g_motor_due[static_cast<std::size_t>(fader)] = true;
 }
 
 // ---- Fader-EQ mode ----
@@ -705,7 +715,8 @@ void Desk_Refresh() {
         target = c.motor;
       }
     }
-    if ((target != 255 && target != c.motor) || c.resend != 0) {
+    const bool due = std::exchange(g_motor_due[static_cast<std::size_t>(i)], false);
+    if ((target != 255 && target != c.motor) || c.resend != 0 || due) {
       c.motor = target == 255 ? 0 : target;
       if (present) {
         const int raw = FaderCal_PositionToRaw(i, 2 * c.motor);

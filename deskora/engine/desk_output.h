@@ -118,6 +118,9 @@ void Desk_SetFaderLed(int fader, int state);
 void Desk_SetFaderLabel(int fader, const std::string& text);
 // Stores a motor target step without sending it.
 void Desk_SetMotorCache(int fader, int step);
+// The next refresh sends fader n's motor target again, changed or not (a hand let go of
+// the fader away from it).
+void Desk_ResendMotor(int fader);
 
 // Reads or writes what the fader controls: level, send level, crossfade speed or a graphic
 // EQ band (fader-EQ mode). Answers the step (0 for a fader without a strip).

@@ -176,10 +176,113 @@ TEST_F(Link, MotorsLandingNearTheirTargetsOrTravellingLeaveTheStoredLevelsAlone)
   surface().Touch(2, false);
   EXPECT_EQ(Page_Get(1, PageSection::Strips, 2, PageField::Level), 0) << "taken on its way";
 
-  surface().SetFader(3, 60);
+  surface().SetFader(3, 20);
   NextFrame();
-  EXPECT_EQ(Page_Get(1, PageSection::Strips, 3, PageField::Level), Gain_StepToDb(FaderCal_RawToPosition(3, 60) / 2))
-      << "the stuck fader moved from where it stood";
+  EXPECT_EQ(Page_Get(1, PageSection::Strips, 3, PageField::Level), Gain_StepToDb(FaderCal_RawToPosition(3, 20) / 2))
+      << "the stuck fader moved away from its target";
+}
+
+// Counts the motor frames for `fader` in what the host sent.
+int MotorFrames(const Bytes& sent, int fader) {
+  int n = 0;
+  for (std::size_t i = 0; i + 1 < sent.size(); ++i) n += sent[i] == 0xF8 && sent[i + 1] == fader ? 1 : 0;
+  return n;
+}
+
+// A hand resting on a fader is no move: fader 1 held through a page change keeps the new
+// page's level, and its motor, which took no target under the hand, is sent it once the
+// hand lets go. A hand resting on fader 3, whose motor stopped three raw units short,
+// leaves its level too, and the target goes out again.
+TEST_F(Link, AHandRestingOnAFaderChangesNothing) {
+  PageBuf_Copy(0, 1);
+  Level(1, PageSection::Strips, 1, -90);
+  surface().SetMotor(3, {sim::MotorKind::Offset, -3});
+  const auto settle = [&](int frames) {
+    for (int i = 0; i < frames; ++i) {
+      NextFrame();
+      Refresh();
+    }
+  };
+  ConnectAndRefresh();
+  settle(3);
+  const int old_raw = surface().Fader(1).raw;
+  surface().Touch(1, true);
+  NextFrame();
+  State_Set(StateKey::CurrentPage, 1);
+  EXPECT_EQ(MotorFrames(Refresh(), 1), 1);
+  settle(5);
+  EXPECT_EQ(surface().Fader(1).raw, old_raw) << "the hand holds it";
+  EXPECT_EQ(Page_Get(1, PageSection::Strips, 1, PageField::Level), -90);
+  surface().Touch(1, false);
+  NextFrame();
+  const int target = FaderCal_PositionToRaw(1, 2 * Gain_DbToStep(-90));
+  EXPECT_EQ(MotorFrames(Refresh(), 1), 1) << "the target again";
+  EXPECT_EQ(surface().Fader(1).raw, target);
+  settle(3);
+  EXPECT_EQ(Page_Get(1, PageSection::Strips, 1, PageField::Level), -90);
+  EXPECT_EQ(Level(1), kLevels[1]);
+
+  settle(10);  // past the arrival time-out: fader 3 has stalled short
+  ASSERT_EQ(surface().Fader(3).raw, FaderCal_PositionToRaw(3, 2 * Gain_DbToStep(kLevels[3])) - 3);
+  surface().Touch(3, true);
+  NextFrame();
+  surface().Touch(3, false);
+  NextFrame();
+  EXPECT_EQ(MotorFrames(Refresh(), 3), 1) << "let go away from its target";
+  settle(3);
+  EXPECT_EQ(Page_Get(1, PageSection::Strips, 3, PageField::Level), kLevels[3]);
+}
+
+// A motor slower than the arrival time-out is the motor's all along its travel, on the
+// connection and on a page change both ways: the stored levels are left alone at every
+// position it passes, and it ends at its target.
+TEST_F(Link, ASlowMotorIsTheMotorsUntilItStops) {
+  PageBuf_Copy(0, 1);
+  Level(1, PageSection::Strips, 3, -60);
+  surface().SetMotor(3, {sim::MotorKind::Delay, 2500});
+  ASSERT_TRUE(rig_->Connect());
+  for (int page : {-1, 1, 0}) {
+    if (page >= 0) State_Set(StateKey::CurrentPage, page);
+    Refresh();
+    std::vector<int> way;
+    for (int i = 0; i < 15; ++i) {
+      NextFrame();
+      Refresh();
+      way.push_back(surface().Fader(3).raw);
+      ASSERT_EQ(Level(3), kLevels[3]) << "page " << page << " frame " << i;
+      ASSERT_EQ(Page_Get(1, PageSection::Strips, 3, PageField::Level), -60) << "page " << page << " frame " << i;
+    }
+    std::sort(way.begin(), way.end());
+    EXPECT_GE(std::unique(way.begin(), way.end()) - way.begin(), 10) << "positions along the way";
+    EXPECT_EQ(surface().Fader(3).raw, surface().Fader(3).motor) << "arrived";
+  }
+}
+
+// Under a hand any move from where the fader stood is the operator's, inside the dead band
+// too: a trim of one raw unit down from 0 dB, and fader 1, landed two units short, pushed
+// four units up.
+TEST_F(Link, ATouchedTrimCounts) {
+  surface().SetMotor(1, {sim::MotorKind::Offset, -2});
+  ConnectAndRefresh();
+  for (int i = 0; i < 3; ++i) NextFrame();
+  const int zero = FaderCal_PositionToRaw(0, 2 * kStepZeroDb);
+  ASSERT_EQ(surface().Fader(0).raw, zero);
+  surface().Touch(0, true);
+  surface().SetFader(0, zero - 1);
+  NextFrame();
+  surface().Touch(0, false);
+  EXPECT_EQ(Level(0), Gain_StepToDb(FaderCal_RawToPosition(0, zero - 1) / 2));
+  EXPECT_NE(Level(0), 0);
+  EXPECT_EQ(MotorFrames(Refresh(), 0), 0) << "the operator's: no motor back";
+
+  const int target = FaderCal_PositionToRaw(1, 2 * Gain_DbToStep(kLevels[1]));
+  ASSERT_EQ(surface().Fader(1).raw, target - 2);
+  surface().Touch(1, true);
+  surface().SetFader(1, target + 2);
+  NextFrame();
+  surface().Touch(1, false);
+  EXPECT_EQ(Level(1), Gain_StepToDb(FaderCal_RawToPosition(1, target + 2) / 2));
+  EXPECT_NE(Level(1), kLevels[1]);
 }
 
 // The calibration wizard takes the port and gives it back: the surface is then found anew,
