@@ -67,8 +67,11 @@ class CueRowsTest : public DspTest {
     for (int s : {0, 1, 10, 83, 82}) Page_Set(0, PageSection::Strips, s, PageField::Level, 0, 0, 0);
     Page_Set(0, PageSection::Strips, 0, PageField::Route, 83, route::kOn, 1);
     Page_Set(0, PageSection::Strips, 1, PageField::Route, 10, route::kOn, 1);
-    Page_Set(0, PageSection::Buses, 3, PageField::Route, 10, route::kOn, 1);
-    Page_Set(0, PageSection::Buses, 4, PageField::Route, 10, route::kOn, 1);
+    Page_Set(0, PageSection::Strips, 1, PageField::Route, 10, route::kSend, 102);
+    for (int bus : {3, 4}) {
+      Page_Set(0, PageSection::Buses, bus, PageField::Route, 10, route::kOn, 1);
+      Page_Set(0, PageSection::Buses, bus, PageField::Route, 10, route::kSend, 102);
+    }
   }
   void TearDown() override {
     Monitor_ResetState();
@@ -138,46 +141,54 @@ class CueRowsTest : public DspTest {
 struct Path {
   const char* name;
   bool solo_in_place;
-  int strip;  // whose cue lamp, mute and fader the steps work
+  int strip;                // whose lamp, mute and fader the steps work
+  void (*lamp)(int strip);  // the lamp's key
+  int cued_first = -1;      // a strip cued before the steps (a solo is heard against a cue)
 };
 
 TEST_F(CueRowsTest, TheRowsEqualAFreshResendAfterEveryStep) {
   const Path paths[] = {
-      {"an input's cue", false, 0},
-      {"a stereo pair's cue", false, 1},
-      {"an AUX mix's cue", false, 10},
-      {"an input's cue in solo in place", true, 0},
-      {"a stereo pair's cue in solo in place", true, 1},
+      {"an input's cue", false, 0, Monitor_ToggleCue},
+      {"a stereo pair's cue", false, 1, Monitor_ToggleCue},
+      {"an AUX mix's cue", false, 10, Monitor_ToggleCue},
+      {"an input's cue in solo in place", true, 0, Monitor_ToggleCue},
+      {"a stereo pair's cue in solo in place", true, 1, Monitor_ToggleCue},
+      {"an input's solo", true, 0, Monitor_ToggleSoloInPlace, 1},
+      {"a stereo pair's solo", true, 1, Monitor_ToggleSoloInPlace, 0},
   };
   for (const Path& path : paths) {
     SCOPED_TRACE(path.name);
     Monitor_SetSoloInPlaceForTests(path.solo_in_place);
     HwSync_RequestResendAll();
-    Step([] {});
+    Step([&path] {
+      if (path.cued_first >= 0) Monitor_ToggleCue(path.cued_first);
+    });
     const Gains before = Of(board_);
     const int s = path.strip;
+    const auto lamp = path.lamp;
     const struct {
       const char* name;
       std::function<void()> act;
     } steps[] = {
-        {"cue on", [s] { Monitor_ToggleCue(s); }},
+        {"lamp on", [s, lamp] { lamp(s); }},
         {"AFL", [] { Monitor_TogglePflAfl(); }},
         {"mute", [s] { Mute_ToggleStrip(s); }},
         {"fader moved", [s] { Page_Set(0, PageSection::Strips, s, PageField::Level, 0, 0, -100); }},
         {"unmute", [s] { Mute_ToggleStrip(s); }},
         {"fader back", [s] { Page_Set(0, PageSection::Strips, s, PageField::Level, 0, 0, 0); }},
         {"PFL", [] { Monitor_TogglePflAfl(); }},
-        {"cue off", [s] { Monitor_ToggleCue(s); }},
+        {"lamp off", [s, lamp] { lamp(s); }},
     };
     for (const auto& step : steps) {
       Step(step.act);
       const Gains held = Of(board_);
-      // The cue reaches the monitor mixes (the checks would pass without any cue at all).
-      if (&step == &steps[0]) EXPECT_FALSE(held == before) << "the cue changes no gain";
+      // The lamp reaches the DSP (the checks would pass without any cue or solo at all).
+      if (&step == &steps[0]) EXPECT_FALSE(held == before) << "the lamp changes no gain";
       const Gains resent = Resent();
       EXPECT_TRUE(held == resent) << "after " << step.name << ":" << Differences(held, resent);
     }
     EXPECT_TRUE(Of(board_) == before) << "the lamps as at the start:" << Differences(Of(board_), before);
+    if (path.cued_first >= 0) Step([&path] { Monitor_ToggleCue(path.cued_first); });
   }
 }
 
