@@ -42,6 +42,7 @@ constexpr int kLines = 16;
 constexpr int kOutputs = 80;
 constexpr int kTalkbackBytes = 269;
 constexpr int kMonitorBytes = 500;
+constexpr int kCueLamps = 105 + 50 + 84;  // buses, mixes, strips, as the console state holds them
 constexpr auto kSettle = std::chrono::milliseconds(300);
 
 struct DelayShadow {
@@ -90,6 +91,10 @@ struct Engine {
   std::array<uint8_t, kMixes> mix40{}, mix29{};
   std::array<uint8_t, kBusRecords> bus40{}, bus29{};
   std::array<uint8_t, 84 + 105> cue42{}, cue62{};
+  // The cue lamps of buses, mixes and strips, and the settings that shape every cue, as the
+  // gain blocks last saw them.
+  std::array<uint8_t, kCueLamps> cue_lamps{};
+  std::array<int, 8> cue_settings{};
   std::array<uint8_t, kTalkbackBytes> talkback{};
   int talkback_row = 0;
   std::array<uint8_t, kMonitorBytes> monitor_bytes{};
@@ -211,6 +216,28 @@ void WatchGlobals() {
   if (sip && cues) g.gain_resend = true;
 }
 
+// A bus row and a mix's row carry the cue of their owner strip into the monitor mixes, so
+// they follow the cue lamps: the owner of every bus, mix or strip whose cue changed is
+// marked, and so is the owner of everything cued when a setting that shapes every cue
+// changed. Without it a row sent while a lamp was on (a mute, a touch) kept feeding the
+// monitors after the lamp went out.
+void MarkCues(std::array<bool, kStrips>& marked) {
+  const uint8_t* lamps = State_Block().at(cs::kCueFlags);
+  const std::array<int, 8> settings{State_Get(StateKey::PflAfl),          State_Get(StateKey::MonitorMode),
+                                    State_Get(StateKey::MonoMonitoring),  State_Get(StateKey::CueLevelByState),
+                                    State_Get(StateKey::CueLevelByMode),  State_Get(StateKey::InputCued),
+                                    State_Get(StateKey::MixCued),         Pan_GetDestination()};
+  const bool every_cue = Store(g.cue_settings, settings);
+  for (int at = 0; at < kCueLamps; ++at) {
+    const bool changed = Store(g.cue_lamps[static_cast<std::size_t>(at)], lamps[at]);
+    if (!changed && !(every_cue && lamps[at] == 1)) continue;
+    int owner = at - 155;
+    if (at < 105) owner = Page_Get(Page(), PageSection::Buses, at, PageField::Owner);
+    else if (at < 155) owner = MixField(at - 105, PageField::Owner);
+    if (owner >= 0 && owner < kStrips) marked[static_cast<std::size_t>(owner)] = true;
+  }
+}
+
 void SendGains() {
   BuildMixOrder();
   static std::array<uint8_t, 4> counts_seen{};
@@ -261,6 +288,7 @@ void SendGains() {
     for (int i = 0; i < kStrips; ++i)
       if (Page_Get(Page(), PageSection::Strips, i, PageField::Route, v, 10) == 1) marked[static_cast<std::size_t>(i)] = true;
   }
+  MarkCues(marked);
 
   // Mixes.
   int l = kDspSourceNone;

@@ -208,11 +208,18 @@ void LinkMonitor_Enter() {
   Grid_MarkSelectedChannel();
   w.OpenWindow();
   // The columns stand 7 pixels apart, too close for a kind label each: one label over each run
-  // of columns of one kind (a stereo pair's second column has none of its own).
+  // of columns of one kind. A column without a text of its own (an output strip's, whose
+  // member code is 4 or more) ends the run before it, except the second column of a stereo
+  // pair (a follower), which stays in its strip's run.
   const auto label_of = [&](int c) -> std::optional<std::string> {
     const int strip = s.strip_of[static_cast<std::size_t>(c)];
     if (PageObj_Get(kPage, objgroup::kStrips, strip, objfield::kStereoMember) >= 4) return std::nullopt;
-    return Page_GetText(page, PageSection::Strips, strip, PageField::KindText);
+    std::string text = Page_GetText(page, PageSection::Strips, strip, PageField::KindText);
+    if (text.empty()) return std::nullopt;
+    return text;
+  };
+  const auto pair_member = [&](int c) {
+    return Query(s.strip_of[static_cast<std::size_t>(c)], stripq::kFollower) == 1;
   };
   int clear_from = 0;  // a label never runs into the one before it
   for (int c = 0; c < s.columns;) {
@@ -220,7 +227,7 @@ void LinkMonitor_Enter() {
     int end = c + 1;
     while (end < s.columns) {
       const std::optional<std::string> next = label_of(end);
-      if (next && next != text) break;
+      if (next ? next != text : !text || !pair_member(end)) break;
       ++end;
     }
     const int centre = kLeft + (c + end) * 7 / 2;

@@ -155,16 +155,19 @@ void HandleInput(const InputRec& in) {
       if (!w) return;
       const bool wants_double = (w->cls->cls.style & class_style::kDoubleClicks) != 0;
       const std::int64_t now = Now();
-      const bool is_double = wants_double && !s.last_press_double && s.last_press_window == target &&
-                             s.last_press_button == in.button && now - s.last_press_time <= kDoubleClickMs &&
+      const bool near_last = s.last_press_button == in.button && now - s.last_press_time <= kDoubleClickMs &&
                              std::abs(in.p.x - s.last_press_point.x) <= kDoubleClickDistance &&
                              std::abs(in.p.y - s.last_press_point.y) <= kDoubleClickDistance;
+      const bool is_double = wants_double && !s.last_press_double && s.last_press_window == target && near_last;
+      // The third press of a triple click, wherever the double click put the window below it.
+      s.press_after_double = s.last_press_double && near_last;
       s.last_press_window = target;
       s.last_press_button = in.button;
       s.last_press_time = now;
       s.last_press_point = in.p;
       s.last_press_double = is_double;
       SendMouse(target, ButtonMessage(in.button, is_double ? 2 : 0), in.p);
+      s.press_after_double = false;
       return;
     }
     case InputRec::Up: {

@@ -6,6 +6,7 @@
 
 #include "platform/gfx/canvas.h"
 #include "platform/ui/builtin.h"
+#include "platform/ui/desktop_state.h"
 #include "platform/ui/scroll_bar.h"
 #include "platform/ui/window.h"
 
@@ -251,6 +252,15 @@ LResult EditProc(WindowId w, unsigned m, WParam wp, LParam lp) {
       if (GetFocus() != w) SetFocus(w);
       if (!IsWindow(w) || GetFocus() != w) return 0;
       EditState& e = Edits()[w];
+      if (detail::S().press_after_double) {
+        // The third press of a triple click selects the whole text, as the double click before
+        // it did, also where that double click opened this field: what is typed next replaces it.
+        e.anchor = 0;
+        e.caret = static_cast<int>(GetWindowText(w).size());
+        KeepCaretVisible(w, e);
+        Repaint(w);
+        return 0;
+      }
       e.caret = CharAt(w, e, ParamPoint(lp).x);
       if (!(wp & mouse_flags::kShift)) e.anchor = e.caret;
       e.selecting = true;

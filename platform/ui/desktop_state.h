@@ -123,6 +123,9 @@ struct State {
   std::int64_t last_press_time = -1000000;
   Point last_press_point{};
   bool last_press_double = false;
+  // The press being handled follows a double click on the same spot within the double-click
+  // time: the third press of a triple click.
+  bool press_after_double = false;
   WindowId dragging = kNoWindow;
   Point drag_offset{};
   // The key last pressed while no other input came since (0: none), and the key whose press

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <random>
 #include <string>
 #include <utility>
@@ -238,6 +239,55 @@ TEST_F(LinkWindowsTest, MonitorKindLabelsStandApart) {
   }
   ASSERT_FALSE(runs.empty()) << "no label drawn";
   for (const auto& [from, to] : runs) EXPECT_LE(to - from + 1, widest) << "a label at x " << from << " runs into another";
+}
+
+// Each kind label stands over its own run of columns: a column without a text of its own
+// (an output strip, member code 4 or more) ends the run before it, while a stereo pair's
+// second column (an input follower) stays in its input's run.
+TEST_F(LinkWindowsTest, MonitorKindLabelsStandOverTheirColumns) {
+  for (int strip = 0; strip < 84; ++strip) SetKind(strip, 255);
+  const struct {
+    int kind, member;
+  } layout[] = {
+      {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {1, 255},  // columns 0..6: INPUT, and a pair's second
+      {3, 255}, {3, 255}, {4, 255}, {4, 255},                      // 7..10: AUX and GROUP, no text
+      {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0},              // 11..16: INPUT
+      {6, 0}, {5, 255}, {6, 1},                                    // 17 "L", 18 MATRIX, 19 "R"
+  };
+  for (int strip = 0; strip < static_cast<int>(std::size(layout)); ++strip) {
+    SetKind(strip, layout[strip].kind);
+    SetMember(strip, layout[strip].member);
+  }
+  EnterMonitor(4);
+  const LinkMonitorState& s = LinkMonitor_S();
+  ASSERT_EQ(s.columns, static_cast<int>(std::size(layout)));
+  // The centre of a run of columns [first, end): the grid starts at x 200, a column is 7 wide.
+  const auto centre = [](int first, int end) { return 200 + (first + end) * 7 / 2; };
+  const struct {
+    const char* text;
+    int centre;
+  } expected[] = {{"INPUT", centre(0, 7)}, {"INPUT", centre(11, 17)}, {"L", centre(17, 18)}, {"R", centre(19, 20)}};
+  // The label colour's runs across the band the labels stand in, a gap of 3 pixels ending one.
+  const plat::gfx::Image& back = Draw_Image(kImageBackBuffer);
+  const plat::gfx::Rgb label = *Palette_Colour(226);
+  std::vector<std::pair<int, int>> drawn;
+  int gap = 3;
+  for (int x = 190; x < 800; ++x) {
+    bool lit = false;
+    for (int y = s.top - 12; y < s.top - 1; ++y) lit |= plat::gfx::Rgb::FromPixel(back.At(x, y)) == label;
+    if (lit && gap >= 3) drawn.emplace_back(x, x);
+    if (lit) drawn.back().second = x;
+    gap = lit ? 0 : gap + 1;
+  }
+  std::string seen;
+  for (const auto& [from, to] : drawn) seen += " " + std::to_string(from) + ".." + std::to_string(to);
+  ASSERT_EQ(drawn.size(), std::size(expected)) << "labels drawn at x" << seen;
+  for (std::size_t i = 0; i < drawn.size(); ++i) {
+    const auto [from, to] = drawn[i];
+    SCOPED_TRACE(std::string(expected[i].text) + " drawn at x " + std::to_string(from) + ".." + std::to_string(to));
+    EXPECT_NEAR((from + to) / 2.0, expected[i].centre, 1.0);
+    EXPECT_NEAR(to - from + 1, Draw_TextWidth(0, expected[i].text), 2);
+  }
 }
 
 TEST_F(LinkWindowsTest, MonitorExclusiveLinksAsk) {

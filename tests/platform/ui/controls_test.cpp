@@ -260,6 +260,57 @@ TEST_F(Controls, TabMovesBetweenControlsInCreationOrderAndSelectsEditText) {
   DestroyWindow(dlg);
 }
 
+// A cell editor opened by a double click, as the play list's: the press that ends the
+// operator's gesture lands on the open editor. Within the double-click time and on the same
+// spot it is the third press of a triple click and keeps the text selected, so that what is
+// typed replaces it; later or elsewhere it places the caret.
+TEST_F(Controls, APressRightAfterTheDoubleClickThatOpenedAnEditKeepsItsTextSelected) {
+  static WindowId opened = kNoWindow;
+  const auto opener = [](WindowId w, unsigned m, WParam wp, LParam lp) -> LResult {
+    if (m == msg::kLButtonDblClk && opened == kNoWindow) {
+      opened = CreateWindow(CreateParams{kEditClass, "PAGE2", style::kChild | style::kVisible,
+                                         Rect{0, 0, 200, 20}, w, 0, 10});
+      SetFocus(opened);
+      EditSetSelection(opened, 0, -1);
+      return 0;
+    }
+    return DefaultWindowProc(w, m, wp, lp);
+  };
+  ASSERT_TRUE(RegisterWindowClass(WindowClass{"Opener", opener, class_style::kDoubleClicks}));
+  const struct {
+    const char* name;
+    int wait_ms;   // from the double click to the third press
+    int moved_x;   // how far the third press lies from it
+    bool replaces;  // what is typed replaces the text (else it goes in at the caret)
+  } cases[] = {
+      {"the gesture's third press", 0, 0, true},
+      {"a press a little aside", 0, 3, true},
+      {"a press after the double-click time", 600, 0, false},
+      {"a press elsewhere", 0, 12, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    opened = kNoWindow;
+    const WindowId top = CreateWindow(CreateParams{"Opener", "top", style::kVisible, Rect{100, 100, 300, 120}, kNoWindow, 0});
+    const Point at{112, 110};
+    // A click, and the double click 150 ms later: its first press opens the editor.
+    InjectClick(at);
+    ProcessMessages();
+    AdvanceTime(150);
+    InjectClick(at);
+    ProcessMessages();
+    ASSERT_NE(opened, kNoWindow);
+    AdvanceTime(c.wait_ms);
+    InjectClick(Point{at.x + c.moved_x, at.y});
+    InjectText("CHO");
+    ProcessMessages();
+    const std::string text = GetWindowText(opened);
+    if (c.replaces) EXPECT_EQ(text, "CHO");
+    else EXPECT_TRUE(text.size() == 8 && text.find("CHO") != std::string::npos && text.find("CHO") > 0) << text;
+    DestroyWindow(top);
+  }
+}
+
 TEST_F(Controls, AModelessDialogStaysOpenWhileItsOwnerWorks) {
   WindowClass owner_class{"OwnerForm", DefaultWindowProc, 0};
   ASSERT_TRUE(RegisterWindowClass(owner_class));

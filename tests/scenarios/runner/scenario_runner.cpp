@@ -624,6 +624,26 @@ class Runner {
     Sync();
   }
 
+  // A click and, `gap_ms` later, a double click on the same spot, with no sync between: the
+  // gesture takes the operator's time, not the program's.
+  void ClickThenDoubleClick(int x, int y, int gap_ms) {
+    if (o_.xvfb) {
+      const std::string at = "mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y);
+      X(at + " click 1 sleep " + std::to_string(gap_ms / 1000.0) + " click --repeat 2 --delay " +
+        std::to_string(kClickGapMs) + " 1");
+      return Sync();
+    }
+    Mouse("move", x, y, "left");
+    Mouse("down", x, y, "left");
+    Mouse("up", x, y, "left");
+    std::this_thread::sleep_for(std::chrono::milliseconds(gap_ms));
+    for (int i = 0; i < 2; ++i) {
+      Mouse("down", x, y, "left");
+      Mouse("up", x, y, "left");
+    }
+    Sync();
+  }
+
   // --- files ---------------------------------------------------------------------------
 
   fs::path TreePath(const std::string& p) const { return root_ / p; }
@@ -723,6 +743,7 @@ class Runner {
       if (verb == "rclick") button = "right";
       return Click(num(1), num(2), button, verb == "dclick" ? 2 : 1);
     }
+    if (verb == "click-dclick") return ClickThenDoubleClick(num(1), num(2), num(3));
     if (verb == "press" || verb == "release") {
       const std::string button = w.size() > 3 ? w[3] : "left";
       if (!o_.xvfb) Mouse("move", num(1), num(2), button);  // xdotool moves with the press
