@@ -151,8 +151,13 @@ bool WriteAndSwap(int root, const std::string& show, const std::string& progress
     all = PageFile_Write(i, root, WorkName(show), names[static_cast<std::size_t>(i)]) == 1;
     if (all) Operator_Progress(progress, 0, (i + 1) * 100 / count);
   }
-  // The show file last: a work folder that holds one is complete.
+  // The show file last: a work folder that holds one is complete. Its names are on the
+  // disk for good before it takes the show's place.
   all = all && Show_WriteFilesInto(work, show) == 1;
+  if (all && !fileio::SyncFolder(work)) {
+    Files_ReportWriteError(work);
+    all = false;
+  }
 
   // The complete folder takes the show's place in two renames; whatever moment the power
   // goes, one whole copy stands under a name the start looks for.
