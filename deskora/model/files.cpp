@@ -148,9 +148,16 @@ int Files_RemoveLeftTemporaries() {
 namespace {
 bool g_collecting_write_errors = false;
 std::vector<std::string> g_write_errors;
+bool g_holding_write_errors = false;
+HeldWriteError g_held_write_error;
 }  // namespace
 
 void Files_ReportWriteError(const std::string& path, const std::string& message) {
+  const int error = errno;
+  if (g_holding_write_errors) {
+    if (!g_held_write_error.any) g_held_write_error = HeldWriteError{true, path, message, error};
+    return;
+  }
   if (g_collecting_write_errors) {
     if (std::find(g_write_errors.begin(), g_write_errors.end(), path) == g_write_errors.end())
       g_write_errors.push_back(path);
@@ -171,6 +178,17 @@ std::vector<std::string> Files_EndCollectingWriteErrors() {
 }
 
 bool Files_CollectingWriteErrors() { return g_collecting_write_errors; }
+
+void Files_HoldWriteErrors() {
+  g_holding_write_errors = true;
+  g_held_write_error = HeldWriteError{};
+  errno = 0;
+}
+
+HeldWriteError Files_ReleaseWriteErrors() {
+  g_holding_write_errors = false;
+  return std::exchange(g_held_write_error, HeldWriteError{});
+}
 
 std::string Files_ExtensionOfType(int type) {
   switch (type) {

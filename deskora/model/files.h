@@ -76,6 +76,17 @@ void Files_ReportWriteError(const std::string& path, const std::string& message 
 void Files_BeginCollectingWriteErrors();
 std::vector<std::string> Files_EndCollectingWriteErrors();
 bool Files_CollectingWriteErrors();
+// A whole-show save tells its failure once, for the show: while it holds the reports, they
+// are kept rather than shown or collected. The release answers the first one kept, with the
+// error number of the moment it was reported (0 when there was none).
+struct HeldWriteError {
+  bool any = false;
+  std::string path;
+  std::string message;
+  int error = 0;
+};
+void Files_HoldWriteErrors();
+HeldWriteError Files_ReleaseWriteErrors();
 
 // "PGE", "CFG", "LIB" or "12J" for types 0..3; another type answers the last extension
 // given.

@@ -4,6 +4,7 @@
 #include "deskora/model/file_io.h"
 #include "deskora/model/files.h"
 #include "deskora/model/lock.h"
+#include "deskora/model/show_build.h"
 
 namespace {
 
@@ -53,5 +54,8 @@ void Files_LoadLastShowAtInit() { Files_ReadLastShow(); }
 void Files_SaveLastShowAtExit() {
   // A show that never got its file leaves LAST.CFG naming the show before it.
   const std::string show = State_GetName(StateKey::ShowName, 0);
+  // Nor one whose last whole save failed: the show of that name on disk is not the one that
+  // was open.
+  if (Show_NeedsWholeSave(show)) return;
   if (Files_ShowFileExists(kFileTypeShow, kRootProgram, show, show)) Files_WriteLastShow();
 }

@@ -8,8 +8,9 @@
 #include <new>
 
 // Registers Model_Shutdown for the end of the process, initialises the MIDI-mute entries,
-// reads the last show's name, brings back that show's folder when a save stopped part way
-// left it without its show file, and allocates the page buffers.
+// reads the last show's name, brings back every show a save stopped part way left without
+// its folder or show file (and removes the copies such saves left), and allocates the page
+// buffers.
 void Model_Startup();
 
 // Writes the last show's name and frees the page buffers.

@@ -15,6 +15,7 @@
 #include "deskora/model/page_defaults.h"
 #include "deskora/model/screen_port.h"
 #include "deskora/model/selection.h"
+#include "deskora/model/show_build.h"
 #include "deskora/model/show_file.h"
 #include "deskora/model/sum_file.h"
 #include "platform/sys/files.h"
@@ -93,6 +94,12 @@ int WritePage(int page, int root, const std::string& show, const std::string& na
 int PageFile_Save(int page, int root, const std::string& show, const std::string& name) {
   // A fade's in-between values are no page: whatever saves, the fade ends on its target first.
   Xfade_EndAtTarget();
+  // After a whole save of the show that failed, the show on disk is another one: a page of
+  // this one written beside its files would mix the two. The page is saved with every other.
+  if (PageBuf_Get(page) != nullptr && Show_NeedsWholeSave(show)) {
+    Page_InitText(page, PageSection::Header, 0, PageField::PageName, 0, 0, name);
+    return Show_SaveWhole(root, "FILE SAVING..");
+  }
   if (PageBuf_Get(page) == nullptr ||
       !DiskHasRoom(PagePath(root, show, name, Files_ExtensionOfType(kFileTypePage))))
     return 0;

@@ -20,7 +20,7 @@
 // running crossfade first ends on its target page.
 // 0 when refused for lack of disk space (under 50 MB free) or when a file could not be
 // written (reported; the page stays marked modified); 1 saved, or renamed only while the
-// show is locked.
+// show is locked. After a whole save of the show that failed, the show is saved whole.
 int PageFile_Save(int page, int root, const std::string& show, const std::string& name);
 // The same files without the current page's recall and the show state: for a show written
 // whole into a work folder.

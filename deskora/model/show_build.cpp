@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <utility>
 #include <vector>
@@ -28,6 +29,8 @@
 #include "deskora/model/show_file.h"
 #include "deskora/model/system_config_file.h"
 #include "deskora/model/topology.h"
+#include "platform/sys/files.h"
+#include "platform/sys/paths.h"
 
 namespace {
 
@@ -90,7 +93,97 @@ void MarkEveryPageModified() {
 
 bool IsFolder(const std::string& path) {
   struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The show whose last whole save failed ("" none).
+std::string g_needs_whole_save;
+
+// The first of NAME.BAD, NAME.BAD2, NAME.BAD3.. at which nothing stands; "" when none is.
+std::string FreeBadName(int root, const std::string& show) {
+  for (int n = 1; n < 1000; ++n) {
+    const std::string name = show + ".BAD" + (n == 1 ? std::string() : std::to_string(n));
+    const std::string path = Files_ShowFolderPath(root, name);
+    if (!path.empty() && !fileio::Exists(path)) return name;
+  }
+  return {};
+}
+
+// The one notice of a whole save that failed: the show, why (the first report of the save),
+// and what is on disk.
+std::string NotSavedText(const std::string& show, const HeldWriteError& held, bool on_disk) {
+  const std::string disk = on_disk ? "the show on disk is unchanged" : "there is no show " + show + " on disk";
+  if (!held.message.empty() || held.error == ENOSPC)
+    return "Show " + show + " was not saved because the disk is full: " + disk +
+           ". Please remove some files on disk to continue";
+  const std::string why = held.error != 0 ? " (" + plat::sys::ErrorText(held.error) + ")" : std::string();
+  return "Show " + show + " was not saved" + why + ": " + disk;
+}
+
+// Writes the current show into its work folder and puts it in the show's place. true when
+// it stands there; false with the failure reported (held by the caller).
+bool WriteAndSwap(int root, const std::string& show, const std::string& progress) {
+  const std::string folder = Files_ShowFolderPath(root, show);
+  const std::string work = Files_ShowFolderPath(root, WorkName(show));
+  const std::string aside = Files_ShowFolderPath(root, AsideName(show));
+  if (folder.empty() || work.empty() || aside.empty() || !Files_CreateDataFolder()) {
+    Files_ReportWriteError(folder.empty() ? show : folder);
+    return false;
+  }
+  const std::string data = ParentOf(folder);
+  // A save stopped part way may have left its copies: a whole one goes back in place
+  // before anything is removed.
+  Show_RecoverFolder(root, show);
+  if (!DropLeftover(work, folder, show) || !DropLeftover(aside, folder, show) || !fileio::MakeFolder(work)) {
+    Files_ReportWriteError(work);
+    return false;
+  }
+
+  Operator_Progress(progress, 0, 0);
+  const int count = State_Get(StateKey::PageCount);
+  // Each page keeps its own name: the current page's recall may carry the live buffer's.
+  std::vector<std::string> names;
+  for (int i = 0; i < count; ++i) names.push_back(PageName(i));
+  const int current = Sel_GetPage();
+  if (PageBuf_Get(current) != nullptr) PageBuf_Recall(current, PageBuf_Live());
+  bool all = IsFolder(work);
+  if (!all) Files_ReportWriteError(work);
+  for (int i = 0; all && i < count; ++i) {
+    all = PageFile_Write(i, root, WorkName(show), names[static_cast<std::size_t>(i)]) == 1;
+    if (all) Operator_Progress(progress, 0, (i + 1) * 100 / count);
+  }
+  // The show file last: a work folder that holds one is complete. Its names are on the
+  // disk for good before it takes the show's place.
+  all = all && Show_WriteFilesInto(work, show) == 1;
+  if (all && !fileio::SyncFolder(work)) {
+    Files_ReportWriteError(work);
+    all = false;
+  }
+
+  // The complete folder takes the show's place in two renames; whatever moment the power
+  // goes, one whole copy stands under a name the start looks for.
+  const bool had_folder = IsFolder(folder);
+  bool swapped = false;
+  if (all) {
+    if (had_folder && !fileio::Rename(folder, aside)) {
+      Files_ReportWriteError(folder);
+    } else if (fileio::Rename(work, folder)) {
+      swapped = true;
+    } else {
+      Files_ReportWriteError(folder);
+      if (had_folder) (void)fileio::Rename(aside, folder);
+    }
+  }
+  if (swapped) {
+    // The old copy goes only once the renames are on the disk for good.
+    if (fileio::SyncFolder(data) && had_folder) (void)DropLeftover(aside, folder, show);
+  } else if (IsFolder(work)) {
+    // The operator is told that this save did not take effect: nothing of it may come back
+    // at the next start. Should the old copy have stayed aside, the start brings it back.
+    (void)fileio::RemoveFolderTree(work, ShowFileName(work, show));
+  }
+  Operator_Progress(progress, 0, -1);
+  return swapped;
 }
 
 }  // namespace
@@ -164,6 +257,9 @@ int Show_DeleteFolder(const std::string& show) {
 int Show_SaveAllPages(int root, int progress) {
   // A fade's in-between values are no page: it ends on its target first.
   Xfade_EndAtTarget();
+  // After a whole save that failed, the show on disk is another one: only a whole save
+  // leaves none of its files beside this one's.
+  if (Show_NeedsWholeSave(State_GetName(StateKey::ShowName, 0))) return Show_SaveWhole(root, "FILE SAVING..");
   if (progress != 0) Operator_Progress("FILE SAVING..", 0, 0);
   Show_SaveState(root);
   SysCfg_Save(root);
@@ -182,64 +278,52 @@ int Show_SaveAllPages(int root, int progress) {
 
 int Show_SaveWhole(int root, const std::string& progress) {
   if (Lock_IsCurrentShowLocked()) return 1;
+  // A fade's in-between values are no page: it ends on its target first.
+  Xfade_EndAtTarget();
   const std::string show = State_GetName(StateKey::ShowName, 0);
-  const std::string folder = Files_ShowFolderPath(root, show);
-  const std::string work = Files_ShowFolderPath(root, WorkName(show));
-  const std::string aside = Files_ShowFolderPath(root, AsideName(show));
-  if (folder.empty() || work.empty() || aside.empty() || !Files_CreateDataFolder()) {
-    Files_ReportWriteError(folder.empty() ? show : folder);
+  // The files of the save report to the save, which tells the operator once.
+  Files_HoldWriteErrors();
+  const bool swapped = WriteAndSwap(root, show, progress);
+  const HeldWriteError held = Files_ReleaseWriteErrors();
+  if (!swapped) {
+    // The show on disk: in its place, or aside where the next start brings it back from.
+    const std::string folder = Files_ShowFolderPath(root, show);
+    const bool on_disk = (!folder.empty() && fileio::Exists(folder)) ||
+                         Show_FolderIsWhole(Files_ShowFolderPath(root, AsideName(show)), show);
+    Files_ReportWriteError(folder.empty() ? show : folder, NotSavedText(show, held, on_disk));
+    MarkEveryPageModified();
+    g_needs_whole_save = show;
     return 0;
   }
-  const std::string data = ParentOf(folder);
-  // A save stopped part way may have left its copies: a whole one goes back in place
-  // before anything is removed.
-  Show_RecoverFolder(root, show);
-  if (!DropLeftover(work, folder, show) || !DropLeftover(aside, folder, show) || !fileio::MakeFolder(work)) {
-    Files_ReportWriteError(work);
-    MarkEveryPageModified();
-    return 0;
-  }
-
-  Operator_Progress(progress, 0, 0);
-  const int count = State_Get(StateKey::PageCount);
-  // Each page keeps its own name: the current page's recall may carry the live buffer's.
-  std::vector<std::string> names;
-  for (int i = 0; i < count; ++i) names.push_back(PageName(i));
-  const int current = Sel_GetPage();
-  if (PageBuf_Get(current) != nullptr) PageBuf_Recall(current, PageBuf_Live());
-  bool all = IsFolder(work);
-  for (int i = 0; all && i < count; ++i) {
-    all = PageFile_Write(i, root, WorkName(show), names[static_cast<std::size_t>(i)]) == 1;
-    if (all) Operator_Progress(progress, 0, (i + 1) * 100 / count);
-  }
-  // The show file last: a work folder that holds one is complete.
-  all = all && Show_WriteFilesInto(work, show) == 1;
-
-  // The complete folder takes the show's place in two renames; whatever moment the power
-  // goes, one whole copy stands under a name the start looks for.
-  const bool had_folder = IsFolder(folder);
-  bool swapped = false;
-  if (all && (!had_folder || fileio::Rename(folder, aside))) {
-    swapped = fileio::Rename(work, folder);
-    if (!swapped && had_folder) (void)fileio::Rename(aside, folder);
-    if (!swapped) Files_ReportWriteError(folder);
-  } else if (all) {
-    Files_ReportWriteError(folder);
-  }
-  if (swapped) {
-    // The old copy goes only once the renames are on the disk for good.
-    if (fileio::SyncFolder(data) && had_folder) (void)DropLeftover(aside, folder, show);
-    Files_WriteLastShow();
-    SysCfg_Save(root);
-  } else {
-    (void)DropLeftover(work, folder, show);
-    MarkEveryPageModified();
-  }
-  Operator_Progress(progress, 0, -1);
-  return swapped ? 1 : 0;
+  g_needs_whole_save.clear();
+  Files_WriteLastShow();
+  SysCfg_Save(root);
+  return 1;
 }
 
-ShowRecovery Show_RecoverFolder(int root, const std::string& show) {
+int Show_SaveWholeAs(int root, const std::string& show) {
+  const std::string before = State_GetName(StateKey::ShowName, 0);
+  const std::string needed = g_needs_whole_save;
+  const int count = State_Get(StateKey::PageCount);
+  std::vector<int> modified;
+  for (int i = 0; i < count; ++i) modified.push_back(Page_Get(i, PageSection::Header, 0, PageField::Modified));
+  State_SetName(StateKey::ShowName, 0, show);
+  if (Show_SaveWhole(root, "FILE SAVING..") == 1) return 1;
+  State_SetName(StateKey::ShowName, 0, before);
+  for (int i = 0; i < count; ++i)
+    Page_Set(i, PageSection::Header, 0, PageField::Modified, 0, 0, modified[static_cast<std::size_t>(i)]);
+  g_needs_whole_save = needed;
+  return 0;
+}
+
+bool Show_NeedsWholeSave(const std::string& show) {
+  return !g_needs_whole_save.empty() && show == g_needs_whole_save &&
+         show == State_GetName(StateKey::ShowName, 0);
+}
+
+void Show_ClearWholeSaveNeed() { g_needs_whole_save.clear(); }
+
+ShowRecovery Show_RecoverFolder(int root, const std::string& show, std::string* kept_as) {
   const std::string folder = Files_ShowFolderPath(root, show);
   if (folder.empty() || Show_FolderIsWhole(folder, show)) return ShowRecovery::None;
   ShowRecovery from = ShowRecovery::None;
@@ -248,7 +332,7 @@ ShowRecovery Show_RecoverFolder(int root, const std::string& show) {
   for (const auto& [kind, name] : {std::pair{ShowRecovery::FromNew, WorkName(show)},
                                    std::pair{ShowRecovery::FromOld, AsideName(show)}}) {
     const std::string path = Files_ShowFolderPath(root, name);
-    if (!path.empty() && Show_FolderIsWhole(path, show)) {
+    if (!path.empty() && IsFolder(path) && Show_FolderIsWhole(path, show)) {
       from = kind;
       copy = path;
       break;
@@ -256,28 +340,83 @@ ShowRecovery Show_RecoverFolder(int root, const std::string& show) {
   }
   if (from == ShowRecovery::None) return from;
   if (fileio::Exists(folder)) {
-    // What stands there without its show file is kept aside, not deleted.
-    const std::string bad = Files_ShowFolderPath(root, show + ".BAD");
-    if (bad.empty() || (fileio::Exists(bad) && !fileio::RemoveFolderTree(bad)) || !fileio::Rename(folder, bad))
-      return ShowRecovery::None;
+    // What stands there without its show file is kept aside, over nothing.
+    const std::string bad = FreeBadName(root, show);
+    const std::string path = bad.empty() ? std::string() : Files_ShowFolderPath(root, bad);
+    if (path.empty() || !fileio::Rename(folder, path)) return ShowRecovery::None;
+    if (kept_as != nullptr) *kept_as = bad;
   }
   if (!fileio::Rename(copy, folder)) return ShowRecovery::None;
   (void)fileio::SyncFolder(ParentOf(folder));
   return from;
 }
 
+namespace {
+
+// The shows of the data folder that a stopped whole save left a copy of, by the names
+// their copies give; the show LAST.CFG names first.
+std::vector<std::string> ShowsWithCopies(const std::string& first) {
+  const std::string data = Files_DataFolderPath();
+  std::vector<std::string> shows;
+  DIR* dir = data.empty() ? nullptr : ::opendir(data.c_str());
+  if (dir == nullptr) return shows;
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string name = e->d_name;
+    if (name.size() <= 4) continue;
+    const std::string suffix = name.substr(name.size() - 4);
+    if (!plat::sys::EqualNoCase(suffix, ".NEW") && !plat::sys::EqualNoCase(suffix, ".OLD")) continue;
+    const std::string show = name.substr(0, name.size() - 4);
+    // Only names a show can have: no dot, one path component.
+    if (!Files_IsSafeName(show) || show.find('.') != std::string::npos) continue;
+    if (!IsFolder(data + "/" + name)) continue;
+    bool known = false;
+    for (const std::string& s : shows) known = known || plat::sys::EqualNoCase(s, show);
+    if (!known) shows.push_back(show);
+  }
+  ::closedir(dir);
+  std::sort(shows.begin(), shows.end(), [&first](const std::string& a, const std::string& b) {
+    const bool fa = plat::sys::EqualNoCase(a, first), fb = plat::sys::EqualNoCase(b, first);
+    if (fa != fb) return fa;
+    return a < b;
+  });
+  return shows;
+}
+
+}  // namespace
+
 void Show_RecoverAtStart() {
-  const std::string show = State_GetName(StateKey::ShowName, 0);
-  switch (Show_RecoverFolder(kRootProgram, show)) {
-    case ShowRecovery::FromNew:
-      Operator_Ok("Show " + show + " was recovered: its last save had not ended, the show is as saved",
-                  kMsgIconInformation);
-      break;
-    case ShowRecovery::FromOld:
-      Operator_Ok("Show " + show + " was recovered: its last save had not ended, the show is as before it",
-                  kMsgIconInformation);
-      break;
-    case ShowRecovery::None: break;
+  const std::string current = State_GetName(StateKey::ShowName, 0);
+  for (const std::string& found : ShowsWithCopies(current)) {
+    // The open show keeps the spelling LAST.CFG gives it.
+    const std::string show = plat::sys::EqualNoCase(found, current) ? current : found;
+    std::string kept_as;
+    const ShowRecovery from = Show_RecoverFolder(kRootProgram, show, &kept_as);
+    const std::string folder = Files_ShowFolderPath(kRootProgram, show);
+    const std::string work = Files_ShowFolderPath(kRootProgram, WorkName(show));
+    const std::string aside = Files_ShowFolderPath(kRootProgram, AsideName(show));
+    // A show that is there but not whole, with nothing whole to bring back, is left as it
+    // was found (its load tells what is wrong), and so is a whole copy that could not be
+    // brought back.
+    if (!Show_FolderIsWhole(folder, show) &&
+        (fileio::Exists(folder) || Show_FolderIsWhole(work, show) || Show_FolderIsWhole(aside, show)))
+      continue;
+    const bool save_lost = from == ShowRecovery::None && IsFolder(work);
+    if (IsFolder(work)) (void)DropLeftover(work, folder, show);
+    if (IsFolder(aside)) (void)DropLeftover(aside, folder, show);
+    std::string text;
+    switch (from) {
+      case ShowRecovery::FromNew:
+        text = "Show " + show + " was recovered: its last save had not ended, the show is as saved";
+        break;
+      case ShowRecovery::FromOld:
+        text = "Show " + show + " was recovered: its last save had not ended, the show is as before it";
+        break;
+      case ShowRecovery::None:
+        if (save_lost) text = "The last save of show " + show + " had not ended: it did not take effect";
+        break;
+    }
+    if (!kept_as.empty()) text += "; the damaged folder " + show + " is kept as " + kept_as;
+    if (!text.empty()) Operator_Ok(text, kMsgIconInformation);
   }
 }
 

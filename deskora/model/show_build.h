@@ -27,18 +27,35 @@ int Show_SaveAllPages(int root, int progress);
 // folder synced), then NAME.OLD is removed and LAST.CFG and the system configuration
 // written. Stopped at any step, a whole copy stands as NAME, NAME.NEW or NAME.OLD, and a
 // leftover of an earlier stopped save is never removed while it is the only whole copy.
-// 1 written (or nothing to write while the show is locked); 0 after the write error, every
-// page then marked modified.
+// 1 written (or nothing to write while the show is locked); 0 when it could not be: the
+// operator is told once, naming the show, that the show on disk is unchanged; every page
+// is then marked modified and the next save of the show is whole again.
 int Show_SaveWhole(int root, const std::string& progress);
+
+// FILE Save As: the current show written whole under the name, which it takes. A save that
+// fails leaves the show open under its own name, its pages as modified as they were. 1
+// saved.
+int Show_SaveWholeAs(int root, const std::string& show);
+
+// Whether `show` is the current show and its last whole save failed: the show on disk (if
+// any) is then another one than the show in memory, and a save of part of it (a page, the
+// show file) would mix the two, so its saves are whole until one succeeds. A show loaded or
+// made anew clears it.
+bool Show_NeedsWholeSave(const std::string& show);
+void Show_ClearWholeSaveNeed();
 
 // Which copy a recovery brought back.
 enum class ShowRecovery { None, FromNew, FromOld };
 // When the show's folder has no whole show file and a whole NAME.NEW or NAME.OLD of a save
 // stopped part way is there (the new one first), brings it back as the show's folder; what
-// stood there without its show file is kept as NAME.BAD. Silent.
-ShowRecovery Show_RecoverFolder(int root, const std::string& show);
-// The recovery of the show LAST.CFG names, at start; a recovered show is told to the
-// operator.
+// stood there without its show file is kept under the first free name of NAME.BAD,
+// NAME.BAD2.. (given in `kept_as`). Silent.
+ShowRecovery Show_RecoverFolder(int root, const std::string& show, std::string* kept_as = nullptr);
+// At start, before any list of shows is drawn: every show that a stopped whole save left
+// copies of (NAME.NEW, NAME.OLD) is recovered, the show LAST.CFG names first; once a show
+// is whole, the copies beside it are removed. The operator is told which shows came back
+// and from which copy, where a folder in the way is kept, and which show's last save did
+// not take effect (a new copy that never took the show's place).
 void Show_RecoverAtStart();
 
 // A new show "<n - 1>PAGE" of n - 1 default pages PAGE0001.. (n is taken within 2..501),

@@ -25,6 +25,7 @@
 #include "deskora/model/page_objects.h"
 #include "deskora/model/screen_port.h"
 #include "deskora/model/selection.h"
+#include "deskora/model/show_build.h"
 #include "deskora/model/show_config.h"
 #include "deskora/model/sum_file.h"
 #include "deskora/model/topology.h"
@@ -131,6 +132,8 @@ void State_BlockFromShowFile(const ShowFileRecord& record) {
 
 void Show_NewDefaults(const std::string& name, bool full) {
   const int live = PageBuf_Live();
+  // A show made anew owes nothing to a failed save of the show before it.
+  Show_ClearWholeSaveNeed();
   auto name_and_tables = [&] {
     State_SetName(StateKey::ShowName, 0, name);
     std::memset(State_Block().at(cs::kEffectSlots), 0, kEffectSlotBytes);
@@ -323,6 +326,9 @@ int Show_SaveState(int root) {
   EffectFile_BeforeShowSave();
 
   const std::string show = State_GetName(StateKey::ShowName, 0);
+  // Its last whole save failed: the show file on disk belongs to the show there, and stays
+  // with it until the next whole save.
+  if (Show_NeedsWholeSave(show)) return current;
   MakeShowFolder(root, show);
   const auto record = StateRecord();
   const std::string path = ShowFilePath(root, show, "CFG");
@@ -375,6 +381,8 @@ int Show_LoadState(int root) {
   }
 
   if (result == 1) {
+    // The show in memory is the one on disk again.
+    Show_ClearWholeSaveNeed();
     State_BlockFromShowFile(*record);
     // The show keeps the name it was opened under: a stored name that differs (a file copied
     // from another show) would send the next save over that show's file.

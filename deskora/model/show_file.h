@@ -57,8 +57,9 @@ void Show_New();
 // The name Show_New gives: "CALVOR" or the first free "CALVOR<n>"; "" when none is free.
 std::string Show_FreeDefaultName();
 
-// Writes the show file (unless the show is locked) and, once it is written, LAST.CFG;
-// answers the current page. A failed write is reported and the previous file stays.
+// Writes the show file (unless the show is locked, or its last whole save failed: the file
+// on disk then stays with the show there) and, once it is written, LAST.CFG; answers the
+// current page. A failed write is reported and the previous file stays.
 int Show_SaveState(int root);
 
 // The show file and its effect file of the current state, for the show `show`, written into

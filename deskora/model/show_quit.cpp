@@ -7,6 +7,7 @@
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_files.h"
 #include "deskora/model/page_nav.h"
+#include "deskora/model/show_build.h"
 #include "deskora/model/show_file.h"
 #include "deskora/model/operator.h"
 
@@ -76,7 +77,10 @@ void Show_Quit(int confirmed) {
     }
     if (!save) continue;
     Xfade_EndAtTarget();
-    PageFile_Save(page, kRootShows, State_GetName(StateKey::ShowName, 0), PageName(page));
+    // A show saved whole saves every page at once; when that fails, no page can be saved.
+    if (PageFile_Save(page, kRootShows, State_GetName(StateKey::ShowName, 0), PageName(page)) == 0 &&
+        Show_NeedsWholeSave(State_GetName(StateKey::ShowName, 0)))
+      break;
   }
   g_quitting = 1;
 }
@@ -89,8 +93,10 @@ void Show_QuitUnattended() {
   if (Lock_IsCurrentShowLocked() == 0) {
     Files_BeginCollectingWriteErrors();
     for (int page = 0; page < State_Get(StateKey::PageCount); ++page)
-      if (Page_Get(page, PageSection::Header, 0, PageField::Modified) == 1)
-        PageFile_Save(page, kRootShows, State_GetName(StateKey::ShowName, 0), PageName(page));
+      if (Page_Get(page, PageSection::Header, 0, PageField::Modified) == 1 &&
+          PageFile_Save(page, kRootShows, State_GetName(StateKey::ShowName, 0), PageName(page)) == 0 &&
+          Show_NeedsWholeSave(State_GetName(StateKey::ShowName, 0)))
+        break;
   }
   g_quitting = 1;
 }

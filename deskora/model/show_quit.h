@@ -6,7 +6,8 @@
 // 0 for a new show.
 int Show_LoadFile(const std::string& name, int new_show);
 // Asks (unless confirmed), offers to save every modified page, then sets the quit flag;
-// a Cancel anywhere leaves the show as it was and the flag clear.
+// a Cancel anywhere leaves the show as it was and the flag clear. A show whose last whole
+// save failed is saved whole by the first page saved; when that fails too, no more.
 void Show_Quit(int confirmed);
 // The quit that no operator answers (a quit signal): no question; the modified pages are
 // saved as with "Yes all", since the next start takes every page from its file.

@@ -211,8 +211,8 @@ void Show_NewInteractive() {
 void Show_SaveAs() {
   const std::string name = Files_AskNewShowName();
   if (name.empty()) return;
-  State_SetName(StateKey::ShowName, 0, name);
-  Show_SaveAllPages(kRootShows, 1);
+  // Written whole: the show takes the name only once every page is on disk.
+  Show_SaveWholeAs(kRootShows, name);
   Screen_RefreshAfterPageChange();
 }
 

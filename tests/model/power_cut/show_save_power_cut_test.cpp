@@ -1,8 +1,13 @@
-// A whole-show save (FILE Import over the show, "Make N pages") stopped by a power cut or
-// failed at each of its disk steps in turn: every write, flush, rename, removal and sync.
-// After each, the next start must open a whole show, the old one or the new one, never a
-// new empty show. Each stop runs in a child process ended at the step, as the power would
-// end it; the table of steps and what the next start opened is printed.
+// Every path that writes a show whole - FILE Import (over the open show or over another one),
+// "Make N pages" (a new show, or over an existing one) and FILE Save As (under a new name, or
+// over another show) - stopped by a power cut or failed at each of its disk steps in turn:
+// every write, flush, rename, removal and sync. After each, the next start must open a
+// whole show, the old one or the new one, never a new empty show; list every show whole, as
+// one of its versions; leave no copy of a stopped save behind; and tell the operator only of
+// a recovery. A save that failed says so, naming the show, and leaves every show as it was.
+// Each stop runs in a child process ended at the step, as the power would end it; the
+// tables of steps, what the next start opened and listed and what the operator was told are
+// printed.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -10,43 +15,87 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "deskora/model/file_io.h"
 #include "deskora/model/last_cfg.h"
+#include "deskora/model/le_bytes.h"
 #include "deskora/model/page_files.h"
 #include "deskora/model/show_build.h"
 #include "deskora/model/show_file.h"
 #include "deskora/model/show_quit.h"
+#include "deskora/model/sum_file.h"
+#include "deskora/screens/export_file.h"
+#include "deskora/screens/file_screens.h"
 #include "tests/model/files/show_fixture.h"
+#include "tests/support/text_entry_seam.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr int kOldMark = 10;
+constexpr int kOtherMark = 30;
 constexpr int kNewMark = 50;
+constexpr int kMadeOverMark = 70;
 
 // A show as the start must find it: its name, its pages' names and fade times.
 struct Version {
   std::string show;
+  std::string label;
   std::vector<std::string> pages;
   std::vector<int> fades;
 };
-Version Marked(const std::string& show, int pages, int mark) {
-  Version v{show, {}, {}};
+Version Marked(const std::string& show, const std::string& label, int pages, int mark,
+               const std::string& prefix = "P") {
+  Version v{show, label, {}, {}};
   for (int p = 0; p < pages; ++p) {
-    v.pages.push_back("P" + std::to_string(p + 1));
+    v.pages.push_back(prefix + std::to_string(p + 1));
     v.fades.push_back(mark + p);
   }
   return v;
 }
 
 // The show "Make 4 pages" makes: PAGE0001..PAGE0003, default fade times.
-Version Made() { return {"3PAGE", {"PAGE0001", "PAGE0002", "PAGE0003"}, {0, 0, 0}}; }
+Version Made() { return {"3PAGE", "made", {"PAGE0001", "PAGE0002", "PAGE0003"}, {0, 0, 0}}; }
+
+// What a start may find: the shows it may open ("SHOW old"), and for every show the
+// versions it may list ("absent" when it may not be there). Every other show is wrong.
+struct Outcome {
+  std::set<std::string> opened;
+  std::map<std::string, std::set<std::string>> shows;
+};
+
+// What a start found.
+struct Seen {
+  std::string opened;
+  std::map<std::string, std::string> shows;
+  std::vector<std::string> leftovers;
+  std::vector<std::string> told;    // at the start, before the show opened
+  std::vector<std::string> errors;  // told while the shows were read
+};
+
+std::string OneLine(const std::vector<std::string>& texts) {
+  std::string out;
+  for (const std::string& text : texts) out += "[" + text + "] ";
+  for (char& c : out)
+    if (c == '\n') c = ' ';
+  return out;
+}
+
+// The notices of a start that brought a show back or dropped the copy of a save that did
+// not take effect.
+bool IsRecoveryNotice(const std::string& text) {
+  return (text.rfind("Show ", 0) == 0 &&
+          text.find(" was recovered: its last save had not ended") != std::string::npos) ||
+         text.rfind("The last save of show ", 0) == 0;
+}
 
 class ShowSavePowerCut : public ShowModelTest {
  protected:
@@ -56,11 +105,13 @@ class ShowSavePowerCut : public ShowModelTest {
     if (fs::is_directory("/dev/shm")) ::setenv("TMPDIR", "/dev/shm", 1);
     ShowModelTest::SetUp();
     PageFile_SetFreeMegabytesForTests(1000);
+    text_entry_seam::Reset();
   }
   void TearDown() override {
     fileio::ClearStepFault();
     fileio::RecordSteps(false);
     PageFile_SetFreeMegabytesForTests(std::nullopt);
+    text_entry_seam::Reset();
     ShowModelTest::TearDown();
   }
 
@@ -72,47 +123,130 @@ class ShowSavePowerCut : public ShowModelTest {
     Page_ResetTrackingForTests();
   }
 
-  // Pages named P1.. of a show in memory, each marked in its fade time.
-  static void ShowInMemory(const std::string& show, int pages, int mark) {
+  // Pages named <prefix>1.. of a show in memory, each marked in its fade time.
+  static void ShowInMemory(const std::string& show, int pages, int mark, const std::string& prefix = "P") {
     ResetModel();
     State_SetName(StateKey::ShowName, 0, show);
     State_Set(StateKey::PageCount, pages);
     for (int p = 0; p < pages; ++p) {
-      Page_SetText(p, PageSection::Header, 0, PageField::PageName, 0, 0, "P" + std::to_string(p + 1));
+      Page_SetText(p, PageSection::Header, 0, PageField::PageName, 0, 0, prefix + std::to_string(p + 1));
       Page_InitHeaderLong(p, PageSection::Header, 0, PageField::FadeTime, 0, 0, mark + p);
     }
   }
 
-  // The start: LAST.CFG, the recovery, the show's load.
-  static void NextStart() {
-    ResetModel();
-    Files_ReadLastShow();
-    Show_RecoverAtStart();
-    Show_LoadFile(State_GetName(StateKey::ShowName, 0), 0);
+  // A show in memory written whole to disk.
+  static void ShowOnDisk(const std::string& show, int pages, int mark, const std::string& prefix = "P") {
+    ShowInMemory(show, pages, mark, prefix);
+    ASSERT_EQ(Show_SaveWhole(kRootProgram, "FILE SAVING.."), 1);
   }
 
-  // What the model holds: "<show> old", "<show> new", or what is wrong.
-  static std::string Opened(const Version& old_one, const Version& new_one) {
+  // The open show SHOW of three pages, named by LAST.CFG.
+  static void OldShowOnDisk() {
+    ShowOnDisk("SHOW", 3, kOldMark);
+    ASSERT_EQ(LastCfg_Read(), "SHOW");
+  }
+
+  // The model's show as one of the versions: "<show> <label>", or what is wrong.
+  static std::string Which(const std::vector<Version>& versions) {
     const std::string show = State_GetName(StateKey::ShowName, 0);
     const int count = State_Get(StateKey::PageCount);
-    for (const auto& [v, what] : {std::pair{&old_one, "old"}, std::pair{&new_one, "new"}}) {
-      if (show != v->show || count != static_cast<int>(v->pages.size())) continue;
+    std::string seen;
+    for (int p = 0; p < count; ++p)
+      seen += " " + Page_GetText(p, PageSection::Header, 0, PageField::PageName) + "=" +
+              std::to_string(Page_GetHeaderLong(p, PageSection::Header, 0, PageField::FadeTime));
+    for (const Version& v : versions) {
+      if (show != v.show || count != static_cast<int>(v.pages.size())) continue;
       bool whole = true;
       for (int p = 0; p < count; ++p)
-        whole = whole && Page_GetText(p, PageSection::Header, 0, PageField::PageName) == v->pages[p] &&
-                Page_GetHeaderLong(p, PageSection::Header, 0, PageField::FadeTime) == v->fades[p];
-      std::string seen;
-      for (int p = 0; p < count; ++p)
-        seen += " " + Page_GetText(p, PageSection::Header, 0, PageField::PageName) + "=" +
-                std::to_string(Page_GetHeaderLong(p, PageSection::Header, 0, PageField::FadeTime));
-      return show + " " + (whole ? what : "with pages of neither" + seen);
+        whole = whole && Page_GetText(p, PageSection::Header, 0, PageField::PageName) == v.pages[p] &&
+                Page_GetHeaderLong(p, PageSection::Header, 0, PageField::FadeTime) == v.fades[p];
+      if (whole) return show + " " + v.label;
     }
-    return show + " with " + std::to_string(count) + " pages";
+    return show + " with pages" + seen;
   }
 
+  // The folders of the data folder: the shows (names without a dot), or the copies a save
+  // left (NAME.NEW, NAME.OLD).
+  std::vector<std::string> Folders(bool leftovers) const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(root_ / "FILES12J")) {
+      if (!e.is_directory()) continue;
+      const std::string name = e.path().filename().string();
+      const bool copy = name.size() > 4 && (name.ends_with(".NEW") || name.ends_with(".OLD"));
+      if (leftovers ? copy : name.find('.') == std::string::npos) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  // The start (LAST.CFG, the recovery, the show's load), then every show listed, read in
+  // turn.
+  Seen NextStart(const std::vector<Version>& versions) {
+    Seen seen;
+    ResetModel();
+    msgbox_seam::Reset();
+    ShownTexts();
+    Files_ReadLastShow();
+    Show_RecoverAtStart();
+    seen.told = ShownTexts();
+    Show_LoadFile(State_GetName(StateKey::ShowName, 0), 0);
+    seen.opened = Which(versions);
+    seen.errors = ShownTexts();
+    seen.leftovers = Folders(true);
+    for (const std::string& show : Folders(false)) seen.shows[show] = OnDisk(show, versions);
+    return seen;
+  }
+
+  // A show listed, as its load would find it: the page names of its show file, each page's
+  // fade time from its page file; "damaged" when a file does not read whole. Read from the
+  // files themselves, as a load of each would cost a table some minutes.
+  std::string OnDisk(const std::string& show, const std::vector<Version>& versions) const {
+    const fs::path folder = root_ / "FILES12J" / show;
+    if (!Show_FolderIsWhole(folder.string(), show)) return "damaged";
+    const std::vector<std::uint8_t> cfg = *fileio::ReadUpTo((folder / (show + ".CFG")).string(), showfile::kSize);
+    const int count = Slot(cfg, StateKey::PageCount);
+    std::vector<std::string> pages;
+    std::vector<int> fades;
+    for (int p = 0; p < count; ++p) {
+      const char* at = reinterpret_cast<const char*>(cfg.data() + showfile::kPageNames + p * showfile::kPageNameSize);
+      pages.emplace_back(at, strnlen(at, showfile::kPageNameSize - 1));
+      const std::vector<std::uint8_t> pge = fileio::ReadUpTo((folder / (pages.back() + ".PGE")).string(), page::kSize + 5)
+                                                .value_or(std::vector<std::uint8_t>{});
+      if (pge.size() != page::kSize + 4u ||
+          SumFile_ByteSum(pge.data(), page::kSize) != dk::LoadU32(pge.data() + page::kSize))
+        return "damaged";
+      fades.push_back(dk::LoadI32(pge.data() + page::kHeader + page::kHdrFadeTime));
+    }
+    for (const Version& v : versions)
+      if (v.show == show && v.pages == pages && v.fades == fades) return v.label;
+    std::string seen = "with pages";
+    for (int p = 0; p < count; ++p) seen += " " + pages[p] + "=" + std::to_string(fades[p]);
+    return seen;
+  }
+
+  static std::string Listed(const Seen& seen) {
+    std::string out;
+    for (const auto& [show, which] : seen.shows) out += (out.empty() ? "" : ", ") + show + " " + which;
+    return out;
+  }
+
+  // What the start found checked against what it may find.
+  static void Check(const std::string& row, const Seen& seen, const Outcome& may) {
+    EXPECT_TRUE(may.opened.count(seen.opened)) << row << ": opened " << seen.opened;
+    for (const auto& [show, versions] : may.shows) {
+      const auto found = seen.shows.find(show);
+      const std::string which = found == seen.shows.end() ? "absent" : found->second;
+      EXPECT_TRUE(versions.count(which)) << row << ": " << show << " " << which;
+    }
+    for (const auto& [show, which] : seen.shows) EXPECT_TRUE(may.shows.count(show)) << row << ": " << show << " listed";
+    EXPECT_TRUE(seen.leftovers.empty()) << row << ": left " << seen.leftovers.front();
+    EXPECT_TRUE(seen.errors.empty()) << row << ": " << OneLine(seen.errors);
+    for (const std::string& text : seen.told) EXPECT_TRUE(IsRecoveryNotice(text)) << row << ": told " << text;
+  }
+
+  // The data folder each table starts from, taken by its first table.
   void Snapshot() {
-    fs::remove_all(root_ / "snapshot");
-    fs::copy(root_ / "FILES12J", root_ / "snapshot", fs::copy_options::recursive);
+    if (!fs::exists(root_ / "snapshot")) fs::copy(root_ / "FILES12J", root_ / "snapshot", fs::copy_options::recursive);
   }
   void Restore() {
     fs::remove_all(root_ / "FILES12J");
@@ -127,19 +261,26 @@ class ShowSavePowerCut : public ShowModelTest {
     return out == data ? "FILES12J" : out;
   }
 
-  // Stops `save` (run on the in-memory show `prepare` makes) at each of its steps in turn in
-  // a child, and checks and prints what the next start opens after each.
-  void StopAtEveryStep(const std::string& title, const std::function<void()>& prepare,
-                       const std::function<void()>& save, const Version& old_one, const Version& new_one) {
-    Snapshot();
+  std::vector<fileio::StepRecord> Steps(const std::function<void()>& prepare, const std::function<void()>& save) {
     prepare();
     fileio::RecordSteps(true);
     save();
-    const std::vector<fileio::StepRecord> steps = fileio::TakeRecordedSteps();
+    std::vector<fileio::StepRecord> steps = fileio::TakeRecordedSteps();
     fileio::RecordSteps(false);
-    ASSERT_GT(steps.size(), 10u);
+    EXPECT_GT(steps.size(), 10u);
+    return steps;
+  }
+
+  // Stops `save` (run on the in-memory show `prepare` makes) at each of its steps in turn in
+  // a child, and checks and prints what the next start finds after each.
+  void StopAtEveryStep(const std::string& title, const std::function<void()>& prepare,
+                       const std::function<void()>& save, const std::vector<Version>& versions, const Outcome& may,
+                       const Outcome& done) {
+    Snapshot();
+    const std::vector<fileio::StepRecord> steps = Steps(prepare, save);
     std::printf("\n%s: the process stopped before step n\n", title.c_str());
-    std::printf("%4s  %-13s %-44s  %s\n", "n", "step", "path", "the next start opened");
+    std::printf("%4s  %-13s %-36s  %-14s %-38s %s\n", "n", "step", "path", "the start opens", "and lists",
+                "the operator is told");
     for (std::size_t n = 1; n <= steps.size() + 1; ++n) {
       Restore();
       prepare();
@@ -156,98 +297,219 @@ class ShowSavePowerCut : public ShowModelTest {
       ASSERT_TRUE(WIFEXITED(status));
       const bool stopped = n <= steps.size();
       ASSERT_EQ(WEXITSTATUS(status), stopped ? fileio::kStoppedExitCode : 0) << n;
-      msgbox_seam::Reset();
-      ShownTexts();
-      NextStart();
-      const std::string opened = Opened(old_one, new_one);
-      std::string told;
-      for (const std::string& text : ShownTexts()) told += " [" + text + "]";
-      for (char& c : told)
-        if (c == '\n') c = ' ';
+      const Seen seen = NextStart(versions);
+      const std::string row = title + ", step " + std::to_string(n);
       if (stopped) {
         const auto& step = steps[n - 1];
-        std::printf("%4zu  %-13s %-44s  %s%s\n", n, fileio::StepName(step.step), Relative(step.path).c_str(),
-                    opened.c_str(), told.c_str());
+        std::printf("%4zu  %-13s %-36s  %-14s %-38s %s\n", n, fileio::StepName(step.step), Relative(step.path).c_str(),
+                    seen.opened.c_str(), Listed(seen).c_str(), OneLine(seen.told).c_str());
+        Check(row, seen, may);
       } else {
-        std::printf("%4s  %-13s %-44s  %s%s\n", "-", "(none)", "the save ended", opened.c_str(), told.c_str());
-        EXPECT_EQ(opened, new_one.show + " new");
+        std::printf("%4s  %-13s %-36s  %-14s %-38s %s\n", "-", "(none)", "the save ended", seen.opened.c_str(),
+                    Listed(seen).c_str(), OneLine(seen.told).c_str());
+        Check(row, seen, done);
       }
-      EXPECT_TRUE(opened == old_one.show + " old" || opened == new_one.show + " new") << n << ": " << opened;
-      EXPECT_FALSE(fs::exists(root_ / "FILES12J" / kDefaultShowName)) << n;
-      // Nothing but the notice of a recovery: no read error.
-      EXPECT_TRUE(told.empty() || told.find("was recovered") != std::string::npos) << n << told;
+      EXPECT_FALSE(fs::exists(root_ / "FILES12J" / kDefaultShowName)) << row;
     }
   }
 
-  // Fails each step of `save` in turn, in this process: the save reports it, and the next
-  // start opens a whole show; a save answered 0 left the old one.
-  void FailEveryStep(const std::function<void()>& prepare, const std::function<int()>& save,
-                     const Version& old_one, const Version& new_one) {
+  // Fails each step of `save` in turn, in this process. A failure the save could not get
+  // past is told once, naming the show, and leaves every show as `before`; any other is
+  // within `may`. The next start is checked after each. With `modified`, a failed save
+  // leaves every page modified, for the next save.
+  void FailEveryStep(const std::string& title, const std::function<void()>& prepare,
+                     const std::function<void()>& save, const std::vector<Version>& versions,
+                     const std::string& show, const Outcome& may, const Outcome& before, bool modified) {
     Snapshot();
-    prepare();
-    fileio::RecordSteps(true);
-    ASSERT_EQ(save(), 1);
-    const std::size_t count = fileio::TakeRecordedSteps().size();
-    fileio::RecordSteps(false);
+    const std::size_t count = Steps(prepare, save).size();
+    std::printf("\n%s: step n failed\n", title.c_str());
+    std::printf("%4s  %-13s %-70s  %-14s %s\n", "n", "step", "the operator is told", "the start opens", "and lists");
     for (std::size_t n = 1; n <= count; ++n) {
       Restore();
       prepare();
       msgbox_seam::Reset();
       ShownTexts();
+      fileio::RecordSteps(true);
       fileio::InjectStepFault(static_cast<int>(n), fileio::StepFault::Fail);
-      const int result = save();
+      save();
       fileio::ClearStepFault();
-      if (result == 0) {
-        EXPECT_FALSE(ShownTexts().empty()) << n;
-        EXPECT_EQ(Page_Get(0, PageSection::Header, 0, PageField::Modified), 1) << n;
+      const std::vector<fileio::StepRecord> taken = fileio::TakeRecordedSteps();
+      fileio::RecordSteps(false);
+      // What the save told, but for its own questions (Overwrite).
+      std::vector<std::string> told;
+      for (std::string& text : ShownTexts())
+        if (text.rfind("Overwrite ", 0) != 0) told.push_back(std::move(text));
+      const std::string row = title + ", step " + std::to_string(n) + " failed";
+      bool failed = false;
+      for (const std::string& text : told) {
+        if (text.rfind("Show " + show + " was not saved", 0) == 0) {
+          failed = true;
+          EXPECT_TRUE(text.ends_with(": the show on disk is unchanged") ||
+                      text.ends_with(": there is no show " + show + " on disk"))
+              << row << ": " << text;
+          continue;
+        }
+        // What the save writes once the show is in place: the start's show and the
+        // machine's configuration.
+        const bool after = text.find("LAST.CFG") != std::string::npos || text.find("SYSTEM.CFG") != std::string::npos;
+        EXPECT_TRUE(after) << row << ": told " << text;
       }
-      NextStart();
-      const std::string opened = Opened(old_one, new_one);
-      if (result == 0) EXPECT_EQ(opened, old_one.show + " old") << n;
-      else EXPECT_TRUE(opened == old_one.show + " old" || opened == new_one.show + " new") << n << ": " << opened;
+      if (failed) {
+        EXPECT_EQ(told.size(), 1u) << row << ": " << OneLine(told);
+        if (modified) {
+          EXPECT_EQ(Page_Get(0, PageSection::Header, 0, PageField::Modified), 1) << row;
+        }
+      }
+      const Seen seen = NextStart(versions);
+      const auto& step = taken.size() >= n ? taken[n - 1] : fileio::StepRecord{fileio::Step::Write, "?"};
+      const std::string start_told = seen.told.empty() ? std::string() : " " + OneLine(seen.told);
+      std::printf("%4zu  %-13s %-70s  %-14s %s%s\n", n, fileio::StepName(step.step), OneLine(told).c_str(),
+                  seen.opened.c_str(), Listed(seen).c_str(), start_told.c_str());
+      Check(row, seen, failed ? before : may);
     }
   }
 };
 
-// The show SHOW of three pages on disk, named by LAST.CFG.
-void OldShowOnDisk() {
-  ASSERT_EQ(Show_SaveWhole(kRootProgram, "FILE SAVING.."), 1);
-  ASSERT_EQ(LastCfg_Read(), "SHOW");
-}
+// ---- A whole save of the open show (an import of its own export) ----
+
+std::vector<Version> OverTheShow() { return {Marked("SHOW", "old", 3, kOldMark), Marked("SHOW", "new", 4, kNewMark)}; }
 
 TEST_F(ShowSavePowerCut, AWholeSaveOverTheShowStoppedAtEachStep) {
-  ShowInMemory("SHOW", 3, kOldMark);
   OldShowOnDisk();
   StopAtEveryStep(
       "A whole save of SHOW (3 pages on disk) with 4 new pages", [] { ShowInMemory("SHOW", 4, kNewMark); },
-      [] { Show_SaveWhole(kRootProgram, "FILE SAVING.."); }, Marked("SHOW", 3, kOldMark), Marked("SHOW", 4, kNewMark));
-}
-
-TEST_F(ShowSavePowerCut, MakePagesStoppedAtEachStep) {
-  ShowInMemory("SHOW", 3, kOldMark);
-  OldShowOnDisk();
-  StopAtEveryStep(
-      "Make 4 pages (the show 3PAGE) while SHOW is open", [] { ShowInMemory("SHOW", 3, kOldMark); },
-      [] { Show_BuildNew(kRootProgram, 4); }, Marked("SHOW", 3, kOldMark), Made());
+      [] { Show_SaveWhole(kRootProgram, "FILE SAVING.."); }, OverTheShow(),
+      {{"SHOW old", "SHOW new"}, {{"SHOW", {"old", "new"}}}}, {{"SHOW new"}, {{"SHOW", {"new"}}}});
 }
 
 TEST_F(ShowSavePowerCut, AWholeSaveFailedAtEachStep) {
-  ShowInMemory("SHOW", 3, kOldMark);
   OldShowOnDisk();
-  FailEveryStep([] { ShowInMemory("SHOW", 4, kNewMark); },
-                [] { return Show_SaveWhole(kRootProgram, "FILE SAVING.."); }, Marked("SHOW", 3, kOldMark),
-                Marked("SHOW", 4, kNewMark));
+  FailEveryStep(
+      "A whole save of SHOW (3 pages on disk) with 4 new pages", [] { ShowInMemory("SHOW", 4, kNewMark); },
+      [] { Show_SaveWhole(kRootProgram, "FILE SAVING.."); }, OverTheShow(), "SHOW",
+      {{"SHOW old", "SHOW new"}, {{"SHOW", {"old", "new"}}}}, {{"SHOW old"}, {{"SHOW", {"old"}}}}, true);
+}
+
+// ---- FILE Import over another show than the open one ----
+
+// On disk: OTHER of two pages O1, O2, and the open show SHOW; the export OTHER.12J holds
+// OTHER of four pages P1..P4.
+class ImportOverAnotherShow : public ShowSavePowerCut {
+ protected:
+  void SetUp() override {
+    ShowSavePowerCut::SetUp();
+    ShowOnDisk("OTHER", 2, kOtherMark, "O");
+    ShowInMemory("OTHER", 4, kNewMark);
+    ASSERT_EQ(DeskFile_Export(Export()), 1);
+    OldShowOnDisk();
+  }
+  static std::string Export() { return (fs::current_path() / "OTHER.12J").string(); }
+  static void Import() {
+    msgbox_seam::QueueAnswers({1});  // Overwrite OTHER
+    DeskFile_Import(Export(), ".12J");
+  }
+  static std::vector<Version> Versions() {
+    return {Marked("SHOW", "old", 3, kOldMark), Marked("OTHER", "old", 2, kOtherMark, "O"),
+            Marked("OTHER", "new", 4, kNewMark)};
+  }
+  static Outcome May() { return {{"SHOW old", "OTHER new"}, {{"SHOW", {"old"}}, {"OTHER", {"old", "new"}}}}; }
+};
+
+TEST_F(ImportOverAnotherShow, StoppedAtEachStep) {
+  StopAtEveryStep(
+      "FILE Import of OTHER (2 pages on disk, 4 in the file) while SHOW is open",
+      [] { ShowInMemory("SHOW", 3, kOldMark); }, Import, Versions(), May(),
+      {{"OTHER new"}, {{"SHOW", {"old"}}, {"OTHER", {"new"}}}});
+}
+
+TEST_F(ImportOverAnotherShow, FailedAtEachStep) {
+  FailEveryStep("FILE Import of OTHER (2 pages on disk, 4 in the file) while SHOW is open",
+                [] { ShowInMemory("SHOW", 3, kOldMark); }, Import, Versions(), "OTHER", May(),
+                {{"SHOW old"}, {{"SHOW", {"old"}}, {"OTHER", {"old"}}}}, true);
+}
+
+// ---- Make N pages ----
+
+TEST_F(ShowSavePowerCut, MakePagesStoppedAtEachStep) {
+  OldShowOnDisk();
+  StopAtEveryStep(
+      "Make 4 pages (the show 3PAGE) while SHOW is open", [] { ShowInMemory("SHOW", 3, kOldMark); },
+      [] { Show_BuildNew(kRootProgram, 4); }, {Marked("SHOW", "old", 3, kOldMark), Made()},
+      {{"SHOW old", "3PAGE made"}, {{"SHOW", {"old"}}, {"3PAGE", {"absent", "made"}}}},
+      {{"3PAGE made"}, {{"SHOW", {"old"}}, {"3PAGE", {"made"}}}});
 }
 
 TEST_F(ShowSavePowerCut, MakePagesFailedAtEachStep) {
-  ShowInMemory("SHOW", 3, kOldMark);
   OldShowOnDisk();
-  FailEveryStep([] { ShowInMemory("SHOW", 3, kOldMark); },
-                [] {
-                  Show_BuildNew(kRootProgram, 4);
-                  return fs::exists(fs::current_path() / "FILES12J/3PAGE") ? 1 : 0;
-                },
-                Marked("SHOW", 3, kOldMark), Made());
+  FailEveryStep(
+      "Make 4 pages (the show 3PAGE) while SHOW is open", [] { ShowInMemory("SHOW", 3, kOldMark); },
+      [] { Show_BuildNew(kRootProgram, 4); }, {Marked("SHOW", "old", 3, kOldMark), Made()}, "3PAGE",
+      {{"SHOW old", "3PAGE made"}, {{"SHOW", {"old"}}, {"3PAGE", {"absent", "made"}}}},
+      {{"SHOW old"}, {{"SHOW", {"old"}}, {"3PAGE", {"absent"}}}}, true);
+}
+
+// Over an existing 3PAGE of three pages Q1..Q3.
+std::vector<Version> MadeOver() {
+  return {Marked("SHOW", "old", 3, kOldMark), Marked("3PAGE", "old", 3, kMadeOverMark, "Q"), Made()};
+}
+
+TEST_F(ShowSavePowerCut, MakePagesOverAnExistingShowStoppedAtEachStep) {
+  ShowOnDisk("3PAGE", 3, kMadeOverMark, "Q");
+  OldShowOnDisk();
+  StopAtEveryStep(
+      "Make 4 pages over the show 3PAGE on disk while SHOW is open", [] { ShowInMemory("SHOW", 3, kOldMark); },
+      [] { Show_BuildNew(kRootProgram, 4); }, MadeOver(),
+      {{"SHOW old", "3PAGE made"}, {{"SHOW", {"old"}}, {"3PAGE", {"old", "made"}}}},
+      {{"3PAGE made"}, {{"SHOW", {"old"}}, {"3PAGE", {"made"}}}});
+}
+
+TEST_F(ShowSavePowerCut, MakePagesOverAnExistingShowFailedAtEachStep) {
+  ShowOnDisk("3PAGE", 3, kMadeOverMark, "Q");
+  OldShowOnDisk();
+  FailEveryStep(
+      "Make 4 pages over the show 3PAGE on disk while SHOW is open", [] { ShowInMemory("SHOW", 3, kOldMark); },
+      [] { Show_BuildNew(kRootProgram, 4); }, MadeOver(), "3PAGE",
+      {{"SHOW old", "3PAGE made"}, {{"SHOW", {"old"}}, {"3PAGE", {"old", "made"}}}},
+      {{"SHOW old"}, {{"SHOW", {"old"}}, {"3PAGE", {"old"}}}}, true);
+}
+
+// ---- FILE Save As ----
+
+// SHOW open with four new pages (three on disk), saved as `name` through FILE Save As.
+void SaveShowAs(const std::string& name, bool exists) {
+  text_entry_seam::QueueAnswers({name});
+  if (exists) msgbox_seam::QueueAnswers({1});  // Overwrite file
+  Show_SaveAs();
+}
+
+std::vector<Version> SavedAs(const std::string& name) {
+  return {Marked("SHOW", "old", 3, kOldMark), Marked("OTHER", "old", 2, kOtherMark, "O"),
+          Marked(name, "new", 4, kNewMark)};
+}
+
+TEST_F(ShowSavePowerCut, SaveAsStoppedAtEachStep) {
+  ShowOnDisk("OTHER", 2, kOtherMark, "O");
+  OldShowOnDisk();
+  StopAtEveryStep(
+      "FILE Save As OTHER (2 pages on disk) of SHOW with 4 new pages", [] { ShowInMemory("SHOW", 4, kNewMark); },
+      [] { SaveShowAs("OTHER", true); }, SavedAs("OTHER"),
+      {{"SHOW old", "OTHER new"}, {{"SHOW", {"old"}}, {"OTHER", {"old", "new"}}}},
+      {{"OTHER new"}, {{"SHOW", {"old"}}, {"OTHER", {"new"}}}});
+  StopAtEveryStep(
+      "FILE Save As COPY (a new name) of SHOW with 4 new pages", [] { ShowInMemory("SHOW", 4, kNewMark); },
+      [] { SaveShowAs("COPY", false); }, SavedAs("COPY"),
+      {{"SHOW old", "COPY new"}, {{"SHOW", {"old"}}, {"OTHER", {"old"}}, {"COPY", {"absent", "new"}}}},
+      {{"COPY new"}, {{"SHOW", {"old"}}, {"OTHER", {"old"}}, {"COPY", {"new"}}}});
+}
+
+TEST_F(ShowSavePowerCut, SaveAsFailedAtEachStep) {
+  ShowOnDisk("OTHER", 2, kOtherMark, "O");
+  OldShowOnDisk();
+  FailEveryStep(
+      "FILE Save As OTHER (2 pages on disk) of SHOW with 4 new pages", [] { ShowInMemory("SHOW", 4, kNewMark); },
+      [] { SaveShowAs("OTHER", true); }, SavedAs("OTHER"), "OTHER",
+      {{"SHOW old", "OTHER new"}, {{"SHOW", {"old"}}, {"OTHER", {"old", "new"}}}},
+      {{"SHOW old"}, {{"SHOW", {"old"}}, {"OTHER", {"old"}}}}, false);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "deskora/screens/screens.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "deskora/engine/desk_output.h"
 #include "deskora/model/file_io.h"
@@ -182,6 +183,189 @@ TEST_F(ShowBuild, TheStartBringsBackTheWholeCopyOfAStoppedSave) {
   Show_RecoverAtStart();
   EXPECT_EQ(ShownTexts(), std::vector<std::string>{
                               "Show SHOW was recovered: its last save had not ended, the show is as saved"});
+}
+
+// The start looks at every show a stopped save left copies of, not only the one it opens:
+// a show whose folder is gone comes back from its whole copy (the new one first), and the
+// operator learns which show and from which copy. Once a show is whole, the copies beside it
+// go: an old one silently, a new one that never took the show's place with a word. A
+// folder found in the way of a recovery is kept under a name that overwrites nothing, and
+// the operator is told which. A copy that is not whole beside a show that is not whole
+// either is left as it was found.
+TEST_F(ShowBuild, TheStartBringsBackEveryShowAStoppedSaveLeft) {
+  namespace fs = std::filesystem;
+  const auto data = root_ / "FILES12J";
+  // The open show SHOW, and two whole copies of OTHER told apart by the first page's fade.
+  for (const auto& [fade, as] : {std::pair{1, "old"}, std::pair{2, "new"}}) {
+    State_SetName(StateKey::ShowName, 0, "OTHER");
+    for (int p = 0; p < 3; ++p)
+      Page_SetText(p, PageSection::Header, 0, PageField::PageName, 0, 0, "P" + std::to_string(p));
+    Page_InitHeaderLong(0, PageSection::Header, 0, PageField::FadeTime, 0, 0, fade);
+    ASSERT_EQ(Show_SaveWhole(2, "FILE SAVING.."), 1);
+    fs::rename(data / "OTHER", root_ / as);
+  }
+  fs::copy(root_ / "new", root_ / "damaged");
+  fs::resize_file(root_ / "damaged" / "OTHER.CFG", 1000);
+  fs::create_directories(root_ / "pages");
+  WriteAll(root_ / "pages" / "P0.PGE", {1});
+  State_SetName(StateKey::ShowName, 0, "SHOW");
+  ASSERT_EQ(Show_SaveWhole(2, "FILE SAVING.."), 1);
+
+  const std::string as_saved = "Show OTHER was recovered: its last save had not ended, the show is as saved";
+  const std::string as_before = "Show OTHER was recovered: its last save had not ended, the show is as before it";
+  const std::string lost = "The last save of show OTHER had not ended: it did not take effect";
+  const struct {
+    const char* what;
+    const char* show;
+    const char* work;
+    const char* aside;
+    int fade;  // of OTHER after the start; 0 when it is not whole
+    std::vector<std::string> told;
+    const char* kept;  // where the folder in the way is kept
+  } cases[] = {
+      {"stopped between the renames", nullptr, "new", "old", 2, {as_saved}, nullptr},
+      {"stopped writing, old copy aside", nullptr, "pages", "old", 1, {as_before}, nullptr},
+      {"stopped removing the old copy", "new", nullptr, "old", 2, {}, nullptr},
+      {"a new copy that never took its place", "old", "new", nullptr, 1, {lost}, nullptr},
+      {"a damaged show and a whole new copy", "damaged", "new", nullptr, 2,
+       {as_saved + "; the damaged folder OTHER is kept as OTHER.BAD2"}, "OTHER.BAD2"},
+      {"a made show stopped part way", nullptr, "pages", nullptr, 0, {lost}, nullptr},
+      {"nothing whole", "damaged", "pages", nullptr, 0, {}, nullptr},
+  };
+  for (const auto& c : cases) {
+    for (const char* folder : {"OTHER", "OTHER.NEW", "OTHER.OLD", "OTHER.BAD", "OTHER.BAD2"})
+      fs::remove_all(data / folder);
+    // A folder kept aside earlier is never overwritten.
+    fs::create_directories(data / "OTHER.BAD");
+    WriteAll(data / "OTHER.BAD" / "KEEP.PGE", {9});
+    for (const auto& [copy, folder] : {std::pair{c.show, "OTHER"}, std::pair{c.work, "OTHER.NEW"},
+                                       std::pair{c.aside, "OTHER.OLD"}})
+      if (copy != nullptr) fs::copy(root_ / copy, data / folder);
+    ASSERT_TRUE(LastCfg_Write("SHOW"));
+    ShownTexts();
+    Files_ReadLastShow();
+    Show_RecoverAtStart();
+    EXPECT_EQ(ShownTexts(), c.told) << c.what;
+    EXPECT_EQ(State_GetName(StateKey::ShowName, 0), "SHOW") << c.what;
+    EXPECT_EQ(ReadAll(data / "OTHER.BAD" / "KEEP.PGE"), std::vector<std::uint8_t>{9}) << c.what;
+    if (c.kept != nullptr) {
+      EXPECT_TRUE(fs::exists(data / c.kept / "P0.PGE")) << c.what;
+    }
+    if (c.fade != 0) {
+      EXPECT_FALSE(fs::exists(data / "OTHER.NEW")) << c.what;
+      EXPECT_FALSE(fs::exists(data / "OTHER.OLD")) << c.what;
+      Show_LoadFile("OTHER", 0);
+      EXPECT_EQ(State_GetName(StateKey::ShowName, 0), "OTHER") << c.what;
+      EXPECT_EQ(Page_GetHeaderLong(0, PageSection::Header, 0, PageField::FadeTime), c.fade) << c.what;
+      EXPECT_TRUE(ShownTexts().empty()) << c.what;
+    } else if (c.show == nullptr) {
+      EXPECT_FALSE(fs::exists(data / "OTHER")) << c.what;
+      EXPECT_FALSE(fs::exists(data / "OTHER.NEW")) << c.what;
+    } else {
+      EXPECT_TRUE(fs::exists(data / "OTHER.NEW" / "P0.PGE")) << c.what << ": left as found";
+      EXPECT_TRUE(fs::exists(data / "OTHER" / "OTHER.CFG")) << c.what;
+    }
+  }
+}
+
+// A whole save that cannot be written says so, naming the show, and leaves the show on disk
+// as it was: nothing else writes over it meanwhile, and the next save of the show, by FILE
+// Save, a page's save or the quit, is whole again, leaving no file of the old show beside
+// the new one. A quit that saves nothing leaves the show on disk as it was.
+TEST_F(ShowBuild, AFailedWholeSaveSaysSoAndTheNextSaveIsWholeAgain) {
+  namespace fs = std::filesystem;
+  const auto data = root_ / "FILES12J";
+  State_SetName(StateKey::ShowName, 0, "SHOW");
+  for (int p = 0; p < 3; ++p)
+    Page_SetText(p, PageSection::Header, 0, PageField::PageName, 0, 0, "P" + std::to_string(p));
+  ASSERT_EQ(Show_SaveWhole(2, "FILE SAVING.."), 1);
+  const std::vector<std::string> before = Sorted(Entries(data / "SHOW"));
+  const auto show_file = ReadAll(data / "SHOW" / "SHOW.CFG");
+  fs::copy(data / "SHOW", root_ / "saved");
+  std::vector<std::string> after = {"SHOW.CFG", "SHOW.CFX"};
+  for (int p = 0; p < 4; ++p) {
+    after.push_back("N" + std::to_string(p) + ".FX");
+    after.push_back("N" + std::to_string(p) + ".PGE");
+  }
+  after = Sorted(after);
+
+  const struct {
+    const char* what;
+    std::function<void()> save;
+    bool whole;  // the show on disk is the new one after it
+    std::vector<std::string> asked;
+  } cases[] = {
+      {"FILE Save", [] { Show_SaveAllPages(2, 1); }, true, {}},
+      {"PAGE Save", [] { PageFile_SaveCurrent("N0"); }, true, {}},
+      {"the quit, Yes", [] {
+         msgbox_seam::QueueAnswers({2});
+         Show_Quit(1);
+       }, true, {"Save page N0"}},
+      {"the quit, No all", [] {
+         msgbox_seam::QueueAnswers({4});
+         Show_Quit(1);
+       }, false, {"Save page N0"}},
+      {"the quit of a signal", [] { Show_QuitUnattended(); }, true, {}},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(data / "SHOW");
+    fs::copy(root_ / "saved", data / "SHOW");
+    // An import of SHOW of four other pages whose save meets a refused write.
+    State_Set(StateKey::PageCount, 4);
+    for (int p = 0; p < 4; ++p)
+      Page_SetText(p, PageSection::Header, 0, PageField::PageName, 0, 0, "N" + std::to_string(p));
+    ShownTexts();
+    fileio::InjectStepFault(1, fileio::StepFault::Fail);
+    EXPECT_EQ(Show_SaveWhole(2, "FILE SAVING.."), 0) << c.what;
+    fileio::ClearStepFault();
+    EXPECT_EQ(ShownTexts(), std::vector<std::string>{
+                                "Show SHOW was not saved (Input/output error): the show on disk is unchanged"})
+        << c.what;
+    for (int p = 0; p < 4; ++p) EXPECT_EQ(Page_Get(p, PageSection::Header, 0, PageField::Modified), 1) << c.what;
+    // What the console writes by itself in the meantime (a page change, the quit's show
+    // state) leaves the show on disk as it was.
+    Show_SaveState(2);
+    EXPECT_EQ(ReadAll(data / "SHOW" / "SHOW.CFG"), show_file) << c.what;
+    EXPECT_EQ(Sorted(Entries(data / "SHOW")), before) << c.what;
+
+    c.save();
+    Show_ResetQuitForTests();
+    // The end of the program writes the show state.
+    Show_SaveState(2);
+    EXPECT_EQ(ShownTexts(), c.asked) << c.what;
+    EXPECT_EQ(Sorted(Entries(data / "SHOW")), c.whole ? after : before) << c.what;
+    EXPECT_FALSE(fs::exists(data / "SHOW.NEW")) << c.what;
+    EXPECT_FALSE(fs::exists(data / "SHOW.OLD")) << c.what;
+    if (c.whole) {
+      EXPECT_EQ(Page_Get(3, PageSection::Header, 0, PageField::Modified), 0) << c.what;
+    }
+    // Saved whole or left alone by the operator (its pages not saved on the way), the show
+    // is as any other from here on.
+    msgbox_seam::QueueAnswers({0, 0, 0, 0});
+    Show_LoadFile("SHOW", 0);
+    msgbox_seam::Reset();
+  }
+
+  // A show that was not on disk: none is written meanwhile; one that met a full disk says so.
+  State_SetName(StateKey::ShowName, 0, "FRESH");
+  fileio::InjectStepFault(1, fileio::StepFault::Fail);
+  EXPECT_EQ(Show_SaveWhole(2, "FILE SAVING.."), 0);
+  fileio::ClearStepFault();
+  EXPECT_EQ(ShownTexts(), std::vector<std::string>{
+                              "Show FRESH was not saved (Input/output error): there is no show FRESH on disk"});
+  Show_SaveState(2);
+  EXPECT_FALSE(fs::exists(data / "FRESH"));
+  PageFile_SetFreeMegabytesForTests(10);
+  Show_SaveAllPages(2, 1);
+  PageFile_SetFreeMegabytesForTests(std::nullopt);
+  EXPECT_EQ(ShownTexts(), std::vector<std::string>{
+                              "Show FRESH was not saved because the disk is full: there is no show FRESH on disk. "
+                              "Please remove some files on disk to continue"});
+  EXPECT_FALSE(fs::exists(data / "FRESH"));
+  EXPECT_FALSE(fs::exists(data / "FRESH.NEW"));
+  Show_SaveAllPages(2, 1);
+  EXPECT_TRUE(ShownTexts().empty());
+  EXPECT_TRUE(Show_FolderIsWhole((data / "FRESH").string(), "FRESH"));
 }
 
 // A page without a name has no file: no hidden ".PGE" is written.

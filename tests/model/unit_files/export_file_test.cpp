@@ -529,7 +529,8 @@ TEST_F(ExportTest, AnImportThatCannotBeSavedWholeLeavesTheShowOnDisk) {
     const auto shown = ShownTexts();
     ASSERT_EQ(shown.size(), 2u) << nth;
     EXPECT_EQ(shown[0], "Overwrite TOUR");
-    EXPECT_EQ(shown[1].rfind("File write error :\n", 0), 0u) << shown[1];
+    EXPECT_EQ(shown[1], "Show TOUR was not saved because the disk is full: the show on disk is unchanged. "
+                        "Please remove some files on disk to continue");
     EXPECT_TRUE(DataFolder() == folder) << nth;
     EXPECT_FALSE(std::filesystem::exists(root_ / "FILES12J" / "TOUR.NEW")) << nth;
     for (int p = 0; p < 3; ++p) EXPECT_EQ(Page_Get(p, PageSection::Header, 0, PageField::Modified), 1) << p;
