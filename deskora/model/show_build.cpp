@@ -302,6 +302,8 @@ int Show_SaveWhole(int root, const std::string& progress) {
 }
 
 int Show_SaveWholeAs(int root, const std::string& show) {
+  // Under the name the show had: the page change that ends a fade belongs to it.
+  Xfade_EndAtTarget();
   const std::string before = State_GetName(StateKey::ShowName, 0);
   const std::string needed = g_needs_whole_save;
   const int count = State_Get(StateKey::PageCount);

@@ -183,7 +183,9 @@ TEST_F(CueRowsTest, TheRowsEqualAFreshResendAfterEveryStep) {
       Step(step.act);
       const Gains held = Of(board_);
       // The lamp reaches the DSP (the checks would pass without any cue or solo at all).
-      if (&step == &steps[0]) EXPECT_FALSE(held == before) << "the lamp changes no gain";
+      if (&step == &steps[0]) {
+        EXPECT_FALSE(held == before) << "the lamp changes no gain";
+      }
       const Gains resent = Resent();
       EXPECT_TRUE(held == resent) << "after " << step.name << ":" << Differences(held, resent);
     }
