@@ -191,6 +191,12 @@ void Xfade_EndAtTarget() {
   Sel_GotoPage(g_xf.target);
 }
 
+void Xfade_Cancel() {
+  if (g_xf.running == 0) return;
+  PageBuf_Copy(PageBuf_XfadeSource(), CurrentPage());
+  Stop();
+}
+
 int Xfade_IsRunning() { return g_xf.running; }
 int Xfade_GetTargetPage() { return g_xf.target; }
 

@@ -26,6 +26,11 @@ void Xfade_Step();
 // nothing: called before a save or a quit, so that no page is stored with the in-between
 // values of a fade. Nothing when none runs.
 void Xfade_EndAtTarget();
+// Calls a running crossfade off, as Page Up does: the page it was leaving gets its own
+// values back and stays current. Called before pages are read from disk (a show or page
+// load, an import, a new show), whose buffers the fade would otherwise go on mixing into.
+// Nothing when none runs.
+void Xfade_Cancel();
 int Xfade_IsRunning();
 int Xfade_GetTargetPage();
 // Seconds left while running; when idle the fade time of the next page at the present

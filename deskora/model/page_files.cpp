@@ -119,6 +119,7 @@ int PageFile_Write(int page, int root, const std::string& show, const std::strin
 
 int PageFile_Load(int page, int root, const std::string& show, const std::string& name) {
   if (PageBuf_Get(page) == nullptr) return 0;
+  Xfade_Cancel();
   PageInit_ResetPage(page, name);
   int result = 1;
   if (!name.empty()) {

@@ -8,6 +8,7 @@
 
 #include "deskora/model/assign.h"
 #include "deskora/model/console_state.h"
+#include "deskora/model/crossfade.h"
 #include "deskora/model/effect_file.h"
 #include "deskora/model/file_io.h"
 #include "deskora/model/files.h"
@@ -131,6 +132,8 @@ void State_BlockFromShowFile(const ShowFileRecord& record) {
 }
 
 void Show_NewDefaults(const std::string& name, bool full) {
+  // The new show's pages replace those a running fade mixes.
+  Xfade_Cancel();
   const int live = PageBuf_Live();
   // A show made anew owes nothing to a failed save of the show before it.
   Show_ClearWholeSaveNeed();
@@ -371,6 +374,8 @@ bool Show_FolderIsWhole(const std::string& folder, const std::string& show) {
 }
 
 int Show_LoadState(int root) {
+  // The show read replaces the pages a running fade mixes.
+  Xfade_Cancel();
   const std::string show = State_GetName(StateKey::ShowName, 0);
   const std::string path = ShowFilePath(root, show, "CFG");
   auto record = Model_New<ShowFileRecord>();

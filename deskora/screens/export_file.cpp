@@ -15,6 +15,7 @@
 #include "deskora/engine/ethersound_link.h"
 #include "deskora/engine/hw_sync.h"
 #include "deskora/engine/kavi_link.h"
+#include "deskora/model/crossfade.h"
 #include "deskora/model/files.h"
 #include "deskora/model/io_names.h"
 #include "deskora/model/le_bytes.h"
@@ -547,6 +548,8 @@ void DeskFile_Import(const std::string& path, const std::string& extension) {
 
   static const std::string kProgress = "FILE IMPORTING..";
   auto buffer = std::make_unique<ImportBuffer>();
+  // The imported pages replace those a running fade mixes.
+  Xfade_Cancel();
   Operator_Progress(kProgress, 0, 0);
   const int read = DeskFile_ReadBody(*buffer, *image, path, kProgress);
   Operator_Progress(kProgress, 0, -1);

@@ -6,7 +6,9 @@
 #include "deskora/engine/desk_output.h"
 #include "deskora/engine/midi.h"
 #include "deskora/model/fader_law.h"
+#include "deskora/model/files.h"
 #include "deskora/model/io_names.h"
+#include "deskora/model/page_files.h"
 #include "platform/sys/clock.h"
 #include "console_fixture.h"
 #include "deskora/model/timecode.h"
@@ -174,6 +176,24 @@ TEST_F(Crossfade, EndsAtTargetBeforeASave) {
     Xfade_Step();
     EXPECT_EQ(State_Get(StateKey::CurrentPage), 1) << "no chain to page 2";
   }
+}
+
+// A page read from disk during a fade is the page read: the fade is called off first, the
+// page it was leaving gets its own values back, and no later step mixes into the page read.
+TEST_F(Crossfade, APageReadDuringAFadeCallsItOff) {
+  Put(1, PageSection::Header, 0, PageField::ChainOff, 0, 0, 1);
+  Xfade_Start(1);
+  StepAfter(milliseconds(700));
+  ASSERT_NE(Now(), (Values{50, 0, 10, 10, 0})) << "in between";
+  // Page 0 read again from the show on disk (none here: its defaults).
+  PageFile_Load(0, kRootProgram, "NOSHOW", "PAGE1");
+  const Values read = Now(0);
+  EXPECT_EQ(Xfade_IsRunning(), 0);
+  EXPECT_EQ(Desk_InputState().crossfade_lock, 0);
+  StepAfter(milliseconds(3000));
+  EXPECT_EQ(State_Get(StateKey::CurrentPage), 0) << "no page change after the fade was called off";
+  EXPECT_EQ(Now(0), read) << "the page read stays as read";
+  EXPECT_EQ(Now(1), (Values{100, 100, 90, 50, 40})) << "the target untouched";
 }
 
 TEST_F(Crossfade, SpeedChangeMidFade) {
