@@ -95,7 +95,10 @@ TEST_F(MessageBoxTest, SuffixPictureAndWidthFollowTheIconAndTheLength) {
   for (const Width w : {Width{60, 0}, Width{61, 100}, Width{100, 100}, Width{101, 260}, Width{10, 0}}) {
     TFMessageOk& box = FMessageOk();
     box.ShowBox(std::string(w.label_length - 1, 'x'), 255, 0);
-    EXPECT_EQ(box.Label1->caption().size(), w.label_length);
+    // (A word wider than the label is shown on several lines: the breaks do not count.)
+    const std::string caption = box.Label1->caption();
+    EXPECT_EQ(caption.size() - static_cast<std::size_t>(std::count(caption.begin(), caption.end(), '\n')),
+              w.label_length);
     EXPECT_EQ(box.Width(), box.design_width() + w.extra) << w.label_length;
     // The label grows with the box, the button keeps its place from the right edge.
     EXPECT_EQ(box.Label1->Width(), 192 + w.extra);
