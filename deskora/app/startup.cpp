@@ -413,6 +413,8 @@ int Startup_Run() {
                                        plat::ui::MsgIcon::Question) == plat::ui::MsgResult::Yes) {
     new_show = 1;
   }
+  // A quit that ended the question makes no show and loads none.
+  if (StopStarting()) return EndStart();
   Trace("Show_LoadFile");
   const int loaded = Show_LoadFile(State_GetName(StateKey::ShowName, 0), new_show);
   if (StopStarting()) return EndStart();

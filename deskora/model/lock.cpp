@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "deskora/model/console_state.h"
+#include "deskora/model/file_io.h"
 #include "deskora/model/files.h"
 #include "deskora/model/page_buffers.h"
 #include "deskora/model/page_defaults.h"
@@ -174,8 +175,21 @@ void Lock_Load(int root) {
     }
     return;
   }
+  // A file that is there but unreadable held a lock that is lost now: the operator must
+  // know, and the file is kept aside, never written over.
+  const bool unreadable = !path.empty() && fileio::Exists(path);
+  bool kept = false;
+  if (unreadable) {
+    const std::string aside = Files_BuildPath(root, kDataFolderArg, "LOCK", "BAD");
+    kept = !aside.empty() && fileio::Rename(path, aside);
+  }
   Lock_Clear();
   PageBuf_Allocate();
   PageInit_ResetPage(PageBuf_LockCopy(), "LOCK");
-  Lock_Save(kRootProgram);
+  if (unreadable) {
+    Operator_Ok(std::string("LOCK.CFG cannot be read: it is ") + (kept ? "kept as LOCK.BAD" : "left as it is") +
+                    ". The console is not locked: set the lock again",
+                0);
+  }
+  if (!unreadable || kept) Lock_Save(kRootProgram);
 }

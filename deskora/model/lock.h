@@ -81,5 +81,7 @@ void Lock_Clear();
 // failed write shows "Error saving lock file" and answers 0 (the previous file stays).
 int Lock_Save(int root);
 // Reads LOCK.CFG. A missing or damaged file gives an unlocked state and a default lock page
-// named "LOCK", saved at once; an older file with the password in clear is saved hashed.
+// named "LOCK", saved at once; a damaged (or unreadable) one is first kept as LOCK.BAD and
+// the operator is told that the lock is lost (when it cannot be kept aside, it is left as
+// it is and nothing is saved). An older file with the password in clear is saved hashed.
 void Lock_Load(int root);

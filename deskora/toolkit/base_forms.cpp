@@ -133,10 +133,10 @@ int TFModeleMESSAGE::ShowBox(const std::string& text, int icon, int modal) {
     return 0;
   }
   // Without a display only a test's script can answer: with none waiting, the default
-  // button answers at once and the text goes to the log.
+  // button answers at once and the text goes to the log. A pending quit answers nothing.
   if (plat::ui::GetPresenter() == nullptr && plat::ui::PendingModalScripts() == 0) {
     std::fprintf(stderr, "deskora: %s\n", label.c_str());
-    if (BtnOK->visible()) BtnOKClick();
+    if (BtnOK->visible() && !plat::ui::ModalLoopsCancelled()) BtnOKClick();
   } else {
     ShowModal();
   }

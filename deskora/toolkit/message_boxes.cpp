@@ -1,5 +1,6 @@
 #include "deskora/toolkit/message_boxes.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -7,6 +8,7 @@
 #include "deskora/engine/interface_port.h"
 #include "deskora/model/operator.h"
 #include "deskora/toolkit/window_port.h"
+#include "platform/gfx/canvas.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/window.h"
 
@@ -45,6 +47,28 @@ std::unique_ptr<F> Make() {
   return f;
 }
 
+// The box keeps the width its text's length gives it; a word too long for its label (a
+// file's path) is broken onto lines of its own and the box grows down to show every line,
+// so that nothing of the text is cut. Back to its own height at every show.
+void KeepTextWhole(TFModeleMESSAGE& box) {
+  const int design_height = box.Height();
+  box.on_show = [&box, design_height, shown = box.on_show] {
+    plat::ui::Label& label = *box.Label1;
+    const int centre = box.Top() + box.Height() / 2;
+    box.SetHeight(design_height);
+    const std::string whole = plat::ui::BreakWideWords(label.font(), label.caption(), label.Width());
+    if (whole != label.caption()) label.SetCaption(whole);
+    plat::gfx::Image scratch(1, 1);
+    plat::gfx::Canvas measure(scratch);
+    measure.SetFont(label.font());
+    plat::ui::Rect text{0, 0, label.Width(), 0};
+    measure.DrawText(text, whole, plat::gfx::text_flags::kWordBreak | plat::gfx::text_flags::kCalcRect);
+    box.SetHeight(design_height + std::max(0, text.Height() - label.Height()));
+    box.SetTop(centre - box.Height() / 2);
+    if (shown) shown();
+  };
+}
+
 }  // namespace
 
 // ---- The box forms ----
@@ -56,6 +80,7 @@ TFMessageOk::TFMessageOk() {
   Label1->SetBounds(plat::ui::Rect{56, 0, 56 + 192, 50});
   BtnOK->on_key_down = [this](int& key, unsigned shift) { BtnOKKeyDown(key, shift); };
   StoreDesignWidth();
+  KeepTextWhole(*this);
 }
 
 void TFMessageOk::BtnOKKeyDown(int& key, unsigned) {
@@ -70,6 +95,7 @@ TFMessageOkCancel::TFMessageOkCancel() {
   BtnOK->SetBounds(plat::ui::Rect{134, 55, 234, 80});
   Label1->SetBounds(plat::ui::Rect{56, 0, 56 + 190, 46});
   StoreDesignWidth();
+  KeepTextWhole(*this);
 }
 
 TFMessageSaveAll::TFMessageSaveAll() {

@@ -9,11 +9,13 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string_view>
 #include <vector>
 
+#include "platform/present/display_watch.h"
 #include "platform/present/layout.h"
 #include "platform/present/sdl_input.h"
 #include "platform/present/x11_keys.h"
@@ -26,6 +28,11 @@ namespace {
 
 // Room left around a window of our own for the frame the desktop puts on it.
 constexpr int kFrameAllowance = 48;
+// Once a quit is pending, a display call that has not returned within this is taken as the
+// display's loss. A living display answers a call within milliseconds (a whole window's
+// update on a loaded machine within a tenth of a second); and a display wrongly given up
+// costs nothing then, as the program is ending: only its window's teardown is left out.
+constexpr std::chrono::milliseconds kQuitDisplayTimeout{1000};
 
 class SdlPresenter final : public Presenter {
  public:
@@ -43,6 +50,7 @@ class SdlPresenter final : public Presenter {
   void Wait(int timeout_ms) override;
   void Wake() override;
   void WarpPointer(Point screen) override;
+  void QuitPending() override;
 
  private:
   void Relayout();
@@ -60,6 +68,13 @@ class SdlPresenter final : public Presenter {
   bool warp_refused_ = false;
   Uint32 wake_event_ = 0;
   std::atomic<bool> open_{false};
+  // Gives the display up when it holds a pending quit; only on X, whose connection can be
+  // shut under a blocked call.
+  DisplayWatch watch_{kQuitDisplayTimeout, [] {
+    std::fprintf(stderr, "display: no answer for %lld ms while quitting: taken as gone\n",
+                 static_cast<long long>(kQuitDisplayTimeout.count()));
+    X11GiveUpDisplay();
+  }};
   std::atomic<bool> wake_pending_{false};
   InputTranslator input_;
   PresentPacer pacer_;
@@ -141,6 +156,11 @@ bool SdlPresenter::Open(const PresenterOptions& o, std::string& error) {
 
 void SdlPresenter::Close() {
   if (!open_.exchange(false)) return;
+  struct EndWatch {
+    DisplayWatch& watch;
+    ~EndWatch() { watch.Stop(); }
+  } end_watch{watch_};
+  DisplayWatch::Call call(watch_);
   // A display that has gone has nothing left to free; asked first, as the loss may not have
   // been seen yet (a quit on a signal, the display ending meanwhile).
   if (x_fd_ >= 0 ? !X11DisplayAnswers() : X11DisplayLost()) return;
@@ -193,6 +213,7 @@ void SdlPresenter::CloseMainWindow() {
 
 void SdlPresenter::Pump() {
   if (!open_ || X11DisplayLost()) return;
+  DisplayWatch::Call call(watch_);
   SDL_Event e;
   while (held_ ? (e = *held_, held_.reset(), true) : SDL_PollEvent(&e) == 1) {
     if (e.type == wake_event_) {
@@ -253,6 +274,7 @@ void SdlPresenter::Present() {
   if (!pacer_.Due(sys::SteadyNow())) return;
   shown_ = true;
   shown_version_ = ScreenVersion();
+  DisplayWatch::Call call(watch_);
   Show(screen);
 }
 
@@ -263,6 +285,7 @@ void SdlPresenter::PresentNow() {
   pacer_.ShownNow(sys::SteadyNow());
   shown_ = true;
   shown_version_ = ScreenVersion();
+  DisplayWatch::Call call(watch_);
   Show(screen);
 }
 
@@ -343,7 +366,10 @@ void SdlPresenter::WaitOnX(int timeout_ms) {
     if (present >= 0 && (timeout_ms < 0 || present < timeout_ms)) timeout_ms = present;
     if (timeout_ms == 0) return;
     // What Xlib has read already is in no descriptor: the events are taken in first.
-    SDL_PumpEvents();
+    {
+      DisplayWatch::Call call(watch_);
+      SDL_PumpEvents();
+    }
     if (X11DisplayLost() || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
   }
   pollfd set[2] = {{wake_fd_, POLLIN, 0}, {x_fd_, POLLIN, 0}};
@@ -371,7 +397,12 @@ void SdlPresenter::WarpPointer(Point screen) {
   input_.Warp(screen);
   if (input_.relative() || warp_refused_) return;
   const Point w = ScreenToWindow(input_.layout(), screen);
+  DisplayWatch::Call call(watch_);
   SDL_WarpMouseInWindow(window_, w.x, w.y);
+}
+
+void SdlPresenter::QuitPending() {
+  if (open_ && x_fd_ >= 0) watch_.Arm();
 }
 
 // ---- Sound ----

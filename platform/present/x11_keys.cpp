@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -14,6 +15,7 @@ namespace plat::ui::present {
 namespace {
 std::atomic<bool> g_display_lost{false};
 Display* g_display = nullptr;  // the watched window's connection
+std::atomic<int> g_display_fd{-1};
 
 // Xlib's own handler would exit(1) here, inside whatever loop runs, without the quit's saves
 // (and its exit would tear down a presenter whose connection is dead): the loss is a hang-up,
@@ -33,10 +35,19 @@ int X11SurviveDisplayLoss(SDL_Window* window) {
   XSetIOErrorHandler(DisplayGone);
   XSetIOErrorExitHandler(info.info.x11.display, DisplayGoneExit, nullptr);
   g_display = info.info.x11.display;
-  return ConnectionNumber(info.info.x11.display);
+  g_display_fd = ConnectionNumber(info.info.x11.display);
+  return g_display_fd;
 }
 
 bool X11DisplayLost() { return g_display_lost.load(); }
+
+void X11GiveUpDisplay() {
+  // Marked first: the loss that the shut connection raises in the blocked call is then no
+  // second one.
+  g_display_lost = true;
+  // The descriptor stays open (the blocked call still holds it): only its traffic ends.
+  if (const int fd = g_display_fd.load(); fd >= 0) ::shutdown(fd, SHUT_RDWR);
+}
 
 bool X11DisplayAnswers() {
   if (g_display_lost.load()) return false;

@@ -21,6 +21,10 @@ std::vector<int> X11HeldKeys(SDL_Window* window);
 int X11SurviveDisplayLoss(SDL_Window* window);
 // True once the window's display has gone.
 bool X11DisplayLost();
+// Any thread: takes the display as gone without a word to it (it has stopped answering):
+// its connection is shut, so that a call blocked on it ends as on the display's loss. No
+// hang-up is raised: only a pending quit gives a display up.
+void X11GiveUpDisplay();
 // A round trip to the display: false once it has gone (a loss found so is raised as any
 // other). Before the window is taken down: its teardown would meet a dead display in SDL's
 // second connection.

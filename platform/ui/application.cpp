@@ -655,8 +655,12 @@ void EndModal(WindowId id, int result) {
 
 void CancelModalLoops(bool on) {
   S().cancel_modals = on;
-  if (on) WakeLoop();
+  if (!on) return;
+  WakeLoop();
+  if (Presenter* p = CurrentPresenter()) p->QuitPending();
 }
+
+bool ModalLoopsCancelled() { return S().cancel_modals.load(); }
 
 bool InModalLoop() {
   for (const auto& m : S().modals)

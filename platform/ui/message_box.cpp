@@ -148,7 +148,42 @@ LResult BoxProc(WindowId dlg, unsigned m, WParam wp, LParam lp) {
   }
 }
 
+// Cancel, else No; a box with neither (OK alone) its first button.
+MsgResult UnpressedAnswer(const std::vector<ButtonDef>& buttons) {
+  for (MsgResult safe : {MsgResult::Cancel, MsgResult::No})
+    for (const auto& b : buttons)
+      if (b.id == safe) return safe;
+  return buttons.front().id;
+}
+
 }  // namespace
+
+std::string BreakWideWords(const gfx::Font& font, const std::string& text, int width) {
+  gfx::Image scratch(1, 1);
+  gfx::Canvas measure(scratch);
+  measure.SetFont(font);
+  auto fits = [&](std::string_view piece) { return measure.TextWidth(piece) <= width; };
+  std::string out;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = std::min(text.find_first_of(" \r\n", at), text.size());
+    const std::string_view word = std::string_view(text).substr(at, end - at);
+    for (std::size_t start = 0; start < word.size();) {
+      // The longest piece that fits, cut after its last separator when it has one.
+      std::size_t fit = start + 1, cut = std::string_view::npos;
+      while (fit < word.size() && fits(word.substr(start, fit + 1 - start))) ++fit;
+      for (std::size_t i = start + 1; i < fit && fit < word.size(); ++i)
+        if (word[i] == '/' || word[i] == '\\') cut = i + 1;
+      if (cut == std::string_view::npos) cut = fit;
+      if (start > 0) out += '\n';
+      out += word.substr(start, cut - start);
+      start = cut;
+    }
+    if (end < text.size()) out += text[end];
+    at = end + 1;
+  }
+  return out;
+}
 
 MsgResult MessageBox(const std::string& text, const std::string& caption, MsgButtons buttons, MsgIcon icon) {
   Box box;
@@ -161,8 +196,10 @@ MsgResult MessageBox(const std::string& text, const std::string& caption, MsgBut
   gfx::Image scratch(1, 1);
   gfx::Canvas measure(scratch);
   measure.SetFont(DefaultControlFont());
+  // A path longer than the line stands whole on lines of its own.
+  box.text = BreakWideWords(DefaultControlFont(), text, kMaxTextWidth);
   Rect text_rect{0, 0, kMaxTextWidth, 0};
-  measure.DrawText(text_rect, text.empty() ? std::string(" ") : text,
+  measure.DrawText(text_rect, box.text.empty() ? std::string(" ") : box.text,
                    gfx::text_flags::kWordBreak | gfx::text_flags::kCalcRect);
   const int text_left = kMargin + (icon != MsgIcon::None ? kIconSize + kMargin : 0);
   const int count = static_cast<int>(box.buttons.size());
@@ -180,10 +217,13 @@ MsgResult MessageBox(const std::string& text, const std::string& caption, MsgBut
   t.size = Size{box.client.width + 2 * fm.border, box.client.height + 2 * fm.border + fm.caption};
 
   // Queued answers are given by pressing their button; with nothing queued and nobody to
-  // ask, the first button.
+  // ask, the first button. A quit that must not wait ends the box at once: it takes no
+  // queued answer.
+  auto& state = detail::S();
+  const bool quitting = state.cancel_modals.load();
   MsgResult queued{};
   bool have_queued = false;
-  {
+  if (!quitting) {
     auto& s = script();
     std::lock_guard lock(s.mutex);
     if (!s.answers.empty()) {
@@ -192,7 +232,6 @@ MsgResult MessageBox(const std::string& text, const std::string& caption, MsgBut
       have_queued = true;
     }
   }
-  auto& state = detail::S();
   auto press = [&box](MsgResult answer) {
     std::string name;
     for (const auto& b : box.buttons)
@@ -201,15 +240,14 @@ MsgResult MessageBox(const std::string& text, const std::string& caption, MsgBut
       if (name.empty() || !ctx.Click(name)) ctx.End(static_cast<int>(answer));
     };
   };
-  if (have_queued) {
-    state.scripts.push_front(press(queued));
-  } else if (state.headless && state.scripts.empty()) {
-    std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
-    state.scripts.push_front(press(first));
-  }
+  const bool nobody = state.headless && state.scripts.empty() && !have_queued;
+  if (nobody) std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
+  if (have_queued) state.scripts.push_front(press(queued));
+  else if (nobody && !quitting) state.scripts.push_front(press(first));
 
   const int result = DialogBox(t, GetActiveWindow(), BoxProc, reinterpret_cast<LParam>(&box));
-  MsgResult answer = first;
+  // Ended without a press (a quit, the program's end): the answer that changes nothing.
+  MsgResult answer = UnpressedAnswer(box.buttons);
   for (const auto& b : box.buttons)
     if (static_cast<int>(b.id) == result) answer = b.id;
   if (have_queued && result == static_cast<int>(queued)) answer = queued;

@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -93,7 +95,10 @@ TEST_F(MessageBoxTest, SuffixPictureAndWidthFollowTheIconAndTheLength) {
   for (const Width w : {Width{60, 0}, Width{61, 100}, Width{100, 100}, Width{101, 260}, Width{10, 0}}) {
     TFMessageOk& box = FMessageOk();
     box.ShowBox(std::string(w.label_length - 1, 'x'), 255, 0);
-    EXPECT_EQ(box.Label1->caption().size(), w.label_length);
+    // (A word wider than the label is shown on several lines: the breaks do not count.)
+    const std::string caption = box.Label1->caption();
+    EXPECT_EQ(caption.size() - static_cast<std::size_t>(std::count(caption.begin(), caption.end(), '\n')),
+              w.label_length);
     EXPECT_EQ(box.Width(), box.design_width() + w.extra) << w.label_length;
     // The label grows with the box, the button keeps its place from the right edge.
     EXPECT_EQ(box.Label1->Width(), 192 + w.extra);
@@ -189,6 +194,61 @@ TEST_F(MessageBoxTest, SaveAllGivesEachButtonsAnswer) {
   // The seam's answers press the same buttons.
   msgbox_seam::QueueAnswers({2, 1, 3, 4, 0});
   for (int expected : {2, 1, 3, 4, 0}) EXPECT_EQ(MsgBox_SaveAll("Save page SONG", 1), expected);
+}
+
+// A quit ends every modal box as its close box does (0), whether it comes while the box
+// stands or before it is asked; without a display a pending quit presses no button either.
+TEST_F(MessageBoxTest, AQuitAnswersZeroFromEveryModalBox) {
+  const std::vector<std::string> lines{"These files could not be written :", "SYSTEM.CFG"};
+  const std::pair<const char*, std::function<int()>> boxes[] = {
+      {"Ok", [] { return MsgBox_Ok("Done", 2); }},
+      {"OkCancel", [] { return MsgBox_OkCancel("Delete SONG", 1); }},
+      {"SaveAll", [] { return MsgBox_SaveAll("Save page SONG", 1); }},
+      {"ListOkCancel", [&lines] { return MsgBox_ListOkCancel(lines, 1); }}};
+  for (const auto& [name, box] : boxes) {
+    plat::ui::PushModalScript([](ModalContext&) { plat::ui::CancelModalLoops(true); });
+    EXPECT_EQ(box(), 0) << name;
+    EXPECT_EQ(box(), 0) << name << " asked once the quit is pending";
+    plat::ui::CancelModalLoops(false);
+  }
+}
+
+// A file's path longer than the box's label (a write error on a data folder deep in the
+// disk) stands whole, on lines of its own broken after its separators: the box keeps the
+// width its text's length gives and grows down to hold every line, and is back to its own
+// height for a short text.
+TEST_F(MessageBoxTest, ALongPathStandsWholeInTheBox) {
+  const std::string path = "/home/operator/consoles/front-of-house/spare-machine/DESKORA/FILES12J/LAST.CFG";
+  TFMessageOk& box = FMessageOk();
+  const int design_height = box.Height();
+  plat::ui::PushModalScript([&](ModalContext& c) {
+    plat::ui::Label& label = *box.Label1;
+    EXPECT_EQ(box.Width(), box.design_width() + 100);
+    EXPECT_GT(box.Height(), design_height);
+    plat::gfx::Image scratch(1, 1);
+    plat::gfx::Canvas measure(scratch);
+    measure.SetFont(label.font());
+    // No word is wider than the label: the label's own wrapping cuts nothing.
+    std::string joined;
+    std::istringstream in(label.caption());
+    for (std::string line; std::getline(in, line);) {
+      std::istringstream words(line);
+      for (std::string word; words >> word;) EXPECT_LE(measure.TextWidth(word), label.Width()) << word;
+      joined += line;
+    }
+    EXPECT_EQ(joined, "File write error :" + path + " !");
+    plat::ui::Rect text{0, 0, label.Width(), 0};
+    measure.DrawText(text, label.caption(), plat::gfx::text_flags::kWordBreak | plat::gfx::text_flags::kCalcRect);
+    EXPECT_LE(text.Height(), label.Height());
+    // The box stays centred on the main window.
+    EXPECT_LE(std::abs(box.Top() + box.Height() / 2 - 300), 1);
+    c.Close();
+  });
+  MsgBox_Ok("File write error :\n" + path, 3);
+  plat::ui::PushModalScript([](ModalContext& c) { c.Close(); });
+  MsgBox_Ok("Done", 2);
+  EXPECT_EQ(box.Height(), design_height);
+  EXPECT_EQ(box.Label1->caption(), "Done.");
 }
 
 TEST_F(MessageBoxTest, TheMainLoopRunsBehindAModalBox) {

@@ -797,6 +797,37 @@ TEST_F(MainLoopTest, AQuitSignalDuringTheStartUpEndsItWithoutASave) {
   EXPECT_FALSE(AppIdle());
 }
 
+// F1 held and a quit signal while the new-show question stands: the question answers No and
+// the start ends there, with nothing made, loaded or written.
+TEST_F(MainLoopTest, AQuitEndingTheNewShowQuestionMakesNothing) {
+  ASSERT_EQ(Startup_Run(), 1);
+  ASSERT_EQ(SysCfg_Save(2), 1);
+  const auto last_cfg = root() / "FILES12J" / "LAST.CFG";
+  const auto last_time = std::filesystem::last_write_time(last_cfg);
+  std::vector<std::filesystem::path> before;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(root() / "FILES12J")) before.push_back(e.path());
+  std::sort(before.begin(), before.end());
+  Fresh();
+  plat::ui::InjectKeyDown(plat::ui::key::kF1);
+  plat::ui::ProcessMessages();
+  plat::ui::TakeShownMessageBoxes();
+  plat::ui::ScriptMessageBoxAnswers({plat::ui::MsgResult::Ok});  // no library beside the test
+  plat::ui::PushModalScript([](plat::ui::ModalContext&) { Startup_RaiseQuitSignalForTests(SIGTERM); });
+  EXPECT_EQ(Startup_Run(), 0);
+  plat::ui::CancelModalLoops(false);
+  const auto shown = plat::ui::TakeShownMessageBoxes();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[1].text, "Boot on new CALVOR show ?");
+  EXPECT_EQ(shown[1].answer, plat::ui::MsgResult::No);
+  EXPECT_EQ(Count("Show_LoadFile"), 0u);
+  EXPECT_EQ(Count("EndStart"), 1u);
+  std::vector<std::filesystem::path> after;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(root() / "FILES12J")) after.push_back(e.path());
+  std::sort(after.begin(), after.end());
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(std::filesystem::last_write_time(last_cfg), last_time);
+}
+
 // A quit signal while the fader calibration wizard holds the surface port (the main loop
 // detached, setting 10 at 255): the wizard closes, the main loop takes the signal, and the
 // saved configuration holds the surface port the operator set.

@@ -163,17 +163,33 @@ TEST_F(LockFile, MissingOrDamagedFileUnlocks) {
   EXPECT_EQ(Page_GetText(PageBuf_LockCopy(), PageSection::Header, 0, PageField::PageName), "LOCK");
   EXPECT_TRUE(FileSumOk(ReadAll(Path())));
 
-  // Damaged: the read error once, then the same.
-  WriteAll(Path(), std::vector<uint8_t>(100, 1));
+  // Damaged: the read error, then the lost lock is told; the file is kept as LOCK.BAD and
+  // a new one written.
+  const std::vector<uint8_t> damaged(100, 1);
+  WriteAll(Path(), damaged);
   Lock_State().bytes[2] = 1;
   Page_SetText(PageBuf_LockCopy(), PageSection::Header, 0, PageField::PageName, 0, 0, "OLD");
   Lock_Load(2);
   EXPECT_EQ(Lock_AnyActive(), 0);
-  const auto texts = ShownTexts();
-  ASSERT_EQ(texts.size(), 1u);
-  EXPECT_NE(texts[0].find("File read error"), std::string::npos);
+  const auto texts = ShownTexts();  // the console's boxes first
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0], "LOCK.CFG cannot be read: it is kept as LOCK.BAD. The console is not locked: set the lock again");
+  EXPECT_NE(texts[1].find("File read error"), std::string::npos);
+  EXPECT_EQ(ReadAll(root_ / "FILES12J" / "LOCK.BAD"), damaged);
   EXPECT_EQ(Page_GetText(PageBuf_LockCopy(), PageSection::Header, 0, PageField::PageName), "LOCK");
   EXPECT_TRUE(FileSumOk(ReadAll(Path())));
+
+  // One that cannot be kept aside is told and left as it is: nothing is written over it.
+  std::filesystem::remove(root_ / "FILES12J" / "LOCK.BAD");
+  WriteAll(Path(), damaged);
+  fileio::InjectStepFault(1, fileio::StepFault::Fail);
+  Lock_Load(2);
+  fileio::ClearStepFault();
+  EXPECT_EQ(Lock_AnyActive(), 0);
+  EXPECT_EQ(ShownTexts().front(),
+            "LOCK.CFG cannot be read: it is left as it is. The console is not locked: set the lock again");
+  EXPECT_EQ(ReadAll(Path()), damaged);
+  EXPECT_FALSE(std::filesystem::exists(root_ / "FILES12J" / "LOCK.BAD"));
 }
 
 TEST_F(LockFile, SetRefreshesTheLockCopyEvenWithOutputsUnlocked) {

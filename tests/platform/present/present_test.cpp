@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/present/display_watch.h"
 #include "platform/present/layout.h"
 #include "platform/present/present.h"
 #include "platform/present/sdl_input.h"
@@ -143,6 +144,51 @@ TEST(PresentPacer, ShowsAChangeAtOnceThenAtMostOncePerRefresh) {
   EXPECT_FALSE(p.Due(t0 + 100ms));
   p.Changed();  // long after: at once
   EXPECT_TRUE(p.Due(t0 + 100ms));
+}
+
+// ---- A display that holds a quit ----
+
+// Once a quit is pending, a display call that has lasted the time-out gives the display up,
+// once; a call that returned, and any call before the quit, never does.
+TEST(DisplayWatch, GivesUpOnlyACallThatOutlastsTheTimeOutOnceAQuitIsPending) {
+  using present::DisplayWatch;
+  int gave_up = 0;
+  DisplayWatch w(1000ms, [&] { ++gave_up; });
+  const auto t0 = DisplayWatch::Clock::now();
+  w.SetCallStartForTests(t0);
+  EXPECT_FALSE(w.Check(t0 + 1h));  // no quit: a slow display is only slow
+  w.ArmForTests();
+  EXPECT_FALSE(w.Check(t0 + 999ms));
+  { DisplayWatch::Call returned(w); }
+  EXPECT_FALSE(w.Check(t0 + 1h));
+  {
+    DisplayWatch::Call outer(w);
+    { DisplayWatch::Call nested(w); }  // the outer one still waits
+    EXPECT_FALSE(w.Check(DisplayWatch::Clock::now() + 900ms));
+    EXPECT_TRUE(w.Check(DisplayWatch::Clock::now() + 1000ms));
+  }
+  EXPECT_TRUE(w.Check(t0 + 1h));
+  EXPECT_EQ(gave_up, 1);
+}
+
+// The watch's own thread gives up a call that never returns; once stopped it gives up none.
+TEST(DisplayWatch, ItsThreadGivesUpABlockedCall) {
+  using present::DisplayWatch;
+  std::atomic<int> gave_up{0};
+  {
+    DisplayWatch w(20ms, [&] { ++gave_up; });
+    DisplayWatch::Call blocked(w);
+    w.Arm();
+    const auto limit = std::chrono::steady_clock::now() + 10s;
+    while (gave_up == 0 && std::chrono::steady_clock::now() < limit) std::this_thread::sleep_for(5ms);
+    EXPECT_EQ(gave_up, 1);
+  }
+  DisplayWatch w(20ms, [&] { ++gave_up; });
+  DisplayWatch::Call blocked(w);
+  w.Stop();
+  w.Arm();
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(gave_up, 1);
 }
 
 // ---- Choosing the presenter ----

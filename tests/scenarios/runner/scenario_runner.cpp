@@ -467,6 +467,7 @@ class Runner {
   void StopPeer(pid_t& pid) {
     if (pid <= 0) return;
     ::kill(pid, SIGTERM);
+    ::kill(pid, SIGCONT);  // a frozen display's server takes the end only once running
     ::waitpid(pid, nullptr, 0);
     pid = 0;
   }
@@ -817,11 +818,16 @@ class Runner {
       StopPeer(device == "surface" ? surface_ : midi_);
       return;
     }
-    if (verb == "display") {  // display gone: the X server ends under deskora
-      if (arg(1) != "gone" || xvfb_ <= 0) Fail("display gone needs a scenario in a window");
-      ::kill(xvfb_, SIGKILL);
-      ::waitpid(xvfb_, nullptr, 0);
-      xvfb_ = 0;
+    if (verb == "display") {  // display gone|frozen: the X server ends, or stops answering, under deskora
+      if ((arg(1) != "gone" && arg(1) != "frozen") || xvfb_ <= 0)
+        Fail("display gone|frozen needs a scenario in a window");
+      if (arg(1) == "frozen") {
+        ::kill(xvfb_, SIGSTOP);  // it stays stopped until the scenario ends
+      } else {
+        ::kill(xvfb_, SIGKILL);
+        ::waitpid(xvfb_, nullptr, 0);
+        xvfb_ = 0;
+      }
       o_.xvfb = false;  // what follows (a restart) runs without a window
       return;
     }
