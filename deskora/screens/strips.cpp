@@ -290,8 +290,9 @@ void StripPass(int i) {
   const int current = State_Get(StateKey::CurrentStrip);
   const int section = Topology_Query(page, i, stripq::kLevelSection);
   const int object = Topology_Query(page, i, stripq::kLevelElement);
-  int level = kind == 8 ? State_Get(StateKey::CrossfadeTime)
-                        : Gain_DbToStep(Page_Get(page, static_cast<PageSection>(section), object, PageField::Level));
+  const int stored = kind == 8 ? State_Get(StateKey::CrossfadeTime)
+                               : Page_Get(page, static_cast<PageSection>(section), object, PageField::Level);
+  int level = kind == 8 ? stored : Gain_DbToStep(stored);
   if (kind == kNoKind) level = 255;
   const int on = Desk_GetMuteLedState(page, section, object, i);
   const int cue = Desk_GetCueLedState(page, section, object, i);
@@ -360,7 +361,12 @@ void StripPass(int i) {
     if (i == current && g_table.view == 0)
       Strip_DrawCaption(x, Page_GetText(page, PageSection::Strips, i, PageField::ShortName), i);
     r.level_step = level;
+  } else if (stored != r.level_value && i == current && g_table.view == 1) {
+    // A level that changes within one step (a crossfade's end, a typed value) moves no
+    // cap, but the panel gives it in tenths of a dB.
+    ChannelInfo_DrawLevel();
   }
+  r.level_value = stored;
   r.dirty = 0;
 }
 }  // namespace

@@ -19,6 +19,7 @@ inline constexpr int kStripLayoutDepth = 5;
 struct StripRecord {
   std::int16_t x = 0;
   std::int32_t level_step = 0;
+  std::int32_t level_value = 0;  // as stored: finer than the step, and the panel shows it
   std::int32_t send_step = 0;
   std::uint8_t on = 0;
   std::uint8_t cue = 0;
