@@ -466,8 +466,11 @@ class Runner {
 
   void StopPeer(pid_t& pid) {
     if (pid <= 0) return;
+    // A frozen display's server takes the end only once running, so it is woken first: a
+    // SIGCONT after the end would drop the stop with which a sanitizer's leak check, begun
+    // at that end, halts the program, and the check would wait for that stop forever.
+    ::kill(pid, SIGCONT);
     ::kill(pid, SIGTERM);
-    ::kill(pid, SIGCONT);  // a frozen display's server takes the end only once running
     ::waitpid(pid, nullptr, 0);
     pid = 0;
   }
