@@ -10,6 +10,7 @@
 // printed.
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "deskora/model/effect_blocks.h"
 #include "deskora/model/file_io.h"
 #include "deskora/model/last_cfg.h"
 #include "deskora/model/le_bytes.h"
@@ -118,8 +120,21 @@ class ShowSavePowerCut : public ShowModelTest {
   // A fresh model, as a new process has it.
   static void ResetModel() {
     State_Block() = ConsoleState{};
-    PageBuf_Free();
+    // The records are zeroed in place, as a fresh allocation gives them: freeing and taking
+    // their 69 MB again at every row was most of this program's time in the sanitizer build.
+    // The whole pages of the block are handed back rather than written, so that what no row
+    // used stays untouched and each row's fork stays small.
+    EffectBlocks_Free();
     PageBuf_Allocate();
+    auto* const begin = reinterpret_cast<std::uint8_t*>(PageBuf_Get(0));
+    std::uint8_t* const end = begin + PageBuf_Count() * sizeof(PageRecord);
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    auto* const first = reinterpret_cast<std::uint8_t*>((reinterpret_cast<std::uintptr_t>(begin) + page - 1) & ~(page - 1));
+    auto* const last = reinterpret_cast<std::uint8_t*>(reinterpret_cast<std::uintptr_t>(end) & ~(page - 1));
+    std::memset(begin, 0, static_cast<std::size_t>(first - begin));
+    std::memset(last, 0, static_cast<std::size_t>(end - last));
+    if (::madvise(first, static_cast<std::size_t>(last - first), MADV_DONTNEED) != 0)
+      std::memset(first, 0, static_cast<std::size_t>(last - first));
     Page_ResetTrackingForTests();
   }
 
