@@ -13,7 +13,8 @@ int main(int argc, char** argv) {
   plat::sys::EnterOwnFolder();
 
   plat::ui::StartPresenter();
-  stop.Watch(Firmware_AskToQuit);
+  // A download under way goes on to its end, whatever signal follows.
+  stop.Watch(Firmware_AskToQuit, plat::sys::StopSignals::kNoEnd);
   const int code = Firmware_Main(argc, argv);
   stop.End();
   plat::ui::StopPresenter();
