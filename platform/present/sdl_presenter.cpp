@@ -40,8 +40,9 @@ constexpr std::chrono::milliseconds kQuitDisplayTimeout{1000};
 // answers within milliseconds, a loaded one within a tenth of a second.
 constexpr std::chrono::milliseconds kPingLate{500};
 constexpr std::chrono::milliseconds kPingPeriod{100};
-// How long a program about to hold its loop waits for the server to take the last picture.
-constexpr int kSettleMs = 100;
+// How long a program about to hold its loop waits for the server to take the last picture
+// (a loaded machine's server may take a few tenths of a second).
+constexpr int kSettleMs = 300;
 
 class SdlPresenter final : public Presenter {
  public:

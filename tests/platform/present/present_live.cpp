@@ -213,8 +213,8 @@ TEST_F(LivePresenter, AStoppedServerHoldsNoPassAndGetsTheScreenWholeOnceBack) {
   ::kill(server, SIGCONT);
   resumed = true;
   guard.join();
-  // At most the short wait of a showing the server had not yet taken.
-  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(longest).count(), 250);
+  // At most the short wait of a showing now for one the server had not yet taken (0.3 s).
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(longest).count(), 600);
   EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(stopped_for).count(), 3000);
   // The last pass drew green.
   bool shown = false;

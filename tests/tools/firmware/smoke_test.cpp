@@ -150,7 +150,7 @@ TEST_P(FirmwareQuit, EndsWithZeroAndStartsNoProgram) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, FirmwareQuit,
                          ::testing::Values(tooltest::Quit::Term, tooltest::Quit::Int, tooltest::Quit::Hup,
-                                           tooltest::Quit::DisplayGone),
+                                           tooltest::Quit::DisplayGone, tooltest::Quit::TermDisplayFrozen),
                          [](const auto& info) { return std::string(tooltest::QuitName(info.param)); });
 
 // Against that: EXIT on the warning ends it with 0 and starts the next program.
