@@ -65,6 +65,7 @@ int main(int argc, char** argv) {
   plat::ui::SetExceptionReporter([](const std::string& what) { plat::ui::ShowException(what); });
   // A window on the display when there is one, else headless on the stored show.
   plat::ui::StartPresenter();
+  Startup_PresenterOpen();
   MainWindow_Create();
   Playlist_CreateForm();
   PlaylistSettings_CreateForm();

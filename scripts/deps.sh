@@ -5,7 +5,7 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config ccache
   libgtest-dev libgmock-dev libbenchmark-dev
-  libfreetype-dev libfontconfig-dev libpng-dev libjpeg-dev libsdl2-dev libx11-dev nettle-dev
+  libfreetype-dev libfontconfig-dev libpng-dev libjpeg-dev libsdl2-dev libx11-dev libxext-dev libxcb1-dev nettle-dev
   fonts-liberation fonts-dejavu-core
   xvfb xauth xdotool python3)
 missing=()

@@ -43,6 +43,9 @@ printf 'backend sim\nsim console.sim\n' > "$root/kavi/io32.cfg"
 # links that stay put.
 source "$here/settings_store.sh"
 write_setting_key platform "string COM1 = $root/sim/surface.tty" "string COM3 = $root/sim/midi.tty"
+# The locator looks for its boards on loopback only (the rehearsal's simulated boards, when
+# they run): nothing leaves the machine.
+write_setting_key qlp "string Discovery addresses = 127.0.0.1" "dword Port = $(awk '$1 == "port" { print $2 }' "$here/../sim/rehearsal_boards.cfg")"
 # The EtherSound write protection's codec: the rehearsal's own values (the simulated
 # devices accept any code; the guards match es_guard in console.sim).
 write_setting_key ethersound "dword Unlock word = 23117" "dword Open guard = 23063" "dword Close guard = 42472" \

@@ -100,6 +100,9 @@ std::atomic<int> g_quit_signal{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 // When the first quit signal came, on the steady clock.
 std::atomic<std::int64_t> g_quit_signal_ns{0};
+// The presenter is open; before it nothing is (no show, no port, no window), and a start
+// held by a display that does not answer its opening ends at once on a quit signal.
+std::atomic<bool> g_presenter_open{false};
 // Longer than the slowest quit takes to save (a sanitizer build on a loaded machine): a quit
 // signal after this ends a quit that hangs; one before it, as a shut-down sends TERM and HUP
 // together, leaves the saves to finish.
@@ -316,6 +319,7 @@ void Pass() {
 }
 
 void OnQuitSignal(int signal) {
+  if (!g_presenter_open.load()) ::_exit(0);
   const std::int64_t now = plat::sys::SteadyNow().time_since_epoch().count();
   int none = 0;
   if (!g_quit_signal.compare_exchange_strong(none, 1)) {
@@ -505,7 +509,13 @@ void Startup_InstallQuitSignals() {
 
 bool Startup_QuitSignalPending() { return g_quit_signal.load() == 1; }
 
-void Startup_RaiseQuitSignalForTests(int signal) { OnQuitSignal(signal); }
+void Startup_PresenterOpen() { g_presenter_open = true; }
+
+void Startup_RaiseQuitSignalForTests(int signal) {
+  // Tests run on a presenter of their own, open from their start.
+  g_presenter_open = true;
+  OnQuitSignal(signal);
+}
 
 std::vector<unsigned char> Startup_SurfaceResetStream() { return Desk_ClosingSequence(); }
 
@@ -570,6 +580,7 @@ void Startup_ResetForTests() {
   g_updating_passes = 0;
   g_quit_signal = 0;
   g_quit_signal_ns = 0;
+  g_presenter_open = true;
   for (bool& running : g_running) running = false;
   g_tracing = false;
   g_trace.clear();

@@ -44,6 +44,9 @@ int Startup_IdleWaitMs();
 // save takes (20 s): then it ends the program at once, with 128 + the signal. The signals are
 // taken by a thread of their own: call this before any other thread starts.
 void Startup_InstallQuitSignals();
+// The presenter is open (the display answered its opening). A quit signal before it ends the
+// program at once with 0: nothing is open or written yet.
+void Startup_PresenterOpen();
 // A quit signal has arrived and waits for the next pass (a modal window that detaches the
 // main loop closes on it, so that the quit can save).
 bool Startup_QuitSignalPending();

@@ -5,6 +5,7 @@
 
 #include "deskora/engine/desk_input.h"
 #include "deskora/model/system_config.h"
+#include "platform/sys/clock.h"
 #include "platform/sys/serial.h"
 #include "platform/ui/application.h"
 
@@ -18,6 +19,11 @@ constexpr std::chrono::milliseconds kWriteTimeout{100};
 std::unique_ptr<plat::sys::SerialPort> g_port;
 bool g_connected = false;
 int g_wake_key = -1;
+// A port that hung up (the surface unplugged) is opened again about once a second, until
+// the surface is back.
+constexpr std::chrono::seconds kReopenEvery{1};
+bool g_reopening = false;
+plat::sys::SteadyTime g_reopen_at{};
 
 // The main loop's wait ends when the surface sends. Only while the surface is present: a
 // pseudo-terminal whose peer has gone reads as hung up and would end every wait at once.
@@ -27,6 +33,27 @@ void Watch(bool on) {
     plat::ui::RemoveWakeSource(g_wake_key);
     g_wake_key = -1;
   }
+}
+
+void Close() {
+  Watch(false);
+  g_port.reset();
+  g_connected = false;
+}
+
+// A hung-up port is closed (its descriptor would end every wait at once and never read
+// again); the device is looked for anew from then on.
+void Reconnect() {
+  if (g_port && g_port->HungUp()) {
+    Close();
+    g_reopening = true;
+    g_reopen_at = plat::sys::SteadyNow() + kReopenEvery;
+    return;
+  }
+  if (g_port || !g_reopening || plat::sys::SteadyNow() < g_reopen_at) return;
+  Desk_OpenPort();
+  g_reopening = g_port == nullptr;
+  g_reopen_at = plat::sys::SteadyNow() + kReopenEvery;
 }
 }  // namespace
 
@@ -42,9 +69,8 @@ void Desk_OpenPort() {
 }
 
 void Desk_ClosePort() {
-  Watch(false);
-  g_port.reset();
-  g_connected = false;
+  Close();
+  g_reopening = false;
 }
 
 int Desk_WriteByte(int value) {
@@ -68,6 +94,7 @@ std::size_t Desk_ReadPortBytes(std::uint8_t* buffer, std::size_t max) {
 }
 
 bool Desk_PortCts() {
+  Reconnect();
   const bool cts = g_port && g_port->Cts();
   Watch(cts);
   return cts;

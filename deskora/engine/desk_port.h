@@ -20,7 +20,9 @@ int Desk_WriteByte(int value);
 int Desk_WriteBytes(const std::uint8_t* bytes, std::size_t size);
 // Reads what is waiting, up to max bytes; 0 when nothing is or the port is closed.
 std::size_t Desk_ReadPortBytes(std::uint8_t* buffer, std::size_t max);
-// The CTS line (false with the port closed).
+// The CTS line (false with the port closed). Asked once a pass by the link check: a port
+// that has hung up (the surface unplugged) is closed here and opened again about once a
+// second until the surface is back; its new connection then sends it everything again.
 bool Desk_PortCts();
 void Desk_SetRts(bool on);
 

@@ -15,9 +15,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/present/display_ping.h"
 #include "platform/present/display_watch.h"
 #include "platform/present/layout.h"
 #include "platform/present/sdl_input.h"
+#include "platform/present/x11_frame.h"
 #include "platform/present/x11_keys.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/screen.h"
@@ -33,6 +35,14 @@ constexpr int kFrameAllowance = 48;
 // update on a loaded machine within a tenth of a second); and a display wrongly given up
 // costs nothing then, as the program is ending: only its window's teardown is left out.
 constexpr std::chrono::milliseconds kQuitDisplayTimeout{1000};
+// A server that has not answered a ping within this is taken as not answering for now: the
+// loop makes no call on the window's connection until it answers again. A living server
+// answers within milliseconds, a loaded one within a tenth of a second.
+constexpr std::chrono::milliseconds kPingLate{500};
+constexpr std::chrono::milliseconds kPingPeriod{100};
+// How long a program about to hold its loop waits for the server to take the last picture
+// (a loaded machine's server may take a few tenths of a second).
+constexpr int kSettleMs = 300;
 
 class SdlPresenter final : public Presenter {
  public:
@@ -58,6 +68,11 @@ class SdlPresenter final : public Presenter {
   void CloseMainWindow();
   void Show(const gfx::Image& screen);
   void WaitOnX(int timeout_ms);
+  // The server has not answered a ping for a while: no call goes to the window's connection.
+  bool Quiet() const { return ping_ && ping_->Late(); }
+  // Once the server answers again the window is shown whole.
+  void TakeAnsweredAgain();
+  Size WindowSize() const;
 
   SDL_Window* window_ = nullptr;
   // On X the wait polls the display's connection and this, which Wake writes: SDL's own wait
@@ -76,6 +91,11 @@ class SdlPresenter final : public Presenter {
     X11GiveUpDisplay();
   }};
   std::atomic<bool> wake_pending_{false};
+  // On X: the picture sent without waiting, and the server's pings.
+  std::unique_ptr<X11Frame> frame_;
+  std::unique_ptr<DisplayPing> ping_;
+  std::atomic<bool> answered_again_{false};
+  int shown_generation_ = 0;
   InputTranslator input_;
   PresentPacer pacer_;
   std::uint64_t shown_version_ = 0;
@@ -140,6 +160,13 @@ bool SdlPresenter::Open(const PresenterOptions& o, std::string& error) {
   if (x_fd_ >= 0 && wake_fd_ < 0) wake_fd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   if (wake_fd_ < 0) x_fd_ = -1;
   open_ = true;
+  if (x_fd_ >= 0) {
+    frame_ = X11Frame::Open(window_);
+    ping_ = DisplayPing::Start(X11DisplayName(window_), kPingPeriod, kPingLate, [this] {
+      answered_again_ = true;
+      Wake();
+    });
+  }
 
   // Keys already held when the program starts (F1 asks for a new show).
   SDL_PumpEvents();
@@ -161,9 +188,13 @@ void SdlPresenter::Close() {
     ~EndWatch() { watch.Stop(); }
   } end_watch{watch_};
   DisplayWatch::Call call(watch_);
+  // A server that does not answer is not waited for: the window goes with the process.
+  const bool quiet = Quiet();
+  ping_.reset();
+  frame_.reset();
   // A display that has gone has nothing left to free; asked first, as the loss may not have
   // been seen yet (a quit on a signal, the display ending meanwhile).
-  if (x_fd_ >= 0 ? !X11DisplayAnswers() : X11DisplayLost()) return;
+  if (quiet || (x_fd_ >= 0 ? !X11DisplayAnswers() : X11DisplayLost())) return;
   for (SDL_Cursor*& c : cursors_) {
     if (c) SDL_FreeCursor(c);
     c = nullptr;
@@ -212,12 +243,16 @@ void SdlPresenter::CloseMainWindow() {
 }
 
 void SdlPresenter::Pump() {
-  if (!open_ || X11DisplayLost()) return;
+  if (!open_ || X11DisplayLost() || Quiet()) return;
   DisplayWatch::Call call(watch_);
   SDL_Event e;
   while (held_ ? (e = *held_, held_.reset(), true) : SDL_PollEvent(&e) == 1) {
     if (e.type == wake_event_) {
       wake_pending_ = false;
+      continue;
+    }
+    if (e.type == SDL_SYSWMEVENT) {
+      if (frame_) frame_->Completed(e.syswm.msg);
       continue;
     }
     switch (e.type) {
@@ -267,48 +302,75 @@ void SdlPresenter::MirrorState() {
   if (GetScreenSize() != input_.layout().screen) Relayout();
 }
 
+void SdlPresenter::TakeAnsweredAgain() {
+  if (!answered_again_.exchange(false)) return;
+  whole_ = true;
+  pacer_.Changed();
+}
+
+Size SdlPresenter::WindowSize() const {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  return Size{w, h};
+}
+
 void SdlPresenter::Present() {
-  if (!open_ || X11DisplayLost()) return;
+  if (!open_ || X11DisplayLost() || Quiet()) return;
+  TakeAnsweredAgain();
   const gfx::Image& screen = ComposeScreen();
   if (!shown_ || ScreenVersion() != shown_version_) pacer_.Changed();
+  DisplayWatch::Call call(watch_);
+  // The server has not yet taken the last picture: this one waits for it.
+  if (frame_ && pacer_.pending() && !frame_->Ready(WindowSize())) return;
   if (!pacer_.Due(sys::SteadyNow())) return;
   shown_ = true;
   shown_version_ = ScreenVersion();
-  DisplayWatch::Call call(watch_);
   Show(screen);
 }
 
 void SdlPresenter::PresentNow() {
-  if (!open_ || X11DisplayLost()) return;
+  if (!open_ || X11DisplayLost() || Quiet()) return;
+  TakeAnsweredAgain();
   const gfx::Image& screen = ComposeScreen();
-  if (shown_ && ScreenVersion() == shown_version_) return;
+  if (shown_ && ScreenVersion() == shown_version_ && !pacer_.pending()) return;
+  DisplayWatch::Call call(watch_);
+  if (frame_ && !frame_->Settle(WindowSize(), kSettleMs)) return;
   pacer_.ShownNow(sys::SteadyNow());
   shown_ = true;
   shown_version_ = ScreenVersion();
-  DisplayWatch::Call call(watch_);
   Show(screen);
 }
 
 void SdlPresenter::Show(const gfx::Image& screen) {
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  if (!surface) return;
+  SDL_Surface* surface = nullptr;
+  Size window;
+  if (frame_) {
+    window = WindowSize();
+    if (!frame_->Ready(window)) return;
+  } else {
+    surface = SDL_GetWindowSurface(window_);
+    if (!surface) return;
+    window = Size{surface->w, surface->h};
+  }
   Layout l = input_.layout();
-  if (l.window != Size{surface->w, surface->h}) {
+  if (l.window != window) {
     if (full_screen_) {
       Relayout();
       l = input_.layout();
     }
-    l.window = Size{surface->w, surface->h};
+    l.window = window;
   }
   // Only the parts composed or drawn since the last showing go to the display.
   const std::vector<Rect> changed = TakeScreenChanges();
-  const bool whole = whole_ || surface != last_surface_ || !(l == last_layout_) || last_size_ != screen.size();
+  const bool whole = whole_ || surface != last_surface_ || (frame_ && frame_->generation() != shown_generation_) ||
+                     !(l == last_layout_) || last_size_ != screen.size();
   if (!whole && changed.empty()) return;
   std::vector<SDL_Rect> parts;
   if (whole) {
     last_size_ = screen.size();
     last_layout_ = l;
     last_surface_ = surface;
+    if (frame_) shown_generation_ = frame_->generation();
     whole_ = false;
     parts.push_back(SDL_Rect{0, 0, l.window.width, l.window.height});
   } else {
@@ -322,6 +384,15 @@ void SdlPresenter::Show(const gfx::Image& screen) {
     if (parts.empty()) return;
   }
 
+  if (frame_) {
+    std::vector<FramePart> sent;
+    for (const SDL_Rect& p : parts) {
+      ScaleInto(screen, l, frame_->pixels(), frame_->pitch(), p.y, p.y + p.h, p.x, p.x + p.w);
+      sent.push_back(FramePart{p.x, p.y, p.w, p.h});
+    }
+    frame_->Put(sent);
+    return;
+  }
   const Uint32 f = surface->format->format;
   const bool direct = f == SDL_PIXELFORMAT_RGB888 || f == SDL_PIXELFORMAT_ARGB8888;
   if (direct) {
@@ -359,10 +430,15 @@ void SdlPresenter::Wait(int timeout_ms) {
 
 void SdlPresenter::WaitOnX(int timeout_ms) {
   // Once the display has gone only a wake-up or the time ends the wait: the quit that the
-  // loss raised comes as a wake-up.
+  // loss raised comes as a wake-up. While the server does not answer, the same: its answer
+  // comes as a wake-up.
   const bool lost = X11DisplayLost();
-  if (!lost) {
-    const int present = pacer_.WaitMs(sys::SteadyNow());
+  const bool quiet = !lost && Quiet();
+  if (!lost && !quiet) {
+    // A picture the server has not yet taken holds the next one back: its completion ends
+    // the wait.
+    const bool can_show = !frame_ || !pacer_.pending() || frame_->Ready(WindowSize());
+    const int present = can_show ? pacer_.WaitMs(sys::SteadyNow()) : -1;
     if (present >= 0 && (timeout_ms < 0 || present < timeout_ms)) timeout_ms = present;
     if (timeout_ms == 0) return;
     // What Xlib has read already is in no descriptor: the events are taken in first.
@@ -373,7 +449,7 @@ void SdlPresenter::WaitOnX(int timeout_ms) {
     if (X11DisplayLost() || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
   }
   pollfd set[2] = {{wake_fd_, POLLIN, 0}, {x_fd_, POLLIN, 0}};
-  if (::poll(set, lost ? 1 : 2, timeout_ms) > 0 && (set[0].revents & POLLIN)) {
+  if (::poll(set, lost || quiet ? 1 : 2, timeout_ms) > 0 && (set[0].revents & POLLIN)) {
     std::uint64_t drained = 0;
     [[maybe_unused]] ssize_t r = ::read(wake_fd_, &drained, sizeof drained);
   }
@@ -395,10 +471,10 @@ void SdlPresenter::Wake() {
 void SdlPresenter::WarpPointer(Point screen) {
   if (!open_ || X11DisplayLost()) return;
   input_.Warp(screen);
-  if (input_.relative() || warp_refused_) return;
+  if (input_.relative() || warp_refused_ || Quiet()) return;
   const Point w = ScreenToWindow(input_.layout(), screen);
   DisplayWatch::Call call(watch_);
-  SDL_WarpMouseInWindow(window_, w.x, w.y);
+  if (x_fd_ < 0 || !X11WarpPointer(window_, w.x, w.y)) SDL_WarpMouseInWindow(window_, w.x, w.y);
 }
 
 void SdlPresenter::QuitPending() {

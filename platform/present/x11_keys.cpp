@@ -55,6 +55,23 @@ bool X11DisplayAnswers() {
   return !g_display_lost.load();
 }
 
+bool X11WarpPointer(SDL_Window* window, int x, int y) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  XWarpPointer(info.info.x11.display, None, info.info.x11.window, 0, 0, 0, 0, x, y);
+  XFlush(info.info.x11.display);
+  return true;
+}
+
+std::string X11DisplayName(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return {};
+  const char* name = DisplayString(info.info.x11.display);
+  return name ? name : "";
+}
+
 std::vector<int> X11HeldKeys(SDL_Window* window) {
   std::vector<int> held;
   SDL_SysWMinfo info;

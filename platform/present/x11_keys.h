@@ -3,11 +3,19 @@
 // Inside libplatform only: the keys held on an X display, read from the server itself (SDL
 // learns of a key only when it goes down while its window exists).
 
+#include <string>
 #include <vector>
 
 struct SDL_Window;
 
 namespace plat::ui::present {
+
+// Moves the pointer to a point of the window without waiting for the server (SDL's own warp
+// waits for it); false off X.
+bool X11WarpPointer(SDL_Window* window, int x, int y);
+
+// The name of the window's display, as XOpenDisplay takes it; empty off X.
+std::string X11DisplayName(SDL_Window* window);
 
 // Virtual key codes of the function and modifier keys held now; empty off X.
 std::vector<int> X11HeldKeys(SDL_Window* window);

@@ -191,6 +191,11 @@ Status SerialPort::SetRts(bool on) {
   return {};
 }
 
+bool SerialPort::HungUp() const {
+  struct pollfd p{fd_, 0, 0};
+  return ::poll(&p, 1, 0) == 1 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
 bool SerialPort::Cts() const {
   {
     std::lock_guard lock(test_lines().mutex);

@@ -68,6 +68,9 @@ class PLAT_API SerialPort {
   // Modem lines.
   Status SetRts(bool on);
   bool Cts() const;
+  // The device has hung up or failed (an adapter unplugged, a pseudo-terminal's peer gone):
+  // it gives nothing more, and only a new open finds the device again.
+  bool HungUp() const;
 
   // Reads what is waiting, up to `max` bytes; 0 when nothing is.
   Result<std::size_t> Read(void* buffer, std::size_t max);

@@ -2,7 +2,8 @@
 
 // A built tool run as a program, in a window on a virtual display of its own (Xvfb) or
 // headless, driven through its display control socket, and ended from outside as a
-// shut-down or the display's end does: by TERM, INT, HUP, or the X server's death.
+// shut-down or the display's end does: by TERM, INT, HUP, the X server's death, or TERM
+// while the X server answers nothing (stopped under the window).
 
 #include <fcntl.h>
 #include <poll.h>
@@ -31,7 +32,7 @@ namespace tooltest {
 
 using Clock = std::chrono::steady_clock;
 
-enum class Quit { Term, Int, Hup, DisplayGone };
+enum class Quit { Term, Int, Hup, DisplayGone, TermDisplayFrozen };
 
 inline const char* QuitName(Quit q) {
   switch (q) {
@@ -39,6 +40,7 @@ inline const char* QuitName(Quit q) {
     case Quit::Int: return "Int";
     case Quit::Hup: return "Hup";
     case Quit::DisplayGone: return "DisplayGone";
+    case Quit::TermDisplayFrozen: return "TermDisplayFrozen";
   }
   return "";
 }
@@ -84,6 +86,9 @@ class Xvfb {
     if (number.empty()) return false;
     display_ = ":" + number;
     return true;
+  }
+  void Freeze() {
+    if (pid_ > 0) ::kill(pid_, SIGSTOP);
   }
   void Kill() {
     if (pid_ <= 0) return;
@@ -214,6 +219,10 @@ class ToolRun {
       case Quit::Int: Signal(SIGINT); break;
       case Quit::Hup: Signal(SIGHUP); break;
       case Quit::DisplayGone: display.Kill(); break;
+      case Quit::TermDisplayFrozen:
+        display.Freeze();
+        Signal(SIGTERM);
+        break;
     }
   }
 

@@ -438,6 +438,9 @@ void Faders_Start() {
 }
 
 void Faders_PostQuit() {
+  // No box waits for an operator, and a display that stops answering from here on is taken
+  // as gone: the quit does not wait on it.
+  plat::ui::CancelModalLoops(true);
   if (const plat::ui::WindowId w = g_main_window.load()) plat::ui::PostMessage(w, kQuitMessage);
 }
 

@@ -1,11 +1,16 @@
 // The program entry: the form, then the loop until the form closes or a stop signal comes.
 
+#include <chrono>
+
 #include "platform/present/present.h"
 #include "platform/sys/stop_signals.h"
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
 #include "tools/faders/desk_binding.h"
 #include "tools/faders/faders_form.h"
+
+// A second stop signal ends a quit that has not ended within this (it lets the surface go).
+constexpr std::chrono::seconds kQuitGrace{2};
 
 int main() {
   // Made first: every thread started later inherits the block.
@@ -17,7 +22,7 @@ int main() {
   if (plat::ui::StartPresenter() == plat::ui::PresenterKind::Headless) plat::ui::SetHeadless(false);
   Faders_Start();
 
-  stop.Watch(Faders_PostQuit);
+  stop.Watch(Faders_PostQuit, kQuitGrace);
   const int code = plat::ui::Run();
   stop.End();
 

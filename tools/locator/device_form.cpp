@@ -1,5 +1,7 @@
 #include "tools/locator/device_form.h"
 
+#include <cstdio>
+
 #include "platform/netcfg/wire.h"
 #include "platform/sys/settings.h"
 #include "platform/sys/web.h"
@@ -8,6 +10,7 @@
 #include "tools/locator/about_form.h"
 #include "tools/locator/form_parts.h"
 #include "tools/locator/ip_config_form.h"
+#include "tools/locator/locator_app.h"
 #include "tools/locator/locator_log.h"
 #include "tools/locator/pictures.h"
 #include "tools/locator/qlp_binding.h"
@@ -109,7 +112,12 @@ TDeviceForm::TDeviceForm(bool debug) {
   on_close = [](bool&) { plat::ui::Terminate(0); };
   on_message = [this](unsigned m, plat::ui::WParam, plat::ui::LParam, plat::ui::LResult& result) {
     if (m == kComeForwardMessage) ComeForward();
-    else if (m == kQuitMessage) plat::ui::Terminate(0);
+    else if (m == kQuitMessage) {
+      // Said while the upgrade still stands as the quit found it.
+      if (const std::string stage = Locator_UpgradeStage(); !stage.empty())
+        std::fprintf(stderr, "locator: %s\n", stage.c_str());
+      plat::ui::Terminate(0);
+    }
     else return false;
     result = 0;
     return true;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "platform/ui/application.h"
 #include "platform/ui/window.h"
 #include "tools/locator/about_form.h"
 #include "tools/locator/device_comm_form.h"
@@ -38,7 +39,35 @@ void Locator_ListenComeForward(plat::sys::NamedLock& lock) {
 
 void Locator_PostQuit() {
   g_quit_asked = true;
+  // A display that stops answering from here on is taken as gone: the quit does not wait
+  // on it.
+  if (plat::ui::Presenter* p = plat::ui::GetPresenter()) p->QuitPending();
   if (const plat::ui::WindowId w = g_main_window.load()) plat::ui::PostMessage(w, kQuitMessage);
+}
+
+std::string Locator_UpgradeStage() {
+  const TUpgradeForm* f = UpgradeForm;
+  if (f == nullptr) return {};
+  std::string stage;
+  switch (f->state) {
+    case TUpgradeForm::kIdle:
+      if (f->sending()) stage = "its firmware was being sent";
+      break;
+    case TUpgradeForm::kFpgaSent: stage = "its FPGA image was sent; it had not yet reported its FPGA upgrade"; break;
+    case TUpgradeForm::kFpgaUpgrading: stage = "it last reported \"FPGA is Upgrading\""; break;
+    case TUpgradeForm::kFpgaDone:
+      stage = f->sending() ? "it reported \"FPGA Upgrade Done\"; its board firmware was being sent"
+                           : "it reported \"FPGA Upgrade Done\"; its board firmware was not sent";
+      break;
+    case TUpgradeForm::kBoardSent:
+      stage = "its board firmware was sent; it had not yet announced itself on its new firmware";
+      break;
+    case TUpgradeForm::kFailed: stage = "its upgrade had failed"; break;
+    default: break;
+  }
+  if (stage.empty()) return {};
+  return "the upgrade of the board at " + f->target_ip + " was left: " + stage +
+         "; upgrade it again before it is switched off";
 }
 
 bool Locator_QuitAsked() { return g_quit_asked.load(); }

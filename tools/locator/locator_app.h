@@ -35,3 +35,6 @@ void Locator_DestroyForms();
 void Locator_PostQuit();
 // Whether the program was asked to end: a wait that holds the window stops early.
 bool Locator_QuitAsked();
+// Where an upgrade under way stands, as last seen of its board, in a line for standard
+// error ("" when none runs).
+std::string Locator_UpgradeStage();

@@ -1,5 +1,6 @@
 // The program entry: the single instance, the forms, then the loop until the main window
 // closes or a stop signal comes.
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -11,6 +12,9 @@
 #include "platform/ui/form.h"
 #include "platform/ui/test_hooks.h"
 #include "tools/locator/locator_app.h"
+
+// A second stop signal ends a quit that has not ended within this (it gives up a sending).
+constexpr std::chrono::seconds kQuitGrace{2};
 
 int main(int argc, char** argv) {
   // Made first: every thread started later inherits the block.
@@ -29,7 +33,7 @@ int main(int argc, char** argv) {
   Locator_Start(std::vector<std::string>(argv + 1, argv + argc));
   if (instance.ok()) Locator_ListenComeForward(*instance->lock);
 
-  stop.Watch(Locator_PostQuit);
+  stop.Watch(Locator_PostQuit, kQuitGrace);
   const int code = plat::ui::Run();
   stop.End();
 

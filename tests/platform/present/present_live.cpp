@@ -5,7 +5,13 @@
 
 #include <SDL2/SDL.h>
 
+#include <signal.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "platform/gfx/image_file.h"
@@ -175,6 +181,49 @@ TEST_F(LivePresenter, DisplayEventsArriveAsWindowSystemInput) {
     }
   }
   EXPECT_EQ(got, (std::vector<unsigned>{msg::kMouseMove, msg::kLButtonDown, msg::kKeyDown, msg::kChar}));
+}
+
+// A server that stops answering (stopped, its window still there) holds nothing of the loop:
+// passes go on drawing and moving the pointer without a call that waits on it, and once it
+// answers again the window shows what was drawn meanwhile.
+TEST_F(LivePresenter, AStoppedServerHoldsNoPassAndGetsTheScreenWholeOnceBack) {
+  const int server = x11probe::ServerPid();
+  if (server <= 0) GTEST_SKIP() << "the display's server is not an Xvfb of ours";
+  // Whatever happens here, the server goes on again: a pass held on it fails the test
+  // instead of hanging it.
+  std::atomic<bool> resumed{false};
+  std::thread guard([&] {
+    for (int i = 0; i < 100 && !resumed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ::kill(server, SIGCONT);
+  });
+  ASSERT_EQ(::kill(server, SIGSTOP), 0);
+  const auto start = std::chrono::steady_clock::now();
+  auto longest = std::chrono::steady_clock::duration::zero();
+  const Point p = ClientToScreen(inner_, Point{5, 5});
+  for (int pass = 0; pass < 40; ++pass) {
+    const auto before = std::chrono::steady_clock::now();
+    WindowCanvas(inner_).FillRect(Rect{0, 0, 20, 20}, pass % 2 ? gfx::Rgb{0, 160, 0} : gfx::Rgb{160, 0, 0});
+    SetCursorPos(Point{100 + pass, 100});
+    ProcessMessages();
+    GetPresenter()->PresentNow();
+    longest = std::max(longest, std::chrono::steady_clock::now() - before);
+    SDL_Delay(25);
+  }
+  const auto stopped_for = std::chrono::steady_clock::now() - start;
+  ::kill(server, SIGCONT);
+  resumed = true;
+  guard.join();
+  // At most the short wait of a showing now for one the server had not yet taken (0.3 s).
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(longest).count(), 600);
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(stopped_for).count(), 3000);
+  // The last pass drew green.
+  bool shown = false;
+  for (int i = 0; i < 100 && !shown; ++i) {
+    SDL_Delay(20);
+    ProcessMessages();
+    shown = ReadBack().At(3 * p.x + 1, 3 * p.y + 1) == 0xFF00A000u;
+  }
+  EXPECT_TRUE(shown);
 }
 
 TEST_F(LivePresenter, MovingThePointerMovesTheDisplaysPointer) {

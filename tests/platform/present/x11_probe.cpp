@@ -5,6 +5,10 @@
 #include <X11/Xlib.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <X11/Xutil.h>
 
 namespace x11probe {
@@ -37,6 +41,23 @@ std::vector<std::uint32_t> ReadWindow(SDL_Window* window, int width, int height)
     for (int i = 0; i < width; ++i) out.push_back(static_cast<std::uint32_t>(XGetPixel(x, i, y) & 0xFFFFFFu));
   XDestroyImage(x);
   return out;
+}
+
+int ServerPid() {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || display[0] != ':') return 0;
+  const std::string want = std::string(display).substr(0, std::string(display).find('.'));
+  for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = e.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream in(e.path() / "cmdline", std::ios::binary);
+    std::vector<std::string> args;
+    for (std::string a; std::getline(in, a, '\0');) args.push_back(a);
+    if (args.empty() || args[0].find("Xvfb") == std::string::npos) continue;
+    for (const auto& a : args)
+      if (a == want) return std::stoi(name);
+  }
+  return 0;
 }
 
 bool PointerInWindow(SDL_Window* window, int& x, int& y) {

@@ -14,5 +14,7 @@ namespace x11probe {
 std::vector<std::uint32_t> ReadWindow(SDL_Window* window, int width, int height);
 // The pointer relative to the window; false when it is not on the window's screen.
 bool PointerInWindow(SDL_Window* window, int& x, int& y);
+// The process of the X server named by DISPLAY (an Xvfb of this user); 0 when not found.
+int ServerPid();
 
 }  // namespace x11probe

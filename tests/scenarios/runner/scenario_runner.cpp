@@ -34,6 +34,12 @@
 #include "platform/gfx/image_file.h"
 #include "sim/sim_socket.h"
 
+// Last: its macros would rename what the headers above declare.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#undef Status
+#undef Bool
+
 extern char** environ;
 
 namespace fs = std::filesystem;
@@ -380,6 +386,7 @@ class Runner {
     for (const auto& p : dist) add(p);
     for (const char* p : {"simctl", "sim_surface_peer", "sim_midi_peer", "rehearsal_show"}) add(o_.build / "sim" / p);
     for (const char* p : {"lay_run_tree.sh", "settings_store.sh", "rehearse/console.sim"}) add(o_.source / "scripts" / p);
+    add(o_.source / "sim/rehearsal_boards.cfg");
     char key[17];
     std::snprintf(key, sizeof key, "%016llx", static_cast<unsigned long long>(h));
     return key;
@@ -480,12 +487,18 @@ class Runner {
     StartPeer("midi");
   }
 
-  void Start(const std::vector<std::string>& args) {
+  // deskora, or with `program` another program of the run tree (a service tool), in its
+  // folder. On a frozen display the program blocks opening it: the step returns once it
+  // runs and has taken its data folder (when it is deskora; the quit signals are its own
+  // from there on).
+  void Start(const std::vector<std::string>& args, const std::string& program = "DESKORA/deskora") {
     if (Alive()) Fail("deskora is already running");
     StartPeers();
     const fs::path socket = o_.work / "control.sock";
     fs::remove(socket);
-    std::vector<std::string> argv{(root_ / "DESKORA/deskora").string()};
+    const fs::path path = TreePath(program);
+    if (!fs::exists(path)) Fail("no program " + program + " in the run tree");
+    std::vector<std::string> argv{path.string()};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<std::string> env{"XDG_CONFIG_HOME=" + (root_ / "config").string(),
                                  "XDG_RUNTIME_DIR=" + (o_.work / "run").string(), "DESKORA_CONTROL=" + socket.string()};
@@ -495,13 +508,51 @@ class Runner {
     } else {
       env.push_back("DESKORA_PRESENTER=headless");
     }
-    deskora_ = Spawn(argv, env, root_ / "DESKORA", o_.work / "deskora.log");
+    deskora_ = Spawn(argv, env, path.parent_path(), o_.work / "deskora.log");
     exited_ = false;
+    if (frozen_) {
+      if (program == "DESKORA/deskora" && !WaitFor([&] { return HoldsAFileLock(deskora_) || !Alive(); }, Ms(10000)))
+        Fail("deskora did not take its data folder");
+      return;
+    }
     // The socket file stands a moment before it listens.
     if (!WaitFor([&] { return (fs::exists(socket) && control_.Connect(socket)) || !Alive(); }, Ms(30000)) || !Alive())
       Fail("deskora did not open its control socket (" + ExitText() + ")");
     Ask("sync", 60000);
     if (o_.xvfb) FindWindow();
+  }
+
+  // Whether `pid` holds a lock of the kernel's file locks (deskora's data folder).
+  static bool HoldsAFileLock(pid_t pid) {
+    std::ifstream locks("/proc/locks");
+    const std::string id = " " + std::to_string(pid) + " ";
+    for (std::string l; std::getline(locks, l);)
+      if (l.find(id) != std::string::npos) return true;
+    return false;
+  }
+
+  // The window's pixels as the display shows them, scaled back to the screen's (its size).
+  plat::gfx::Image WindowPicture(plat::gfx::Size screen) {
+    if (frozen_) Fail("the display is frozen: the window cannot be read");
+    Display* d = XOpenDisplay(display_.c_str());
+    if (!d) Fail("cannot open the display " + display_);
+    struct Close {
+      Display* d;
+      ~Close() { XCloseDisplay(d); }
+    } close{d};
+    const Window w = static_cast<Window>(std::stoul(window_));
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(d, w, &a)) Fail("no window " + window_);
+    const int scale = screen.width > 0 ? a.width / screen.width : 0;
+    if (scale < 1 || a.height / scale < screen.height) Fail("the window is smaller than the screen");
+    XImage* x = XGetImage(d, w, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
+    if (!x) Fail("cannot read the window");
+    plat::gfx::Image out(screen.width, screen.height);
+    for (int y = 0; y < screen.height; ++y)
+      for (int i = 0; i < screen.width; ++i)
+        out.Row(y)[i] = 0xFF000000u | static_cast<std::uint32_t>(XGetPixel(x, i * scale, y * scale) & 0xFFFFFFu);
+    XDestroyImage(x);
+    return out;
   }
 
   void FindWindow() {
@@ -723,6 +774,7 @@ class Runner {
       return;
     }
     if (verb == "start") return Start({w.begin() + 1, w.end()});
+    if (verb == "launch") return Start({w.begin() + 2, w.end()}, arg(1));
     if (verb == "restart") {
       if (Alive() && !WaitFor([&] { return !Alive(); }, Ms(10000))) Fail("deskora is still running");
       return Start({w.begin() + 1, w.end()});
@@ -795,11 +847,8 @@ class Runner {
     if (verb == "sim") {
       const std::string device = arg(1);
       if (device != "surface" && device != "midi" && device != "board") Fail("no simulated device " + device);
-      std::string reply, error;
-      if (!sim::AskLocal((SimDir() / (device + ".sock")).string(), RestAfter(line, 2), reply, &error))
-        Fail("simctl " + device + ": " + error);
-      reply_ = reply;
-      return;
+      last_sim_ = {device, RestAfter(line, 2)};
+      return AskSim();
     }
     if (verb == "signal") {  // signal NAME...: several together, as a shut-down sends them
       if (!Alive()) Fail("deskora is not running (" + ExitText() + ")");
@@ -821,17 +870,23 @@ class Runner {
       StopPeer(device == "surface" ? surface_ : midi_);
       return;
     }
-    if (verb == "display") {  // display gone|frozen: the X server ends, or stops answering, under deskora
-      if ((arg(1) != "gone" && arg(1) != "frozen") || xvfb_ <= 0)
-        Fail("display gone|frozen needs a scenario in a window");
+    if (verb == "display") {  // display gone|frozen|resumed: the X server ends, stops answering, answers again
+      if ((arg(1) != "gone" && arg(1) != "frozen" && arg(1) != "resumed") || xvfb_ <= 0)
+        Fail("display gone|frozen|resumed needs a scenario in a window");
       if (arg(1) == "frozen") {
-        ::kill(xvfb_, SIGSTOP);  // it stays stopped until the scenario ends
+        ::kill(xvfb_, SIGSTOP);  // the window stays; the server answers nothing until resumed
+        frozen_ = true;
+      } else if (arg(1) == "resumed") {
+        ::kill(xvfb_, SIGCONT);
+        frozen_ = false;
       } else {
+        ::kill(xvfb_, SIGCONT);
         ::kill(xvfb_, SIGKILL);
         ::waitpid(xvfb_, nullptr, 0);
         xvfb_ = 0;
+        frozen_ = false;
+        o_.xvfb = false;  // what follows (a restart) runs without a window
       }
-      o_.xvfb = false;  // what follows (a restart) runs without a window
       return;
     }
     if (verb == "keep") {
@@ -850,6 +905,14 @@ class Runner {
     if (verb == "expect") return Expect(line, w);
     if (verb == "await") return Await(line, w);
     Fail("unknown step " + verb);
+  }
+
+  // The last sim command again; its answer is kept for the reply checks.
+  void AskSim() {
+    std::string reply, error;
+    if (!sim::AskLocal((SimDir() / (last_sim_.first + ".sock")).string(), last_sim_.second, reply, &error))
+      Fail("simctl " + last_sim_.first + ": " + error);
+    reply_ = reply;
   }
 
   // A shell command in the work folder, for files deskora is to read; its output goes to
@@ -874,15 +937,35 @@ class Runner {
 
   // A check repeated until it holds: in a window the display's input reaches the program
   // with no sync to say when, and a loaded machine may take a second to draw the answer.
+  // "within MS" at the end bounds it (stretched as every wait is); a reply check asks the
+  // last sim command again each time.
   void Await(const std::string& line, const std::vector<std::string>& w) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms(10000));
+    int ms = 10000;
+    std::string check = line;
+    std::vector<std::string> words = w;
+    if (words.size() > 3 && words[words.size() - 2] == "within") {
+      ms = static_cast<int>(Number(words.back()));
+      words.resize(words.size() - 2);
+      check = check.substr(0, check.rfind("within"));
+      while (!check.empty() && check.back() == ' ') check.pop_back();
+    }
+    const bool reply = words.size() > 1 && words[1] == "reply";
+    const auto asked = std::chrono::steady_clock::now();
+    const auto until = asked + std::chrono::milliseconds(Ms(ms));
+    const int step = ms < 2000 ? 50 : 200;
     for (;;) {
       try {
-        return Expect(line, w);
+        if (reply && !last_sim_.first.empty()) AskSim();
+        Expect(check, words);
+        std::printf("%s:%d: held after %lld ms\n", line_file_.filename().c_str(), line_no_,
+                    static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                               std::chrono::steady_clock::now() - asked)
+                                               .count()));
+        return;
       } catch (const Failure&) {
         if (std::chrono::steady_clock::now() >= until || !Alive()) throw;
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      std::this_thread::sleep_for(std::chrono::milliseconds(step));
     }
   }
 
@@ -1020,11 +1103,16 @@ class Runner {
       if ((how == "has") != found) Fail(std::string("the log ") + (found ? "holds" : "does not hold") + " \"" + text + "\"");
       return;
     }
-    if (what == "screen") {
-      // expect screen X Y W H == FILE | != FILE | changed since SHOT | unchanged since SHOT
+    if (what == "screen" || what == "window") {
+      // expect screen X Y W H == FILE | != FILE | changed since SHOT | unchanged since SHOT;
+      // "window": the region as the display shows it in the window
       const int x = static_cast<int>(Number(arg(2))), y = static_cast<int>(Number(arg(3)));
       const int wd = static_cast<int>(Number(arg(4))), ht = static_cast<int>(Number(arg(5)));
-      const plat::gfx::Image now = Screen("screen-line" + std::to_string(line_no_));
+      plat::gfx::Image now = Screen("screen-line" + std::to_string(line_no_));
+      if (what == "window") {
+        now = WindowPicture(now.size());
+        (void)plat::gfx::SavePng((o_.work / ("window-line" + std::to_string(line_no_) + ".png")).string(), now);
+      }
       const std::string& how = arg(6);
       plat::gfx::Image ref;
       int rx = x, ry = y;
@@ -1118,6 +1206,8 @@ class Runner {
   int exit_status_ = 0;
   std::string display_, window_;
   std::string reply_;
+  std::pair<std::string, std::string> last_sim_;  // device, command
+  bool frozen_ = false;                           // the X server is stopped
   std::map<std::string, std::string> kept_;
   std::map<std::string, std::map<std::string, std::string>> marks_;
   fs::path line_file_;

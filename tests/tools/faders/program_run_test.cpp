@@ -161,7 +161,7 @@ TEST_P(FadersQuit, EndsWithZeroThroughItsClose) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, FadersQuit,
                          ::testing::Values(tooltest::Quit::Term, tooltest::Quit::Int, tooltest::Quit::Hup,
-                                           tooltest::Quit::DisplayGone),
+                                           tooltest::Quit::DisplayGone, tooltest::Quit::TermDisplayFrozen),
                          [](const auto& info) { return std::string(tooltest::QuitName(info.param)); });
 
 }  // namespace

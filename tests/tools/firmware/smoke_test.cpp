@@ -150,7 +150,7 @@ TEST_P(FirmwareQuit, EndsWithZeroAndStartsNoProgram) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, FirmwareQuit,
                          ::testing::Values(tooltest::Quit::Term, tooltest::Quit::Int, tooltest::Quit::Hup,
-                                           tooltest::Quit::DisplayGone),
+                                           tooltest::Quit::DisplayGone, tooltest::Quit::TermDisplayFrozen),
                          [](const auto& info) { return std::string(tooltest::QuitName(info.param)); });
 
 // Against that: EXIT on the warning ends it with 0 and starts the next program.
@@ -169,6 +169,22 @@ TEST_F(FirmwareRun, ExitStartsTheNextProgram) {
   ASSERT_TRUE(run_.Ended(20)) << run_.Errors();
   run_.ExpectCleanExit();
   EXPECT_TRUE(NextStarted());
+}
+
+// A second loader on the rack a first one holds is refused: it says so, naming the rack, and
+// ends with 1 without starting a program; the first goes on.
+TEST_F(FirmwareRun, ASecondLoaderOnTheSameRackIsRefused) {
+  ASSERT_TRUE(Spawn());
+  ASSERT_TRUE(run_.Shown(Control())) << run_.Errors();
+  tooltest::ToolRun second;
+  ASSERT_TRUE(second.Spawn((root() / "FIRMWARE" / "Firmware").string(), {(root() / "next.sh").string()},
+                           {"XDG_CONFIG_HOME=" + (root() / "config").string(), "DESKORA_PRESENTER=headless"},
+                           (root() / "second.txt").string()));
+  ASSERT_TRUE(second.Ended(20)) << second.Errors();
+  EXPECT_TRUE(WIFEXITED(second.status()) && WEXITSTATUS(second.status()) == 1) << second.Errors();
+  EXPECT_NE(second.Errors().find("already running on the local rack (LPT1)"), std::string::npos) << second.Errors();
+  EXPECT_FALSE(NextStarted());
+  EXPECT_TRUE(run_.Running());
 }
 
 }  // namespace

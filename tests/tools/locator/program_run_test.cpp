@@ -138,7 +138,7 @@ TEST_P(LocatorQuit, EndsWithZeroAndLeavesNothingBehind) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, LocatorQuit,
                          ::testing::Values(tooltest::Quit::Term, tooltest::Quit::Int, tooltest::Quit::Hup,
-                                           tooltest::Quit::DisplayGone),
+                                           tooltest::Quit::DisplayGone, tooltest::Quit::TermDisplayFrozen),
                          [](const auto& info) { return std::string(tooltest::QuitName(info.param)); });
 
 // A second start without the runtime folder the first had finds the first, which comes

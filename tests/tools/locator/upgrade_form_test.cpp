@@ -234,11 +234,12 @@ TEST_F(UpgradeFormTest, FilesAnUpgradeCannotUseAreRefusedBeforeAnythingIsSent) {
 }
 
 // The program's end during a sending gives the sending up at once: no retry, no wait, no
-// message.
+// message; standard error tells where the board was left.
 TEST_F(UpgradeFormTest, AQuitDuringTheSendingGivesItUp) {
   const std::string file = Write("pump.bin");
   fake::L().hold_upgrades = true;
   const std::int64_t before = plat::ui::NowMs();
+  testing::internal::CaptureStderr();
   plat::ui::PushModalScript([&](ModalContext&) {
     UpgradeForm->FileName->SetText(file);
     Locator_PostQuit();  // taken by the loop that waits for the sending
@@ -250,6 +251,9 @@ TEST_F(UpgradeFormTest, AQuitDuringTheSendingGivesItUp) {
   EXPECT_TRUE(BoxTexts().empty());
   EXPECT_EQ(LogLines().back(), "Upgrade given up: the program ends");
   EXPECT_LT(plat::ui::NowMs() - before, 10000) << "no wait before a retry";
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("locator: the upgrade of the board at " + std::string(kTarget) +
+                                                        " was left: its firmware was being sent"),
+            std::string::npos);
 }
 
 TEST_F(UpgradeFormTest, AFileOfNeitherKindStartsNothingAndCanBeChosenAgain) {
