@@ -524,8 +524,8 @@ std::string TUpgradeForm::LastSeen() const {
 
 void TUpgradeForm::FpgaStageQuiet() {
   state = kFailed;
-  const std::string quiet = "No announcement of the board within " + WaitText() + " (" + LastSeen() + ")";
-  Locator_Log(quiet);
+  const std::string quiet = "No announcement of the board within " + WaitText();
+  Locator_Log(quiet + " (" + LastSeen() + ")");
   SetStatusColor(kRed);
   SetStatus(quiet);
   Finish("Upgrade KO: the board has not announced itself within " + WaitText() + " of its FPGA stage (" +
@@ -556,7 +556,7 @@ void TUpgradeForm::GiveUp() {
   state = kIdle;
   Locator_Log(told);
   SetStatusColor(kRed);
-  SetStatus(told);
+  SetStatus("Upgrade given up");
   // A program that ends asks nobody.
   if (!Locator_QuitAsked() && !plat::ui::Terminated())
     plat::ui::MessageBox(told, "Flash Upgrade", plat::ui::MsgButtons::Ok, plat::ui::MsgIcon::Warning);

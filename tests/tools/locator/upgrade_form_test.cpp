@@ -474,7 +474,8 @@ TEST_F(UpgradeFormTest, AnFpgaStageQuietForTheWholeWaitEndsInKo) {
     plat::ui::ScriptMessageBoxAnswers({MsgResult::Ok});
     plat::ui::AdvanceTime(500);
     EXPECT_EQ(UpgradeForm->state, TUpgradeForm::kFailed);
-    EXPECT_EQ(UpgradeForm->StatusText(), std::string("No announcement of the board within 60 s (") + c.last_seen + ")");
+    EXPECT_EQ(UpgradeForm->StatusText(), "No announcement of the board within 60 s");
+    EXPECT_EQ(LogLines().back(), std::string("No announcement of the board within 60 s (") + c.last_seen + ")");
     EXPECT_EQ(UpgradeForm->StatusColor(), (plat::gfx::Rgb{255, 0, 0}));
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{std::string("Information: Upgrade KO: the board has not announced "
                                                                "itself within 60 s of its FPGA stage (") +
