@@ -26,6 +26,7 @@
 #include "deskora/engine/midi.h"
 #include "deskora/engine/tick_timers.h"
 #include "deskora/engine/timing.h"
+#include "deskora/model/access_words.h"
 #include "deskora/model/console_state.h"
 #include "deskora/model/crossfade.h"
 #include "deskora/model/files.h"
@@ -412,6 +413,7 @@ int Startup_Run() {
   FaderStart_Load(kRootShows);
   Lock_Load(kRootShows);
   ProcLib_Load("");
+  AccessWords_CheckAtStart();
   int new_show = 0;
   if (F1Held() && plat::ui::MessageBox("Boot on new CALVOR show ?", "DESKORA", plat::ui::MsgButtons::YesNo,
                                        plat::ui::MsgIcon::Question) == plat::ui::MsgResult::Yes) {

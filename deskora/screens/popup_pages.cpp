@@ -7,6 +7,7 @@
 #include "deskora/engine/desk_output.h"
 #include "deskora/engine/input_event.h"
 #include "deskora/engine/kavi_link.h"
+#include "deskora/model/access_words.h"
 #include "deskora/model/files.h"
 #include "deskora/model/lock.h"
 #include "deskora/model/page_access.h"
@@ -28,7 +29,6 @@
 #include "deskora/screens/widgets.h"
 #include "deskora/windows/text_entry.h"
 #include "platform/sys/process.h"
-#include "platform/sys/settings.h"
 #include "platform/sys/version.h"
 #include "platform/ui/message_box.h"
 
@@ -38,13 +38,9 @@ constexpr int kFontMessage = 131;
 constexpr int kWhite = 25;
 
 // ---- About box ----
-constexpr const char* kAccessKey = "Deskora";
 constexpr std::size_t kTypedMax = 15;
 char g_typed[16] = {};
 std::size_t g_typed_length = 0;
-
-std::string SetupWord() { return plat::sys::StringSetting(kAccessKey, "Setup access word", "GALTER"); }
-std::string UpdateWord() { return plat::sys::StringSetting(kAccessKey, "Update access word", "BROMEX"); }
 
 void ClearTyped() {
   g_typed_length = 0;
@@ -235,8 +231,9 @@ void AboutPopup_Open() {
 }
 
 void AboutPopup_Run() {
-  const std::string first = SetupWord();
-  const std::string second = UpdateWord();
+  const AboutAccessWords words = AccessWords_About();
+  const std::string& first = words.setup;
+  const std::string& second = words.update;
   const int code = InputEvent_GetCode();
   if (code >= 1 && code <= 26) {
     const char letter = static_cast<char>('A' + code - 1);
@@ -259,9 +256,10 @@ void AboutPopup_Close() {
   const std::string typed = Typed();
   ClearTyped();
   if (typed.empty()) return;
-  if (typed == SetupWord()) {
+  const AboutAccessWords words = AccessWords_About();
+  if (typed == words.setup) {
     Screen_Request(kScreenSystemSetup);
-  } else if (typed == UpdateWord()) {
+  } else if (typed == words.update) {
     StartUpdate(typed);
   }
 }

@@ -16,6 +16,7 @@
 #include "deskora/engine/kavi_link.h"
 #include "deskora/engine/midi.h"
 #include "deskora/engine/tick_timers.h"
+#include "deskora/model/access_words.h"
 #include "deskora/model/console_state.h"
 #include "deskora/model/files.h"
 #include "deskora/model/page_access.h"
@@ -34,7 +35,6 @@
 #include "deskora/windows/activity.h"
 #include "deskora/windows/debug.h"
 #include "deskora/windows/fader_calibration.h"
-#include "platform/sys/settings.h"
 
 namespace {
 constexpr int kRoot = 2;
@@ -56,8 +56,6 @@ SetupScreenState s_;
 int g_dsp_limitation = 0;
 // What the ACTIVITY CONTROLER row shows: the window may close by its own close box.
 bool g_activity_drawn = false;
-
-std::string AccessWord() { return plat::sys::StringSetting("Deskora", "System setup access word", "TAVU"); }
 
 const char* YesNo(int on) { return on != 0 ? "YES" : "NO"; }
 
@@ -239,7 +237,7 @@ void SwitchSet() {
 int LetterOf(int code) { return code >= 1 && code <= 26 ? 'A' + code - 1 : 0; }
 
 void CollectAccessWord(int code) {
-  const std::string word = AccessWord();
+  const std::string word = AccessWords_SystemSetup();
   const int letter = LetterOf(code);
   if (letter != 0 && !word.empty() && word.find(static_cast<char>(letter)) != std::string::npos) {
     if (letter == word[0]) s_.typed_count = 0;

@@ -34,7 +34,14 @@ void TakeMeasure(Fader_Test_Record& r, int value) {
   r.SetMeasured(p, value == 0 && r.Target(p) == 1 ? 1 : value);
 }
 
+bool AnyEvaluated(const Fader_Test_Record& r) {
+  for (int p = 0; p < kPositions; ++p)
+    if (r.Result(p) != kUntested) return true;
+  return false;
+}
+
 std::string FailurePercentage(const Fader_Test_Record& r, int n) {
+  if (!AnyEvaluated(r)) return "-";
   int fails = 0;
   for (int p = 0; p < kPositions; ++p) fails += r.Result(p) == kFailed ? 1 : 0;
   if (fails == 0 || n <= 0) return "0";

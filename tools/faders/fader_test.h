@@ -51,7 +51,11 @@ void Evaluate(Fader_Test_Record& r, int margin);
 // taken as 1: the bottom end's tolerance).
 void TakeMeasure(Fader_Test_Record& r, int value);
 
-// Failed positions as a percentage of N, rounded up, at most 100; "0" without failures.
+// Whether any position of the fader was measured and judged.
+bool AnyEvaluated(const Fader_Test_Record& r);
+
+// Failed positions as a percentage of N, rounded up, at most 100; "0" without failures;
+// "-" for a fader never measured, which is no perfect fader.
 std::string FailurePercentage(const Fader_Test_Record& r, int n);
 
 inline constexpr plat::gfx::Rgb kUntestedColour{0, 0, 0};

@@ -350,6 +350,12 @@ void TForm1::fasttimeTimer() {
     ShowPercentages();
     Redraw();
     StopTest(true);
+    // Every fader without a figure: the surface never answered, which no figure may hide.
+    bool measured = false;
+    for (int f = 0; f < fader_count_; ++f) measured |= AnyEvaluated(records[static_cast<std::size_t>(f)]);
+    if (!measured)
+      plat::ui::ShowMessage("No fader reported where it went: nothing was measured. Is the surface on COM" +
+                            std::to_string(port_) + " switched on and connected?");
     return;
   }
   const DeskEntries* desk = Desk_Entries();

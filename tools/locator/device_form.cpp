@@ -213,6 +213,8 @@ void TDeviceForm::UpdateActions() {
 }
 
 void TDeviceForm::ScanExecute() {
+  // A scan takes the announcements over: a total upgrade still followed is given up, told.
+  if (UpgradeForm != nullptr) UpgradeForm->GiveUp();
   const plat::ui::ListItem* row = SelectedRow();
   preferred_id_ = row ? row->Text(kColId) : std::string();
   DeviceList->Clear();

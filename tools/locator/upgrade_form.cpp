@@ -192,6 +192,8 @@ void TUpgradeForm::OpenFor(const std::string& ip) {
   locator::SetIpText(IPAddress, ip);
   target_ip = ip;
   ShowModal();
+  // Closed (its close box, Escape, the program's end) with a total upgrade still followed.
+  GiveUp();
 }
 
 void TUpgradeForm::ChooseClick() {
@@ -369,21 +371,29 @@ int TUpgradeForm::TotalUpgrade(const std::string& file, const std::string& ip) {
   ProgressBar1->max = 75;
   ProgressBar1->SetPosition(0);
   SetStatus("Start of FPGA Upgrade");
+  quiet_ticks_ = 0;
+  last_seen_.clear();
+  watching_ = true;
   ProgressTimer.SetEnabled(true);
   state = kFpgaSent;
   DeviceForm->QLPInterface1->OnDeviceFound = [this](TQLPInterface*, const TDeviceInfo& d) { UpgradeWatcher(d); };
   return 1;
 }
 
-// The board keeps announcing itself while the timer runs.
+// The board keeps announcing itself while the timer runs. During its FPGA stage it answers
+// every discovery: quiet for the whole wait, it is gone (switched off, cut from the network).
 void TUpgradeForm::ProgressTick() {
   if (state == kBoardSent) {
-    if (++board_ticks_ * kProgressTickMs >= kBoardAnnounceWaitMs) {
+    if (++board_ticks_ * kProgressTickMs >= announce_wait_ms) {
       BoardNotAnnounced();
       return;
     }
-    ProgressBar1->SetPosition(board_ticks_ * kProgressTickMs * kBoardBarMax / kBoardAnnounceWaitMs);
+    ProgressBar1->SetPosition(board_ticks_ * kProgressTickMs * kBoardBarMax / announce_wait_ms);
   } else {
+    if (++quiet_ticks_ * kProgressTickMs >= announce_wait_ms) {
+      FpgaStageQuiet();
+      return;
+    }
     ProgressBar1->SetPosition(ProgressBar1->position() + 1);
   }
   DeviceForm->QLPInterface1->StartScan();
@@ -394,6 +404,8 @@ void TUpgradeForm::UpgradeWatcher(const TDeviceInfo& d) {
   CancelButton->SetEnabled(false);
   UpgradeButton->SetEnabled(false);
   if (d.IP != target_ip) return;
+  quiet_ticks_ = 0;
+  last_seen_ = d.Type;
   switch (state) {
     case kFpgaSent:
       if (d.Type == kUpgrading) {
@@ -407,12 +419,12 @@ void TUpgradeForm::UpgradeWatcher(const TDeviceInfo& d) {
         state = kFpgaDone;
         BoardStage();
       } else if (d.Type == kError) {
-        state = kFailed;
+        FpgaError();
       }
       break;
     case kFpgaUpgrading:
       if (d.Type == kError) {
-        state = kFailed;
+        FpgaError();
       } else if (d.Type == kDone) {
         state = kFpgaDone;
         BoardStage();
@@ -425,7 +437,7 @@ void TUpgradeForm::UpgradeWatcher(const TDeviceInfo& d) {
       // The board still announces its FPGA stage while it writes its firmware; only its
       // normal type, once it has restarted on the new firmware, is the upgrade's success.
       if (d.Type == kError) {
-        state = kFailed;
+        FpgaError();
       } else if (d.Type != kUpgrading && d.Type != kDone) {
         ProgressTimer.SetEnabled(false);
         SetStatus("Upgrade succeeded (" + d.Type + ")");
@@ -485,20 +497,70 @@ void TUpgradeForm::BoardStage() {
 // The end of a total upgrade, either way: the watcher and the discoveries stop before the
 // message, so that no later announcement brings the message again.
 void TUpgradeForm::Finish(const std::string& message) {
+  watching_ = false;
   ProgressTimer.SetEnabled(false);
   DeviceForm->QLPInterface1->OnDeviceFound = nullptr;
   Info(message);
   Close();
 }
 
+void TUpgradeForm::FpgaError() {
+  state = kFailed;
+  SetStatusColor(kRed);
+  SetStatus(kError);
+  Locator_Log(kError);
+}
+
+std::string TUpgradeForm::WaitText() const {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g s", announce_wait_ms / 1000.0);
+  return text;
+}
+
+std::string TUpgradeForm::LastSeen() const {
+  if (last_seen_.empty()) return "not seen since its FPGA image was sent";
+  return "last seen as \"" + last_seen_ + "\"";
+}
+
+void TUpgradeForm::FpgaStageQuiet() {
+  state = kFailed;
+  const std::string quiet = "No announcement of the board within " + WaitText();
+  Locator_Log(quiet + " (" + LastSeen() + ")");
+  SetStatusColor(kRed);
+  SetStatus(quiet);
+  Finish("Upgrade KO: the board has not announced itself within " + WaitText() + " of its FPGA stage (" +
+         LastSeen() + "); its firmware was not sent. Try Again WITHOUT SHUTTING DOWN!");
+}
+
 void TUpgradeForm::BoardNotAnnounced() {
   state = kFailed;
-  const std::string wait = std::to_string(kBoardAnnounceWaitMs / 1000) + " s";
+  const std::string wait = WaitText();
   Locator_Log("No announcement of the board firmware within " + wait);
   SetStatusColor(kRed);
   SetStatus("No announcement of the board firmware within " + wait);
   Finish("Upgrade KO: the board has not announced its new firmware within " + wait +
          ". Try Again WITHOUT SHUTTING DOWN!");
+}
+
+void TUpgradeForm::GiveUp() {
+  if (!watching_) return;
+  watching_ = false;
+  ProgressTimer.SetEnabled(false);
+  DeviceForm->QLPInterface1->OnDeviceFound = nullptr;
+  const std::string told =
+      state == kBoardSent
+          ? "Upgrade given up: the board firmware was sent, but the board (" + LastSeen() +
+                ") has not announced its new firmware yet."
+          : "Upgrade given up: its firmware was not sent to the board (" + LastSeen() +
+                "). Upgrade it again WITHOUT SHUTTING DOWN!";
+  state = kIdle;
+  Locator_Log(told);
+  SetStatusColor(kRed);
+  SetStatus("Upgrade given up");
+  // A program that ends asks nobody.
+  if (!Locator_QuitAsked() && !plat::ui::Terminated())
+    plat::ui::MessageBox(told, "Flash Upgrade", plat::ui::MsgButtons::Ok, plat::ui::MsgIcon::Warning);
+  if (Showing()) Close();
 }
 
 void TUpgradeForm::UpgradeStarted(int steps) {

@@ -55,9 +55,11 @@ class TUpgradeForm : public plat::ui::Form {
   std::string target_ip;
   std::string fpga_file, board_file;  // of a total upgrade
 
-  // After the board firmware went out, how long the board has to announce its normal type
-  // (it restarts on its new firmware); without it the upgrade is "Upgrade KO".
-  static constexpr int kBoardAnnounceWaitMs = 60000;
+  // How long the board may stay quiet during its FPGA stage, and how long it has to announce
+  // its normal type once the board firmware went out (it restarts on its new firmware);
+  // past it the upgrade is "Upgrade KO".
+  static constexpr int kAnnounceWaitMs = 60000;
+  int announce_wait_ms = kAnnounceWaitMs;
   // What the library sent back when the program ended during a sending.
   static constexpr int kSendingGivenUp = -1;
 
@@ -70,6 +72,10 @@ class TUpgradeForm : public plat::ui::Form {
   int PlainUpgrade(const std::string& file, const std::string& ip);
   int TotalUpgrade(const std::string& file, const std::string& ip);
   void UpgradeWatcher(const TDeviceInfo& device);
+  // The operator leaves a total upgrade before its end (the close box, a Scan): nothing
+  // more is sent, the discoveries and the watcher stop, and the board's last seen stage is
+  // told. Nothing happens when no total upgrade is being followed.
+  void GiveUp();
   void UpgradeStarted(int steps);
   void UpgradeProgress(int step);
   // The library's result of a sending.
@@ -93,7 +99,14 @@ class TUpgradeForm : public plat::ui::Form {
   void ProgressTick();
   void BoardStage();
   void Finish(const std::string& message);
+  // The board reported "FPGA upgrade Error": the status line says so at once.
+  void FpgaError();
+  void FpgaStageQuiet();
   void BoardNotAnnounced();
+  // The wait as the operator reads it ("60 s").
+  std::string WaitText() const;
+  // The board's last announcement, as told to the operator.
+  std::string LastSeen() const;
   // Blocks for `total_ms`, calling `step` every `step_ms`: the bar moves, nothing else runs.
   // A quit asked for meanwhile ends it.
   void Wait(int total_ms, int step_ms);
@@ -107,6 +120,9 @@ class TUpgradeForm : public plat::ui::Form {
   bool sending_ = false;
   int send_result_ = 0;
   int board_ticks_ = 0;  // progress ticks since the board firmware went out
+  int quiet_ticks_ = 0;  // progress ticks since the board last announced itself
+  std::string last_seen_;  // the Type text of the board's last announcement
+  bool watching_ = false;  // a total upgrade's timer and watcher are on
 };
 
 extern TUpgradeForm* UpgradeForm;

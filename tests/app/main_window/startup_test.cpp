@@ -161,6 +161,33 @@ TEST_F(StartupTest, AFirstStartWritesItsConfigurationAtOnceOrReportsWhy) {
   EXPECT_NE(reports[0].find("SYSTEM.CFG"), std::string::npos);
 }
 
+// Access words the About box could not take are refused at the start, in one box, their
+// defaults staying in force; the defaults start without a word.
+TEST_F(StartupTest, AccessWordsTheAboutBoxCannotTakeAreRefusedAtTheStart) {
+  struct Case {
+    const char *setup, *update;  // nullptr: not set
+    std::vector<std::string> told;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, {}},
+      {"MIXBOX", "SOUND",
+       {"MsgBox_Ok Setup access word \"MIXBOX\" refused: it holds B after its first letter, and B starts an access "
+        "word. Update access word \"SOUND\" refused: it is not six letters A-Z. Their defaults stay in force"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setup ? c.setup : "defaults");
+    Fresh();
+    msgbox_seam::Reset();
+    for (const auto& [name, value] : {std::pair{"Setup access word", c.setup}, {"Update access word", c.update}}) {
+      if (value) {
+        ASSERT_TRUE(plat::sys::WriteStringSetting("Deskora", name, value).ok());
+      }
+    }
+    ASSERT_EQ(Startup_Run(), 1);
+    EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_Ok"), c.told);
+  }
+}
+
 TEST_F(StartupTest, OnePassRunsInOrderAndQuitShutsDown) {
   ASSERT_EQ(Startup_Run(), 1);
   Startup_Trace().clear();

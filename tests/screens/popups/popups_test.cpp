@@ -140,6 +140,38 @@ TEST_F(PopupTest, AccessWordsTypedLetterByLetter) {
   }
 }
 
+// Words of the settings that the box could not take are not in force, their defaults are;
+// a word in small letters counts in capitals.
+TEST_F(PopupTest, ConfiguredAccessWordsTheBoxCannotTakeLeaveTheirDefaults) {
+  struct Case {
+    const char *setup, *update;
+    const char* typed;
+    int screen;    // wanted afterwards
+    bool updates;  // the update dialog was asked for (and cancelled)
+  };
+  const Case cases[] = {
+      {"MIXBOX", "SOUND", "GALTER", kScreenSystemSetup, false},
+      {"MIXBOX", "SOUND", "MIXBOX", kScreenMix, false},
+      {"MIXBOX", "SOUND", "BROMEX", kScreenMix, true},
+      {"kontor", "pulsar", "KONTOR", kScreenSystemSetup, false},
+      {"kontor", "pulsar", "PULSAR", kScreenMix, true},
+      {"GALTER", "GALTER", "BROMEX", kScreenMix, true},  // the same word twice: the update keeps its own
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.setup) + " " + c.update + ": " + c.typed);
+    ASSERT_TRUE(plat::sys::WriteStringSetting("Deskora", "Setup access word", c.setup).ok());
+    ASSERT_TRUE(plat::sys::WriteStringSetting("Deskora", "Update access word", c.update).ok());
+    Screen_SetStateForTests({kScreenMix, 0, kScreenMix});
+    if (c.updates) plat::ui::PushModalScript([](plat::ui::ModalContext& m) { m.Click("Cancel"); });
+    TypeWord(c.typed);
+    Popup_Open(kPopupAbout);
+    steps_.clear();
+    EXPECT_EQ(Screen_State().wanted, c.screen);
+    EXPECT_EQ(plat::ui::PendingModalScripts(), 0u) << "the update dialog, as expected";
+    EXPECT_EQ(Popup_Stack().depth, 0);
+  }
+}
+
 TEST_F(PopupTest, TheTypedWordHoldsFifteenLettersAndClosesOnlyAtSix) {
   AboutPopup_Open();
   for (int i = 0; i < 30; ++i) {
@@ -148,12 +180,12 @@ TEST_F(PopupTest, TheTypedWordHoldsFifteenLettersAndClosesOnlyAtSix) {
   }
   EXPECT_EQ(AboutPopup_TypedWord().size(), 15u);
   // A configured word keeps the rule: its first letter restarts the typed word.
-  ASSERT_TRUE(plat::sys::WriteStringSetting("Deskora", "Setup access word", "KILO").ok());
-  for (char c : std::string("QKILO")) {
+  ASSERT_TRUE(plat::sys::WriteStringSetting("Deskora", "Setup access word", "KILOWN").ok());
+  for (char c : std::string("QKIKILOW")) {
     InputEvent_Set(1 + (c - 'A'));
     AboutPopup_Run();
   }
-  EXPECT_EQ(AboutPopup_TypedWord(), "KILO") << "four letters: it does not close";
+  EXPECT_EQ(AboutPopup_TypedWord(), "KILOW") << "five letters: it does not close";
   Popup_ResetForTests();
 }
 

@@ -113,12 +113,21 @@ TEST_F(FadersEndToEnd, FaultyFadersFailWhereTheyMissed) {
   for (int f : {0, 4, 6, 11, 13, 79}) EXPECT_EQ(Count(f, kPassed), 16) << f;
   for (int f = 20; f < 24; ++f) {
     EXPECT_EQ(Count(f, kUntested), 256) << f;
-    EXPECT_EQ(Percent(f), "0");
+    EXPECT_EQ(Percent(f), "-");
     EXPECT_EQ(Cell(f, targets[static_cast<std::size_t>(f)][0] / 2), kUntestedColour);
   }
   EXPECT_EQ(Percent(9), "100");
   EXPECT_EQ(Percent(0), "0");
   EXPECT_EQ(Form1->tbar->position(), 100);
+}
+
+// A surface whose faders all keep quiet: no figure under any fader, and the operator is told.
+TEST_F(FadersEndToEnd, NoFaderAnsweringShowsNoFiguresAndSaysSo) {
+  surface_->SetModules(std::array<int, 20>{});
+  Run(2, 0, 1000, 0);
+  for (int f = 0; f < 80; ++f) ASSERT_EQ(Percent(f), "-") << f;
+  EXPECT_EQ(Boxes(), std::vector<std::string>{"No fader reported where it went: nothing was measured. Is the surface "
+                                              "on COM1 switched on and connected?"});
 }
 
 TEST_F(FadersEndToEnd, SlowFaderPassesWithALongerTick) {

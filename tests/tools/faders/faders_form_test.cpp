@@ -108,10 +108,27 @@ TEST_F(FadersTest, FaderThatNeverReportsStaysBlackAndTheTestEnds) {
   RunToEnd();
   EXPECT_FALSE(Form1->running());
   EXPECT_EQ(Count(7, kUntested), 256);
-  EXPECT_EQ(Percent(7), "0");
+  EXPECT_EQ(Percent(7), "-") << "never measured: no figure";
+  EXPECT_EQ(Percent(6), "0");
+  EXPECT_TRUE(Boxes().empty()) << "the other faders answered";
   for (int row = 0; row < 128; ++row) ASSERT_EQ(Cell(7, row), kUntestedColour) << row;
   EXPECT_EQ(Pixel(Form1->IGrid, {7 * 8 + 1, 1}), kUntestedColour);
   EXPECT_EQ(Count(6, kPassed), 16);
+}
+
+// No surface answering: the test runs to its end, but no fader shows a figure, and the
+// operator is told that nothing was measured.
+TEST_F(FadersTest, NoFaderReportingShowsNoFiguresAndSaysSo) {
+  BindFake();
+  for (int f = 0; f < 80; ++f) fakedesk::S().silent.insert(f);
+  ASSERT_TRUE(Start(80, "4"));
+  RunToEnd();
+  EXPECT_FALSE(Form1->running());
+  EXPECT_EQ(Form1->tbar->position(), 100);
+  for (int f = 0; f < 80; ++f) ASSERT_EQ(Percent(f), "-") << f;
+  EXPECT_EQ(Boxes(), std::vector<std::string>{"No fader reported where it went: nothing was measured. Is the surface "
+                                              "on COM1 switched on and connected?"});
+  Save("no_surface");
 }
 
 TEST_F(FadersTest, CellsShowPairsOfPositions) {
@@ -141,7 +158,8 @@ TEST(FaderRules, PercentageRoundsUp) {
   struct Case {
     int fails, n;
     const char* shown;
-  } cases[] = {{1, 256, "1"}, {128, 256, "50"}, {256, 256, "100"}, {0, 256, "0"}, {3, 16, "19"}, {16, 16, "100"}};
+  } cases[] = {{1, 256, "1"}, {128, 256, "50"}, {256, 256, "100"}, {0, 256, "0"}, {3, 16, "19"}, {16, 16, "100"},
+               {0, 0, "-"}};  // nothing measured
   for (const Case& c : cases) {
     Fader_Test_Record r;
     r.Reset();

@@ -166,6 +166,54 @@ TEST_F(EndToEndTest, ATwoStageUpgradeFollowsTheBoardToSuccess) {
   EXPECT_NE(std::find(log.begin(), log.end(), "FPGA Upgrade downloading succeeded"), log.end());
 }
 
+// A board that falls silent in its FPGA stage (its simulator stopped) ends the upgrade in
+// "Upgrade KO" once the wait, shortened here, is over; a board closed midway by the close
+// box, then scanned for, is left with its FPGA alone when it comes back, and that is told.
+TEST_F(EndToEndTest, ATotalUpgradeEndsWhenTheBoardFallsSilentOrTheOperatorLeavesIt) {
+  ASSERT_TRUE(Listed(3));
+  systest::TempFolder folder;
+  for (const char* name : {"pump.fpga", "pump.bin"}) std::ofstream(folder / name) << std::string(3000, 'u');
+  const std::string zbin = (folder / "pump.zbin").string();
+  // Long enough for a discovery to hear "FPGA is Upgrading" on a loaded machine.
+  boards_->Update(0, [](sim::NetBoardConfig& c) { c.fpga_upgrading_ms = 1500; });
+  Select(kId1);
+  for (const bool silent : {false, true}) {
+    SCOPED_TRACE(silent ? "silent" : "closed");
+    plat::ui::PushModalScript([&](ModalContext& form) {
+      UpgradeForm->FileName->SetText(zbin);
+      plat::ui::PushModalScript([](ModalContext& warning) { warning.Click("ContinueButton"); });
+      UpgradeForm->UpgradeClick();
+      ASSERT_TRUE(PumpUntil([] { return UpgradeForm->state == TUpgradeForm::kFpgaUpgrading; }, 4000));
+      plat::ui::ScriptMessageBoxAnswers({plat::ui::MsgResult::Ok});
+      if (silent) {
+        UpgradeForm->announce_wait_ms = 1000;
+        boards_.reset();
+      } else {
+        form.Close();
+      }
+    });
+    DeviceForm->UpgradeAction.Execute();  // returns when the form closes
+    const auto boxes = plat::ui::TakeShownMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    if (silent) {
+      EXPECT_EQ(boxes[0].text, "Upgrade KO: the board has not announced itself within 1 s of its FPGA stage (last seen "
+                               "as \"FPGA is Upgrading\"); its firmware was not sent. Try Again WITHOUT SHUTTING DOWN!");
+      break;
+    }
+    EXPECT_EQ(boxes[0].text, "Upgrade given up: its firmware was not sent to the board (last seen as \"FPGA is "
+                             "Upgrading\"). Upgrade it again WITHOUT SHUTTING DOWN!");
+    // Scanned for again, the board ends its FPGA stage and gets nothing more.
+    DeviceForm->ScanAction.Execute();
+    ASSERT_TRUE(PumpUntil([this] { return boards_->AnnouncedType(0) == "FPGA Upgrade Done"; }, 4000));
+    PumpUntil([] { return false; }, 600);
+    const auto images = boards_->Images(0);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0].name, "pump.fpga");
+    EXPECT_TRUE(plat::ui::TakeShownMessageBoxes().empty());
+    Select(kId1);
+  }
+}
+
 // A plain upgrade of a large file: the window answers while it is sent (its timers run, the
 // bar shows and follows the blocks to the last), its close box is refused meanwhile, and
 // the board gets it whole.

@@ -331,17 +331,17 @@ TEST_F(UpgradeFormTest, TheWatcherFollowsTheTargetsAnnouncements) {
   const Case cases[] = {
       {1, "FPGA is Upgrading", 2, "FPGA is Upgrading", nullptr},
       {1, "FPGA Upgrade Done", 5, "Start of Board Upgrade", nullptr},  // runs the board stage
-      {1, "FPGA upgrade Error", 4, nullptr, nullptr},
+      {1, "FPGA upgrade Error", 4, "FPGA upgrade Error", nullptr},
       {1, "NEX IO", 1, nullptr, nullptr},
       {2, "FPGA is Upgrading", 2, nullptr, nullptr},
       {2, "FPGA Upgrade Done", 5, "Start of Board Upgrade", nullptr},
-      {2, "FPGA upgrade Error", 4, nullptr, nullptr},
+      {2, "FPGA upgrade Error", 4, "FPGA upgrade Error", nullptr},
       {4, "NEX IO", 4, nullptr, "Upgrade KO Try Again WITHOUT SHUTTING DOWN!"},
       {5, "NEX IO 16", 5, "Upgrade succeeded (NEX IO 16)", "Upgrade succeeded"},
       // Still the FPGA stage's reports: the board writes its firmware, then restarts.
       {5, "FPGA Upgrade Done", 5, nullptr, nullptr},
       {5, "FPGA is Upgrading", 5, nullptr, nullptr},
-      {5, "FPGA upgrade Error", 4, nullptr, nullptr},
+      {5, "FPGA upgrade Error", 4, "FPGA upgrade Error", nullptr},
       {0, "FPGA Upgrade Done", 0, nullptr, nullptr},
       {3, "FPGA Upgrade Done", 3, nullptr, nullptr},
   };
@@ -443,6 +443,118 @@ TEST_F(UpgradeFormTest, TheBoardStageSucceedsOnlyWhenTheBoardAnnouncesItsFirmwar
     fake::Announce(kIdA, kTarget, "STAGE LEFT", "NEX IO 16");
     EXPECT_TRUE(BoxTexts().empty());
     DeviceForm->ScanExecute();  // the watcher is the main window's again
+  }
+}
+
+// A board quiet through its FPGA stage (switched off, cut from the network) ends the upgrade
+// as KO once the wait is over, whether it was never heard or went quiet on the way; each of
+// its announcements starts the wait again, and an error it reported shows at once.
+TEST_F(UpgradeFormTest, AnFpgaStageQuietForTheWholeWaitEndsInKo) {
+  struct Case {
+    const char* heard;  // after 40 s; nullptr: never
+    const char* last_seen;
+  };
+  const Case cases[] = {
+      {nullptr, "not seen since its FPGA image was sent"},
+      {"FPGA is Upgrading", "last seen as \"FPGA is Upgrading\""},
+      {"FPGA upgrade Error", "last seen as \"FPGA upgrade Error\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.last_seen);
+    fake::L().upgrades.clear();
+    Prepare();
+    ASSERT_EQ(UpgradeForm->TotalUpgrade("pump.zbin", kTarget), 1);
+    if (c.heard) {
+      plat::ui::AdvanceTime(40000);
+      fake::Announce(kIdA, kTarget, "STAGE LEFT", c.heard);
+      if (std::string(c.heard) == "FPGA upgrade Error") {
+        EXPECT_EQ(UpgradeForm->StatusText(), "FPGA upgrade Error");
+        EXPECT_EQ(UpgradeForm->StatusColor(), (plat::gfx::Rgb{255, 0, 0}));
+      }
+    }
+    plat::ui::AdvanceTime(59500);
+    EXPECT_TRUE(UpgradeForm->ProgressTimer.enabled()) << "within the wait";
+    EXPECT_TRUE(BoxTexts().empty());
+    plat::ui::ScriptMessageBoxAnswers({MsgResult::Ok});
+    plat::ui::AdvanceTime(500);
+    EXPECT_EQ(UpgradeForm->state, TUpgradeForm::kFailed);
+    EXPECT_EQ(UpgradeForm->StatusText(), "No announcement of the board within 60 s");
+    EXPECT_EQ(LogLines().back(), std::string("No announcement of the board within 60 s (") + c.last_seen + ")");
+    EXPECT_EQ(UpgradeForm->StatusColor(), (plat::gfx::Rgb{255, 0, 0}));
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{std::string("Information: Upgrade KO: the board has not announced "
+                                                               "itself within 60 s of its FPGA stage (") +
+                                                   c.last_seen +
+                                                   "); its firmware was not sent. Try Again WITHOUT SHUTTING DOWN!"});
+    // Over: its return sends nothing and brings nothing.
+    EXPECT_FALSE(UpgradeForm->ProgressTimer.enabled());
+    fake::Announce(kIdA, kTarget, "STAGE LEFT", "FPGA Upgrade Done");
+    EXPECT_EQ(Files(), std::vector<std::string>{"pump.fpga"});
+    EXPECT_TRUE(BoxTexts().empty());
+    DeviceForm->ScanExecute();
+  }
+}
+
+// The operator leaves a total upgrade before its end, by the close box or by a Scan: the
+// discoveries and the watcher stop at once, the board's last seen stage is told, and the
+// board's return sends nothing.
+TEST_F(UpgradeFormTest, ATotalUpgradeGivenUpSendsNothingMoreAndTellsTheStage) {
+  const std::string zbin = Write("pump.zbin");
+  Write("pump.fpga");
+  Write("pump.bin");
+  const std::string not_sent = "Flash Upgrade: Upgrade given up: its firmware was not sent to the board (";
+  struct Case {
+    bool close_box;  // else a Scan
+    std::vector<const char*> heard;
+    std::string told;
+    std::size_t files_sent;
+  };
+  const Case cases[] = {
+      {true, {"FPGA is Upgrading"}, not_sent + "last seen as \"FPGA is Upgrading\"). Upgrade it again WITHOUT SHUTTING DOWN!", 1},
+      {false, {}, not_sent + "not seen since its FPGA image was sent). Upgrade it again WITHOUT SHUTTING DOWN!", 1},
+      {false, {"FPGA upgrade Error"}, not_sent + "last seen as \"FPGA upgrade Error\"). Upgrade it again WITHOUT SHUTTING DOWN!", 1},
+      {true, {"FPGA is Upgrading", "FPGA Upgrade Done"},
+       "Flash Upgrade: Upgrade given up: the board firmware was sent, but the board (last seen as \"FPGA Upgrade "
+       "Done\") has not announced its new firmware yet.",
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.told);
+    fake::L().upgrades.clear();
+    const auto follow = [&] {
+      UpgradeForm->FileName->SetText(zbin);
+      UpgradeForm->RunUpgrade();
+      ASSERT_EQ(UpgradeForm->state, TUpgradeForm::kFpgaSent);
+      plat::ui::AdvanceTime(1000);
+      for (const char* type : c.heard) fake::Announce(kIdA, kTarget, "STAGE LEFT", type);
+      plat::ui::ScriptMessageBoxAnswers({MsgResult::Ok});
+    };
+    if (c.close_box) {
+      plat::ui::PushModalScript([&](ModalContext& form) {
+        follow();
+        form.Close();  // Cancel is disabled meanwhile
+      });
+      UpgradeForm->OpenFor(kTarget);
+    } else {
+      Prepare();
+      follow();
+      DeviceForm->ScanExecute();
+    }
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.told});
+    EXPECT_EQ(LogLines().back(), c.told.substr(std::string("Flash Upgrade: ").size()));
+    EXPECT_FALSE(UpgradeForm->Showing());
+    EXPECT_FALSE(UpgradeForm->ProgressTimer.enabled());
+    // No discoveries of its own from here on (the last scan repeats itself for 2 s), and no
+    // wait that ends in a message.
+    plat::ui::AdvanceTime(2500);
+    const std::size_t scans = fake::L().discoveries.size();
+    plat::ui::AdvanceTime(120000);
+    EXPECT_EQ(fake::L().discoveries.size(), scans);
+    // The board comes back: nothing is sent to it, nothing more is told.
+    for (const char* type : {"FPGA Upgrade Done", "NEX IO 16"}) fake::Announce(kIdA, kTarget, "STAGE LEFT", type);
+    EXPECT_EQ(fake::L().upgrades.size(), c.files_sent);
+    EXPECT_TRUE(BoxTexts().empty());
+    DeviceForm->ScanExecute();
+    EXPECT_TRUE(BoxTexts().empty()) << "told once";
   }
 }
 
