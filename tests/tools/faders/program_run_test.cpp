@@ -93,9 +93,29 @@ std::string Ask(int fd, const std::string& line) {
   return answer;
 }
 
+// The program's display control, once the program listens on it (within 10 s); -1 if never.
+int Connect(const std::string& socket) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, socket.c_str(), sizeof address.sun_path - 1);
+  for (const auto end = Clock::now() + std::chrono::seconds(10); Clock::now() < end;) {
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ::close(fd);
+  return -1;
+}
+
 TEST_F(FadersProgram, StartsFromTheRunTreeAndEndsOnSigterm) {
-  Spawn();
-  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  // TERM once the program draws (a fixed wait could come before its start on a loaded machine).
+  const std::string socket = (home_.path() / "control").string();
+  Spawn(socket);
+  const int fd = Connect(socket);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(Ask(fd, "sync"), "ok");
+  ::close(fd);
   int status = 0;
   ASSERT_EQ(waitpid(pid_, &status, WNOHANG), 0) << "the program ended by itself";
   ::kill(pid_, SIGTERM);
@@ -106,17 +126,8 @@ TEST_F(FadersProgram, StartsFromTheRunTreeAndEndsOnSigterm) {
 TEST_F(FadersProgram, EndsByItsFormsCloseBox) {
   const std::string socket = (home_.path() / "control").string();
   Spawn(socket);
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int fd = Connect(socket);
   ASSERT_GE(fd, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strncpy(address.sun_path, socket.c_str(), sizeof address.sun_path - 1);
-  bool connected = false;
-  for (const auto end = Clock::now() + std::chrono::seconds(10); !connected && Clock::now() < end;) {
-    connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    if (!connected) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  ASSERT_TRUE(connected);
   ASSERT_EQ(Ask(fd, "sync"), "ok");
 
   // The form (792 x 566, single border) in the middle of the 800 x 600 screen; its close box
