@@ -39,7 +39,7 @@ struct TimecodeParts {
   PackedTimecode last = 0;      // the last cycle assembled
   PackedTimecode received = 0;  // the last cycle taken
   bool received_flag = false;
-  // When the last cycle was taken; none before the first.
+  // When the last cycle was taken; none before the first, nor after a jump until a cycle follows.
   std::optional<plat::sys::SteadyTime> received_at;
   int quarter_frames = 0;
 };
@@ -101,6 +101,10 @@ void ParseQuarterFrame(int b) {
     t.received = now;
     t.received_flag = true;
     t.received_at = plat::sys::SteadyNow();
+  } else {
+    // A jump: where the time code stands is known again only from a cycle that follows this
+    // one; until then the code taken before the jump runs no more.
+    t.received_at.reset();
   }
   t.last = now;
 }
