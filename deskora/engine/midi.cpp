@@ -139,9 +139,15 @@ void ParseControlChange(int b) {
 
 bool RecallFoundPage() {
   if (!g_in.page_pending) return false;
-  if (status_kavi() == kKaviOffLine) Page_TogglePreview();
   g_in.page_pending = false;
   const int page = g_in.found_page;
+  // A fade goes to its own target already; any other page is recalled from the target, the
+  // fade ended there first.
+  if (Xfade_IsRunning() != 0) {
+    if (page == Xfade_GetTargetPage()) return true;
+    Xfade_EndAtTarget();
+  }
+  if (status_kavi() == kKaviOffLine) Page_TogglePreview();
   const int current = Sel_GetPage();
   if (page == current + 1) {
     Page_GotoNext(0, 1);

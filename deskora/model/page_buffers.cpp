@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <memory>
 
+#include "deskora/model/crossfade.h"
 #include "deskora/model/effect_blocks.h"
 #include "deskora/model/files.h"
 #include "deskora/model/le_bytes.h"
@@ -114,6 +115,8 @@ void PageBuf_Copy(int from, int to) {
 void PageBuf_DeletePage(int n, int ask) {
   const int count = PageCount();
   if (count <= 1 || !dk::InRange(n, count)) return;
+  // The pages move under a fade's numbers: it ends on its target first.
+  Xfade_EndAtTarget();
   if (ask != 0) PageFile_AskSave(n);
 
   const bool was_current = n == Sel_GetPage();
@@ -137,6 +140,8 @@ void PageBuf_InsertPage(const std::string& load_show, const std::string& save_sh
   // A page file that cannot be read refuses the insert: the save below would replace it
   // with a default page.
   if (!PageFile_CanLoad(kRootProgram, load_show, load_name)) return;
+  // The pages move under a fade's numbers: it ends on its target first.
+  Xfade_EndAtTarget();
   PageBuf_Allocate();
   for (int i = count - 1; i >= n; --i) PageBuf_Copy(i, i + 1);
   State_Set(StateKey::PageCount, count + 1);
