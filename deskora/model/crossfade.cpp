@@ -130,6 +130,8 @@ void Xfade_Interpolate() {
   PageBuf_Recall(live, source);
   PageBuf_Recall(live, current);
 
+  // The fade's values are no operator's change: no page is marked modified by them.
+  const PageTrackingSuspended untracked;
   const double k = g_xf.total > 0.0 ? std::clamp(g_xf.elapsed / g_xf.total, 0.0, 1.0) : 1.0;
   Interpolation in(current, source, target, k);
 

@@ -45,14 +45,6 @@ constexpr int kLockedOutputFlags[] = {1, 2, 3, 4, 7, 9, 10, 11, 19};
 constexpr int kLockedOutputs = 80;
 
 int PageCount() { return State_Get(StateKey::PageCount); }
-
-// Change tracking stays suspended for the whole recall, whichever way it ends.
-struct TrackingSuspended {
-  TrackingSuspended() { Page_TrackChanges(0); }
-  ~TrackingSuspended() { Page_TrackChanges(1); }
-  TrackingSuspended(const TrackingSuspended&) = delete;
-  TrackingSuspended& operator=(const TrackingSuspended&) = delete;
-};
 }  // namespace
 
 uint16_t PageBuf_Count() { return kCount; }
@@ -173,7 +165,8 @@ CopyOptions PageBuf_IsolationMask(int object, StateKey key) {
 }
 
 void PageBuf_Recall(int from, int to) {
-  TrackingSuspended suspended;
+  // Change tracking stays suspended for the whole recall.
+  const PageTrackingSuspended suspended;
   if (PageBuf_Get(from) == nullptr || PageBuf_Get(to) == nullptr) return;
 
   IsolationMasks masks;

@@ -519,7 +519,7 @@ void TFFormPlaylist::REMOVEClick() {
 
 void TFFormPlaylist::COPYClick() {
   if (!Playlist_IsPageRow(selected_row)) return;
-  PageBuf_Copy(selected_row - 2, PageBuf_PageClipboard());
+  PageBuf_Copy(Xfade_StoredBuffer(selected_row - 2), PageBuf_PageClipboard());
   clipboard_filled = true;
   PopupMenu1.items.Enable(plmenu::kPaste, true);
 }
