@@ -288,12 +288,14 @@ void Pass() {
   Trace("MainLoopKeys");
   Once(kPages, [&busy] {
     RunMainLoopKeys();
-    while (Desk_GetPageUpCount() != 0) {
+    // During a fade a page press waits for the input poll, which makes it the fade's own
+    // Page Up or Page Down.
+    while (Desk_GetPageUpCount() != 0 && Xfade_IsRunning() == 0) {
       busy = true;
       Page_GotoPrevious(1);
       Desk_TakePageUp(255);
     }
-    while (Desk_GetPageDownCount() != 0) {
+    while (Desk_GetPageDownCount() != 0 && Xfade_IsRunning() == 0) {
       busy = true;
       Page_GotoNext(1, 1);
       Desk_TakePageDown(255);

@@ -61,6 +61,17 @@ DeskInputState StartState() {
 DeskInputState g_in = StartState();
 // Each fader's last motor target and whether the motor has landed it.
 std::array<MotorLanding, kDeskFaders> g_landing{};
+
+// A move under a hand: the level moves by the steps moved, from the level shown.
+struct HandMove {
+  std::uint32_t move = 0;  // the landing's count of hand moves this one follows
+  bool relative = false;   // the level still apart from the fader's own step
+  bool resent = false;     // let go apart: the motor has been sent the level
+  bool away = false;       // the fader has been off the ends of its travel
+  int base = 0;            // the level shown when the move began, a step
+  int from = 0;            // the fader's calibrated position before the move
+};
+std::array<HandMove, kDeskFaders> g_hand{};
 std::uint8_t g_page_up = 0;
 std::uint8_t g_page_down = 0;
 bool g_rts = false;
@@ -480,6 +491,50 @@ void Touches(Event& e, int page) {
   if (fired) Timer_Set(kTimerTouchHold, -1);
 }
 
+// The step of a fader the operator has, from its calibrated position (two to a step). Under a
+// hand a move changes the level by the distance moved, from the level shown (after a target
+// that came under the hand, the one recalled): a motor that landed short of its target, or a
+// recall under a resting hand, leaves the fader apart from its level, and no twitch may make
+// that difference heard. Once the fader's own step meets the level, or the fader is brought
+// to an end of its travel, its own step rules again. Let go apart, the fader keeps its level
+// and its motor is sent there.
+int HandStep(int f, int position) {
+  const auto i = static_cast<std::size_t>(f);
+  HandMove& h = g_hand[i];
+  const MotorLanding& landing = g_landing[i];
+  if (landing.hand_moves() != h.move) {
+    h.move = landing.hand_moves();
+    // The range fader of a graphic equaliser is a switch at its two ends, not a level.
+    const bool range = Desk_GetEqTarget(Desk_Page(), f) != -1 && Desk_GetFaderNumber(f) == kDeskRangeFader;
+    h.relative = !range && landing.held_raw() >= 0;
+    h.resent = false;
+    if (h.relative) {
+      h.base = std::clamp(Desk_FaderLevel(AccessMode::Get, f, 0), 0, 127);
+      h.from = FaderCal_RawToPosition(f, landing.held_raw());
+      h.away = h.from / 2 != 0 && h.from / 2 != 127;
+      // A fader standing at its level is the hand's from the first move.
+      h.relative = h.from / 2 != h.base;
+    }
+  }
+  if (!h.relative) return position / 2;
+  // Where the hand has it, also in the frames that follow motor targets: a touched motor is
+  // off, and its fader shows only the hand.
+  position = FaderCal_RawToPosition(f, landing.last_raw());
+  const int own = position / 2;
+  const int level = std::clamp(h.base + (position - h.from) / 2, 0, 127);
+  const bool at_end = own == 0 || own == 127;
+  if (!at_end) h.away = true;
+  if (own == level || (at_end && h.away)) {
+    h.relative = false;
+    return own;
+  }
+  if (!landing.touched() && !h.resent) {
+    Desk_ResendMotor(f);
+    h.resent = true;
+  }
+  return level;
+}
+
 void Faders() {
   if (g_in.skip_count != 0 || g_in.input_hold != 0) return;
   const int hold_ticks = std::max(0, SysCfg_Get(46) * 10 - 1);
@@ -488,7 +543,7 @@ void Faders() {
     const MotorLanding::Reading reading = g_landing[i].Read();
     if (reading == MotorLanding::Reading::Still) continue;
     const int step = reading == MotorLanding::Reading::Target ? g_landing[i].target_step()
-                                                              : FaderCal_RawToPosition(f, g_in.raw[i]) / 2;
+                                                              : HandStep(f, FaderCal_RawToPosition(f, g_in.raw[i]));
     if (step == g_in.step_cache[i] || Desk_GetFaderModuleKind(f) == kDeskNone) continue;
     g_in.step_cache[i] = static_cast<std::uint8_t>(step);
     Timer_Set(FaderHoldTimer(f), hold_ticks * kTickMs);
@@ -504,6 +559,7 @@ const DeskInputState& Desk_InputState() { return g_in; }
 void Desk_ResetInputState() {
   g_in = StartState();
   for (auto& l : g_landing) l.Reset();
+  g_hand.fill(HandMove{});
   g_page_up = g_page_down = 0;
   g_rts = false;
   g_chosen_now = MenuItem::None;
@@ -514,6 +570,7 @@ void Desk_OnPortOpened() {
   // anew: its connection runs the reset handshake.
   g_in.connected_before = 0;
   for (auto& l : g_landing) l.Reset();
+  g_hand.fill(HandMove{});
   g_in.fader_numbers.fill(-1);
   g_in.touch_state.fill(1);
   g_in.strip_up.fill(1);
@@ -762,6 +819,8 @@ void Desk_NoteMotorTarget(int fader, int step, int raw) {
   g_in.step_cache[i] = static_cast<std::uint8_t>(std::clamp(step, 0, 127));
   g_in.raw[i] = static_cast<std::uint8_t>(std::clamp(raw, 0, 255));
   g_landing[i].Target(step, raw, plat::sys::SteadyNow());
+  // The target is the level now: a move under a hand starts from it anew.
+  g_hand[i].relative = false;
 }
 void Desk_ClearFaderInputHold() { g_in.input_hold = 0; }
 void Desk_RequestFullRefresh() { g_in.input_hold = 1; }

@@ -39,7 +39,7 @@ struct TimecodeParts {
   PackedTimecode last = 0;      // the last cycle assembled
   PackedTimecode received = 0;  // the last cycle taken
   bool received_flag = false;
-  // When the last cycle was taken; none before the first.
+  // When the last cycle was taken; none before the first, nor after a jump until a cycle follows.
   std::optional<plat::sys::SteadyTime> received_at;
   int quarter_frames = 0;
 };
@@ -101,6 +101,10 @@ void ParseQuarterFrame(int b) {
     t.received = now;
     t.received_flag = true;
     t.received_at = plat::sys::SteadyNow();
+  } else {
+    // A jump: where the time code stands is known again only from a cycle that follows this
+    // one; until then the code taken before the jump runs no more.
+    t.received_at.reset();
   }
   t.last = now;
 }
@@ -135,9 +139,15 @@ void ParseControlChange(int b) {
 
 bool RecallFoundPage() {
   if (!g_in.page_pending) return false;
-  if (status_kavi() == kKaviOffLine) Page_TogglePreview();
   g_in.page_pending = false;
   const int page = g_in.found_page;
+  // A fade goes to its own target already; any other page is recalled from the target, the
+  // fade ended there first.
+  if (Xfade_IsRunning() != 0) {
+    if (page == Xfade_GetTargetPage()) return true;
+    Xfade_EndAtTarget();
+  }
+  if (status_kavi() == kKaviOffLine) Page_TogglePreview();
   const int current = Sel_GetPage();
   if (page == current + 1) {
     Page_GotoNext(0, 1);

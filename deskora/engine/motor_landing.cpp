@@ -40,6 +40,7 @@ void MotorLanding::Frame(int raw, plat::sys::SteadyTime now) {
       if (held_raw_ < 0) {
         held_raw_ = static_cast<std::int16_t>(raw);
       } else if (raw != held_raw_) {
+        ++hand_moves_;
         Take();
       }
       break;

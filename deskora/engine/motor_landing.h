@@ -16,11 +16,12 @@
 //   its target has stalled: it is still the motor's while it keeps closing in on the
 //   target, and becomes the operator's only once it moves away from the nearest point it
 //   reached by more than the band, or is touched (arriving late still lands it).
-// - A hand: a touch hands the fader to the operator, but its position becomes the level
-//   only once it moves from where it stood when the hand came (or when a target came
-//   under the hand); then any move counts, however small. A fader let go without a move
-//   that stands away from its target is to be sent the target again (Release answers it):
-//   a touched motor takes no target.
+// - A hand: a touch hands the fader to the operator, but its position counts only once it
+//   moves from where it stood when the hand came (or when a target came under the hand);
+//   then any move counts, however small. Each such first move is counted (hand_moves), and
+//   where it started from kept (held_raw): the caller moves the level by the distance moved.
+//   A fader let go without a move that stands away from its target is to be sent the
+//   target again (Release answers it): a touched motor takes no target.
 // - A fader the operator has taken reads as its own position until the next target.
 #include <cstdint>
 
@@ -56,6 +57,11 @@ class MotorLanding {
   Phase phase() const { return phase_; }
   bool touched() const { return touched_; }
   int target_step() const { return target_step_; }
+  // How many moves a hand has begun, and where the fader stood before the last (-1 not known).
+  std::uint32_t hand_moves() const { return hand_moves_; }
+  int held_raw() const { return held_raw_; }
+  // The last frame's position (-1 none yet).
+  int last_raw() const { return last_raw_; }
 
  private:
   bool InBand(int raw) const;
@@ -69,5 +75,6 @@ class MotorLanding {
   std::int16_t last_raw_ = -1;  // the last frame's position, -1 none yet
   std::int16_t held_raw_ = -1;  // where the fader stood under the hand, -1 not known yet
   std::int16_t nearest_ = 0;    // stalled: the nearest it came to the target
+  std::uint32_t hand_moves_ = 0;
   plat::sys::SteadyTime sent_at_{};
 };

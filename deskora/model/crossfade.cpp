@@ -76,6 +76,22 @@ void Stop() {
   Hardware_Port().set_crossfade_lock(0);
 }
 
+// A page's header (name, programs, fade time, cue, marks) is its own throughout a fade: the
+// fade mixes the rest, and what is done to the header meanwhile (a save, a rename, an edit
+// of the play list) stays.
+void CopyHeader(int from, int to) {
+  const PageRecord* a = PageBuf_Get(from);
+  PageRecord* b = PageBuf_Get(to);
+  if (a == nullptr || b == nullptr || a == b) return;
+  std::copy_n(a->bytes.begin() + page::kHeader, page::kHeaderSize, b->bytes.begin() + page::kHeader);
+}
+
+// The page left gets its own values back, as at every end of a fade.
+void RestoreSource(int page) {
+  CopyHeader(page, PageBuf_XfadeSource());
+  PageBuf_Copy(PageBuf_XfadeSource(), page);
+}
+
 }  // namespace
 
 double Xfade_GetSpeedFactor() {
@@ -114,6 +130,8 @@ void Xfade_Interpolate() {
   PageBuf_Recall(live, source);
   PageBuf_Recall(live, current);
 
+  // The fade's values are no operator's change: no page is marked modified by them.
+  const PageTrackingSuspended untracked;
   const double k = g_xf.total > 0.0 ? std::clamp(g_xf.elapsed / g_xf.total, 0.0, 1.0) : 1.0;
   Interpolation in(current, source, target, k);
 
@@ -147,6 +165,10 @@ void Xfade_Interpolate() {
 
 void Xfade_Start(int n) {
   if (!InRange(n, std::min<int>(PageCount(), PageBuf_UserPageCount()))) return;
+  if (g_xf.running != 0) {
+    Xfade_EndAtTarget();
+    if (n == CurrentPage()) return;
+  }
   g_xf.running = 1;
   g_xf.target = n;
   Hardware_Port().flash_led(kCrossfadeLed);
@@ -170,7 +192,10 @@ void Xfade_Step() {
     Xfade_Interpolate();
     return;
   }
-  PageBuf_Copy(PageBuf_XfadeSource(), CurrentPage());
+  // The crossfade's own page change and the fade it chains on to are no recall to settle:
+  // it no longer runs while it makes them (nor does any box's passes step it).
+  g_xf.running = 0;
+  RestoreSource(CurrentPage());
   if (!cancel) Sel_GotoPage(g_xf.target);
   const int now = CurrentPage();
   if (cancel || now >= PageCount() - 1 ||
@@ -184,20 +209,26 @@ void Xfade_Step() {
 
 void Xfade_EndAtTarget() {
   if (g_xf.running == 0) return;
-  // The page left gets its own values back, as at every end of a fade. Stopped before the
-  // page change: a box it opens runs passes, and no step of the fade may run in them.
-  PageBuf_Copy(PageBuf_XfadeSource(), CurrentPage());
+  // Stopped before the page change: a box it opens runs passes, and no step of the fade may
+  // run in them.
+  RestoreSource(CurrentPage());
   Stop();
   Sel_GotoPage(g_xf.target);
 }
 
 void Xfade_Cancel() {
   if (g_xf.running == 0) return;
-  PageBuf_Copy(PageBuf_XfadeSource(), CurrentPage());
+  RestoreSource(CurrentPage());
   Stop();
 }
 
 int Xfade_IsRunning() { return g_xf.running; }
+
+int Xfade_StoredBuffer(int page) {
+  if (g_xf.running == 0 || page != CurrentPage()) return page;
+  CopyHeader(page, PageBuf_XfadeSource());
+  return PageBuf_XfadeSource();
+}
 int Xfade_GetTargetPage() { return g_xf.target; }
 
 double Xfade_GetRemainingTime() {

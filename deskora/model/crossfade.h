@@ -19,12 +19,15 @@ struct XfadeState {
 double Xfade_GetSpeedFactor();
 
 // Starts a crossfade to page n (a user page below the page count; any other does nothing).
+// Called while a fade runs, by anything but the crossfade chaining on, it ends that fade on
+// its target first (Xfade_EndAtTarget), and starts none when n is that target: a fade
+// always starts from a page as recalled, never from one half-way.
 void Xfade_Start(int n);
 // One main-loop step.
 void Xfade_Step();
-// Ends a running crossfade at once on its target page, as Page Down does, and chains on to
-// nothing: called before a save or a quit, so that no page is stored with the in-between
-// values of a fade. Nothing when none runs.
+// Ends a running crossfade at once on its target page and chains on to nothing: called
+// before anything changes the current page or the order of the pages (a recall, an insert,
+// a removal) and before a quit. Nothing when none runs.
 void Xfade_EndAtTarget();
 // Calls a running crossfade off, as Page Up does: the page it was leaving gets its own
 // values back and stays current. Called before pages are read from disk (a show or page
@@ -32,6 +35,11 @@ void Xfade_EndAtTarget();
 // Nothing when none runs.
 void Xfade_Cancel();
 int Xfade_IsRunning();
+// The buffer that holds page as recalled, for whatever stores or exports it: while a fade
+// runs, the page it leaves is mixed in place and its own values wait in the crossfade source
+// buffer, which this brings up to the page's header (name, cue, marks) first. Any other
+// page is its own buffer.
+int Xfade_StoredBuffer(int page);
 int Xfade_GetTargetPage();
 // Seconds left while running; when idle the fade time of the next page at the present
 // speed, 0 on the last page.

@@ -61,5 +61,13 @@ void Page_TrackChanges(int resume);
 // True while change tracking is on (no suspension pending).
 bool Page_IsTrackingChanges();
 
+// Change tracking suspended for the life of the guard, whichever way the scope ends.
+struct PageTrackingSuspended {
+  PageTrackingSuspended() { Page_TrackChanges(0); }
+  ~PageTrackingSuspended() { Page_TrackChanges(1); }
+  PageTrackingSuspended(const PageTrackingSuspended&) = delete;
+  PageTrackingSuspended& operator=(const PageTrackingSuspended&) = delete;
+};
+
 // Change tracking on, nesting 0, text-written flag 0: the state at program start.
 void Page_ResetTrackingForTests();

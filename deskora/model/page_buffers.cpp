@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <memory>
 
+#include "deskora/model/crossfade.h"
 #include "deskora/model/effect_blocks.h"
 #include "deskora/model/files.h"
 #include "deskora/model/le_bytes.h"
@@ -44,14 +45,6 @@ constexpr int kLockedOutputFlags[] = {1, 2, 3, 4, 7, 9, 10, 11, 19};
 constexpr int kLockedOutputs = 80;
 
 int PageCount() { return State_Get(StateKey::PageCount); }
-
-// Change tracking stays suspended for the whole recall, whichever way it ends.
-struct TrackingSuspended {
-  TrackingSuspended() { Page_TrackChanges(0); }
-  ~TrackingSuspended() { Page_TrackChanges(1); }
-  TrackingSuspended(const TrackingSuspended&) = delete;
-  TrackingSuspended& operator=(const TrackingSuspended&) = delete;
-};
 }  // namespace
 
 uint16_t PageBuf_Count() { return kCount; }
@@ -114,6 +107,8 @@ void PageBuf_Copy(int from, int to) {
 void PageBuf_DeletePage(int n, int ask) {
   const int count = PageCount();
   if (count <= 1 || !dk::InRange(n, count)) return;
+  // The pages move under a fade's numbers: it ends on its target first.
+  Xfade_EndAtTarget();
   if (ask != 0) PageFile_AskSave(n);
 
   const bool was_current = n == Sel_GetPage();
@@ -137,6 +132,8 @@ void PageBuf_InsertPage(const std::string& load_show, const std::string& save_sh
   // A page file that cannot be read refuses the insert: the save below would replace it
   // with a default page.
   if (!PageFile_CanLoad(kRootProgram, load_show, load_name)) return;
+  // The pages move under a fade's numbers: it ends on its target first.
+  Xfade_EndAtTarget();
   PageBuf_Allocate();
   for (int i = count - 1; i >= n; --i) PageBuf_Copy(i, i + 1);
   State_Set(StateKey::PageCount, count + 1);
@@ -168,7 +165,8 @@ CopyOptions PageBuf_IsolationMask(int object, StateKey key) {
 }
 
 void PageBuf_Recall(int from, int to) {
-  TrackingSuspended suspended;
+  // Change tracking stays suspended for the whole recall.
+  const PageTrackingSuspended suspended;
   if (PageBuf_Get(from) == nullptr || PageBuf_Get(to) == nullptr) return;
 
   IsolationMasks masks;

@@ -73,13 +73,14 @@ bool DiskHasRoom(const std::string& path) {
   return true;
 }
 
-// The page and effect files of a page whose buffer is ready.
+// The page and effect files of a page whose buffer is ready: the page as recalled, which a
+// running fade only mixes from.
 int WritePage(int page, int root, const std::string& show, const std::string& name) {
   Page_InitText(page, PageSection::Header, 0, PageField::PageName, 0, 0, name);
   if (Lock_IsCurrentShowLocked()) return 1;
 
   const std::string path = PagePath(root, show, name, Files_ExtensionOfType(kFileTypePage));
-  const PageRecord* record = PageBuf_Get(page);
+  const PageRecord* record = PageBuf_Get(Xfade_StoredBuffer(page));
   if (path.empty() || SumFile_Write(path, record->bytes.data(), record->bytes.size()) != 1) {
     Files_ReportWriteError((path.empty() ? name : path));
     return 0;
@@ -92,8 +93,6 @@ int WritePage(int page, int root, const std::string& show, const std::string& na
 }  // namespace
 
 int PageFile_Save(int page, int root, const std::string& show, const std::string& name) {
-  // A fade's in-between values are no page: whatever saves, the fade ends on its target first.
-  Xfade_EndAtTarget();
   // After a whole save of the show that failed, the show on disk is another one: a page of
   // this one written beside its files would mix the two. The page is saved with every other.
   if (PageBuf_Get(page) != nullptr && Show_NeedsWholeSave(show)) {

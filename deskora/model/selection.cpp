@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "deskora/model/console_state.h"
+#include "deskora/model/crossfade.h"
 #include "deskora/model/effect_blocks.h"
 #include "deskora/model/hardware_port.h"
 #include "deskora/model/io_names.h"
@@ -62,6 +63,12 @@ void Sel_GotoPage(int page) {
     return;
   }
   if (page < 0 || page >= State_Get(StateKey::PageCount)) return;
+  // A recall during a fade starts from a page as recalled: the fade ends on its target first
+  // (its own page change comes here when it no longer runs), and that may be the page asked.
+  if (Xfade_IsRunning() != 0) {
+    Xfade_EndAtTarget();
+    if (page == Sel_GetPage()) return;
+  }
   Timecode_LearnCue(page);
   PageBuf_Recall(Sel_GetPage(), PageBuf_Live());
   ForNamedSlots(PageFx_Store);

@@ -9,7 +9,8 @@ int Sel_GetPage();
 // nothing stored for any other line.
 int Delay_FindOrAssign(int page, int get, int group, int index, int line);
 
-// Makes page the current page (console-state key 28) and recalls it.
+// Makes page the current page (console-state key 28) and recalls it. A running crossfade
+// ends on its target first (Xfade_EndAtTarget).
 void Sel_GotoPage(int page);
 // The page shown while the console is OFF LINE / PREVIEW; a set accepts only pages below
 // the page count.

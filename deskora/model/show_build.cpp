@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "deskora/model/console_state.h"
-#include "deskora/model/crossfade.h"
 #include "deskora/model/file_io.h"
 #include "deskora/model/files.h"
 #include "deskora/model/last_cfg.h"
@@ -255,8 +254,6 @@ int Show_DeleteFolder(const std::string& show) {
 }
 
 int Show_SaveAllPages(int root, int progress) {
-  // A fade's in-between values are no page: it ends on its target first.
-  Xfade_EndAtTarget();
   // After a whole save that failed, the show on disk is another one: only a whole save
   // leaves none of its files beside this one's.
   if (Show_NeedsWholeSave(State_GetName(StateKey::ShowName, 0))) return Show_SaveWhole(root, "FILE SAVING..");
@@ -278,8 +275,6 @@ int Show_SaveAllPages(int root, int progress) {
 
 int Show_SaveWhole(int root, const std::string& progress) {
   if (Lock_IsCurrentShowLocked()) return 1;
-  // A fade's in-between values are no page: it ends on its target first.
-  Xfade_EndAtTarget();
   const std::string show = State_GetName(StateKey::ShowName, 0);
   // The files of the save report to the save, which tells the operator once.
   Files_HoldWriteErrors();
@@ -302,8 +297,6 @@ int Show_SaveWhole(int root, const std::string& progress) {
 }
 
 int Show_SaveWholeAs(int root, const std::string& show) {
-  // Under the name the show had: the page change that ends a fade belongs to it.
-  Xfade_EndAtTarget();
   const std::string before = State_GetName(StateKey::ShowName, 0);
   const std::string needed = g_needs_whole_save;
   const int count = State_Get(StateKey::PageCount);

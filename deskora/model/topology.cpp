@@ -254,14 +254,6 @@ int Topology_GetPatchMapB(int, int index, int field) { return MapField(g_map_b, 
 
 namespace {
 
-// Suspends change tracking for the life of the guard.
-struct Untracked {
-  Untracked() { Page_TrackChanges(0); }
-  ~Untracked() { Page_TrackChanges(1); }
-  Untracked(const Untracked&) = delete;
-  Untracked& operator=(const Untracked&) = delete;
-};
-
 void ReleaseInsert(int page, int group, int index) {
   using namespace objfield;
   PageObj_Set(page, group, index, kInsertEntry, 255);
@@ -280,7 +272,7 @@ struct Claim {
 void Topology_CheckInputPatch(int g) {
   using namespace objfield;
   if (g < 0 || g > 2) return;
-  const Untracked untracked;
+  const PageTrackingSuspended untracked;
   const int page = Sel_GetPage();
   const ShowCfgKey table = static_cast<ShowCfgKey>(g);
   const int capacity = std::min(ShowCfg_Get(ShowCfgKey::Capacity, g), 64);
@@ -323,7 +315,7 @@ void Topology_CheckInputPatches() {
 // ---- Back-links ----
 
 void Topology_RepairBackLinks() {
-  const Untracked untracked;
+  const PageTrackingSuspended untracked;
   const int page = Sel_GetPage();
   for (int s = 0; s < kStrips; ++s) {
     const int kind = Kind(page, s);
@@ -527,7 +519,7 @@ void Topology_CheckMixEngine(int page, int mix) {
 }
 
 void Topology_CheckMixChannels() {
-  const Untracked untracked;
+  const PageTrackingSuspended untracked;
   const int page = Sel_GetPage();
   const int engine = MonitorEngine();
   int channel_of[kMixes];

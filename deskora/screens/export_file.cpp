@@ -317,13 +317,15 @@ bool DeskFile_WriteHeader(fileio::AtomicFile& file, const std::string&) {
 }
 
 bool DeskFile_WritePages(fileio::AtomicFile& file, const std::string& progress) {
-  const PageRecord* first = PageBuf_Get(0);
+  // Each page as recalled: a running fade only mixes from the page it leaves.
+  const auto stored = [](int page) { return PageBuf_Get(Xfade_StoredBuffer(page)); };
+  const PageRecord* first = stored(0);
   if (first == nullptr || !WriteSummed(file, first->bytes.data(), kPageSize)) return false;
   const int count = ExportPageCount();
   std::vector<std::uint8_t> record(kMaxDiffSize + kSumSize);
   for (int i = 1; i < count; ++i) {
-    const PageRecord* before = PageBuf_Get(i - 1);
-    const PageRecord* page = PageBuf_Get(i);
+    const PageRecord* before = stored(i - 1);
+    const PageRecord* page = stored(i);
     if (before == nullptr || page == nullptr) return false;
     const std::size_t n = DeskFile_EncodeDiff(before->bytes.data(), page->bytes.data(), record.data());
     dk::StoreU32(record.data() + n, SumFile_ByteSum(page->bytes.data(), kPageSize));

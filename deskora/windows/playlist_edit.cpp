@@ -4,6 +4,7 @@
 #include <string>
 
 #include "deskora/model/console_state.h"
+#include "deskora/model/crossfade.h"
 #include "deskora/model/files.h"
 #include "deskora/model/lock.h"
 #include "deskora/model/page_access.h"
@@ -415,6 +416,8 @@ void TFFormPlaylist::StringGrid1RowMoved(int from, int to) {
     Playlist_Refresh();
     return;
   }
+  // The pages move under a fade's numbers: it ends on its target before the page is taken.
+  Xfade_EndAtTarget();
   const int source = from - 2, target = to - 2;
   const std::string show = ShowName();
   const std::string name = Page_GetText(source, PageSection::Header, 0, PageField::PageName);
@@ -516,7 +519,7 @@ void TFFormPlaylist::REMOVEClick() {
 
 void TFFormPlaylist::COPYClick() {
   if (!Playlist_IsPageRow(selected_row)) return;
-  PageBuf_Copy(selected_row - 2, PageBuf_PageClipboard());
+  PageBuf_Copy(Xfade_StoredBuffer(selected_row - 2), PageBuf_PageClipboard());
   clipboard_filled = true;
   PopupMenu1.items.Enable(plmenu::kPaste, true);
 }
@@ -524,6 +527,9 @@ void TFFormPlaylist::COPYClick() {
 void TFFormPlaylist::PASTEClick() {
   if (!Playlist_IsPageRow(selected_row)) return;
   const int page = selected_row - 2;
+  // Pasted over the page a fade is leaving, it would be lost at the fade's end: the fade
+  // ends on its target first.
+  if (page == Sel_GetPage()) Xfade_EndAtTarget();
   // The page keeps its own name: two pages of one name would share one file.
   const std::string name = Page_GetText(page, PageSection::Header, 0, PageField::PageName);
   PageBuf_Copy(PageBuf_PageClipboard(), page);

@@ -138,7 +138,8 @@ TEST_F(Link, MotorsReachingTheirTargetsLeaveTheStoredLevelsAlone) {
 // Real motors stop a little off their targets and take their time: fader 0 lands one raw
 // unit short, fader 1 two over, fader 2 travels 800 ms reporting its way, fader 3 is stuck.
 // Connecting and changing page there and back leave every stored level alone; a fader
-// the operator takes while it travels is taken, and the stuck one is taken once moved.
+// the operator takes while it travels is taken (pushed to the top: +9.8 dB), and the stuck
+// one is taken once moved.
 TEST_F(Link, MotorsLandingNearTheirTargetsOrTravellingLeaveTheStoredLevelsAlone) {
   const int levels[4] = {30, -150, -210, 50};
   for (int s = 0; s < 4; ++s) Level(0, PageSection::Strips, s, levels[s]);
@@ -171,10 +172,10 @@ TEST_F(Link, MotorsLandingNearTheirTargetsOrTravellingLeaveTheStoredLevelsAlone)
   NextFrame();
   ASSERT_NE(surface().Fader(2).raw, surface().Fader(2).motor) << "on its way";
   surface().Touch(2, true);
-  surface().SetFader(2, FaderCal_PositionToRaw(2, 2 * kStepZeroDb));
+  surface().SetFader(2, FaderCal_PositionToRaw(2, 2 * 127));
   NextFrame();
   surface().Touch(2, false);
-  EXPECT_EQ(Page_Get(1, PageSection::Strips, 2, PageField::Level), 0) << "taken on its way";
+  EXPECT_EQ(Page_Get(1, PageSection::Strips, 2, PageField::Level), Gain_StepToDb(127)) << "taken on its way";
 
   surface().SetFader(3, 20);
   NextFrame();
@@ -260,7 +261,7 @@ TEST_F(Link, ASlowMotorIsTheMotorsUntilItStops) {
 
 // Under a hand any move from where the fader stood is the operator's, inside the dead band
 // too: a trim of one raw unit down from 0 dB, and fader 1, landed two units short, pushed
-// four units up.
+// four units (two steps) up from its level.
 TEST_F(Link, ATouchedTrimCounts) {
   surface().SetMotor(1, {sim::MotorKind::Offset, -2});
   ConnectAndRefresh();
@@ -281,8 +282,63 @@ TEST_F(Link, ATouchedTrimCounts) {
   surface().SetFader(1, target + 2);
   NextFrame();
   surface().Touch(1, false);
-  EXPECT_EQ(Level(1), Gain_StepToDb(FaderCal_RawToPosition(1, target + 2) / 2));
+  EXPECT_EQ(Level(1), Gain_StepToDb(Gain_DbToStep(kLevels[1]) + 2));
   EXPECT_NE(Level(1), kLevels[1]);
+}
+
+// Under a hand a move changes the level by the distance moved, from the level shown, until
+// the fader's own step meets it or the fader is brought to an end of its travel. Fader 1,
+// landed two raw units short, touched and moved one unit keeps its level; four units more
+// raise it two steps, and let go apart from it, its motor is sent there. Fader 3, held
+// through a page change, keeps the recalled level at a twitch and moves from it; pulled
+// to the bottom, it is off.
+TEST_F(Link, UnderAHandTheLevelMovesByTheDistanceMovedFromTheLevelShown) {
+  PageBuf_Copy(0, 1);
+  Level(1, PageSection::Strips, 3, -60);
+  surface().SetMotor(1, {sim::MotorKind::Offset, -2});
+  const auto settle = [&](int frames) {
+    for (int i = 0; i < frames; ++i) {
+      NextFrame();
+      Refresh();
+    }
+  };
+  ConnectAndRefresh();
+  settle(3);
+  const int step1 = Gain_DbToStep(kLevels[1]);
+  const int landed = surface().Fader(1).raw;
+  ASSERT_EQ(landed, FaderCal_PositionToRaw(1, 2 * step1) - 2);
+  surface().Touch(1, true);
+  surface().SetFader(1, landed + 1);
+  NextFrame();
+  EXPECT_EQ(Level(1), kLevels[1]) << "a twitch";
+  surface().SetFader(1, landed + 5);
+  NextFrame();
+  EXPECT_EQ(Level(1), Gain_StepToDb(step1 + 2)) << "two steps moved";
+  surface().Touch(1, false);
+  NextFrame();
+  EXPECT_EQ(MotorFrames(Refresh(), 1), 1) << "let go apart from its level";
+  EXPECT_EQ(surface().Fader(1).motor, FaderCal_PositionToRaw(1, 2 * (step1 + 2)));
+  settle(3);
+  EXPECT_EQ(Level(1), Gain_StepToDb(step1 + 2));
+
+  const int held = surface().Fader(3).raw;
+  surface().Touch(3, true);
+  NextFrame();
+  State_Set(StateKey::CurrentPage, 1);
+  settle(3);
+  surface().SetFader(3, held - 1);
+  NextFrame();
+  EXPECT_EQ(Page_Get(1, PageSection::Strips, 3, PageField::Level), -60) << "a twitch under the recall";
+  surface().SetFader(3, held - 7);
+  NextFrame();
+  EXPECT_EQ(Page_Get(1, PageSection::Strips, 3, PageField::Level), Gain_StepToDb(Gain_DbToStep(-60) - 3));
+  surface().SetFader(3, 0);
+  NextFrame();
+  EXPECT_EQ(Page_Get(1, PageSection::Strips, 3, PageField::Level), kLevelMinusInfinity) << "at the bottom";
+  surface().Touch(3, false);
+  NextFrame();
+  EXPECT_EQ(MotorFrames(Refresh(), 3), 0) << "where its level is";
+  EXPECT_EQ(Level(3), kLevels[3]) << "the page left";
 }
 
 // The calibration wizard takes the port and gives it back: the surface is then found anew,

@@ -359,6 +359,20 @@ TEST_F(FollowTest, LearnModeTakesOnlyARunningTimecode) {
   EXPECT_EQ(learn(4), (Learnt{Tc(0, 0, 50, 0), 0})) << "nor on the next page";
   FeedCycle(Tc(1, 0, 0, 4));
   EXPECT_EQ(learn(4), (Learnt{Tc(1, 0, 0, 4), 1})) << "running again";
+  // A jump: the code before it no longer runs, and the one after runs from the cycle that
+  // follows it.
+  const auto cue = static_cast<int32_t>(Tc(0, 0, 60, 0));
+  for (const PackedTimecode to : {Tc(0, 20, 0, 0), Tc(3, 0, 0, 0)}) {
+    SCOPED_TRACE(to);
+    FeedCycle(Tc(2, 0, 10, 0));
+    FeedCycle(Tc(2, 0, 10, 2));
+    ASSERT_EQ(Midi_GetRunningTimecode(), Tc(2, 0, 10, 2));
+    FeedCycle(to);
+    EXPECT_EQ(learn(5), (Learnt{static_cast<PackedTimecode>(cue), 0})) << "the cycle of the jump";
+    FeedCycle(to + 2);
+    EXPECT_EQ(learn(5), (Learnt{to + 2, 1})) << "the cycle after it";
+    Page_SetHeaderLong(5, PageSection::Header, 0, PageField::TimecodeTrigger, 0, 0, cue);
+  }
 }
 
 // ---- Against the simulated device ----

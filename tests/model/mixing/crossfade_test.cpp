@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "deskora/app/startup.h"
 #include "deskora/engine/desk_input.h"
 #include "deskora/engine/desk_output.h"
 #include "deskora/engine/midi.h"
@@ -9,9 +14,19 @@
 #include "deskora/model/files.h"
 #include "deskora/model/io_names.h"
 #include "deskora/model/page_files.h"
+#include "deskora/model/page_nav.h"
+#include "deskora/model/selection.h"
+#include "deskora/model/show_build.h"
+#include "deskora/model/show_config.h"
+#include "deskora/model/show_file.h"
+#include "deskora/model/sum_file.h"
+#include "deskora/screens/export_file.h"
+#include "deskora/screens/file_screens.h"
 #include "platform/sys/clock.h"
 #include "console_fixture.h"
 #include "deskora/model/timecode.h"
+#include "tests/support/scripted_operator.h"
+#include "tests/support/text_entry_seam.h"
 
 namespace {
 
@@ -152,8 +167,8 @@ TEST_F(Crossfade, EndingEvents) {
   }
 }
 
-// Before a save or a quit: the fade ends on its target at once and chains on to nothing, the
-// page left with its own values and its own modified mark.
+// Before a quit or a page change: the fade ends on its target at once and chains on to
+// nothing, the page left with its own values and its own modified mark.
 TEST_F(Crossfade, EndsAtTargetBeforeASave) {
   Xfade_EndAtTarget();
   EXPECT_EQ(State_Get(StateKey::CurrentPage), 0) << "nothing runs: nothing changes";
@@ -236,6 +251,231 @@ TEST_F(Crossfade, SpeedStrip) {
   EXPECT_EQ(Xfade_HasSpeedStrip(), 0);
   Kind(70, stripkind::kSpeed);
   EXPECT_EQ(Xfade_HasSpeedStrip(), 1);
+}
+
+// ---- A fade and what comes during it ----
+
+// Pages P0, P1 and P2 saved in show SHOW, each of its own values (P2 apart from P0 too), each
+// answering a program change of channel 1 (programs 1 to 3); a fade from P0 to P1, which ends
+// the chain, 700 ms in.
+class DuringAFade : public Crossfade {
+ protected:
+  void SetUp() override {
+    Crossfade::SetUp();
+    Level(2, PageSection::Strips, 5, Gain_StepToDb(20));
+    Put(2, PageSection::Strips, 5, PageField::Route, 40, route::kSend, 30);
+    Put(2, PageSection::Strips, 5, PageField::Route, 40, route::kPan, 70);
+    Page_Set(2, PageSection::ProcObjects, 0, PageField::Eq, 0, 2, 20);
+    Page_Set(2, PageSection::IoChannels, 0, PageField::Gain, 0, 0, 60);
+    for (int p = 0; p < 3; ++p) {
+      Page_SetText(p, PageSection::Header, 0, PageField::PageName, 0, 0, "P" + std::to_string(p));
+      Put(p, PageSection::Header, 0, PageField::MidiProgram, 0, 0, 1);
+      Put(p, PageSection::Header, 0, PageField::MidiBank, 0, 0, p + 1);
+      Put(p, PageSection::Header, 0, PageField::ChainOff, 0, 0, 1);
+    }
+    State_Set(StateKey::TimecodeMode, 0);
+    State_Set(StateKey::MidiIn, 1);
+    State_SetName(StateKey::ShowName, 0, "SHOW");
+    ASSERT_EQ(Show_SaveAllPages(kRootProgram, 0), 1);
+    Midi_ResetForTests();
+    Midi_Service();  // takes the MIDI settings
+    msgbox_seam::Reset();
+    text_entry_seam::Reset();
+    Xfade_Start(1);
+    StepAfter(milliseconds(700));
+    ASSERT_NE(Now(0), Own("P0")) << "in between";
+  }
+  void TearDown() override {
+    Midi_ResetForTests();
+    Startup_SetDoneForTests(false);
+    Crossfade::TearDown();
+  }
+
+  // The values of a page by its name (a copy's: those of the page copied); a new page's are
+  // the defaults, not checked.
+  static std::optional<Values> Own(const std::string& name) {
+    if (name == "P1") return Values{100, 100, 90, 50, 40};
+    if (name == "P2" || name == "NEXT") return Values{20, 30, 70, 20, 60};
+    if (name == "P0" || name == "COPY" || name == "LEFT") return Values{50, 0, 10, 10, 0};
+    return std::nullopt;
+  }
+  static std::string Name(int page) { return Page_GetText(page, PageSection::Header, 0, PageField::PageName); }
+  static std::vector<std::string> Names() {
+    std::vector<std::string> names;
+    for (int p = 0; p < State_Get(StateKey::PageCount); ++p) names.push_back(Name(p));
+    return names;
+  }
+  static void ProgramChange(int program) {
+    Midi_ParseByte(0xC0);
+    Midi_ParseByte(program);
+    Midi_Service();
+  }
+  // Runs whatever fade is left to its end.
+  void Finish() {
+    for (int i = 0; i < 10 && Xfade_IsRunning() != 0; ++i) StepAfter(milliseconds(1000));
+  }
+  // The values of page file NAME of show SHOW.
+  static Values Stored(const std::string& show, const std::string& name) {
+    const int scratch = PageBuf_PasteWork();
+    const std::string path =
+        Files_BuildPath(kRootAsGiven, Files_ShowFolderPath(kRootProgram, show), name, Files_ExtensionOfType(kFileTypePage));
+    EXPECT_EQ(SumFile_Read(path, PageBuf_Get(scratch)->bytes.data(), PageBuf_Get(scratch)->bytes.size()), 1) << path;
+    return Now(scratch);
+  }
+};
+
+// Whatever recalls a page during a fade starts from pages as recalled: the fade ends on its
+// target first (a program change naming that target lets it go on), and no page is renamed,
+// dropped, or left holding in-between values.
+TEST_F(DuringAFade, EveryRecallStartsFromPagesAsRecalled) {
+  struct Case {
+    const char* source;
+    std::function<void()> act;
+    int current;  // just after
+    int target;   // of the fade running just after, -1 none
+    std::vector<std::string> names;
+  };
+  const std::vector<std::string> three = {"P0", "P1", "P2"};
+  const auto grid_row = [](int page) {
+    Playlist_CreateForm();
+    Playlist_Refresh();
+    FFormPlaylist().selected_row = page + 2;
+  };
+  const Case cases[] = {
+      {"MIDI program change naming the fade's target", [] { ProgramChange(2); }, 0, 1, three},
+      {"MIDI program change naming the page left", [] { ProgramChange(1); }, 0, -1, three},
+      {"MIDI program change naming the page after the target, crossfades on",
+       [] {
+         State_Set(StateKey::CrossfadeOn, 1);
+         ProgramChange(3);
+       },
+       1, 2, three},
+      {"time code in PLAY past P2's cue",
+       [] {
+         Startup_SetDoneForTests(true);
+         State_Set(StateKey::TimecodeMode, 1);
+         Page_SetHeaderLong(2, PageSection::Header, 0, PageField::TimecodeTrigger, 0, 0, 0x01000000);
+         Midi_SetTimecodeForTests(0x01000100);
+         Timecode_Follow();
+       },
+       0, 1, three},
+      {"the play list's Goto on P2",
+       [&] {
+         grid_row(2);
+         FFormPlaylist().menuGOTOClick();
+       },
+       2, -1, three},
+      {"the play list's Insert New after P0",
+       [&] {
+         grid_row(0);
+         text_entry_seam::QueueAnswers({std::string("NEW")});
+         FFormPlaylist().INSERTNEWClick();
+       },
+       2, -1, {"P0", "NEW", "P1", "P2"}},
+      {"the play list's Insert Next after P2",
+       [&] {
+         grid_row(2);
+         text_entry_seam::QueueAnswers({std::string("NEXT")});
+         FFormPlaylist().INSERTNEXTClick();
+       },
+       1, -1, {"P0", "P1", "P2", "NEXT"}},
+      {"the play list's Remove of P2",
+       [&] {
+         grid_row(2);
+         FFormPlaylist().REMOVEClick();
+       },
+       1, -1, {"P0", "P1"}},
+      {"F2 (Insert Next as) on the page left",
+       [] {
+         text_entry_seam::QueueAnswers({std::string("COPY")});
+         Page_InsertNextAs(State_Get(StateKey::CurrentPage), 1);
+       },
+       1, -1, {"P0", "COPY", "P1", "P2"}},
+      {"a page chosen from PAGE Goto (the surface's Goto key)", [] { Sel_GotoPage(2); }, 2, -1, three},
+      {"a Page Down taken outside the input poll", [] { Page_GotoNext(1, 1); }, 1, -1, three},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    TearDown();
+    SetUp();
+    c.act();
+    EXPECT_EQ(State_Get(StateKey::CurrentPage), c.current);
+    EXPECT_EQ(Xfade_IsRunning() != 0 ? Xfade_GetTargetPage() : -1, c.target);
+    if (c.target == 1) {
+      EXPECT_EQ(Now(PageBuf_XfadeSource()), Own("P0")) << "the fade still starts from P0 as recalled";
+    }
+    Finish();
+    EXPECT_EQ(Names(), c.names);
+    for (int p = 0; p < State_Get(StateKey::PageCount); ++p) {
+      if (!Own(Name(p))) continue;
+      EXPECT_EQ(Now(p), *Own(Name(p))) << Name(p);
+    }
+  }
+}
+
+// A save or an export during a fade stores each page as recalled, the page left as it stood
+// before the fade, and the fade goes on; a page only the fade changed is not marked modified.
+TEST_F(DuringAFade, ASaveOrAnExportStoresThePagesAsRecalledAndTheFadeGoesOn) {
+  EXPECT_EQ(Page_Get(0, PageSection::Header, 0, PageField::Modified), 0) << "only the fade changed P0";
+  PageFile_AskSaveCurrent();
+  EXPECT_TRUE(msgbox_seam::TakeAskedTexts().empty()) << "no page offered for saving";
+
+  const auto still_fading = [&](const char* after) {
+    SCOPED_TRACE(after);
+    const Values before = Now(0);
+    EXPECT_EQ(Xfade_IsRunning(), 1);
+    EXPECT_EQ(State_Get(StateKey::CurrentPage), 0);
+    StepAfter(milliseconds(100));
+    EXPECT_NE(Now(0), before) << "the fade goes on";
+  };
+  Page_Set(0, PageSection::Header, 0, PageField::MidiBank, 0, 0, 9);  // P0 changed by the operator
+  ASSERT_EQ(PageFile_Save(0, kRootProgram, "SHOW", "P0"), 1);
+  EXPECT_EQ(Stored("SHOW", "P0"), Own("P0"));
+  EXPECT_EQ(Page_Get(0, PageSection::Header, 0, PageField::Modified), 0);
+  still_fading("PAGE Save");
+
+  ASSERT_EQ(Show_SaveAllPages(kRootProgram, 0), 1);
+  for (const char* name : {"P0", "P1", "P2"}) EXPECT_EQ(Stored("SHOW", name), Own(name)) << name;
+  still_fading("FILE Save");
+
+  // PAGE Save As: the page left renamed, its file its own values.
+  ASSERT_EQ(PageFile_Save(0, kRootProgram, "SHOW", "LEFT"), 1);
+  EXPECT_EQ(Stored("SHOW", "LEFT"), Own("P0"));
+  still_fading("PAGE Save As");
+
+  ASSERT_EQ(Show_SaveWholeAs(kRootProgram, "OTHER"), 1);
+  EXPECT_EQ(Stored("OTHER", "LEFT"), Own("P0"));
+  EXPECT_EQ(Stored("OTHER", "P1"), Own("P1"));
+  still_fading("FILE Save As");
+
+  const std::string path = Files_BuildPath(kRootProgram, "", "SHOW", "12J");
+  ASSERT_EQ(DeskFile_Export(path), 1);
+  const auto image = DeskFile_ReadImage(path);
+  ASSERT_TRUE(image);
+  constexpr std::size_t kSum = 4;
+  const std::size_t state = PageBuf_Get(0)->bytes.size();  // the page record's size
+  std::size_t at = sizeof(ConsoleState) + kSum + state + kSum;
+  const int scratch = PageBuf_PasteWork();
+  auto& page = PageBuf_Get(scratch)->bytes;
+  ASSERT_LE(at + state, image->data.size());
+  std::copy_n(image->data.begin() + static_cast<std::ptrdiff_t>(at), state, page.begin());
+  at += state + kSum;
+  for (const char* name : {"LEFT", "P1", "P2"}) {
+    EXPECT_EQ(Name(scratch), name);
+    EXPECT_EQ(Now(scratch), Own(name)) << name << " exported";
+    if (std::string(name) == "P2") break;
+    const auto n = DeskFile_DecodeDiff(image->data.data() + at, image->data.size() - at, page.data());
+    ASSERT_TRUE(n);
+    at += *n + kSum;
+  }
+  still_fading("Export");
+
+  Finish();
+  EXPECT_EQ(State_Get(StateKey::CurrentPage), 1);
+  EXPECT_EQ(Name(0), "LEFT") << "the name saved during the fade stays";
+  EXPECT_EQ(Page_Get(0, PageSection::Header, 0, PageField::MidiBank), 9);
+  EXPECT_EQ(Now(0), Own("P0"));
+  EXPECT_EQ(Page_Get(0, PageSection::Header, 0, PageField::Modified), 0) << "saved during the fade";
 }
 
 }  // namespace
