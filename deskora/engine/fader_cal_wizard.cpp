@@ -5,6 +5,7 @@
 #include "deskora/engine/desk_port.h"
 #include "deskora/engine/fader_link.h"
 #include "deskora/engine/interface_port.h"
+#include "deskora/model/file_io.h"
 #include "deskora/model/le_bytes.h"
 #include "deskora/model/operator.h"
 #include "deskora/model/screen_port.h"
@@ -73,6 +74,7 @@ void Show(int step) {
 }  // namespace
 
 int FaderCal_Save() {
+  fileio::Operation op(fileio::Op::FaderCalibration);
   std::array<std::uint8_t, kCalFileSize> bytes{};
   for (int n = 0; n < kCalFaders; ++n) {
     dk::StoreI32(bytes.data() + kCalFileZeroDb + 4 * n, FaderCal_GetZeroDb(n));

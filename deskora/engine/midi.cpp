@@ -355,6 +355,7 @@ std::string Midi_SysexTemplate() {
 }
 
 void Midi_SendSysexFile(int root) {
+  fileio::Operation op(fileio::Op::DefaultFiles);
   const std::string path = SysexPath(root);
   auto text = TextFile_Read(path, kSysexFileLimit);
   if (!text && TextFile_Write(path, Midi_SysexTemplate())) text = TextFile_Read(path, kSysexFileLimit);

@@ -303,6 +303,7 @@ void FxSlot_Change(int rack, int slot, std::string_view name) {
 }
 
 int EffectFile_MarkShow() {
+  fileio::Operation op(fileio::Op::EffectMarking);
   const std::string show = State_GetName(StateKey::ShowName, 0);
   if (show.empty()) return 0;
   // The slots as they stand now are those of the show's files, until its first change.

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -52,10 +53,74 @@ StepPlan& steps() {
   return p;
 }
 
+struct OpState {
+  std::optional<Op> current;
+  int strict = -1;  // -1: from the environment at the first step
+  bool logged = false;
+  // Strict only: the process stops before the nth step of this operation, as a power cut
+  // in the middle of it would stop it (DESKORA_STOP_AT_STEP=Identifier:n).
+  std::optional<Op> stop_in;
+  int stop_countdown = 0;
+};
+
+OpState& ops() {
+  static OpState s;
+  return s;
+}
+
+const char* OpIdentifier(Op op) {
+  switch (op) {
+#define FILEIO_OP_IDENTIFIER(name, text) \
+  case Op::name:                        \
+    return #name;
+    FILEIO_OPERATIONS(FILEIO_OP_IDENTIFIER)
+#undef FILEIO_OP_IDENTIFIER
+  }
+  return "?";
+}
+
+void ReadEnvironment(OpState& s) {
+  const char* strict = std::getenv("DESKORA_STRICT_FILE_OPS");
+  s.strict = strict != nullptr && std::strcmp(strict, "1") == 0 ? 1 : 0;
+  const char* stop = std::getenv("DESKORA_STOP_AT_STEP");
+  if (s.strict != 1 || stop == nullptr) return;
+  const std::string text = stop;
+  const auto colon = text.find(':');
+  if (colon == std::string::npos) return;
+  for (Op op : kOperations)
+    if (text.compare(0, colon, OpIdentifier(op)) == 0) s.stop_in = op;
+  s.stop_countdown = std::atoi(text.c_str() + colon + 1);
+}
+
+// A step outside every operation: fatal when strict, else told once.
+void CheckDeclared(Step step, const std::string& path) {
+  auto& s = ops();
+  if (s.strict < 0) ReadEnvironment(s);
+  if (s.current) {
+    if (s.stop_in == s.current && s.stop_countdown > 0 && --s.stop_countdown == 0) {
+      std::fprintf(stderr, "deskora: stopped before %s %s\n", StepName(step), path.c_str());
+      std::fflush(stderr);
+      std::_Exit(kStoppedExitCode);
+    }
+    return;
+  }
+  if (s.strict == 1) {
+    std::fprintf(stderr, "deskora: file step outside a declared operation: %s %s\n", StepName(step), path.c_str());
+    std::fflush(stderr);
+    std::_Exit(kUndeclaredExitCode);
+  }
+  if (!s.logged) {
+    s.logged = true;
+    std::fprintf(stderr, "deskora: file step outside a declared operation (taken): %s %s\n", StepName(step),
+                 path.c_str());
+  }
+}
+
 // Whether the step may be taken; a stop ends the process here.
 bool TakeStep(Step step, const std::string& path) {
+  CheckDeclared(step, path);
   auto& p = steps();
-  if (p.recording) p.taken.push_back(StepRecord{step, path});
+  if (p.recording) p.taken.push_back(StepRecord{step, path, ops().current});
   if (p.countdown == 0 || --p.countdown > 0) return true;
   if (p.fault == StepFault::Stop) std::_Exit(kStoppedExitCode);
   errno = EIO;
@@ -121,6 +186,32 @@ const char* StepName(Step step) {
   return "?";
 }
 
+const char* OpName(Op op) {
+  switch (op) {
+#define FILEIO_OP_NAME(name, text) \
+  case Op::name:                  \
+    return text;
+    FILEIO_OPERATIONS(FILEIO_OP_NAME)
+#undef FILEIO_OP_NAME
+  }
+  return "?";
+}
+
+Operation::Operation(Op op) : outer_(!ops().current) {
+  if (outer_) ops().current = op;
+}
+
+Operation::~Operation() {
+  if (outer_) ops().current.reset();
+}
+
+const Op* Operation::Current() { return ops().current ? &*ops().current : nullptr; }
+
+void SetStrictOperations(bool on) {
+  if (ops().strict < 0) ReadEnvironment(ops());
+  ops().strict = on ? 1 : 0;
+}
+
 void InjectStepFault(int nth, StepFault fault) {
   auto& p = steps();
   p.countdown = nth < 1 ? 1 : nth;
@@ -141,6 +232,10 @@ bool Rename(const std::string& from, const std::string& to) {
 }
 
 bool RemoveFile(const std::string& path) { return TakeStep(Step::RemoveFile, path) && ::unlink(path.c_str()) == 0; }
+
+bool RemoveFolder(const std::string& path) {
+  return TakeStep(Step::RemoveFolder, path) && ::rmdir(path.c_str()) == 0;
+}
 
 bool MakeFolder(const std::string& path) {
   if (!TakeStep(Step::MakeFolder, path)) return false;
@@ -187,7 +282,7 @@ bool RemoveFolderTree(const std::string& folder, const std::string& first) {
     if (S_ISDIR(st.st_mode) ? !RemoveFolderTree(path) : !RemoveFile(path)) ok = false;
   }
   if (!ok) return false;
-  return TakeStep(Step::RemoveFolder, folder) && ::rmdir(folder.c_str()) == 0;
+  return RemoveFolder(folder);
 }
 
 void InjectWriteFault(int nth, WriteFault fault) {

@@ -39,10 +39,74 @@ inline constexpr int kStoppedExitCode = 86;
 // The nth coming step (1 = the next one) meets the fault.
 void InjectStepFault(int nth, StepFault fault);
 void ClearStepFault();
-// Test seam: with recording on, each step taken (or met by a fault) is kept, with its path.
+// Every stored operation that changes the data folder, in one list: each step above is
+// taken inside one of them, so that every writer has a name, and a test walks each one.
+#define FILEIO_OPERATIONS(X)                                          \
+  X(Save, "FILE Save")                                                \
+  X(PageSave, "PAGE Save")                                            \
+  X(SaveAs, "FILE Save As")                                           \
+  X(New, "FILE New")                                                  \
+  X(NewFromTemplate, "FILE New from template")                        \
+  X(Import, "FILE Import")                                            \
+  X(Export, "FILE Export")                                            \
+  X(Make, "Make pages")                                               \
+  X(Load, "FILE Load")                                                \
+  X(ShowDelete, "FILE Delete show")                                   \
+  X(PageRename, "play-list rename")                                   \
+  X(PageDelete, "play-list delete")                                   \
+  X(EffectMarking, "effect marking")                                  \
+  X(Lock, "lock")                                                     \
+  X(SystemConfig, "system configuration")                             \
+  X(UnitDefaults, "unit defaults")                                    \
+  X(Library, "library")                                               \
+  X(StartRecovery, "start-up recovery")                               \
+  X(DefaultFiles, "default files")                                    \
+  X(LastShow, "last show at quit")                                    \
+  X(FaderCalibration, "fader calibration")                            \
+  X(ResetLog, "reset log")
+
+enum class Op {
+#define FILEIO_OP_ENUM(name, text) name,
+  FILEIO_OPERATIONS(FILEIO_OP_ENUM)
+#undef FILEIO_OP_ENUM
+};
+inline constexpr Op kOperations[] = {
+#define FILEIO_OP_ALL(name, text) Op::name,
+    FILEIO_OPERATIONS(FILEIO_OP_ALL)
+#undef FILEIO_OP_ALL
+};
+const char* OpName(Op op);
+
+// Declares the operation the steps of its lifetime belong to. One declared inside another
+// is part of the outer one, which keeps its name: a save that New runs is New's.
+class Operation {
+ public:
+  explicit Operation(Op op);
+  ~Operation();
+  Operation(const Operation&) = delete;
+  Operation& operator=(const Operation&) = delete;
+  // The operation in force, if any.
+  static const Op* Current();
+
+ private:
+  bool outer_;
+};
+
+// A step outside every operation is a writer missing from the list. Strict (the test
+// programs and the scenarios, through DESKORA_STRICT_FILE_OPS=1 in the environment): it
+// ends the process with a message naming the step and the path. Otherwise (a console in
+// use) it is logged once on standard error and taken: a save is never lost to the list.
+// A strict process stops before the nth step of an operation when the environment asks it
+// (DESKORA_STOP_AT_STEP=New:3, the operation's identifier in the list).
+void SetStrictOperations(bool on);
+inline constexpr int kUndeclaredExitCode = 87;
+
+// Test seam: with recording on, each step taken (or met by a fault) is kept, with its path
+// and the operation it belongs to.
 struct StepRecord {
   Step step;
   std::string path;
+  std::optional<Op> op = std::nullopt;
 };
 void RecordSteps(bool on);
 std::vector<StepRecord> TakeRecordedSteps();
@@ -50,6 +114,8 @@ std::vector<StepRecord> TakeRecordedSteps();
 // The steps themselves; false (errno set) when the step failed.
 bool Rename(const std::string& from, const std::string& to);
 bool RemoveFile(const std::string& path);
+// Removes an empty folder.
+bool RemoveFolder(const std::string& path);
 // Creates one folder; true also when a folder is there already.
 bool MakeFolder(const std::string& path);
 // Makes the entries of a folder (its renames, creations and removals) durable.

@@ -116,8 +116,8 @@ bool Files_CreateDataFolder() {
   std::string path = Files_BuildPath(kRootProgram, kDataFolderArg, "", "");
   if (path.empty()) return false;
   path.pop_back();  // the trailing separator
-  ::mkdir(path.c_str(), 0777);
   struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) (void)fileio::MakeFolder(path);
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -128,6 +128,7 @@ std::string Files_DataFolderPath() {
 }
 
 int Files_RemoveLeftTemporaries() {
+  fileio::Operation op(fileio::Op::StartRecovery);
   const std::string data = Files_DataFolderPath();
   if (data.empty()) return 0;
   int removed = 0;
@@ -139,7 +140,7 @@ int Files_RemoveLeftTemporaries() {
     for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
       if (!entry.is_regular_file(ec) || entry.is_symlink(ec)) continue;
       if (!fileio::IsTemporaryName(entry.path().filename().string())) continue;
-      if (std::filesystem::remove(entry.path(), ec)) ++removed;
+      if (fileio::RemoveFile(entry.path().string())) ++removed;
     }
   }
   return removed;
@@ -306,7 +307,7 @@ UnreadableFile Files_SetAsideUnreadable(int root, const std::string& name, const
   if (path.empty() || !fileio::Exists(path)) return result;
   result.present = true;
   const std::string aside = Files_BuildPath(root, kDataFolderArg, name, "BAD");
-  result.set_aside = !aside.empty() && std::rename(path.c_str(), aside.c_str()) == 0;
+  result.set_aside = !aside.empty() && fileio::Rename(path, aside);
   result.message = name + "." + extension + " cannot be read: " +
                    (result.set_aside ? "it is kept as " + name + ".BAD, " : std::string("it is left as it is, ")) +
                    "the defaults are used";

@@ -52,6 +52,7 @@ void Files_WriteLastShow() {
 void Files_LoadLastShowAtInit() { Files_ReadLastShow(); }
 
 void Files_SaveLastShowAtExit() {
+  fileio::Operation op(fileio::Op::LastShow);
   // A show that never got its file leaves LAST.CFG naming the show before it.
   const std::string show = State_GetName(StateKey::ShowName, 0);
   // Nor one whose last whole save failed: the show of that name on disk is not the one that

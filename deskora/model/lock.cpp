@@ -148,6 +148,7 @@ void Lock_Set(int outputs_locked, int start_file, int no_modify, const std::stri
 void Lock_Clear() { g_lock = LockState{}; }
 
 int Lock_Save(int root) {
+  fileio::Operation op(fileio::Op::Lock);
   const std::string path = LockPath(root);
   int ok = 0;
   if (!path.empty() && Disk_HasFreeSpace(root, 1) != 0) {
@@ -162,6 +163,7 @@ int Lock_Save(int root) {
 }
 
 void Lock_Load(int root) {
+  fileio::Operation op(fileio::Op::Lock);
   std::vector<uint8_t> payload(kFilePayload);
   const std::string path = LockPath(root);
   if (!path.empty() && SumFile_Read(path, payload.data(), payload.size()) == 1) {

@@ -196,6 +196,7 @@ std::string FaderStart_DefaultFile() {
 }
 
 void FaderStart_Load(int root) {
+  fileio::Operation op(fileio::Op::DefaultFiles);
   const std::string path = Files_BuildPath(root, kDataFolderArg, "START", "CFG");
   auto text = TextFile_Read(path, kStartFileLimit);
   if (!text) {

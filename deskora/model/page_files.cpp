@@ -93,6 +93,7 @@ int WritePage(int page, int root, const std::string& show, const std::string& na
 }  // namespace
 
 int PageFile_Save(int page, int root, const std::string& show, const std::string& name) {
+  fileio::Operation op(fileio::Op::PageSave);
   // After a whole save of the show that failed, the show on disk is another one: a page of
   // this one written beside its files would mix the two. The page is saved with every other.
   if (PageBuf_Get(page) != nullptr && Show_NeedsWholeSave(show)) {
@@ -148,6 +149,7 @@ int PageFile_Load(int page, int root, const std::string& show, const std::string
 }
 
 int PageFile_SaveRenamed(int page, const std::string& name) {
+  fileio::Operation op(fileio::Op::PageRename);
   const std::string show = State_GetName(StateKey::ShowName, 0);
   const std::string old = Page_GetText(page, PageSection::Header, 0, PageField::PageName);
   if (PageFile_Save(page, kRootProgram, show, name) == 0) {
@@ -177,8 +179,9 @@ bool PageFile_CanLoad(int root, const std::string& show, const std::string& name
 }
 
 void PageFile_Delete(const std::string& show, const std::string& name) {
+  fileio::Operation op(fileio::Op::PageDelete);
   const std::string path = PagePath(kRootProgram, show, name, Files_ExtensionOfType(kFileTypePage));
-  if (!path.empty()) (void)plat::sys::RemoveFile(path);
+  if (!path.empty() && fileio::Exists(path)) (void)fileio::RemoveFile(path);
   Screen_Port().beep();
 }
 

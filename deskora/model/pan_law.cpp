@@ -125,6 +125,7 @@ std::string Pan_DefaultLawText() {
 }
 
 void Pan_LoadLaw() {
+  fileio::Operation op(fileio::Op::DefaultFiles);
   const std::string path = Files_BuildPath(kRootProgram, kDataFolderArg, "PANORAMA", "CFG");
   if (path.empty()) return;
   constexpr size_t kLimit = 64 * 1024;

@@ -255,6 +255,7 @@ std::array<uint8_t, kFileSize> ProcLib_FileBytes() {
 }
 
 int ProcLib_Save(const std::string& path) {
+  fileio::Operation op(fileio::Op::Library);
   const std::string file_path = DefaultPath(path);
   const std::array<uint8_t, kFileSize> bytes = ProcLib_FileBytes();
   FileHandle handle;

@@ -29,6 +29,7 @@ std::string DateText() {
 }  // namespace
 
 void ResetLog_Append(int slot, const std::string& board_text) {
+  fileio::Operation op(fileio::Op::ResetLog);
   const std::string path = Files_BuildPath(kRootProgram, kDataFolderArg, "RESET", "CFG");
   if (path.empty()) return;
 

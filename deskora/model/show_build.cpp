@@ -217,14 +217,28 @@ void Show_CreateMonitorMixes() {
 }
 
 void Show_NewFromName(const std::string& show, const std::string& page_name) {
+  fileio::Operation op(fileio::Op::New);
   NewShowInMemory(show, page_name);
-  Show_SaveState(kRootProgram);
-  PageFile_Save(Sel_GetPage(), kRootProgram, show, page_name);
+  Show_SaveWhole(kRootProgram, "FILE SAVING..");
   Monitor_ClearSoloInPlace();
   Screen_Port().refresh_after_page_change();
 }
 
+int Show_NewFromTemplate(int root, const std::string& templ, const std::string& show, const std::string& page_name) {
+  fileio::Operation op(fileio::Op::NewFromTemplate);
+  State_SetName(StateKey::ShowName, 0, templ);
+  // A template that cannot be read has shown its error and left a new default show.
+  if (Show_LoadState(root, false) == 0) return 0;
+  State_Set(StateKey::PageCount, 1);
+  PageFile_Load(0, root, templ, PageName(0));
+  State_SetName(StateKey::ShowName, 0, show);
+  Page_SetText(0, PageSection::Header, 0, PageField::PageName, 0, 0, page_name);
+  State_Set(StateKey::CurrentPage, 0);
+  return Show_SaveWhole(root, "FILE SAVING..");
+}
+
 int Show_DeleteFolder(const std::string& show) {
+  fileio::Operation op(fileio::Op::ShowDelete);
   // An empty name would make the data folder itself the show folder.
   if (show.empty() || !Files_IsSafeName(show)) return 0;
   const std::string folder = Files_ShowFolderPath(kRootProgram, show);
@@ -240,11 +254,11 @@ int Show_DeleteFolder(const std::string& show) {
     for (const std::string& name : names) {
       const std::string path = folder + "/" + name;
       struct stat st {};
-      if (::lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode) || ::unlink(path.c_str()) != 0) left = true;
+      if (::lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode) || !fileio::RemoveFile(path)) left = true;
     }
   }
   struct stat st {};
-  if (::rmdir(folder.c_str()) != 0 && ::stat(folder.c_str(), &st) == 0) left = true;
+  if (!fileio::RemoveFolder(folder) && ::stat(folder.c_str(), &st) == 0) left = true;
   if (left) {
     Operator_Ok("Show " + show + " could not be deleted completely", 3);
     return 0;
@@ -254,6 +268,7 @@ int Show_DeleteFolder(const std::string& show) {
 }
 
 int Show_SaveAllPages(int root, int progress) {
+  fileio::Operation op(fileio::Op::Save);
   // After a whole save that failed, the show on disk is another one: only a whole save
   // leaves none of its files beside this one's.
   if (Show_NeedsWholeSave(State_GetName(StateKey::ShowName, 0))) return Show_SaveWhole(root, "FILE SAVING..");
@@ -274,6 +289,7 @@ int Show_SaveAllPages(int root, int progress) {
 }
 
 int Show_SaveWhole(int root, const std::string& progress) {
+  fileio::Operation op(fileio::Op::Save);
   if (Lock_IsCurrentShowLocked()) return 1;
   const std::string show = State_GetName(StateKey::ShowName, 0);
   // The files of the save report to the save, which tells the operator once.
@@ -297,6 +313,7 @@ int Show_SaveWhole(int root, const std::string& progress) {
 }
 
 int Show_SaveWholeAs(int root, const std::string& show) {
+  fileio::Operation op(fileio::Op::SaveAs);
   const std::string before = State_GetName(StateKey::ShowName, 0);
   const std::string needed = g_needs_whole_save;
   const int count = State_Get(StateKey::PageCount);
@@ -380,6 +397,7 @@ std::vector<std::string> ShowsWithCopies(const std::string& first) {
 }  // namespace
 
 void Show_RecoverAtStart() {
+  fileio::Operation op(fileio::Op::StartRecovery);
   const std::string current = State_GetName(StateKey::ShowName, 0);
   for (const std::string& found : ShowsWithCopies(current)) {
     // The open show keeps the spelling LAST.CFG gives it.
@@ -416,6 +434,7 @@ void Show_RecoverAtStart() {
 }
 
 void Show_BuildNew(int root, int n) {
+  fileio::Operation op(fileio::Op::Make);
   // At least one page, at most the 500 user pages.
   n = std::clamp(n, 2, PageBuf_UserPageCount() + 1);
   const int count = n - 1;

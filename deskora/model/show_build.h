@@ -9,7 +9,13 @@ void Show_CreateMonitorMixes();
 
 // A new show with one default page under the page name, saved at once. The show-wide
 // layout (mix owners and side strips) is kept: the console builder follows.
+// FILE New: a show of one default page, built whole in a work folder and put in the place of
+// any show of that name; LAST.CFG names it only once it stands there.
 void Show_NewFromName(const std::string& show, const std::string& page_name);
+// FILE New from the template show: its settings and first page under the new names, built
+// as above; the template itself is only read. 0 when the template could not be read (told)
+// or the new show could not be written (told).
+int Show_NewFromTemplate(int root, const std::string& templ, const std::string& show, const std::string& page_name);
 
 // Deletes the files of a show's folder and the folder. A name that is empty or could leave
 // the data folder is refused (0, nothing deleted). 1 and a beep when the folder is gone;

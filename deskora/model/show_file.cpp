@@ -62,9 +62,9 @@ bool MakeShowFolder(int root, const std::string& show) {
   std::string data = Files_BuildPath(root, kDataFolderArg, "", "");
   std::string folder = ShowFolder(root, show);
   if (data.empty() || folder.empty()) return false;
-  ::mkdir(data.c_str(), 0777);
-  ::mkdir(folder.c_str(), 0777);
   struct stat st {};
+  for (const std::string& path : {data, folder})
+    if (::stat(path.c_str(), &st) != 0) (void)fileio::MakeFolder(path);
   return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -322,6 +322,7 @@ void Show_New() {
 }
 
 int Show_SaveState(int root) {
+  fileio::Operation op(fileio::Op::Save);
   const int current = State_Get(StateKey::CurrentPage);
   State_Set(StateKey::ClockSource, Screen_Port().choose_clock_source(State_Get(StateKey::ClockSource)));
   if (Lock_IsCurrentShowLocked()) return current;
@@ -373,7 +374,8 @@ bool Show_FolderIsWhole(const std::string& folder, const std::string& show) {
          RecordIsSound(*record);
 }
 
-int Show_LoadState(int root) {
+int Show_LoadState(int root, bool remember) {
+  fileio::Operation op(fileio::Op::Load);
   // The show read replaces the pages a running fade mixes.
   Xfade_Cancel();
   const std::string show = State_GetName(StateKey::ShowName, 0);
@@ -404,7 +406,7 @@ int Show_LoadState(int root) {
 
   const std::string loaded = State_GetName(StateKey::ShowName, 0);
   // A new show made in its place wrote LAST.CFG with its own save, if that succeeded.
-  if (result == 1) Files_WriteLastShow();
+  if (result == 1 && remember) Files_WriteLastShow();
   Operator_Wait("SYSTEM CHECKING..", 0, 0);
   Hardware_Port().read_board_configuration();
   Screen_Port().sync_plugins();

@@ -75,7 +75,8 @@ bool Show_FolderIsWhole(const std::string& folder, const std::string& show);
 // Reads the show named by console-state key 12, which stays its name whatever the file
 // stores. 1 loaded; 0 when the file was missing or damaged and a new show was made instead
 // (the damaged file is left as it is).
-int Show_LoadState(int root);
+// remember: LAST.CFG names the show read (not for a template read to build another show).
+int Show_LoadState(int root, bool remember = true);
 
 // 1 go on, 0 stop: asks "Overwrite <name>" when the show's file exists.
 int Show_ConfirmOverwrite(const std::string& name);

@@ -82,6 +82,7 @@ void SysCfg_Defaults() {
 }
 
 int SysCfg_Save(int root) {
+  fileio::Operation op(fileio::Op::SystemConfig);
   const auto& bytes = SysCfg_Block().bytes;
   const std::string path = SystemCfgPath(root);
   if (SumFile_Write(path, bytes.data(), bytes.size()) == 1) return 1;
@@ -90,6 +91,7 @@ int SysCfg_Save(int root) {
 }
 
 int SysCfg_Load(int root) {
+  fileio::Operation op(fileio::Op::SystemConfig);
   const std::string path = SystemCfgPath(root);
   SystemConfig staged;
   int result = SumFile_Read(path, staged.bytes.data(), staged.bytes.size());
@@ -100,7 +102,7 @@ int SysCfg_Load(int root) {
     // A damaged file is kept aside before the defaults take its place.
     if (fileio::CanOpenForReading(path)) {
       std::string aside = Files_BuildPath(root, kDataFolderArg, "SYSTEM", "BAD");
-      if (!aside.empty()) std::rename(path.c_str(), aside.c_str());
+      if (!aside.empty()) (void)fileio::Rename(path, aside);
     }
     SysCfg_Defaults();
     // A first start has no data folder yet; unwritten, the next start would be a first

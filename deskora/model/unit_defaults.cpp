@@ -75,6 +75,7 @@ std::string CSave::PathWith(const char* extension) const {
 }
 
 int CSave::WriteSummed(const char* extension, const void* buffer, std::size_t length) const {
+  fileio::Operation op(fileio::Op::UnitDefaults);
   const std::string path = PathWith(extension);
   if (path.empty() || SumFile_Write(path, buffer, length) != 1) {
     Operator_Ok("Error save config", 3);
@@ -353,6 +354,7 @@ void CSaveOutputMix::Load() {
 // ---- DIO units ----
 
 void CSaveDio::Save() {
+  fileio::Operation op(fileio::Op::UnitDefaults);
   table.fill(0);
   if (const std::uint8_t* t = InsertTable(kind)) {
     const int count = std::clamp(ShowCfg_Get(ShowCfgKey::Capacity, kind), 0, kChannels);

@@ -284,6 +284,7 @@ void BayPanel_TreeView1KeyPress(plat::ui::Control* sender, char& key) {
 // ---- Bay files ----
 
 int BayFile_Save(int rack, const std::string& path) {
+  fileio::Operation op(fileio::Op::Library);
   if (!RackValid(rack)) return 0;
   std::vector<std::uint8_t> file(bayfile::kSize, 0);
   for (int i = 0; i < fxblock::kSlots; ++i) {

@@ -336,6 +336,7 @@ bool DeskFile_WritePages(fileio::AtomicFile& file, const std::string& progress) 
 }
 
 int DeskFile_Export(const std::string& path) {
+  fileio::Operation op(fileio::Op::Export);
   static const std::string kProgress = "FILE EXPORTING..";
   fileio::AtomicFile file;
   bool ok = !path.empty() && file.Open(path) && DeskFile_WriteHeader(file, path);
@@ -532,6 +533,7 @@ int DeskFile_ReadBody(ImportBuffer& buffer, const ExportImage& image, const std:
 }
 
 void DeskFile_Import(const std::string& path, const std::string& extension) {
+  fileio::Operation op(fileio::Op::Import);
   // The data part of a file of another version is never read.
   if (extension != "." + Show_FileExtension()) {
     Operator_Ok("You can only import version 12 files", 0);

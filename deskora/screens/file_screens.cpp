@@ -191,16 +191,7 @@ void Show_NewInteractive() {
   std::string page_name;
   if (Page_AskName(page_name, 0) == 0) return;
   if (from_template) {
-    State_SetName(StateKey::ShowName, 0, kTemplate);
-    // A template that cannot be read has shown its error and left a new default show.
-    if (Show_LoadState(kRootShows) == 0) return;
-    State_Set(StateKey::PageCount, 1);
-    PageFile_Load(0, kRootShows, kTemplate, PageName(0));
-    State_SetName(StateKey::ShowName, 0, name);
-    Page_SetText(0, PageSection::Header, 0, PageField::PageName, 0, 0, page_name);
-    State_Set(StateKey::CurrentPage, 0);
-    Show_SaveState(kRootShows);
-    Show_SaveAllPages(kRootShows, 1);
+    Show_NewFromTemplate(kRootShows, kTemplate, name, page_name);
     return;
   }
   Screen_Request(kScreenBuilder);
@@ -209,6 +200,7 @@ void Show_NewInteractive() {
 }
 
 void Show_SaveAs() {
+  fileio::Operation op(fileio::Op::SaveAs);
   const std::string name = Files_AskNewShowName();
   if (name.empty()) return;
   // Written whole: the show takes the name only once every page is on disk.

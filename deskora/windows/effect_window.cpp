@@ -80,15 +80,17 @@ std::string Effect_ShortName(int rack, int insert) {
 }
 
 std::string Effect_PresetFolder() {
+  fileio::Operation op(fileio::Op::Library);
   std::string folder = Files_BuildPath(kRootProgram, "..\\EFFECTS", "", "");
   if (folder.empty()) return folder;
   std::string dir = folder;
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-  ::mkdir(dir.c_str(), 0777);
+  if (!fileio::Exists(dir)) (void)fileio::MakeFolder(dir);
   return folder;
 }
 
 int Effect_SavePreset(int rack, int insert, const std::string& path) {
+  fileio::Operation op(fileio::Op::Library);
   fileio::AtomicFile file;
   if (path.empty() || !file.Open(path)) {
     Files_ReportWriteError(path);

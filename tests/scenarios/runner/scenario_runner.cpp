@@ -501,7 +501,10 @@ class Runner {
     std::vector<std::string> argv{path.string()};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<std::string> env{"XDG_CONFIG_HOME=" + (root_ / "config").string(),
-                                 "XDG_RUNTIME_DIR=" + (o_.work / "run").string(), "DESKORA_CONTROL=" + socket.string()};
+                                 "XDG_RUNTIME_DIR=" + (o_.work / "run").string(), "DESKORA_CONTROL=" + socket.string(),
+                                 // A file step outside a declared operation ends the program.
+                                 "DESKORA_STRICT_FILE_OPS=1"};
+    env.insert(env.end(), extra_env_.begin(), extra_env_.end());
     if (o_.xvfb) {
       env.push_back("DISPLAY=" + display_);
       env.push_back("DESKORA_PRESENTER");  // unset: the display is used
@@ -771,6 +774,10 @@ class Runner {
     if (verb == "use") return;  // how ctest runs it
     if (verb == "until") {  // until MS ... end: those steps only while the scenario is younger than MS
       until_ = began_ + std::chrono::milliseconds(num(1));
+      return;
+    }
+    if (verb == "env") {
+      extra_env_.push_back(arg(1));
       return;
     }
     if (verb == "start") return Start({w.begin() + 1, w.end()});
@@ -1203,6 +1210,8 @@ class Runner {
   Control control_;
   pid_t deskora_ = 0, surface_ = 0, midi_ = 0, xvfb_ = 0;
   bool exited_ = false;
+  // Set (NAME=VALUE) or unset (NAME) for the starts that follow, in order.
+  std::vector<std::string> extra_env_;
   int exit_status_ = 0;
   std::string display_, window_;
   std::string reply_;
