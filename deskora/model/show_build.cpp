@@ -242,23 +242,35 @@ int Show_DeleteFolder(const std::string& show) {
   // An empty name would make the data folder itself the show folder.
   if (show.empty() || !Files_IsSafeName(show)) return 0;
   const std::string folder = Files_ShowFolderPath(kRootProgram, show);
-  if (folder.empty()) return 0;
-  bool left = false;
-  if (DIR* dir = ::opendir(folder.c_str())) {
+  const std::string aside = Files_ShowFolderPath(kRootProgram, AsideName(show));
+  if (folder.empty() || aside.empty()) return 0;
+  // The show leaves the lists in one rename, and its files are removed from there, its
+  // show file first: stopped part way, it is listed whole (the start puts it back) or not
+  // at all. A sub-folder is never removed: the rest comes back under the show's name.
+  bool left = !DropLeftover(aside, folder, show) || !fileio::Rename(folder, aside);
+  if (!left) {
+    (void)fileio::SyncFolder(ParentOf(folder));
     std::vector<std::string> names;
-    while (const dirent* e = ::readdir(dir)) {
-      const std::string name = e->d_name;
-      if (name != "." && name != "..") names.push_back(name);
+    if (DIR* dir = ::opendir(aside.c_str())) {
+      while (const dirent* e = ::readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+      }
+      ::closedir(dir);
     }
-    ::closedir(dir);
+    const std::string first = ShowFileName(aside, show);
+    std::sort(names.begin(), names.end(), [&first](const std::string& a, const std::string& b) {
+      if ((a == first) != (b == first)) return a == first;
+      return a < b;
+    });
     for (const std::string& name : names) {
-      const std::string path = folder + "/" + name;
+      const std::string path = aside + "/" + name;
       struct stat st {};
       if (::lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode) || !fileio::RemoveFile(path)) left = true;
     }
+    if (left) (void)fileio::Rename(aside, folder);
+    else left = !fileio::RemoveFolder(aside);
   }
-  struct stat st {};
-  if (!fileio::RemoveFolder(folder) && ::stat(folder.c_str(), &st) == 0) left = true;
   if (left) {
     Operator_Ok("Show " + show + " could not be deleted completely", 3);
     return 0;

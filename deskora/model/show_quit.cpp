@@ -21,6 +21,7 @@ std::string PageName(int page) { return Page_GetText(page, PageSection::Header, 
 
 int Show_LoadFile(const std::string& name, int new_show) {
   PageFile_AskSaveCurrent();
+  fileio::Operation op(fileio::Op::Load);
   if (new_show != 0) {
     Show_New();
     return 0;

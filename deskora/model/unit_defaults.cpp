@@ -94,7 +94,10 @@ bool CSave::ReadWhole(const char* extension, void* buffer, std::size_t length) c
   return false;
 }
 
-int CSave::WriteFile(const void* buffer, std::size_t length) const { return WriteSummed("dpc", buffer, length); }
+int CSave::WriteFile(const void* buffer, std::size_t length) const {
+  fileio::Operation op(fileio::Op::UnitDefaults);
+  return WriteSummed("dpc", buffer, length);
+}
 
 int CSave::Exists() const {
   const std::string path = PathWith("dpc");
