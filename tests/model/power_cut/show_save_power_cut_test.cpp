@@ -14,25 +14,34 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "deskora/engine/fader_cal_wizard.h"
 #include "deskora/model/effect_blocks.h"
 #include "deskora/model/file_io.h"
 #include "deskora/model/last_cfg.h"
 #include "deskora/model/le_bytes.h"
+#include "deskora/model/lock.h"
+#include "deskora/model/pan_law.h"
+#include "deskora/model/proclib.h"
+#include "deskora/model/reset_log.h"
 #include "deskora/model/page_files.h"
 #include "deskora/model/show_build.h"
 #include "deskora/model/show_file.h"
 #include "deskora/model/show_quit.h"
 #include "deskora/model/sum_file.h"
+#include "deskora/model/system_config_file.h"
+#include "deskora/model/unit_defaults.h"
 #include "deskora/screens/export_file.h"
 #include "deskora/screens/file_screens.h"
 #include "tests/model/files/show_fixture.h"
@@ -526,5 +535,278 @@ TEST_F(ShowSavePowerCut, SaveAsFailedAtEachStep) {
       {{"SHOW old", "OTHER new"}, {{"SHOW", {"old"}}, {"OTHER", {"old", "new"}}}},
       {{"SHOW old"}, {{"SHOW", {"old"}}, {"OTHER", {"old"}}}}, false);
 }
+
+// ---- Every stored operation ----
+
+// An operation of the list as the walk below runs it: what it finds on disk beside SHOW
+// (open, three pages) and OTHER (two pages), what it holds in memory before each run, and
+// what the next start may find after a stop or a failure, and after it ended.
+struct Driver {
+  std::string title;
+  std::function<void()> on_disk;
+  std::function<void()> in_memory;
+  std::function<void()> run;
+  std::vector<Version> versions;
+  Outcome may;
+  Outcome done;
+};
+
+// SHOW's pages from the first onward saved over their old ones: each prefix is a version.
+std::vector<Version> PagesSaved() {
+  std::vector<Version> out;
+  for (int saved = 0; saved <= 3; ++saved) {
+    Version v = Marked("SHOW", std::to_string(saved) + " saved", 3, kOldMark);
+    for (int p = 0; p < saved; ++p) v.fades[static_cast<std::size_t>(p)] = kNewMark + p;
+    out.push_back(v);
+  }
+  return out;
+}
+
+std::vector<Version> Plain() { return {Marked("SHOW", "old", 3, kOldMark), Marked("OTHER", "old", 2, kOtherMark, "O")}; }
+Outcome Untouched() { return {{"SHOW old"}, {{"SHOW", {"old"}}, {"OTHER", {"old"}}}}; }
+
+constexpr int kTemplateMark = 90;
+
+class EveryOperation : public ShowSavePowerCut, public ::testing::WithParamInterface<fileio::Op> {
+ protected:
+  // The steps walked: every one, or in the sanitizer build the first, the last and every
+  // fifth.
+  static std::vector<std::size_t> Walked(std::size_t count) {
+    std::vector<std::size_t> out;
+    for (std::size_t n = 1; n <= count; ++n)
+      if (!DK_SAMPLED_POWER_CUT || n == 1 || n == count || n % 5 == 0) out.push_back(n);
+    return out;
+  }
+
+  std::string ExportPath() const { return (root_ / "SHOW.12J").string(); }
+
+  // A whole save of OTHER (four new pages) stopped before the copy takes its place: OTHER
+  // aside, the new copy whole beside it.
+  void SaveOfOtherStoppedBeforeItsSwap() {
+    const fs::path data = root_ / "FILES12J", keep = root_ / "before-save";
+    fs::copy(data, keep, fs::copy_options::recursive);
+    ShowInMemory("OTHER", 4, kNewMark);
+    fileio::RecordSteps(true);
+    ASSERT_EQ(Show_SaveWhole(kRootProgram, "FILE SAVING.."), 1);
+    const auto steps = fileio::TakeRecordedSteps();
+    fileio::RecordSteps(false);
+    fs::remove_all(data);
+    fs::rename(keep, data);
+    std::size_t swap = 0;
+    for (std::size_t n = 1; n <= steps.size(); ++n)
+      if (steps[n - 1].step == fileio::Step::Rename && steps[n - 1].path.find("OTHER.NEW -> ") != std::string::npos)
+        swap = n;
+    ASSERT_GT(swap, 0u);
+    ShowInMemory("OTHER", 4, kNewMark);
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      fileio::InjectStepFault(static_cast<int>(swap), fileio::StepFault::Stop);
+      Show_SaveWhole(kRootProgram, "FILE SAVING..");
+      std::_Exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_EQ(WEXITSTATUS(status), fileio::kStoppedExitCode);
+  }
+
+  // The table of each operation; nullopt for those a table above walks.
+  std::optional<Driver> DriverOf(fileio::Op op) {
+    using fileio::Op;
+    const auto open_show = [] { ShowInMemory("SHOW", 3, kOldMark); };
+    switch (op) {
+      case Op::Save:
+        return Driver{"FILE Save of SHOW, its 3 pages changed", nullptr, [] { ShowInMemory("SHOW", 3, kNewMark); },
+                      [] { Show_SaveAllPages(kRootProgram, 1); }, PagesSaved(),
+                      {{"SHOW 0 saved", "SHOW 1 saved", "SHOW 2 saved", "SHOW 3 saved"},
+                       {{"SHOW", {"0 saved", "1 saved", "2 saved", "3 saved"}}, {"OTHER", {"old"}}}},
+                      {{"SHOW 3 saved"}, {{"SHOW", {"3 saved"}}, {"OTHER", {"old"}}}}};
+      case Op::PageSave:
+        return Driver{"PAGE Save of SHOW's first page, changed",
+                      nullptr,
+                      [] {
+                        ShowInMemory("SHOW", 3, kOldMark);
+                        Page_InitHeaderLong(0, PageSection::Header, 0, PageField::FadeTime, 0, 0, kNewMark);
+                      },
+                      [] { PageFile_Save(0, kRootProgram, "SHOW", "P1"); },
+                      PagesSaved(),
+                      {{"SHOW 0 saved", "SHOW 1 saved"}, {{"SHOW", {"0 saved", "1 saved"}}, {"OTHER", {"old"}}}},
+                      {{"SHOW 1 saved"}, {{"SHOW", {"1 saved"}}, {"OTHER", {"old"}}}}};
+      case Op::New:
+        return Driver{"FILE New OTHER (2 pages on disk) with the page NEWPG while SHOW is open", nullptr, open_show,
+                      [] { Show_NewFromName("OTHER", "NEWPG"); },
+                      {Marked("SHOW", "old", 3, kOldMark), Marked("OTHER", "old", 2, kOtherMark, "O"),
+                       Version{"OTHER", "new", {"NEWPG"}, {0}}},
+                      {{"SHOW old", "OTHER new"}, {{"SHOW", {"old"}}, {"OTHER", {"old", "new"}}}},
+                      {{"OTHER new"}, {{"SHOW", {"old"}}, {"OTHER", {"new"}}}}};
+      case Op::NewFromTemplate:
+        return Driver{"FILE New OTHER (2 pages on disk) from the template NEWFILE while SHOW is open",
+                      [] {
+                        ShowOnDisk("NEWFILE", 2, kTemplateMark, "T");
+                        OldShowOnDisk();
+                      },
+                      open_show, [] { Show_NewFromTemplate(kRootProgram, "NEWFILE", "OTHER", "NEWPG"); },
+                      {Marked("SHOW", "old", 3, kOldMark), Marked("OTHER", "old", 2, kOtherMark, "O"),
+                       Marked("NEWFILE", "template", 2, kTemplateMark, "T"),
+                       Version{"OTHER", "new", {"NEWPG"}, {kTemplateMark}}},
+                      {{"SHOW old", "OTHER new"},
+                       {{"SHOW", {"old"}}, {"OTHER", {"old", "new"}}, {"NEWFILE", {"template"}}}},
+                      {{"OTHER new"}, {{"SHOW", {"old"}}, {"OTHER", {"new"}}, {"NEWFILE", {"template"}}}}};
+      case Op::Export:
+        return Driver{"FILE Export of SHOW", nullptr,
+                      [this, open_show] {
+                        open_show();
+                        fs::remove(ExportPath());
+                      },
+                      [this] { DeskFile_Export(ExportPath()); }, Plain(), Untouched(), Untouched()};
+      case Op::Load:
+        return Driver{"FILE Load of OTHER while SHOW is open", nullptr, open_show,
+                      [] { Show_LoadFile("OTHER", 0); }, Plain(),
+                      {{"SHOW old", "OTHER old"}, {{"SHOW", {"old"}}, {"OTHER", {"old"}}}},
+                      {{"OTHER old"}, {{"SHOW", {"old"}}, {"OTHER", {"old"}}}}};
+      case Op::ShowDelete:
+        return Driver{"FILE Delete of OTHER", nullptr, open_show, [] { Show_DeleteFolder("OTHER"); }, Plain(),
+                      {{"SHOW old"}, {{"SHOW", {"old"}}, {"OTHER", {"old", "absent"}}}},
+                      {{"SHOW old"}, {{"SHOW", {"old"}}, {"OTHER", {"absent"}}}}};
+      case Op::PageRename:
+        return Driver{"Play-list rename of SHOW's P1 to R1", nullptr, open_show, [] { PageFile_SaveRenamed(0, "R1"); },
+                      {Marked("SHOW", "old", 3, kOldMark), Marked("OTHER", "old", 2, kOtherMark, "O"),
+                       Version{"SHOW", "renamed", {"R1", "P2", "P3"}, {kOldMark, kOldMark + 1, kOldMark + 2}}},
+                      {{"SHOW old", "SHOW renamed"}, {{"SHOW", {"old", "renamed"}}, {"OTHER", {"old"}}}},
+                      {{"SHOW renamed"}, {{"SHOW", {"renamed"}}, {"OTHER", {"old"}}}}};
+      case Op::PageDelete:
+        return Driver{"Play-list delete of a page file SHOW does not name",
+                      [this] { fs::copy(root_ / "FILES12J/SHOW/P1.PGE", root_ / "FILES12J/SHOW/XTRA.PGE"); },
+                      open_show, [] { PageFile_Delete("SHOW", "XTRA"); }, Plain(), Untouched(), Untouched()};
+      case Op::Lock:
+        return Driver{"Lock set, no password", nullptr, open_show, [] { Lock_Set(0, 0, 0, ""); }, Plain(), Untouched(),
+                      Untouched()};
+      case Op::SystemConfig:
+        return Driver{"System configuration saved", nullptr, open_show, [] { SysCfg_Save(kRootProgram); }, Plain(),
+                      Untouched(), Untouched()};
+      case Op::UnitDefaults:
+        return Driver{"Unit defaults UNIT1 written", nullptr, open_show,
+                      [] {
+                        CSave unit;
+                        unit.name = "UNIT1";
+                        const std::vector<std::uint8_t> bytes(64, 7);
+                        unit.WriteFile(bytes.data(), bytes.size());
+                      },
+                      Plain(), Untouched(), Untouched()};
+      case Op::Library:
+        return Driver{"Processing library saved", nullptr, open_show, [] { ProcLib_Save(""); }, Plain(), Untouched(),
+                      Untouched()};
+      case Op::StartRecovery:
+        return Driver{"The start's recovery of OTHER, its whole save (4 pages) stopped before its swap",
+                      [this] { SaveOfOtherStoppedBeforeItsSwap(); }, open_show, [] { Show_RecoverAtStart(); },
+                      {Marked("SHOW", "old", 3, kOldMark), Marked("OTHER", "old", 2, kOtherMark, "O"),
+                       Marked("OTHER", "new", 4, kNewMark)},
+                      {{"SHOW old"}, {{"SHOW", {"old"}}, {"OTHER", {"new"}}}},
+                      {{"SHOW old"}, {{"SHOW", {"old"}}, {"OTHER", {"new"}}}}};
+      case Op::DefaultFiles:
+        return Driver{"The pan law's default file written in place of a missing one", nullptr, open_show,
+                      [] { Pan_LoadLaw(); }, Plain(), Untouched(), Untouched()};
+      case Op::LastShow:
+        return Driver{"LAST.CFG at the quit, OTHER open", nullptr, [] { ShowInMemory("OTHER", 2, kOtherMark, "O"); },
+                      [] { Files_SaveLastShowAtExit(); }, Plain(),
+                      {{"SHOW old", "OTHER old"}, {{"SHOW", {"old"}}, {"OTHER", {"old"}}}},
+                      {{"OTHER old"}, {{"SHOW", {"old"}}, {"OTHER", {"old"}}}}};
+      case Op::FaderCalibration:
+        return Driver{"Fader calibration saved", nullptr, open_show, [] { FaderCal_Save(); }, Plain(), Untouched(),
+                      Untouched()};
+      case Op::ResetLog:
+        return Driver{"A board reset logged", nullptr, open_show, [] { ResetLog_Append(0, "BOARD"); }, Plain(),
+                      Untouched(), Untouched()};
+      // Walked by the tables above and by the effect marking's.
+      case Op::SaveAs:
+      case Op::Import:
+      case Op::Make:
+      case Op::EffectMarking:
+        return std::nullopt;
+    }
+    ADD_FAILURE() << fileio::OpName(op) << " has no power-cut table";
+    return std::nullopt;
+  }
+
+  void Walk(fileio::Op op, const Driver& d) {
+    ShowOnDisk("OTHER", 2, kOtherMark, "O");
+    OldShowOnDisk();
+    if (d.on_disk) d.on_disk();
+    ASSERT_FALSE(HasFailure());
+    Snapshot();
+    d.in_memory();
+    fileio::RecordSteps(true);
+    d.run();
+    const std::vector<fileio::StepRecord> steps = fileio::TakeRecordedSteps();
+    fileio::RecordSteps(false);
+    ASSERT_FALSE(steps.empty()) << d.title;
+    for (std::size_t n = 1; n <= steps.size(); ++n)
+      EXPECT_TRUE(steps[n - 1].op == op) << d.title << ", step " << n << " is of "
+                                         << (steps[n - 1].op ? fileio::OpName(*steps[n - 1].op) : "no operation");
+    std::printf("\n%s (%s): %zu steps; the process stopped before step n, or step n failed\n", d.title.c_str(),
+                fileio::OpName(op), steps.size());
+    std::printf("%4s  %-12s %-30s  %-14s %-30s %-24s| %-14s %s\n", "n", "step", "path", "stopped: opens", "and lists",
+                "and tells", "failed: opens", "(the operation told)");
+    for (const std::size_t n : Walked(steps.size())) {
+      const std::string row = d.title + ", step " + std::to_string(n);
+      Restore();
+      d.in_memory();
+      std::fflush(nullptr);
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        fileio::InjectStepFault(static_cast<int>(n), fileio::StepFault::Stop);
+        d.run();
+        std::_Exit(0);
+      }
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFEXITED(status));
+      EXPECT_EQ(WEXITSTATUS(status), fileio::kStoppedExitCode) << row;
+      const Seen stopped = NextStart(d.versions);
+      Check(row + " stopped", stopped, d.may);
+
+      Restore();
+      d.in_memory();
+      msgbox_seam::Reset();
+      ShownTexts();
+      fileio::InjectStepFault(static_cast<int>(n), fileio::StepFault::Fail);
+      d.run();
+      fileio::ClearStepFault();
+      const std::vector<std::string> told = ShownTexts();
+      const Seen failed = NextStart(d.versions);
+      Check(row + " failed", failed, d.may);
+      const auto& step = steps[n - 1];
+      std::printf("%4zu  %-12s %-30s  %-14s %-30s %-24s| %-14s %s\n", n, fileio::StepName(step.step),
+                  Relative(step.path).c_str(), stopped.opened.c_str(), Listed(stopped).c_str(),
+                  OneLine(stopped.told).c_str(), failed.opened.c_str(), OneLine(told).c_str());
+    }
+    Restore();
+    d.in_memory();
+    d.run();
+    const Seen ended = NextStart(d.versions);
+    std::printf("%4s  %-12s %-30s  %-14s %-30s %s\n", "-", "(none)", "it ended", ended.opened.c_str(),
+                Listed(ended).c_str(), OneLine(ended.told).c_str());
+    Check(d.title + ", ended", ended, d.done);
+  }
+};
+
+TEST_P(EveryOperation, StoppedOrFailedAtEachStep) {
+  const std::optional<Driver> driver = DriverOf(GetParam());
+  if (!driver) {
+    if (!HasFailure()) std::printf("\n%s is walked by its own tables\n", fileio::OpName(GetParam()));
+    return;
+  }
+  Walk(GetParam(), *driver);
+}
+
+INSTANTIATE_TEST_SUITE_P(List, EveryOperation, ::testing::ValuesIn(fileio::kOperations),
+                         [](const ::testing::TestParamInfo<fileio::Op>& info) {
+                           std::string name;
+                           for (const char c : std::string(fileio::OpName(info.param)))
+                             if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+                           return name;
+                         });
 
 }  // namespace
