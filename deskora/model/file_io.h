@@ -60,6 +60,7 @@ void ClearStepFault();
   X(UnitDefaults, "unit defaults")                                    \
   X(Library, "library")                                               \
   X(StartRecovery, "start-up recovery")                               \
+  X(DataFolder, "data folder made")                                   \
   X(DefaultFiles, "default files")                                    \
   X(LastShow, "last show at quit")                                    \
   X(FaderCalibration, "fader calibration")                            \

@@ -113,6 +113,7 @@ std::string Files_BuildPath(int root, const std::string& folder, const std::stri
 std::string Files_GetPathBuffer() { return last_path(); }
 
 bool Files_CreateDataFolder() {
+  fileio::Operation op(fileio::Op::DataFolder);
   std::string path = Files_BuildPath(kRootProgram, kDataFolderArg, "", "");
   if (path.empty()) return false;
   path.pop_back();  // the trailing separator

@@ -263,13 +263,28 @@ int Show_DeleteFolder(const std::string& show) {
       if ((a == first) != (b == first)) return a == first;
       return a < b;
     });
+    // Once the show file is gone the rest is no show: what cannot be removed is left to
+    // the next start, which drops it.
+    bool keep = false;
     for (const std::string& name : names) {
       const std::string path = aside + "/" + name;
       struct stat st {};
-      if (::lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode) || !fileio::RemoveFile(path)) left = true;
+      if (::lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
+        keep = true;
+      } else if (!fileio::RemoveFile(path)) {
+        left = true;
+        if (name == first) {
+          keep = true;
+          break;
+        }
+      }
     }
-    if (left) (void)fileio::Rename(aside, folder);
-    else left = !fileio::RemoveFolder(aside);
+    if (keep) {
+      left = true;
+      (void)fileio::Rename(aside, folder);
+    } else if (!left) {
+      left = !fileio::RemoveFolder(aside);
+    }
   }
   if (left) {
     Operator_Ok("Show " + show + " could not be deleted completely", 3);

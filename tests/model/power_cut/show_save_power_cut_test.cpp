@@ -553,7 +553,7 @@ struct Driver {
 
 // SHOW's pages from the first onward saved over their old ones: each prefix is a version.
 std::vector<Version> PagesSaved() {
-  std::vector<Version> out;
+  std::vector<Version> out{Marked("OTHER", "old", 2, kOtherMark, "O")};
   for (int saved = 0; saved <= 3; ++saved) {
     Version v = Marked("SHOW", std::to_string(saved) + " saved", 3, kOldMark);
     for (int p = 0; p < saved; ++p) v.fades[static_cast<std::size_t>(p)] = kNewMark + p;
@@ -563,6 +563,10 @@ std::vector<Version> PagesSaved() {
 }
 
 std::vector<Version> Plain() { return {Marked("SHOW", "old", 3, kOldMark), Marked("OTHER", "old", 2, kOtherMark, "O")}; }
+// A start on an empty data folder makes the show CALVOR.
+Outcome FirstStart() {
+  return {{"CALVOR with pages CALVOR=0"}, {{"CALVOR", {"with pages CALVOR=0"}}}};
+}
 Outcome Untouched() { return {{"SHOW old"}, {{"SHOW", {"old"}}, {"OTHER", {"old"}}}}; }
 
 constexpr int kTemplateMark = 90;
@@ -661,7 +665,11 @@ class EveryOperation : public ShowSavePowerCut, public ::testing::WithParamInter
                       },
                       [this] { DeskFile_Export(ExportPath()); }, Plain(), Untouched(), Untouched()};
       case Op::Load:
-        return Driver{"FILE Load of OTHER while SHOW is open", nullptr, open_show,
+        return Driver{"FILE Load of OTHER while SHOW is open (no page changed)", nullptr,
+                      [] {
+                        ShowInMemory("SHOW", 3, kOldMark);
+                        for (int p = 0; p < 3; ++p) Page_Set(p, PageSection::Header, 0, PageField::Modified, 0, 0, 0);
+                      },
                       [] { Show_LoadFile("OTHER", 0); }, Plain(),
                       {{"SHOW old", "OTHER old"}, {{"SHOW", {"old"}}, {"OTHER", {"old"}}}},
                       {{"OTHER old"}, {{"SHOW", {"old"}}, {"OTHER", {"old"}}}}};
@@ -715,6 +723,10 @@ class EveryOperation : public ShowSavePowerCut, public ::testing::WithParamInter
       case Op::FaderCalibration:
         return Driver{"Fader calibration saved", nullptr, open_show, [] { FaderCal_Save(); }, Plain(), Untouched(),
                       Untouched()};
+      case Op::DataFolder:
+        return Driver{"The data folder made at a first start", nullptr,
+                      [this] { fs::remove_all(root_ / "FILES12J"); },
+                      [] { Files_CreateDataFolder(); }, {}, FirstStart(), FirstStart()};
       case Op::ResetLog:
         return Driver{"A board reset logged", nullptr, open_show, [] { ResetLog_Append(0, "BOARD"); }, Plain(),
                       Untouched(), Untouched()};
