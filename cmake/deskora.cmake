@@ -134,11 +134,11 @@ function(dk_add_tests name)
   # Tests never open a window, whatever display the machine has. Each test runs in its own
   # process (label each), and the whole program once more in one process (label whole),
   # which catches state that one test leaves to the next.
-  # A file step outside a declared operation ends the test.
-  gtest_discover_tests(${name} PROPERTIES ENVIRONMENT "DESKORA_PRESENTER=headless;DESKORA_STRICT_FILE_OPS=1" DISCOVERY_TIMEOUT 60)
+  gtest_discover_tests(${name} PROPERTIES ENVIRONMENT DESKORA_PRESENTER=headless DISCOVERY_TIMEOUT 60)
   # Discovery loses a list of labels: they are set on the listed tests after it.
   set(labels ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
-  file(WRITE ${labels} "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${A_LABEL};each\")\nendif()\n")
+  # A file step outside a declared operation ends the test (a list too, so set here).
+  file(WRITE ${labels} "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${A_LABEL};each\" ENVIRONMENT \"DESKORA_PRESENTER=headless;DESKORA_STRICT_FILE_OPS=1\")\nendif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES LABELS "${A_LABEL};whole" ENVIRONMENT "DESKORA_PRESENTER=headless;DESKORA_STRICT_FILE_OPS=1")

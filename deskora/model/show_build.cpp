@@ -363,6 +363,7 @@ bool Show_NeedsWholeSave(const std::string& show) {
 void Show_ClearWholeSaveNeed() { g_needs_whole_save.clear(); }
 
 ShowRecovery Show_RecoverFolder(int root, const std::string& show, std::string* kept_as) {
+  fileio::Operation op(fileio::Op::StartRecovery);
   const std::string folder = Files_ShowFolderPath(root, show);
   if (folder.empty() || Show_FolderIsWhole(folder, show)) return ShowRecovery::None;
   ShowRecovery from = ShowRecovery::None;

@@ -148,6 +148,8 @@ TEST_F(FilesTest, TypedNamesWithForbiddenCharactersAreRefused) {
 }
 
 TEST_F(FilesTest, PlainFileWrittenThroughTheHandleAppearsOnClose) {
+  // The plain files a library save writes.
+  const fileio::Operation op(fileio::Op::Library);
   WriteAll("P.LIB", {9, 9});
   FileHandle h;
   ASSERT_TRUE(File_Open(h, "P.LIB", false));
@@ -168,6 +170,8 @@ TEST_F(FilesTest, PlainFileWrittenThroughTheHandleAppearsOnClose) {
 
 // A full disk: the error is shown, the handle is invalid, the old file stays as it was.
 TEST_F(FilesTest, WriteCheckedOnAFullDiskReportsAndDropsThePartialFile) {
+  // The plain files a library save writes.
+  const fileio::Operation op(fileio::Op::Library);
   WriteAll("P.LIB", {9, 9});
   FileHandle h;
   ASSERT_TRUE(File_Open(h, "P.LIB", false));
@@ -185,6 +189,8 @@ TEST_F(FilesTest, WriteCheckedOnAFullDiskReportsAndDropsThePartialFile) {
 }
 
 TEST_F(FilesTest, FailedFlushOnCloseIsReportedAndKeepsTheOldFile) {
+  // The plain files a library save writes.
+  const fileio::Operation op(fileio::Op::Library);
   WriteAll("P.LIB", {9});
   FileHandle h;
   ASSERT_TRUE(File_Open(h, "P.LIB", false));

@@ -37,7 +37,11 @@ TEST(LastCfgParse, TakesTheFirstWordOfTheFirstLine) {
   }
 }
 
-class LastCfgTest : public DataFolderTest {};
+// LAST.CFG is written as the quit writes it.
+class LastCfgTest : public DataFolderTest {
+ protected:
+  const fileio::Operation op_{fileio::Op::LastShow};
+};
 
 TEST_F(LastCfgTest, MissingFileGivesTheDefaultName) { EXPECT_EQ(LastCfg_Read(), "CALVOR"); }
 

@@ -13,6 +13,12 @@
 
 namespace {
 
+// LAST.CFG written as the quit writes it.
+void WriteLastShow() {
+  const fileio::Operation op(fileio::Op::LastShow);
+  Files_WriteLastShow();
+}
+
 class ModelStartupTest : public ShowModelTest {
  protected:
   // Show SHOW1 on disk with its page file.
@@ -31,10 +37,10 @@ TEST_F(ModelStartupTest, LastShowNameIsReadAndWrittenUnlessTheStartFileLockHolds
 
   State_SetName(StateKey::ShowName, 0, "SHOW3");
   Lock_State().bytes[lockstate::kFlags + 1] = 1;
-  Files_WriteLastShow();
+  WriteLastShow();
   EXPECT_EQ(LastCfg_Read(), "SHOW2");
   Lock_State().bytes[lockstate::kFlags + 1] = 0;
-  Files_WriteLastShow();
+  WriteLastShow();
   EXPECT_EQ(LastCfg_Read(), "SHOW3");
 }
 

@@ -107,7 +107,10 @@ TEST_F(ShowFileTest, LockedShowWritesNothing) {
 // With the start-file lock on another show, saving writes the show but leaves LAST.CFG,
 // so the next start opens the locked show.
 TEST_F(ShowFileTest, StartFileLockLeavesLastCfgUnchanged) {
-  ASSERT_TRUE(LastCfg_Write("LOCKED"));
+  {
+    const fileio::Operation op(fileio::Op::LastShow);
+    ASSERT_TRUE(LastCfg_Write("LOCKED"));
+  }
   Lock_State().bytes[lockstate::kFlags + 1] = 1;
   std::memcpy(Lock_State().bytes.data() + lockstate::kStartFile, "LOCKED", 7);
   BuildShow("SHOW1");
@@ -258,6 +261,7 @@ TEST_F(ShowFileTest, OutOfRangePageCountOrCurrentPageIsADamagedFile) {
     record->bytes[current_at] = c.current & 0xFF;
     record->bytes[current_at + 1] = c.current >> 8;
     std::filesystem::create_directories(root_ / "FILES12J/SHOW1");
+    const fileio::Operation op(fileio::Op::Save);
     ASSERT_EQ(SumFile_Write(ShowPath("SHOW1").string(), record->bytes.data(), record->bytes.size()), 1);
     ShownTexts();
 
@@ -278,6 +282,7 @@ TEST_F(ShowFileTest, AStoredShowNameThatCannotNameAFolderIsNotTaken) {
   State_BlockToShowFile(*record);
   std::memcpy(record->bytes.data(), "../../X", 8);
   std::filesystem::create_directories(root_ / "FILES12J/SHOW1");
+  const fileio::Operation op(fileio::Op::Save);
   ASSERT_EQ(SumFile_Write(ShowPath("SHOW1").string(), record->bytes.data(), record->bytes.size()), 1);
   ClearModel();
   State_SetName(StateKey::ShowName, 0, "SHOW1");

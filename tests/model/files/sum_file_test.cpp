@@ -38,7 +38,11 @@ TEST(ByteSum, AddsEveryByteAsUnsigned) {
   }
 }
 
-class SumFileTest : public DataFolderTest {};
+// The summed files are written inside a save.
+class SumFileTest : public DataFolderTest {
+ protected:
+  const fileio::Operation op_{fileio::Op::Save};
+};
 
 TEST_F(SumFileTest, RoundTripWritesPayloadThenLittleEndianSum) {
   auto payload = Payload(736, 1);

@@ -29,7 +29,11 @@ using fxfiles::FxFile;
 using fxfiles::Spec;
 constexpr auto Marked = fxfiles::Mark;
 
-class EffectFileTest : public PagesTest {};
+// The effect files are written inside a save.
+class EffectFileTest : public PagesTest {
+ protected:
+  const fileio::Operation op_{fileio::Op::Save};
+};
 
 // Blocks are written marked with their slot and the code of its plug-in's name, in the
 // file only; read back, each goes to its slot and memory holds zeros there again.

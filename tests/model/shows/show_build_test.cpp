@@ -155,7 +155,10 @@ TEST_F(ShowBuild, TheStartBringsBackTheWholeCopyOfAStoppedSave) {
     for (const auto& [copy, folder] : {std::pair{c.show, "SHOW"}, std::pair{c.work, "SHOW.NEW"},
                                        std::pair{c.aside, "SHOW.OLD"}})
       if (copy != nullptr) fs::copy(root_ / copy, data / folder);
-    ASSERT_TRUE(LastCfg_Write("SHOW"));
+    {
+      const fileio::Operation op(fileio::Op::LastShow);
+      ASSERT_TRUE(LastCfg_Write("SHOW"));
+    }
     ShownTexts();
     Files_ReadLastShow();
     EXPECT_EQ(Show_RecoverFolder(2, "SHOW"), c.from) << c.what;
@@ -241,7 +244,10 @@ TEST_F(ShowBuild, TheStartBringsBackEveryShowAStoppedSaveLeft) {
     for (const auto& [copy, folder] : {std::pair{c.show, "OTHER"}, std::pair{c.work, "OTHER.NEW"},
                                        std::pair{c.aside, "OTHER.OLD"}})
       if (copy != nullptr) fs::copy(root_ / copy, data / folder);
-    ASSERT_TRUE(LastCfg_Write("SHOW"));
+    {
+      const fileio::Operation op(fileio::Op::LastShow);
+      ASSERT_TRUE(LastCfg_Write("SHOW"));
+    }
     ShownTexts();
     Files_ReadLastShow();
     Show_RecoverAtStart();
