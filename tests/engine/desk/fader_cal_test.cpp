@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "deskora/engine/fader_link.h"
+#include "deskora/model/file_io.h"
 #include "deskora/model/le_bytes.h"
 #include "deskora/model/sum_file.h"
 #include "tests/support/scripted_operator.h"
@@ -81,6 +82,8 @@ TEST_F(FaderCal, EveryStepReadsBackFromItsOwnTarget) {
 }
 
 TEST_F(FaderCal, TheFileRoundTripsAndBadFilesKeepTheDefaults) {
+  // The files are written as the calibration's save writes them.
+  const fileio::Operation op(fileio::Op::FaderCalibration);
   const std::string path = FaderCal_FilePath();
   ASSERT_FALSE(path.empty());
   auto payload = Payload(100, 200);
