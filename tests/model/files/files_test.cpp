@@ -247,3 +247,36 @@ TEST_F(FilesTest, WriteErrorsAreShownOrCollectedDuringTheQuit) {
 }
 
 }  // namespace
+
+// A disk step outside every declared operation ends a strict process (the tests, the
+// scenarios) naming the step and its path; a console in use takes it and logs it once.
+// An operation declared inside another is part of the outer one.
+TEST_F(FilesTest, AStepOutsideEveryOperationIsFatalWhenStrictAndLoggedOnceOtherwise) {
+  const std::string first = (root_ / "FIRST").string(), second = (root_ / "SECOND").string();
+  EXPECT_EXIT(
+      {
+        fileio::SetStrictOperations(true);
+        fileio::MakeFolder(first);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(fileio::kUndeclaredExitCode), "outside a declared operation: make folder .*/FIRST");
+  EXPECT_FALSE(std::filesystem::exists(first));
+
+  fileio::SetStrictOperations(false);
+  ::testing::internal::CaptureStderr();
+  const bool made = fileio::MakeFolder(first) && fileio::MakeFolder(second);
+  const std::string logged = ::testing::internal::GetCapturedStderr();
+  fileio::SetStrictOperations(true);
+  EXPECT_TRUE(made);
+  EXPECT_TRUE(std::filesystem::is_directory(second));
+  EXPECT_NE(logged.find("outside a declared operation (taken): make folder " + first), std::string::npos) << logged;
+  EXPECT_EQ(logged.find("SECOND"), std::string::npos) << logged;
+
+  const fileio::Operation outer(fileio::Op::New);
+  {
+    const fileio::Operation inner(fileio::Op::Save);
+    ASSERT_NE(fileio::Operation::Current(), nullptr);
+    EXPECT_EQ(*fileio::Operation::Current(), fileio::Op::New);
+  }
+  EXPECT_EQ(*fileio::Operation::Current(), fileio::Op::New);
+}
