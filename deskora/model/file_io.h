@@ -39,6 +39,7 @@ inline constexpr int kStoppedExitCode = 86;
 // The nth coming step (1 = the next one) meets the fault.
 void InjectStepFault(int nth, StepFault fault);
 void ClearStepFault();
+
 // Every stored operation that changes the data folder, in one list: each step above is
 // taken inside one of them, so that every writer has a name, and a test walks each one.
 #define FILEIO_OPERATIONS(X)                                          \
