@@ -436,7 +436,7 @@ void Show_RecoverAtStart() {
         break;
     }
     if (!kept_as.empty()) text += "; the damaged folder " + show + " is kept as " + kept_as;
-    if (!text.empty()) Operator_Ok(text, kMsgIconInformation);
+    if (!text.empty()) Operator_Notice(text, kMsgIconInformation);
   }
 }
 
