@@ -52,8 +52,14 @@ StepPlan& steps() {
   return p;
 }
 
+bool g_writes_refused = false;
+
 // Whether the step may be taken; a stop ends the process here.
 bool TakeStep(Step step, const std::string& path) {
+  if (g_writes_refused) {
+    errno = EROFS;
+    return false;
+  }
   auto& p = steps();
   if (p.recording) p.taken.push_back(StepRecord{step, path});
   if (p.countdown == 0 || --p.countdown > 0) return true;
@@ -128,6 +134,9 @@ void InjectStepFault(int nth, StepFault fault) {
 }
 
 void ClearStepFault() { steps().countdown = 0; }
+
+void RefuseWrites(bool on) { g_writes_refused = on; }
+bool WritesRefused() { return g_writes_refused; }
 
 void RecordSteps(bool on) {
   steps().recording = on;
@@ -227,6 +236,10 @@ bool AtomicFile::Open(const std::string& target) {
   Abort();
   if (target.empty()) {
     errno = ENOENT;
+    return false;
+  }
+  if (g_writes_refused) {
+    errno = EROFS;
     return false;
   }
   target_ = target;

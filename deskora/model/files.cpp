@@ -129,7 +129,7 @@ std::string Files_DataFolderPath() {
 
 int Files_RemoveLeftTemporaries() {
   const std::string data = Files_DataFolderPath();
-  if (data.empty()) return 0;
+  if (data.empty() || fileio::WritesRefused()) return 0;
   int removed = 0;
   std::error_code ec;
   std::vector<std::filesystem::path> folders{data};
@@ -161,6 +161,11 @@ void Files_ReportWriteError(const std::string& path, const std::string& message)
   if (g_collecting_write_errors) {
     if (std::find(g_write_errors.begin(), g_write_errors.end(), path) == g_write_errors.end())
       g_write_errors.push_back(path);
+    return;
+  }
+  // A read-only data folder has been told once, at the start.
+  if (fileio::WritesRefused() && error == EROFS && Operator_NoticesHeld()) {
+    std::fprintf(stderr, "deskora: could not write %s\n", path.c_str());
     return;
   }
   if (message.empty()) Operator_Ok("File write error :\n" + path, 3);

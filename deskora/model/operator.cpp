@@ -71,6 +71,7 @@ void Operator_SetPartsBox(OperatorPartsBox* box) { g_parts_box = box; }
 OperatorPartsBox& Operator_PartsBox() { return g_parts_box ? *g_parts_box : g_no_parts_box; }
 
 void Operator_HoldNotices() { g_holding_notices = true; }
+bool Operator_NoticesHeld() { return g_holding_notices; }
 
 void Operator_Notice(const std::string& text, int icon) {
   if (!g_holding_notices) {

@@ -96,3 +96,4 @@ inline void Operator_Tell(const std::string& text, int icon) { Operator_Ok(text,
 void Operator_HoldNotices();
 void Operator_Notice(const std::string& text, int icon);
 void Operator_ShowHeldNotices();
+bool Operator_NoticesHeld();

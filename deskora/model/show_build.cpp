@@ -440,6 +440,24 @@ void Show_RecoverAtStart() {
   }
 }
 
+bool Show_LeaveReadOnlyDataFolder() {
+  const std::string data = Files_DataFolderPath();
+  if (data.empty() || !IsFolder(data) || (!plat::sys::IsReadOnly(data) && ::access(data.c_str(), W_OK) == 0))
+    return false;
+  fileio::RefuseWrites(true);
+  std::string text = "The data folder " + data + " cannot be written: nothing will be saved";
+  for (const std::string& show : ShowsWithCopies({})) {
+    if (Show_FolderIsWhole(Files_ShowFolderPath(kRootProgram, show), show)) continue;
+    for (const std::string& name : {WorkName(show), AsideName(show)})
+      if (Show_FolderIsWhole(Files_ShowFolderPath(kRootProgram, name), show)) {
+        text += ". A whole copy of show " + show + " left by a stopped save is in " + name;
+        break;
+      }
+  }
+  Operator_Notice(text, kMsgIconWarning);
+  return true;
+}
+
 void Show_BuildNew(int root, int n) {
   // At least one page, at most the 500 user pages.
   n = std::clamp(n, 2, PageBuf_UserPageCount() + 1);

@@ -57,6 +57,11 @@ ShowRecovery Show_RecoverFolder(int root, const std::string& show, std::string* 
 // and from which copy, where a folder in the way is kept, and which show's last save did
 // not take effect (a new copy that never took the show's place).
 void Show_RecoverAtStart();
+// Before the start writes anything: a data folder that cannot be written (its mode says
+// read-only, or it refuses this user) is left as it is - every write refused for the
+// session (fileio::RefuseWrites), the write errors of the start untold - and one notice
+// says so, naming each whole copy a stopped save left there. true when it is so.
+bool Show_LeaveReadOnlyDataFolder();
 
 // A new show "<n - 1>PAGE" of n - 1 default pages PAGE0001.. (n is taken within 2..501),
 // written whole under the "FILE BUILDING.." box; a failed write leaves no such show on disk.
