@@ -186,9 +186,8 @@ void Lock_Load(int root) {
   PageBuf_Allocate();
   PageInit_ResetPage(PageBuf_LockCopy(), "LOCK");
   if (unreadable || !kept.empty()) {
-    Operator_Notice(std::string("LOCK.CFG cannot be read: it is ") + (kept.empty() ? "left as it is" : "kept as " + kept) +
-                        ". The console is not locked: set the lock again",
-                    0);
+    const std::string where = kept.empty() ? "left as it is" : "kept as " + kept;
+    Operator_Notice("LOCK.CFG cannot be read: it is " + where + ". The console is not locked: set the lock again", 0);
     return;
   }
   Lock_Save(kRootProgram);

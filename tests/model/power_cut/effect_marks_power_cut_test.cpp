@@ -31,7 +31,9 @@ const std::vector<Spec> kFirstTwo = {kWrittenFor[0], kWrittenFor[1]};
 // In the marking's order; the fourth of two blocks.
 const char* const kFiles[] = {"P1.FX", "P2.FX", "P3.FX", "P4.FX", "SHOW1.CFX"};
 bool OfTwoBlocks(const std::string& name) { return name == "P4.FX"; }
-std::vector<uint8_t> OldFile(const std::string& name) { return FxFile(OfTwoBlocks(name) ? std::vector<Spec>{{}, {}} : std::vector<Spec>{{}, {}, {}}); }
+std::vector<uint8_t> OldFile(const std::string& name) {
+  return FxFile(OfTwoBlocks(name) ? std::vector<Spec>{{}, {}} : std::vector<Spec>{{}, {}, {}});
+}
 std::vector<uint8_t> MarkedFile(const std::string& name) {
   return fxfiles::Marked(OldFile(name), OfTwoBlocks(name) ? kFirstTwo : kWrittenFor);
 }
@@ -119,7 +121,7 @@ class EffectMarksPowerCut : public PagesTest {
 TEST_F(EffectMarksPowerCut, MarkingStoppedAtEachStep) {
   const auto steps = Steps();
   ASSERT_EQ(steps.size(), 5u * 4u) << "write, flush, rename and sync of each file";
-  std::printf("\nMarking 4 old page files (P4 of two blocks) and the show's .CFX, the process stopped before step n\n");
+  std::printf("\nMarking 4 old page files (P4 of two blocks) and the show's .CFX, stopped before step n\n");
   std::printf("%4s  %-12s %-34s %s\n", "n", "step", "path", "files after (o old, m marked)");
   std::map<std::string, int> seen;
   for (std::size_t n = 1; n <= steps.size(); ++n) {
