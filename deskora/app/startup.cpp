@@ -222,12 +222,10 @@ void Pass() {
   Trace("InputEvent_Poll");
   InputEvent_Poll();
   if (InputEvent_GetCode() != 0) busy = true;
-  if (first) {
-    MixScreen_SetPanelMode(0);
-    // The show is loaded and the surface, MIDI and racks are open: they run under the boxes.
-    Trace("Operator_ShowHeldNotices");
-    Operator_ShowHeldNotices();
-  }
+  if (first) MixScreen_SetPanelMode(0);
+  // What the start had to tell, once it is over: the show is loaded and the surface, MIDI
+  // and racks are open, and they run under the boxes.
+  if (g_done) Operator_ShowHeldNotices();
   if (!Popup_IsOnTop(kPopupTalkback)) {
     Trace("KaviLink_Watchdog");
     Once(kLinkWatch, [] { KaviLink_Watchdog(); });
