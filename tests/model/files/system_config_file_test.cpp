@@ -76,8 +76,9 @@ TEST_F(SystemConfigFileTest, DamagedFileIsKeptAsideAndReplacedByDefaults) {
   for (const auto& [damaged, kept] : {std::pair{first, "SYSTEM.BAD"}, std::pair{second, "SYSTEM.BAD2"}}) {
     WriteAll(CfgPath(), damaged);
     EXPECT_EQ(SysCfg_Load(2), 0);
-    EXPECT_EQ(ShownTexts(), (std::vector<std::string>{"File read error :\n" + CfgPath().string(),
-                                                      reset + "The old file is kept as " + kept}));
+    // The console's boxes first.
+    EXPECT_EQ(ShownTexts(), (std::vector<std::string>{reset + "The old file is kept as " + kept,
+                                                      "File read error :\n" + CfgPath().string()}));
     EXPECT_EQ(SysCfg_Get(45), 0);
     EXPECT_EQ(SysCfg_Load(2), 1);
   }
