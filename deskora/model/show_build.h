@@ -55,7 +55,9 @@ ShowRecovery Show_RecoverFolder(int root, const std::string& show, std::string* 
 // copies of (NAME.NEW, NAME.OLD) is recovered, the show LAST.CFG names first; once a show
 // is whole, the copies beside it are removed. The operator is told which shows came back
 // and from which copy, where a folder in the way is kept, and which show's last save did
-// not take effect (a new copy that never took the show's place).
+// not take effect (a new copy that never took the show's place). With no whole show in
+// place, copies that cannot be read are never removed: each goes to the first free
+// NAME.BAD name, and the operator is told where.
 void Show_RecoverAtStart();
 // Before the start writes anything: a data folder that cannot be written (its mode says
 // read-only, or it refuses this user) is left as it is - every write refused for the
