@@ -11,6 +11,8 @@
 #include "deskora/app/main_window.h"
 #include "deskora/app/startup.h"
 #include "deskora/model/files.h"
+#include "deskora/model/operator.h"
+#include "deskora/model/show_build.h"
 #include "deskora/model/unit_defaults.h"
 #include "deskora/toolkit/draw.h"
 #include "deskora/toolkit/message_boxes.h"
@@ -55,9 +57,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!instance.ok()) std::fprintf(stderr, "deskora: %s; going on without the lock\n", instance.error().c_str());
-  if (::access(data_folder.c_str(), W_OK) != 0)
-    std::fprintf(stderr, "deskora: the data folder %s cannot be written (%s): nothing will be saved\n",
-                 data_folder.c_str(), plat::sys::ErrorText(errno).c_str());
+  // What the start has to tell waits for the console to run (the first main-loop pass).
+  Operator_HoldNotices();
+  // A data folder that cannot be written is left as it is: the start writes nothing into
+  // it and says so once.
+  Show_LeaveReadOnlyDataFolder();
   // Saves killed half-way leave their temporaries; only the lock's holder may clear them.
   Files_RemoveLeftTemporaries();
   // Left at normal priority: the main loop waits when idle, and at idle priority a loaded

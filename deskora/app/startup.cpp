@@ -35,6 +35,7 @@
 #include "deskora/model/midi_mutes.h"
 #include "deskora/model/model_startup.h"
 #include "deskora/model/monitor.h"
+#include "deskora/model/operator.h"
 #include "deskora/model/page_nav.h"
 #include "deskora/model/pan_law.h"
 #include "deskora/model/screen_port.h"
@@ -222,6 +223,9 @@ void Pass() {
   InputEvent_Poll();
   if (InputEvent_GetCode() != 0) busy = true;
   if (first) MixScreen_SetPanelMode(0);
+  // What the start had to tell, once it is over: the show is loaded and the surface, MIDI
+  // and racks are open, and they run under the boxes.
+  if (g_done) Operator_ShowHeldNotices();
   if (!Popup_IsOnTop(kPopupTalkback)) {
     Trace("KaviLink_Watchdog");
     Once(kLinkWatch, [] { KaviLink_Watchdog(); });
@@ -393,6 +397,8 @@ void Embedded_CheckVersion() {
 }
 
 int Startup_Run() {
+  // What the start has to tell waits for the console to run (the first pass).
+  Operator_HoldNotices();
   Trace("Timer_Start");
   Timer_Start();
   Trace("SysCfg_Load");

@@ -59,9 +59,16 @@ MarkPass g_pass;
 
 bool PassIsOfOpenShow() { return !g_pass.show.empty() && g_pass.show == State_GetName(StateKey::ShowName, 0); }
 
-// The open show's slots differ from those of its unmarked files: the pass marked every file
-// that matched them, or could not be made.
+// The open show's slots differ from those its unmarked files were written for.
 bool SlotsChangedSincePass() { return PassIsOfOpenShow() && NamedSlots() != g_pass.slots; }
+
+// A file of the open show's folder, after its first change of slots.
+bool PassCovers(const std::string& path) {
+  if (!PassIsOfOpenShow()) return false;
+  const std::string folder = Files_ShowFolderPath(kRootProgram, g_pass.show);
+  std::error_code ec;
+  return !folder.empty() && std::filesystem::equivalent(std::filesystem::path(path).parent_path(), folder, ec);
+}
 
 void Mark(std::uint8_t* block, const NamedSlot& s) {
   block[kMark] = kMarkTag;
@@ -69,6 +76,17 @@ void Mark(std::uint8_t* block, const NamedSlot& s) {
   block[kMarkSlot] = static_cast<std::uint8_t>(s.slot);
   block[kMarkZero] = 0;
   dk::StoreU32(block + kMarkCode, s.code);
+}
+
+// Block i of an unmarked file marked for slot i of the table, the blocks past the table
+// dropped and the sum made again; the count of blocks kept.
+std::size_t MarkForSlots(std::vector<std::uint8_t>& bytes, std::size_t count, const std::vector<NamedSlot>& slots) {
+  const std::size_t kept = std::min(count, slots.size());
+  for (std::size_t i = 0; i < kept; ++i) Mark(bytes.data() + i * kSize, slots[i]);
+  const std::size_t held = kept * kSize;
+  bytes.resize(held + kSumSize);
+  dk::StoreU32(bytes.data() + held, SumFile_ByteSum(bytes.data(), held));
+  return kept;
 }
 
 bool IsZero(const std::uint8_t* p, int n) {
@@ -126,6 +144,12 @@ std::string FileLabel(const std::string& path, int page) {
   return page == PageBuf_Live() ? "show " + stem : stem;
 }
 
+// The same for a file of the show's folder: its .CFX is the show's.
+std::string FileLabel(const std::string& path, const std::string& show) {
+  const std::filesystem::path p(path);
+  return plat::sys::EqualNoCase(p.extension().string(), ".CFX") ? "show " + show : p.stem().string();
+}
+
 void ShowPositional(const std::vector<std::string>& labels) {
   std::string names;
   for (std::size_t i = 0; i < labels.size() && i < kListedFiles; ++i) names += (i == 0 ? "" : " ") + labels[i];
@@ -177,7 +201,7 @@ int PageFile_WriteFx(const std::string& path, int page) {
 }
 
 int PageFile_ReadFx(const std::string& path, int page) {
-  const auto file = ReadContent(path);
+  auto file = ReadContent(path);
   if (!file) return 0;
   if (file->layout == Layout::Damaged) {
     Operator_PlainError("File read error :\n" + path);
@@ -190,19 +214,28 @@ int PageFile_ReadFx(const std::string& path, int page) {
   const std::vector<NamedSlot> named = NamedSlots();
   std::vector<const std::uint8_t*> source(named.size(), nullptr);
   bool by_position_in_doubt = false;
-  if (file->layout == Layout::Unmarked) {
+  const bool of_pass = file->layout == Layout::Unmarked && PassCovers(path);
+  if (file->layout == Layout::Unmarked && !of_pass) {
     for (std::size_t i = 0; i < count && i < named.size(); ++i) source[i] = block_at(i);
     by_position_in_doubt = count != named.size() || SlotsChangedSincePass();
   } else {
-    std::vector<bool> placed(count, false);
+    // Since the open show's first change of slots, a file of its own that the pass could
+    // not mark is read as the pass would have marked it: never by position onto slots
+    // placed since.
+    if (of_pass) {
+      file->count = MarkForSlots(file->bytes, count, g_pass.slots);
+      by_position_in_doubt = count != g_pass.slots.size();
+    }
+    const std::size_t marked = file->count;
+    std::vector<bool> placed(marked, false);
     auto place = [&](std::size_t i, std::size_t n) {
       source[n] = block_at(i);
       placed[i] = true;
     };
     // A block at its own slot's place; then on the slot its mark names, first come.
-    for (std::size_t i = 0; i < count && i < named.size(); ++i)
+    for (std::size_t i = 0; i < marked && i < named.size(); ++i)
       if (MarkNames(block_at(i), named[i])) place(i, i);
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < marked; ++i) {
       if (placed[i]) continue;
       for (std::size_t n = 0; n < named.size(); ++n)
         if (source[n] == nullptr && MarkNames(block_at(i), named[n])) {
@@ -212,7 +245,7 @@ int PageFile_ReadFx(const std::string& path, int page) {
     }
     // A block moved whole onto another insert: by its place, when the slot there holds its
     // plug-in and has no block of its own.
-    for (std::size_t i = 0; i < count && i < named.size(); ++i) {
+    for (std::size_t i = 0; i < marked && i < named.size(); ++i) {
       if (placed[i] || source[i] != nullptr || dk::LoadU32(block_at(i) + kMarkCode) != named[i].code) continue;
       place(i, i);
       by_position_in_doubt = true;
@@ -253,16 +286,20 @@ namespace {
 
 enum class MarkResult { Kept, Marked, ReadOnly, Failed };
 
-// The file again, whole, its blocks marked for the slots in their order, when it is an
-// unmarked file of as many blocks; anything else is left as it is.
-MarkResult MarkFile(const std::string& path, const std::vector<NamedSlot>& slots) {
+// An unmarked file of the show: whole, with blocks.
+std::optional<FxContent> UnmarkedContent(const std::string& path) {
   auto file = ReadContent(path);
-  if (!file || file->layout != Layout::Unmarked || file->count == 0 || file->count != slots.size())
-    return MarkResult::Kept;
+  if (!file || file->layout != Layout::Unmarked || file->count == 0) return std::nullopt;
+  return file;
+}
+
+// The file again, whole, block i marked for slot i of the table (MarkForSlots), when it is
+// unmarked; anything else is left as it is.
+MarkResult MarkFile(const std::string& path, const std::vector<NamedSlot>& slots) {
+  auto file = UnmarkedContent(path);
+  if (!file) return MarkResult::Kept;
   std::vector<std::uint8_t>& bytes = file->bytes;
-  for (std::size_t i = 0; i < file->count; ++i) Mark(bytes.data() + i * kSize, slots[i]);
-  const std::size_t held = file->count * kSize;
-  dk::StoreU32(bytes.data() + held, SumFile_ByteSum(bytes.data(), held));
+  MarkForSlots(bytes, file->count, slots);
   fileio::AtomicFile out;
   if (!out.Open(path)) {
     if (errno == EACCES || errno == EPERM || errno == EROFS) return MarkResult::ReadOnly;
@@ -317,7 +354,15 @@ int EffectFile_MarkShow() {
     return 1;
   }
   if (plat::sys::IsReadOnly(folder)) return 0;
-  for (const std::string& path : EffectFilesOf(folder, show)) {
+  const std::vector<std::string> files = EffectFilesOf(folder, show);
+  // The files written for other slots are told before any is marked: a pass stopped part
+  // way tells them again at the next change.
+  std::vector<std::string> other_slots;
+  for (const std::string& path : files)
+    if (const auto file = UnmarkedContent(path); file && file->count != g_pass.slots.size())
+      other_slots.push_back(FileLabel(path, show));
+  if (!other_slots.empty()) ShowPositional(other_slots);
+  for (const std::string& path : files) {
     const MarkResult result = MarkFile(path, g_pass.slots);
     if (result == MarkResult::ReadOnly || result == MarkResult::Failed) return 0;
   }
@@ -325,8 +370,9 @@ int EffectFile_MarkShow() {
   return 1;
 }
 
-void EffectFile_BeforeShowSave() {
-  if (PassIsOfOpenShow() && !g_pass.done) EffectFile_MarkShow();
+bool EffectFile_BeforeShowSave() {
+  if (!PassIsOfOpenShow() || g_pass.done) return true;
+  return EffectFile_MarkShow() == 1;
 }
 
 void EffectFile_ResetForTests() { g_pass = {}; }

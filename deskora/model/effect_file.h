@@ -29,18 +29,23 @@
 //   blocks as slots
 //   unmarked, fewer    by position as well: the slots past the file's blocks take their
 //   or more blocks     defaults, blocks past the slots are skipped.
+//   unmarked, of the   after the open show's first change of slots (its pass not done: a
+//   open show's folder locked show, a folder that cannot be written), as the pass would
+//                      have marked it, for the slots the show had before that change.
 //   anything else      (a wrong sum or length, blocks partly marked, a mark outside 64 x
 //                      4): "File read error", nothing applied.
 // A file whose blocks were put by position where they may not belong - unmarked with
-// another count of blocks, unmarked while the open show's slots differ from those it had
-// at its first change this session (its files then marked, or not writable), or a marked
-// block read at its place - is listed in the report below, so that the operator checks its
-// effects. Its next save marks it.
+// another count of blocks, unmarked from elsewhere while the open show's slots differ from
+// those it had at its first change this session, or a marked block read at its place - is
+// listed in the report below, so that the operator checks its effects. Its next save marks
+// it.
 //
 // Marking: before the first plug-in is placed in or taken out of a slot of the open show,
-// every unmarked effect file of that show whose count of blocks matches its slots is
-// written again, whole, with the marks of those slots (EffectFile_MarkShow), so that a
-// later change of slots cannot move its blocks.
+// every unmarked effect file of that show is written again, whole, block i marked for slot
+// i of the slots the show had then; blocks past those slots are dropped, and slots past
+// the file's blocks take their defaults when read (EffectFile_MarkShow). One box names the
+// files whose count of blocks differs from those slots. A later change of slots then
+// never moves a block.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -88,15 +93,16 @@ struct EffectFileReport {
 void FxSlot_Change(int rack, int slot, std::string_view name);
 
 // Marks every unmarked effect file of the open show - the .FX files of its folder and its
-// own .CFX - whose count of blocks matches the slots the show had before its first change
-// this session, each written whole through a temporary. Done once per show; until it is
-// done the pass runs again at each change of slots and before each save of the show's
-// state (EffectFile_BeforeShowSave), always with those first slots. A locked show and a
-// read-only show folder are not written (their files keep the position rule); a file that
+// own .CFX - for the slots the show had before its first change this session, each written
+// whole through a temporary; the files of another count of blocks are named in one box
+// first. Done once per show; until it is done the pass runs again at each change of slots
+// and before each save of the show's state (EffectFile_BeforeShowSave), always with those
+// first slots. A locked show and a read-only show folder are not written; a file that
 // cannot be written is reported and ends the pass. 1 when the show's files are all marked.
 int EffectFile_MarkShow();
-// Before the show's state is written: a pass of the open show left undone runs now, so
-// that its file never names other slots than the ones its unmarked effect files hold.
-void EffectFile_BeforeShowSave();
+// Before the show's state is written: a pass of the open show left undone runs now. false
+// while it stays undone: the show file must then keep naming the slots its unmarked effect
+// files were written for.
+bool EffectFile_BeforeShowSave();
 // Forgets the pass (tests: a new process).
 void EffectFile_ResetForTests();

@@ -53,6 +53,8 @@ StepPlan& steps() {
   return p;
 }
 
+bool g_writes_refused = false;
+
 struct OpState {
   std::optional<Op> current;
   int strict = -1;  // -1: from the environment at the first step
@@ -118,6 +120,10 @@ void CheckDeclared(Step step, const std::string& path) {
 
 // Whether the step may be taken; a stop ends the process here.
 bool TakeStep(Step step, const std::string& path) {
+  if (g_writes_refused) {
+    errno = EROFS;
+    return false;
+  }
   CheckDeclared(step, path);
   auto& p = steps();
   if (p.recording) p.taken.push_back(StepRecord{step, path, ops().current});
@@ -219,6 +225,9 @@ void InjectStepFault(int nth, StepFault fault) {
 }
 
 void ClearStepFault() { steps().countdown = 0; }
+
+void RefuseWrites(bool on) { g_writes_refused = on; }
+bool WritesRefused() { return g_writes_refused; }
 
 void RecordSteps(bool on) {
   steps().recording = on;
@@ -322,6 +331,10 @@ bool AtomicFile::Open(const std::string& target) {
   Abort();
   if (target.empty()) {
     errno = ENOENT;
+    return false;
+  }
+  if (g_writes_refused) {
+    errno = EROFS;
     return false;
   }
   target_ = target;

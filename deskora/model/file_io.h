@@ -113,6 +113,11 @@ struct StepRecord {
 void RecordSteps(bool on);
 std::vector<StepRecord> TakeRecordedSteps();
 
+// A data folder found read-only is left as it is: with writes refused, every step and the
+// creation of a file fail with EROFS without touching the disk (root's writes included).
+void RefuseWrites(bool on);
+bool WritesRefused();
+
 // The steps themselves; false (errno set) when the step failed.
 bool Rename(const std::string& from, const std::string& to);
 bool RemoveFile(const std::string& path);

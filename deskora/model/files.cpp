@@ -131,7 +131,7 @@ std::string Files_DataFolderPath() {
 int Files_RemoveLeftTemporaries() {
   fileio::Operation op(fileio::Op::StartRecovery);
   const std::string data = Files_DataFolderPath();
-  if (data.empty()) return 0;
+  if (data.empty() || fileio::WritesRefused()) return 0;
   int removed = 0;
   std::error_code ec;
   std::vector<std::filesystem::path> folders{data};
@@ -163,6 +163,11 @@ void Files_ReportWriteError(const std::string& path, const std::string& message)
   if (g_collecting_write_errors) {
     if (std::find(g_write_errors.begin(), g_write_errors.end(), path) == g_write_errors.end())
       g_write_errors.push_back(path);
+    return;
+  }
+  // A read-only data folder has been told once, at the start.
+  if (fileio::WritesRefused() && error == EROFS && Operator_NoticesHeld()) {
+    std::fprintf(stderr, "deskora: could not write %s\n", path.c_str());
     return;
   }
   if (message.empty()) Operator_Ok("File write error :\n" + path, 3);
@@ -307,11 +312,33 @@ UnreadableFile Files_SetAsideUnreadable(int root, const std::string& name, const
   const std::string path = Files_BuildPath(root, kDataFolderArg, name, extension);
   if (path.empty() || !fileio::Exists(path)) return result;
   result.present = true;
-  const std::string aside = Files_BuildPath(root, kDataFolderArg, name, "BAD");
-  result.set_aside = !aside.empty() && fileio::Rename(path, aside);
+  const std::string kept = Files_KeepAside(root, name, extension);
+  result.set_aside = !kept.empty();
   result.message = name + "." + extension + " cannot be read: " +
-                   (result.set_aside ? "it is kept as " + name + ".BAD, " : std::string("it is left as it is, ")) +
+                   (result.set_aside ? "it is kept as " + kept + ", " : std::string("it is left as it is, ")) +
                    "the defaults are used";
-  Operator_Tell(result.message, 3);
+  Operator_Notice(result.message, 3);
   return result;
+}
+
+std::string Files_AsideName(int root, const std::string& name, bool free) {
+  std::string last;
+  for (int n = 1; n < 1000; ++n) {
+    const std::string extension = "BAD" + (n == 1 ? std::string() : std::to_string(n));
+    const std::string path = Files_BuildPath(root, kDataFolderArg, name, extension);
+    if (path.empty()) return {};
+    if (!fileio::Exists(path)) return free ? name + "." + extension : last;
+    last = name + "." + extension;
+  }
+  return free ? std::string() : last;
+}
+
+std::string Files_KeepAside(int root, const std::string& name, const std::string& extension) {
+  const std::string path = Files_BuildPath(root, kDataFolderArg, name, extension);
+  const std::string aside = Files_AsideName(root, name, true);
+  if (path.empty() || aside.empty()) return {};
+  const std::string to = Files_BuildPath(root, kDataFolderArg, aside, "");
+  if (to.empty() || !fileio::Rename(path, to)) return {};
+  (void)fileio::SyncFolder(Files_DataFolderPath());
+  return aside;
 }

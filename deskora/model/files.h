@@ -40,14 +40,20 @@ std::string Files_BuildPath(int root, const std::string& folder, const std::stri
                             const std::string& extension);
 
 // A data-folder file that is there but cannot be read (damaged, a folder, no permission)
-// is renamed to NAME.BAD, so that the defaults written in its place destroy nothing.
+// is renamed to the first free of NAME.BAD, NAME.BAD2, NAME.BAD3 .., so that the defaults
+// written in its place destroy nothing, nor does a file kept aside earlier.
 struct UnreadableFile {
   bool present = false;    // something stood at the path
   bool set_aside = false;  // and it is now NAME.BAD
   std::string message;     // what the operator was told; empty when nothing was there
 };
-// Sets an unreadable file aside as NAME.BAD and tells the operator.
+// Sets an unreadable file aside and tells the operator (a notice: held during the start).
 UnreadableFile Files_SetAsideUnreadable(int root, const std::string& name, const std::string& extension);
+// Renames NAME.EXTENSION of the data folder to the first free aside name; that name
+// ("NAME.BAD2"), or "" when it stays where it is.
+std::string Files_KeepAside(int root, const std::string& name, const std::string& extension);
+// The first free aside name of NAME, or (free false) the last one taken; "" when none.
+std::string Files_AsideName(int root, const std::string& name, bool free);
 
 // The last path built ("" after a refusal).
 std::string Files_GetPathBuffer();

@@ -178,20 +178,19 @@ void Lock_Load(int root) {
     return;
   }
   // A file that is there but unreadable held a lock that is lost now: the operator must
-  // know, and the file is kept aside, never written over.
+  // know, and the file is kept aside, never over one kept before. Nothing is written in its
+  // place, so that each start says it again until a lock is set (LOCK.CFG written anew).
   const bool unreadable = !path.empty() && fileio::Exists(path);
-  bool kept = false;
-  if (unreadable) {
-    const std::string aside = Files_BuildPath(root, kDataFolderArg, "LOCK", "BAD");
-    kept = !aside.empty() && fileio::Rename(path, aside);
-  }
+  std::string kept;
+  if (unreadable) kept = Files_KeepAside(root, "LOCK", "CFG");
+  else if (!path.empty()) kept = Files_AsideName(root, "LOCK", false);
   Lock_Clear();
   PageBuf_Allocate();
   PageInit_ResetPage(PageBuf_LockCopy(), "LOCK");
-  if (unreadable) {
-    Operator_Ok(std::string("LOCK.CFG cannot be read: it is ") + (kept ? "kept as LOCK.BAD" : "left as it is") +
-                    ". The console is not locked: set the lock again",
-                0);
+  if (unreadable || !kept.empty()) {
+    const std::string where = kept.empty() ? "left as it is" : "kept as " + kept;
+    Operator_Notice("LOCK.CFG cannot be read: it is " + where + ". The console is not locked: set the lock again", 0);
+    return;
   }
-  if (!unreadable || kept) Lock_Save(kRootProgram);
+  Lock_Save(kRootProgram);
 }

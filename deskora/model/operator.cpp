@@ -1,12 +1,15 @@
 #include "deskora/model/operator.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 const OperatorBoxes* g_boxes = nullptr;
 const OperatorTextEntries* g_text_entries = nullptr;
 OperatorPartsBox g_no_parts_box;
 OperatorPartsBox* g_parts_box = nullptr;
+bool g_holding_notices = false;
+std::vector<std::pair<std::string, int>> g_held_notices;
 
 int Unanswered(const std::string& text) {
   std::fprintf(stderr, "deskora: %s\n", text.c_str());
@@ -66,3 +69,26 @@ int Operator_EnterPassword(const std::string& caption, std::string& text, int ma
 
 void Operator_SetPartsBox(OperatorPartsBox* box) { g_parts_box = box; }
 OperatorPartsBox& Operator_PartsBox() { return g_parts_box ? *g_parts_box : g_no_parts_box; }
+
+void Operator_HoldNotices() { g_holding_notices = true; }
+bool Operator_NoticesHeld() { return g_holding_notices; }
+
+void Operator_Notice(const std::string& text, int icon) {
+  if (!g_holding_notices) {
+    Operator_Ok(text, icon);
+    return;
+  }
+  // Standard error has it at once, for a start that no one sees.
+  std::fprintf(stderr, "deskora: %s\n", text.c_str());
+  g_held_notices.emplace_back(text, icon);
+}
+
+void Operator_ShowHeldNotices() {
+  g_holding_notices = false;
+  // Each box runs passes: a notice held meanwhile is shown after the ones before it.
+  while (!g_held_notices.empty()) {
+    const auto [text, icon] = g_held_notices.front();
+    g_held_notices.erase(g_held_notices.begin());
+    if (g_boxes) g_boxes->ok(text, icon);
+  }
+}

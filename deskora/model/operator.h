@@ -87,3 +87,13 @@ OperatorPartsBox& Operator_PartsBox();
 
 // A message with an OK button.
 inline void Operator_Tell(const std::string& text, int icon) { Operator_Ok(text, icon); }
+
+// The notices of a start (a show recovered, a lock or settings lost, a data folder that
+// cannot be written) wait for the console to run: between Operator_HoldNotices and
+// Operator_ShowHeldNotices an Operator_Notice is kept, then shown in order with the show
+// loaded and the surface, MIDI and racks running under its box. Held nowhere, it is shown
+// at once.
+void Operator_HoldNotices();
+void Operator_Notice(const std::string& text, int icon);
+void Operator_ShowHeldNotices();
+bool Operator_NoticesHeld();

@@ -422,6 +422,19 @@ std::vector<std::string> ShowsWithCopies(const std::string& first) {
   return shows;
 }
 
+// Moves each copy that stands to the first free NAME.BAD name; the names given, in order.
+std::vector<std::string> KeepUnreadableCopies(const std::string& show, const std::vector<std::string>& copies) {
+  std::vector<std::string> kept;
+  for (const std::string& copy : copies) {
+    if (!IsFolder(copy)) continue;
+    const std::string bad = FreeBadName(kRootProgram, show);
+    const std::string path = bad.empty() ? std::string() : Files_ShowFolderPath(kRootProgram, bad);
+    if (!path.empty() && fileio::Rename(copy, path)) kept.push_back(bad);
+  }
+  if (!kept.empty()) (void)fileio::SyncFolder(Files_DataFolderPath());
+  return kept;
+}
+
 }  // namespace
 
 void Show_RecoverAtStart() {
@@ -442,8 +455,15 @@ void Show_RecoverAtStart() {
         (fileio::Exists(folder) || Show_FolderIsWhole(work, show) || Show_FolderIsWhole(aside, show)))
       continue;
     const bool save_lost = from == ShowRecovery::None && IsFolder(work);
-    if (IsFolder(work)) (void)DropLeftover(work, folder, show);
-    if (IsFolder(aside)) (void)DropLeftover(aside, folder, show);
+    // Without the show in place, copies nothing can read are all that is left of it: they
+    // are kept for the operator, never removed.
+    std::vector<std::string> kept;
+    if (!Show_FolderIsWhole(folder, show)) {
+      kept = KeepUnreadableCopies(show, {work, aside});
+    } else {
+      if (IsFolder(work)) (void)DropLeftover(work, folder, show);
+      if (IsFolder(aside)) (void)DropLeftover(aside, folder, show);
+    }
     std::string text;
     switch (from) {
       case ShowRecovery::FromNew:
@@ -453,12 +473,35 @@ void Show_RecoverAtStart() {
         text = "Show " + show + " was recovered: its last save had not ended, the show is as before it";
         break;
       case ShowRecovery::None:
-        if (save_lost) text = "The last save of show " + show + " had not ended: it did not take effect";
+        if (!kept.empty()) {
+          text = "The last save of show " + show + " had not ended and no copy of the show can be read: " +
+                 (kept.size() == 1 ? "it is kept as " + kept[0] : "they are kept as " + kept[0] + " and " + kept[1]);
+        } else if (save_lost && Show_FolderIsWhole(folder, show)) {
+          text = "The last save of show " + show + " had not ended: it did not take effect";
+        }
         break;
     }
     if (!kept_as.empty()) text += "; the damaged folder " + show + " is kept as " + kept_as;
-    if (!text.empty()) Operator_Ok(text, kMsgIconInformation);
+    if (!text.empty()) Operator_Notice(text, kMsgIconInformation);
   }
+}
+
+bool Show_LeaveReadOnlyDataFolder() {
+  const std::string data = Files_DataFolderPath();
+  if (data.empty() || !IsFolder(data) || (!plat::sys::IsReadOnly(data) && ::access(data.c_str(), W_OK) == 0))
+    return false;
+  fileio::RefuseWrites(true);
+  std::string text = "The data folder " + data + " cannot be written: nothing will be saved";
+  for (const std::string& show : ShowsWithCopies({})) {
+    if (Show_FolderIsWhole(Files_ShowFolderPath(kRootProgram, show), show)) continue;
+    for (const std::string& name : {WorkName(show), AsideName(show)})
+      if (Show_FolderIsWhole(Files_ShowFolderPath(kRootProgram, name), show)) {
+        text += ". A whole copy of show " + show + " left by a stopped save is in " + name;
+        break;
+      }
+  }
+  Operator_Notice(text, kMsgIconWarning);
+  return true;
 }
 
 void Show_BuildNew(int root, int n) {

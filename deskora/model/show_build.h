@@ -61,8 +61,15 @@ ShowRecovery Show_RecoverFolder(int root, const std::string& show, std::string* 
 // copies of (NAME.NEW, NAME.OLD) is recovered, the show LAST.CFG names first; once a show
 // is whole, the copies beside it are removed. The operator is told which shows came back
 // and from which copy, where a folder in the way is kept, and which show's last save did
-// not take effect (a new copy that never took the show's place).
+// not take effect (a new copy that never took the show's place). With no whole show in
+// place, copies that cannot be read are never removed: each goes to the first free
+// NAME.BAD name, and the operator is told where.
 void Show_RecoverAtStart();
+// Before the start writes anything: a data folder that cannot be written (its mode says
+// read-only, or it refuses this user) is left as it is - every write refused for the
+// session (fileio::RefuseWrites), the write errors of the start untold - and one notice
+// says so, naming each whole copy a stopped save left there. true when it is so.
+bool Show_LeaveReadOnlyDataFolder();
 
 // A new show "<n - 1>PAGE" of n - 1 default pages PAGE0001.. (n is taken within 2..501),
 // written whole under the "FILE BUILDING.." box; a failed write leaves no such show on disk.

@@ -326,10 +326,14 @@ int Show_SaveState(int root) {
   const int current = State_Get(StateKey::CurrentPage);
   State_Set(StateKey::ClockSource, Screen_Port().choose_clock_source(State_Get(StateKey::ClockSource)));
   if (Lock_IsCurrentShowLocked()) return current;
-  // Old effect files are marked before this file names other slots than theirs.
-  EffectFile_BeforeShowSave();
-
   const std::string show = State_GetName(StateKey::ShowName, 0);
+  // Old effect files are marked before this file names other slots than theirs; while they
+  // cannot be, the file on disk keeps the slots they were written for.
+  if (!EffectFile_BeforeShowSave()) {
+    Files_ReportWriteError(ShowFilePath(root, show, "CFG"));
+    return current;
+  }
+
   // Its last whole save failed: the show file on disk belongs to the show there, and stays
   // with it until the next whole save.
   if (Show_NeedsWholeSave(show)) return current;

@@ -54,6 +54,16 @@ void ClampLoadedSettings() {
   }
 }
 
+// A SYSTEM.CFG that is there but cannot be read goes to a free aside name.
+void KeepDamagedSettings(int root) {
+  const std::string path = SystemCfgPath(root);
+  if (path.empty() || !fileio::Exists(path)) return;
+  const std::string kept = Files_KeepAside(root, "SYSTEM", "CFG");
+  Operator_Notice("SYSTEM.CFG cannot be read: the system settings are reset to their defaults. " +
+                      (kept.empty() ? std::string("The file is left as it is") : "The old file is kept as " + kept),
+                  kMsgIconWarning);
+}
+
 }  // namespace
 
 void SysCfg_Clear() {
@@ -99,11 +109,9 @@ int SysCfg_Load(int root) {
     SysCfg_Block() = staged;
     ClampLoadedSettings();
   } else {
-    // A damaged file is kept aside before the defaults take its place.
-    if (fileio::CanOpenForReading(path)) {
-      std::string aside = Files_BuildPath(root, kDataFolderArg, "SYSTEM", "BAD");
-      if (!aside.empty()) (void)fileio::Rename(path, aside);
-    }
+    // A damaged file is kept aside, never over one kept before, and the operator learns
+    // that the settings are reset and where the old ones are.
+    KeepDamagedSettings(root);
     SysCfg_Defaults();
     // A first start has no data folder yet; unwritten, the next start would be a first
     // start again.

@@ -38,4 +38,20 @@ TEST_F(ScriptedOperator, AnswersInOrderAsTheBoxesButtonsWould) {
                                       "Default", "Default"}));
 }
 
+// The start's notices wait until the console runs, then come in their order, each once;
+// a notice with none held is shown at once.
+TEST_F(ScriptedOperator, HeldNoticesComeInOrderWhenShown) {
+  Operator_HoldNotices();
+  EXPECT_TRUE(Operator_NoticesHeld());
+  Operator_Notice("recovered", 2);
+  Operator_Notice("lock lost", 0);
+  EXPECT_TRUE(msgbox_seam::TakeAskedTexts().empty());
+  Operator_ShowHeldNotices();
+  EXPECT_FALSE(Operator_NoticesHeld());
+  EXPECT_EQ(msgbox_seam::TakeAskedTexts(), (std::vector<std::string>{"recovered", "lock lost"}));
+  Operator_ShowHeldNotices();
+  Operator_Notice("at once", 2);
+  EXPECT_EQ(msgbox_seam::TakeAskedTexts(), std::vector<std::string>{"at once"});
+}
+
 }  // namespace

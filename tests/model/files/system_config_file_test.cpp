@@ -61,21 +61,29 @@ TEST_F(SystemConfigFileTest, SavedConfigurationLoadsBack) {
   EXPECT_EQ(FaderCal_GetZeroDb(5), kCalDefaultZeroDb) << "the calibration loaded";
 }
 
-// A damaged file is reported once by the read, kept as SYSTEM.BAD and replaced by the
-// defaults.
+// A damaged file is reported by the read, kept aside under a name no earlier one has
+// (SYSTEM.BAD, then SYSTEM.BAD2) and replaced by the defaults; the operator learns that the
+// settings are reset and where the old file is.
 TEST_F(SystemConfigFileTest, DamagedFileIsKeptAsideAndReplacedByDefaults) {
   SysCfg_Defaults();
   SysCfg_Set(45, 50);
   ASSERT_EQ(SysCfg_Save(2), 1);
-  auto damaged = ReadAll(CfgPath());
-  damaged[10] ^= 4;
-  WriteAll(CfgPath(), damaged);
-
-  EXPECT_EQ(SysCfg_Load(2), 0);
-  EXPECT_EQ(ShownTexts(), std::vector<std::string>{"File read error :\n" + CfgPath().string()});
-  EXPECT_EQ(ReadAll(root_ / "FILES12J/SYSTEM.BAD"), damaged);
-  EXPECT_EQ(SysCfg_Get(45), 0);
-  EXPECT_EQ(SysCfg_Load(2), 1);
+  auto first = ReadAll(CfgPath());
+  first[10] ^= 4;
+  auto second = first;
+  second[11] ^= 1;
+  const std::string reset = "SYSTEM.CFG cannot be read: the system settings are reset to their defaults. ";
+  for (const auto& [damaged, kept] : {std::pair{first, "SYSTEM.BAD"}, std::pair{second, "SYSTEM.BAD2"}}) {
+    WriteAll(CfgPath(), damaged);
+    EXPECT_EQ(SysCfg_Load(2), 0);
+    // The console's boxes first.
+    EXPECT_EQ(ShownTexts(), (std::vector<std::string>{reset + "The old file is kept as " + kept,
+                                                      "File read error :\n" + CfgPath().string()}));
+    EXPECT_EQ(SysCfg_Get(45), 0);
+    EXPECT_EQ(SysCfg_Load(2), 1);
+  }
+  EXPECT_EQ(ReadAll(root_ / "FILES12J/SYSTEM.BAD"), first);
+  EXPECT_EQ(ReadAll(root_ / "FILES12J/SYSTEM.BAD2"), second);
 }
 
 TEST_F(SystemConfigFileTest, LoadedSettingsAreBroughtIntoRange) {

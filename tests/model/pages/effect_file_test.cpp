@@ -253,42 +253,47 @@ class EffectMarkTest : public EffectFileTest {
   std::array<FakePlugin*, 3> plugins_{};
 };
 
-// The first change marks every old file of the show whose blocks match the slots, and only
-// those, each written whole: after COMP is taken out, REVERB and DELAY read their own blocks
-// (by position they would take COMP's and REVERB's), without a box.
-TEST_F(EffectMarkTest, TheFirstChangeOfSlotsMarksTheShowsOldFilesForTheSlotsTheyWereWrittenFor) {
+// The first change marks every old file of the show for the slots in force before it,
+// block i for slot i, each written whole: after COMP is taken out, REVERB and DELAY read
+// their own blocks (by position they would take COMP's and REVERB's). A file of another
+// count of blocks is marked all the same - blocks past the slots dropped, slots past its
+// blocks left to their defaults - and named in one box, so that the operator checks it.
+TEST_F(EffectMarkTest, TheFirstChangeOfSlotsMarksTheShowsOldFilesForTheSlotsInForceBeforeIt) {
   const auto old3 = FxFile({{}, {}, {}});
+  const auto old2 = FxFile({{}, {}});
+  const auto old4 = FxFile({{}, {}, {}, {}});
   auto damaged = old3;
   damaged[40] ^= 1;
   struct File {
     const char* name;
     std::vector<uint8_t> bytes;
-    bool marked;  // by the first change
+    std::vector<uint8_t> after;  // the first change
   } files[] = {
-      {"P1.FX", old3, true},
-      {"p5.fx", old3, true},
-      {"SHOW1.CFX", old3, true},
-      {"P2.FX", FxFile({{}, {}}), false},           // written for other slots
-      {"P3.FX", FxFile(kWrittenFor), false},        // marked already
-      {"P4.FX", damaged, false},                    // read error, left for the operator
-      {"OTHER.CFX", old3, false},                   // another show's
-      {"NOTES.TXT", std::vector<uint8_t>(9, 0), false},
+      {"P1.FX", old3, fxfiles::Marked(old3, kWrittenFor)},
+      {"p5.fx", old3, fxfiles::Marked(old3, kWrittenFor)},
+      {"SHOW1.CFX", old3, fxfiles::Marked(old3, kWrittenFor)},
+      {"P2.FX", old2, fxfiles::Marked(old2, {kWrittenFor[0], kWrittenFor[1]})},
+      {"P6.FX", old4, fxfiles::Marked(old4, kWrittenFor)},  // its fourth block dropped
+      {"P3.FX", FxFile(kWrittenFor), FxFile(kWrittenFor)},  // marked already
+      {"P4.FX", damaged, damaged},                          // read error, left for the operator
+      {"OTHER.CFX", old3, old3},                            // another show's
+      {"NOTES.TXT", std::vector<uint8_t>(9, 0), std::vector<uint8_t>(9, 0)},
   };
   const auto folder = root_ / "FILES12J/SHOW1";
   for (const File& f : files) WriteAll(folder / f.name, f.bytes);
 
   FxSlot_Change(0, 0, "");
   EXPECT_EQ(FxSlot_GetName(0, 0), "");
-  for (const File& f : files)
-    EXPECT_EQ(ReadAll(folder / f.name), f.marked ? fxfiles::Marked(f.bytes, kWrittenFor) : f.bytes) << f.name;
+  for (const File& f : files) EXPECT_EQ(ReadAll(folder / f.name), f.after) << f.name;
   EXPECT_EQ(Entries(folder).size(), std::size(files)) << "no temporary left";
-  EXPECT_TRUE(ShownTexts().empty());
+  EXPECT_EQ(ShownTexts(), std::vector<std::string>{kPositional + std::string("P2 P6") + kCheck});
 
   EXPECT_EQ(ReadP1(), (std::array<uint8_t, 2>{2, 3}));
-  EXPECT_TRUE(ShownTexts().empty());
-  // A file the pass could not mark is read by position, and said to be.
+  // P2's second block is REVERB's; DELAY had none and takes its defaults.
   ASSERT_EQ(PageFile_ReadFx((folder / "P2.FX").string(), 0), 1);
-  EXPECT_EQ(ShownTexts(), std::vector<std::string>{kPositional + std::string("P2") + kCheck});
+  EXPECT_EQ(plugins_[1]->context, std::vector<uint8_t>(20, 2));
+  EXPECT_EQ(plugins_[2]->context, std::vector<uint8_t>(20, 0xDE));
+  EXPECT_TRUE(ShownTexts().empty());
 
   // Once marked, the show's next changes write nothing.
   fileio::RecordSteps(true);
@@ -313,10 +318,11 @@ TEST_F(EffectMarkTest, TakingOutOneOfTwoLikeEffectsLeavesTheOtherItsOwnSettings)
   EXPECT_TRUE(ShownTexts().empty());
 }
 
-// A locked show and a read-only show folder are not written: their old files keep the
-// position rule, and while the slots differ from theirs every such read is told. Unlocked
-// or writable again, the show's next save marks them for their own slots first.
-TEST_F(EffectMarkTest, ALockedShowOrAReadOnlyFolderIsNotWrittenAndItsFilesAreToldWhenReadByPosition) {
+// A locked show and a read-only show folder are not written, and the show file keeps the
+// slots its old files were written for; their files are still read for those slots, never
+// by position onto the slots placed since. Unlocked or writable again, the show's next
+// save marks them first.
+TEST_F(EffectMarkTest, ALockedShowOrAReadOnlyFolderIsNotWrittenAndItsFilesAreReadForTheirOwnSlots) {
   const auto folder = root_ / "FILES12J/SHOW1";
   const std::pair<const char*, std::function<void(bool)>> cases[] = {
       {"locked", [](bool on) { Lock_State().bytes[lockstate::kFlags + 2] = on ? 1 : 0; }},
@@ -329,18 +335,23 @@ TEST_F(EffectMarkTest, ALockedShowOrAReadOnlyFolderIsNotWrittenAndItsFilesAreTol
     const auto old3 = FxFile({{}, {}, {}});
     WriteAll(PagePath("P1", "FX"), old3);
     std::filesystem::remove(PagePath("SHOW1", "CFX"));
+    std::filesystem::remove(PagePath("SHOW1", "CFG"));
     ShownTexts();
     restrict(true);
     FxSlot_Change(0, 0, "");
     EXPECT_EQ(FxSlot_GetName(0, 0), "");
     EXPECT_EQ(ReadAll(PagePath("P1", "FX")), old3);
     for (const std::string& name : Entries(folder)) EXPECT_NE(name[0], '.') << "a temporary left";
-    EXPECT_EQ(ReadP1(), (std::array<uint8_t, 2>{1, 2}));
-    EXPECT_EQ(ShownTexts(), std::vector<std::string>{kPositional + std::string("P1") + kCheck});
+    EXPECT_EQ(ReadP1(), (std::array<uint8_t, 2>{2, 3}));
+    EXPECT_TRUE(ShownTexts().empty());
+    Show_SaveState(kRootProgram);
+    EXPECT_FALSE(std::filesystem::exists(PagePath("SHOW1", "CFG"))) << "the show file names the old slots";
 
     restrict(false);
+    ShownTexts();
     Show_SaveState(kRootProgram);
     EXPECT_EQ(ReadAll(PagePath("P1", "FX")), fxfiles::Marked(old3, kWrittenFor));
+    EXPECT_TRUE(std::filesystem::exists(PagePath("SHOW1", "CFG")));
     EXPECT_EQ(ReadP1(), (std::array<uint8_t, 2>{2, 3}));
     EXPECT_TRUE(ShownTexts().empty());
   }

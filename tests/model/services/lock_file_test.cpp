@@ -164,8 +164,11 @@ TEST_F(LockFile, MissingOrDamagedFileUnlocks) {
   EXPECT_TRUE(FileSumOk(ReadAll(Path())));
 
   // Damaged: the read error, then the lost lock is told; the file is kept as LOCK.BAD and
-  // a new one written.
+  // nothing written in its place, so that the next start tells it again, until a lock is
+  // set. A second damaged file goes beside the first, never over it.
+  const auto data = root_ / "FILES12J";
   const std::vector<uint8_t> damaged(100, 1);
+  const std::string lost = ". The console is not locked: set the lock again";
   WriteAll(Path(), damaged);
   Lock_State().bytes[2] = 1;
   Page_SetText(PageBuf_LockCopy(), PageSection::Header, 0, PageField::PageName, 0, 0, "OLD");
@@ -173,11 +176,26 @@ TEST_F(LockFile, MissingOrDamagedFileUnlocks) {
   EXPECT_EQ(Lock_AnyActive(), 0);
   const auto texts = ShownTexts();  // the console's boxes first
   ASSERT_EQ(texts.size(), 2u);
-  EXPECT_EQ(texts[0], "LOCK.CFG cannot be read: it is kept as LOCK.BAD. The console is not locked: set the lock again");
+  EXPECT_EQ(texts[0], "LOCK.CFG cannot be read: it is kept as LOCK.BAD" + lost);
   EXPECT_NE(texts[1].find("File read error"), std::string::npos);
-  EXPECT_EQ(ReadAll(root_ / "FILES12J" / "LOCK.BAD"), damaged);
+  EXPECT_EQ(ReadAll(data / "LOCK.BAD"), damaged);
   EXPECT_EQ(Page_GetText(PageBuf_LockCopy(), PageSection::Header, 0, PageField::PageName), "LOCK");
+  EXPECT_FALSE(std::filesystem::exists(Path()));
+  Lock_Load(2);
+  EXPECT_EQ(ShownTexts(), std::vector<std::string>{"LOCK.CFG cannot be read: it is kept as LOCK.BAD" + lost});
+  EXPECT_FALSE(std::filesystem::exists(Path()));
+  const std::vector<uint8_t> damaged_again(200, 2);
+  WriteAll(Path(), damaged_again);
+  Lock_Load(2);
+  EXPECT_EQ(ShownTexts().front(), "LOCK.CFG cannot be read: it is kept as LOCK.BAD2" + lost);
+  EXPECT_EQ(ReadAll(data / "LOCK.BAD"), damaged);
+  EXPECT_EQ(ReadAll(data / "LOCK.BAD2"), damaged_again);
+  // A lock set writes the file: the start is silent again.
+  Lock_Set(0, 0, 0, "");
+  Lock_Load(2);
+  EXPECT_TRUE(ShownTexts().empty());
   EXPECT_TRUE(FileSumOk(ReadAll(Path())));
+  std::filesystem::remove(data / "LOCK.BAD2");
 
   // One that cannot be kept aside is told and left as it is: nothing is written over it.
   std::filesystem::remove(root_ / "FILES12J" / "LOCK.BAD");

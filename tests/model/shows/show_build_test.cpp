@@ -224,19 +224,25 @@ TEST_F(ShowBuild, TheStartBringsBackEveryShowAStoppedSaveLeft) {
     const char* aside;
     int fade;  // of OTHER after the start; 0 when it is not whole
     std::vector<std::string> told;
-    const char* kept;  // where the folder in the way is kept
+    std::vector<const char*> kept;  // where the folders in the way or unreadable are kept
   } cases[] = {
-      {"stopped between the renames", nullptr, "new", "old", 2, {as_saved}, nullptr},
-      {"stopped writing, old copy aside", nullptr, "pages", "old", 1, {as_before}, nullptr},
-      {"stopped removing the old copy", "new", nullptr, "old", 2, {}, nullptr},
-      {"a new copy that never took its place", "old", "new", nullptr, 1, {lost}, nullptr},
+      {"stopped between the renames", nullptr, "new", "old", 2, {as_saved}, {}},
+      {"stopped writing, old copy aside", nullptr, "pages", "old", 1, {as_before}, {}},
+      {"stopped removing the old copy", "new", nullptr, "old", 2, {}, {}},
+      {"a new copy that never took its place", "old", "new", nullptr, 1, {lost}, {}},
       {"a damaged show and a whole new copy", "damaged", "new", nullptr, 2,
-       {as_saved + "; the damaged folder OTHER is kept as OTHER.BAD2"}, "OTHER.BAD2"},
-      {"a made show stopped part way", nullptr, "pages", nullptr, 0, {lost}, nullptr},
-      {"nothing whole", "damaged", "pages", nullptr, 0, {}, nullptr},
+       {as_saved + "; the damaged folder OTHER is kept as OTHER.BAD2"}, {"OTHER.BAD2"}},
+      {"a made show stopped part way", nullptr, "pages", nullptr, 0,
+       {"The last save of show OTHER had not ended and no copy of the show can be read: it is kept as OTHER.BAD2"},
+       {"OTHER.BAD2"}},
+      {"both copies damaged, no show", nullptr, "damaged", "damaged", 0,
+       {"The last save of show OTHER had not ended and no copy of the show can be read: they are kept as "
+        "OTHER.BAD2 and OTHER.BAD3"},
+       {"OTHER.BAD2", "OTHER.BAD3"}},
+      {"nothing whole", "damaged", "pages", nullptr, 0, {}, {}},
   };
   for (const auto& c : cases) {
-    for (const char* folder : {"OTHER", "OTHER.NEW", "OTHER.OLD", "OTHER.BAD", "OTHER.BAD2"})
+    for (const char* folder : {"OTHER", "OTHER.NEW", "OTHER.OLD", "OTHER.BAD", "OTHER.BAD2", "OTHER.BAD3"})
       fs::remove_all(data / folder);
     // A folder kept aside earlier is never overwritten.
     fs::create_directories(data / "OTHER.BAD");
@@ -254,9 +260,7 @@ TEST_F(ShowBuild, TheStartBringsBackEveryShowAStoppedSaveLeft) {
     EXPECT_EQ(ShownTexts(), c.told) << c.what;
     EXPECT_EQ(State_GetName(StateKey::ShowName, 0), "SHOW") << c.what;
     EXPECT_EQ(ReadAll(data / "OTHER.BAD" / "KEEP.PGE"), std::vector<std::uint8_t>{9}) << c.what;
-    if (c.kept != nullptr) {
-      EXPECT_TRUE(fs::exists(data / c.kept / "P0.PGE")) << c.what;
-    }
+    for (const char* kept : c.kept) EXPECT_TRUE(fs::exists(data / kept / "P0.PGE")) << c.what << " " << kept;
     if (c.fade != 0) {
       EXPECT_FALSE(fs::exists(data / "OTHER.NEW")) << c.what;
       EXPECT_FALSE(fs::exists(data / "OTHER.OLD")) << c.what;
