@@ -45,18 +45,22 @@ def action(rnd, state):
     """One operator action: (what it is, its steps)."""
     r = rnd.random()
     i = rnd.randrange(STRIPS)
-    if r < 0.14:
+    if r < 0.13:
         return f"cue lamp {i}", [f"click {strip_x(i)} 518"]
-    if r < 0.24:
+    if r < 0.21:
         return f"ON lamp {i}", [f"click {strip_x(i)} 491"]
-    if r < 0.30:
+    if r < 0.27:
+        return f"select strip {i}", [f"click {strip_x(i) + 3} 560"]
+    if r < 0.29:
+        return f"assign lamp {i}", [f"click {strip_x(i)} 510"]
+    if r < 0.32:
         return "PFL/AFL", ["click 660 92"]
-    if r < 0.34:
+    if r < 0.35:
         answer = rnd.choice(["Return", "Escape"])
         return f"monitor mode ({answer})", ["click 660 130", "passes 3", f"key {answer}"]
-    if r < 0.37:
+    if r < 0.38:
         return "monitor source", ["click 660 53"]
-    if r < 0.45:
+    if r < 0.47:
         names = rnd.sample(sorted(BOXES), rnd.randint(1, 2))
         steps = ["click 160 31", "passes 2", "key Down Down Down Return", "passes 3"]
         for n in names:
