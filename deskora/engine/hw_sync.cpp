@@ -657,8 +657,11 @@ void SendMonitor() {
     a = Dsp_GetSourceA();
     b = Dsp_GetSourceB();
   }
-  if (Store(g.monitor_sent, std::array<int, 3>{a, b, gain}) || g.resend) Dsp_SendMonitorPair(a, b, gain);
-  if (Store(g.monitor_register_sent, std::array<int, 2>{c, d}) || g.resend) Dsp_SendMonitorRegister(c, d);
+  // The pair's own register writes overwrite the register pair: it follows them, so that the
+  // register holds C and D whatever changed, as after a resend of everything.
+  const bool pair_sent = Store(g.monitor_sent, std::array<int, 3>{a, b, gain}) || g.resend;
+  if (pair_sent) Dsp_SendMonitorPair(a, b, gain);
+  if (Store(g.monitor_register_sent, std::array<int, 2>{c, d}) || g.resend || pair_sent) Dsp_SendMonitorRegister(c, d);
 }
 
 }  // namespace
