@@ -5,8 +5,8 @@ Random operator actions on the real console against the simulated one, checked a
 new start: after every few actions the board's rows and the surface's lamps are kept, the
 show is saved, the console quits and starts again on the same show, and what the new start
 sends must equal what was kept (counters and meters left out, and what differs by design:
-the assign lamps while PASTE may be open, and the board of an OFF LINE console, whose dump
-is empty). A difference fails with its seed and the steps to replay it; the same seed plays
+the assign lamps while PASTE may be open, the board of an OFF LINE console, whose dump is
+empty, and solo in place, which a new start leaves off: it is switched off before). A difference fails with its seed and the steps to replay it; the same seed plays
 the same actions again. The scenario played stays in BUILD/scenarios/ (differential-SEED.scn) for a
 replay by scenario_runner."""
 import argparse
@@ -65,7 +65,11 @@ def action(rnd, state):
         steps = ["click 160 31", "passes 2", "key Down Down Down Return", "passes 3"]
         for n in names:
             x, y = BOXES[n]
-            steps += [f"click {x} {y}", "passes 3", f"key {rnd.choice(['Return', 'Return', 'Escape'])}", "passes 2"]
+            answer = rnd.choice(["Return", "Return", "Escape"])
+            steps += [f"click {x} {y}", "passes 3", f"key {answer}", "passes 2"]
+            if n == "solo in place":
+                # On after OK to its question, off at once.
+                state["solo in place"] = not state["solo in place"] and answer == "Return"
         steps.append("click 472 534")
         return "monitoring: " + ", ".join(names), steps
     if r < 0.55:
@@ -114,7 +118,7 @@ def make_scenario(seed, actions, every, work):
     rnd = random.Random(seed)
     lines = []  # (scenario line, what it belongs to: the action's number or 0)
     plan = []  # what each action was
-    state = {"paste": False}
+    state = {"paste": False, "solo in place": False}
 
     def say(text, n=0):
         lines.append((text, n))
@@ -133,6 +137,12 @@ def make_scenario(seed, actions, every, work):
         tag = f"C{compared}"
         # Whatever stands open is closed, then what the console sends is kept.
         say("key Escape Escape", n)
+        if state["solo in place"]:
+            # A new start leaves solo in place off (the mode is not saved): it goes off first.
+            for step in ["click 160 31", "passes 2", "key Down Down Down Return", "passes 3", "click 262 474",
+                         "passes 3", "click 472 534"]:
+                say(step, n)
+            state["solo in place"] = False
         say("passes 10", n)
         say(f'run "$SCENARIO_TREE/simctl" board dump > {tag}.board', -compared)
         say(f'run "$SCENARIO_TREE/simctl" surface dump > {tag}.surface', -compared)
