@@ -32,9 +32,11 @@ BOXES = {
     "mono": (262, 194), "headphone select": (262, 264), "headphone cue": (342, 264),
     "send input": (262, 334), "solo": (262, 404), "solo follow": (342, 404), "solo in place": (262, 474),
 }
-# Surface keys an operator plays among the rest: COPY, PASTE, PFL/AFL, mode, the monitor
-# circuits, the MONITORING popup, solo, link and recall safe screens, page save.
-SURFACE_KEYS = [49, 48, 50, 58, 51, 52, 54, 53, 56, 59, 29, 25, 61, 62, 43, 41]
+# Surface keys an operator plays among the rest: COPY, PASTE, PFL/AFL, mode, the MONITORING
+# popup, solo, link and recall safe screens, page save. Not the monitor circuit keys (51, 52,
+# 54): the circuit chosen is not saved, so a new start lights none by design.
+SURFACE_KEYS = [49, 48, 50, 58, 53, 56, 59, 29, 25, 61, 62, 43, 41]
+OTHER_KEYS = [k for k in range(64) if k not in (51, 52, 54)]
 
 
 def time_code(rnd):
@@ -84,7 +86,7 @@ def action(rnd, state):
         f = rnd.randrange(24)
         return f"surface fader key {f}", [f"sim surface faderkey {f}"]
     if r < 0.72:
-        k = rnd.choice(SURFACE_KEYS) if rnd.random() < 0.7 else rnd.randrange(64)
+        k = rnd.choice(SURFACE_KEYS) if rnd.random() < 0.7 else rnd.choice(OTHER_KEYS)
         if k == 58:
             state["paste"] = True
         return f"surface key {k}", [f"sim surface key {k} down", f"sim surface key {k} up", "passes 3"]
