@@ -16,9 +16,21 @@ def board_lines(text):
     return [l for l in text.splitlines() if l and not l.startswith(BOARD_LEFT_OUT)]
 
 
+# LED 20 tells which block the dynamics panel shows, a choice of the screen that a new start
+# does not keep (it shows the gate).
+SURFACE_LEFT_OUT_LEDS = {"20"}
+
+
 def surface_lines(text, assign):
     keep = ("leds", "lit cue", "lit on") + (("lit assign",) if assign else ())
-    return [l for l in text.splitlines() if l.startswith(keep)]
+    lines = []
+    for l in text.splitlines():
+        if not l.startswith(keep):
+            continue
+        if l.startswith("leds"):
+            l = " ".join(w for w in l.split() if w not in SURFACE_LEFT_OUT_LEDS)
+        lines.append(l)
+    return lines
 
 
 def ask(tree, device):
