@@ -67,11 +67,15 @@ def action(rnd, state):
         steps = ["click 160 31", "passes 2", "key Down Down Down Return", "passes 3"]
         for n in names:
             x, y = BOXES[n]
-            answer = rnd.choice(["Return", "Return", "Escape"])
-            steps += [f"click {x} {y}", "passes 3", f"key {answer}", "passes 2"]
-            if n == "solo in place":
-                # On after OK to its question, off at once.
-                state["solo in place"] = not state["solo in place"] and answer == "Return"
+            steps += [f"click {x} {y}", "passes 3"]
+            # Only solo in place asks (when it goes on): a key after any other box would close
+            # the popup under the boxes still to click.
+            if n == "solo in place" and not state["solo in place"]:
+                answer = rnd.choice(["Return", "Return", "Escape"])
+                steps += [f"key {answer}", "passes 2"]
+                state["solo in place"] = answer == "Return"
+            elif n == "solo in place":
+                state["solo in place"] = False
         steps.append("click 472 534")
         return "monitoring: " + ", ".join(names), steps
     if r < 0.55:
