@@ -101,6 +101,8 @@ struct Engine {
   int pan_destination = 0;
   int last_l = 0, last_r = 0;
   std::array<int, kMixes> mix_source_seen{};
+  // The rows of each monitor mix as last sent.
+  std::array<BusBlockCodes, kMixes> monitor_rows{};
   int neutral_source = 0;
   int l_channel = kNoChannel, r_channel = kNoChannel;
   std::array<uint8_t, page::kProcChannelSize> l_record{}, r_record{};
@@ -296,7 +298,8 @@ void SendGains() {
   const bool cue_mode = State_Get(StateKey::MonitorMode) == 2 && State_Get(StateKey::MixCued) != 0;
   std::vector<int> changed_owners;
   const auto bus_block = [&](int m, int source) {
-    Gain_SendBusBlock(m, g.position, g.order, source, MixField(m, PageField::SubIndex) == 80 ? l : r);
+    g.monitor_rows[static_cast<std::size_t>(m)] =
+        Gain_SendBusBlock(m, g.position, g.order, source, MixField(m, PageField::SubIndex) == 80 ? l : r);
   };
   for (int pos = 0; pos < kMixes && g.order[static_cast<std::size_t>(pos)] != kNone; ++pos) {
     const int m = g.order[static_cast<std::size_t>(pos)];
@@ -335,6 +338,17 @@ void SendGains() {
     for (int m = 0; m < kMixes; ++m)
       if (MixField(m, PageField::Owner) == ms && g.position[static_cast<std::size_t>(m)] != kNone)
         bus_block(m, HwSync_MixSource(m, objgroup::kMixProcA));
+  }
+  // In AFL the monitor mixes' bus rows follow each cued bus's post-fader, post-mute gain,
+  // which no mark above follows (a mute, a level, a page recall): they are worked out each
+  // pass and the block resent when they differ from those last sent.
+  if (State_Get(StateKey::PflAfl) == 1) {
+    for (int pos = 0; pos < kMixes && g.order[static_cast<std::size_t>(pos)] != kNone; ++pos) {
+      const int m = g.order[static_cast<std::size_t>(pos)];
+      if (Topology_Query(Page(), MixField(m, PageField::Owner), 2) != 5) continue;
+      if (Gain_BusBlockCodes(m, g.order) != g.monitor_rows[static_cast<std::size_t>(m)])
+        bus_block(m, HwSync_MixSource(m, objgroup::kMixProcA));
+    }
   }
 
   // Buses.
@@ -643,8 +657,11 @@ void SendMonitor() {
     a = Dsp_GetSourceA();
     b = Dsp_GetSourceB();
   }
-  if (Store(g.monitor_sent, std::array<int, 3>{a, b, gain}) || g.resend) Dsp_SendMonitorPair(a, b, gain);
-  if (Store(g.monitor_register_sent, std::array<int, 2>{c, d}) || g.resend) Dsp_SendMonitorRegister(c, d);
+  // The pair's own register writes overwrite the register pair: it follows them, so that the
+  // register holds C and D whatever changed, as after a resend of everything.
+  const bool pair_sent = Store(g.monitor_sent, std::array<int, 3>{a, b, gain}) || g.resend;
+  if (pair_sent) Dsp_SendMonitorPair(a, b, gain);
+  if (Store(g.monitor_register_sent, std::array<int, 2>{c, d}) || g.resend || pair_sent) Dsp_SendMonitorRegister(c, d);
 }
 
 }  // namespace

@@ -237,13 +237,52 @@ void Gain_SendChannelBlock(int bus, const MixColumnOrder& order) {
   }
 }
 
-void Gain_SendBusBlock(int m, const MixColumns& column, const MixColumnOrder& order, int source,
-                       int apl_source) {
-  if (!InRange(m, kMixes)) return;
-  const int c = column[m];
-  if (c == kNone) return;
+BusBlockCodes Gain_BusBlockCodes(int m, const MixColumnOrder& order) {
+  BusBlockCodes codes{};
+  if (!InRange(m, kMixes)) return codes;
   const int page = Sel_GetPage();
   const int s0 = SideOf(page, PageSection::Mixes, m);
+  const bool monitor_column = m > 47;
+
+  for (int bus = 0; bus < kBusRows; ++bus) {
+    const ObjectGains b = GainsOf(page, PageSection::Buses, bus);
+    double g = BusCue(bus, b, m);
+    if (!Key(StateKey::MonoMonitoring, 0)) {
+      g *= kMinus3Db;
+    } else if (Key(StateKey::PflAfl, 1)) {
+      int d = Pan_GetDestination();
+      if (d == kNone) d = 83;
+      g *= Pan_LawGain(Pan_GetPosition(page, 1, bus, d), s0);
+    }
+    codes[static_cast<std::size_t>(bus)] = static_cast<uint8_t>(Gain_LinearToDspCode(g));
+  }
+
+  const int own_class = ClassOf(page, Owner(page, PageSection::Mixes, m));
+  for (int i = 0; i < kMixes; ++i) {
+    const int mm = order[i];
+    double g = 0.0;
+    if (InRange(mm, kMixes)) {
+      const int ms = Owner(page, PageSection::Mixes, mm);
+      if (ClassOf(page, ms) < own_class) {
+        g = CueFlag(0, ms) && Key(StateKey::MixCued, 1) && !Key(StateKey::MonitorMode, 2) ? 1.0 : 0.0;
+        if (monitor_column) g *= Gain_StepToLinear(State_Get(StateKey::CueLevelByMode));
+        if (SideStrip(page, PageSection::Mixes, mm) != kNone) {
+          g *= CueFlag(2, mm) ? 1.0 : 0.0;
+          g = SideRule(g, SideOf(page, PageSection::Mixes, mm), s0);
+        }
+        if (Key(StateKey::MonitorMode, 1)) g *= GainsOf(page, PageSection::Mixes, mm).output;
+      }
+    }
+    codes[static_cast<std::size_t>(kBusRows + i)] = static_cast<uint8_t>(Gain_LinearToDspCode(g));
+  }
+  return codes;
+}
+
+BusBlockCodes Gain_SendBusBlock(int m, const MixColumns& column, const MixColumnOrder& order, int source,
+                                int apl_source) {
+  if (!InRange(m, kMixes)) return {};
+  const int c = column[m];
+  if (c == kNone) return {};
   const bool monitor_column = m > 47;
 
   int src = source;
@@ -260,41 +299,14 @@ void Gain_SendBusBlock(int m, const MixColumns& column, const MixColumnOrder& or
   }
   SendSource(c, src, monitor_column ? Gain_LinearToDspCode(level) : kGainCodeZeroDb);
 
+  const BusBlockCodes codes = Gain_BusBlockCodes(m, order);
   Send(kRowCommand);
   Send(c + 128);
-  for (int bus = 0; bus < kBusRows; ++bus) {
-    const ObjectGains b = GainsOf(page, PageSection::Buses, bus);
-    double g = BusCue(bus, b, m);
-    if (!Key(StateKey::MonoMonitoring, 0)) {
-      g *= kMinus3Db;
-    } else if (Key(StateKey::PflAfl, 1)) {
-      int d = Pan_GetDestination();
-      if (d == kNone) d = 83;
-      g *= Pan_LawGain(Pan_GetPosition(page, 1, bus, d), s0);
-    }
-    SendCode(g);
-  }
-
-  const int own_class = ClassOf(page, Owner(page, PageSection::Mixes, m));
+  for (int bus = 0; bus < kBusRows; ++bus) Send(codes[static_cast<std::size_t>(bus)]);
   Send(kMixRowCommand);
   Send(c + 128);
-  for (int i = 0; i < kMixes; ++i) {
-    const int mm = order[i];
-    double g = 0.0;
-    if (InRange(mm, kMixes)) {
-      const int ms = Owner(page, PageSection::Mixes, mm);
-      if (ClassOf(page, ms) < own_class) {
-        g = CueFlag(0, ms) && Key(StateKey::MixCued, 1) && !Key(StateKey::MonitorMode, 2) ? 1.0 : 0.0;
-        if (monitor_column) g *= Gain_StepToLinear(State_Get(StateKey::CueLevelByMode));
-        if (SideStrip(page, PageSection::Mixes, mm) != kNone) {
-          g *= CueFlag(2, mm) ? 1.0 : 0.0;
-          g = SideRule(g, SideOf(page, PageSection::Mixes, mm), s0);
-        }
-        if (Key(StateKey::MonitorMode, 1)) g *= GainsOf(page, PageSection::Mixes, mm).output;
-      }
-    }
-    SendCode(g);
-  }
+  for (int i = 0; i < kMixes; ++i) Send(codes[static_cast<std::size_t>(kBusRows + i)]);
+  return codes;
 }
 
 void Gain_SendMatrixBlock(int m, const MixColumns& column, const MixColumnOrder& order, int source) {

@@ -38,10 +38,15 @@ double Gain_MixSendGain(int page, int mix);
 void Gain_SendMixBlock(const MixColumnOrder& order);
 // The row of one bus into the 50 mix columns.
 void Gain_SendChannelBlock(int bus, const MixColumnOrder& order);
-// The source and the columns of a monitor mix. Mixes 48 and 49 wait 100 ms with their old
-// source silenced before they take a new one.
-void Gain_SendBusBlock(int mix, const MixColumns& column, const MixColumnOrder& order, int source,
-                       int apl_source);
+// The gain codes of a monitor mix's rows: the 105 buses into it, then the 50 mixes in
+// column order.
+using BusBlockCodes = std::array<uint8_t, 105 + 50>;
+BusBlockCodes Gain_BusBlockCodes(int mix, const MixColumnOrder& order);
+// The source and the columns of a monitor mix; returns the rows' codes it sent (all zero when
+// the mix has no column). Mixes 48 and 49 wait 100 ms with their old source silenced before
+// they take a new one.
+BusBlockCodes Gain_SendBusBlock(int mix, const MixColumns& column, const MixColumnOrder& order, int source,
+                                int apl_source);
 // The source and the output row of any other mix.
 void Gain_SendMatrixBlock(int mix, const MixColumns& column, const MixColumnOrder& order, int source);
 

@@ -18,6 +18,7 @@
 #include "deskora/model/lock.h"
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_buffers.h"
+#include "deskora/model/page_defaults.h"
 #include "deskora/model/page_files.h"
 #include "deskora/model/page_nav.h"
 #include "deskora/model/page_objects.h"
@@ -283,6 +284,9 @@ void Page_InsertNextAs(int row, int go) {
   const std::string name = Page_AskNewName();
   if (name.empty()) return;
   PageFile_SuppressNextRefresh();
+  // A copy of a page already built: the page's reset on the way asks for no console builder,
+  // which would leave the page shown and take the next F2 into its box.
+  const PageInit_ScreenHold hold;
   const int before = PageCount();
   PageBuf_InsertPage(ShowName(), ShowName(), PageName(CurrentPage()), name, row + 1, -1);
   if (PageCount() == before) return;

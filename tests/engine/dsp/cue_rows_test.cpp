@@ -11,6 +11,7 @@
 #include "deskora/model/fader_law.h"
 #include "deskora/model/midi_mutes.h"
 #include "deskora/model/monitor.h"
+#include "deskora/model/page_buffers.h"
 #include "deskora/model/topology.h"
 #include "deskora/screens/screens.h"
 #include "dsp_fixture.h"
@@ -175,6 +176,12 @@ TEST_F(CueRowsTest, TheRowsEqualAFreshResendAfterEveryStep) {
         {"mute", [s] { Mute_ToggleStrip(s); }},
         {"fader moved", [s] { Page_Set(0, PageSection::Strips, s, PageField::Level, 0, 0, -100); }},
         {"unmute", [s] { Mute_ToggleStrip(s); }},
+        {"another level recalled",
+         [s] {
+           PageBuf_Copy(0, 1);
+           Page_Set(1, PageSection::Strips, s, PageField::Level, 0, 0, -200);
+           PageBuf_Recall(1, 0);
+         }},
         {"fader back", [s] { Page_Set(0, PageSection::Strips, s, PageField::Level, 0, 0, 0); }},
         {"PFL", [] { Monitor_TogglePflAfl(); }},
         {"lamp off", [s, lamp] { lamp(s); }},

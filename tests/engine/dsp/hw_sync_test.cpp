@@ -229,7 +229,10 @@ TEST_F(HwSyncTest, MonitorInputsByModeAndTheStoredPair) {
   Dsp_SetSourcePair(70, 71);  // a stored pair wins: 70 + 68, 71 + 68
   HwSync_Pass();
   EXPECT_EQ(Bytes(), (V{0xF7, 150, 138 & 0x7F, 1, 180, 0xF7, 151, 139 & 0x7F, 1, 180}));
-  EXPECT_EQ(recording_kavi::port_writes, (std::vector<recording_kavi::PortWrite>{{138 + 128, 6}, {139, 6}}));
+  // The register pair C and D (none in this mode) follows the pair's own register writes: the
+  // register holds what a resend of everything leaves there.
+  EXPECT_EQ(recording_kavi::port_writes,
+            (std::vector<recording_kavi::PortWrite>{{138 + 128, 6}, {139, 6}, {148 + 128, 6}, {148, 6}}));
   recording_kavi::Clear();
   HwSync_Pass();
   EXPECT_TRUE(Quiet());
