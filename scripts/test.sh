@@ -21,8 +21,10 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp
 (cd build-asan && ctest --output-on-failure -j "$jobs" -LE "each|scenario")
-# Every scenario again, headless.
-(cd build-asan && ctest --output-on-failure -j $((jobs * 3)) -L scenario -LE x11)
+# Every scenario again, headless; under the sanitizers a console's passes keep its core
+# busy, so two share a core (three made a slow pass outlast what a scenario gives a
+# gesture, and took longer in all).
+(cd build-asan && ctest --output-on-failure -j $((jobs * 2)) -L scenario -LE x11)
 # The window runs of those that ask for both builds (the display's loss, input at the start).
 (cd build-asan && ctest --output-on-failure -j "$jobs" -L x11-both)
 bash tests/scenarios/soak.sh build-asan 120
