@@ -238,8 +238,11 @@ class ScenarioControl final : public Presenter {
 
   // The program has taken the last input once nothing is pending and a pass of its idle
   // handler has run since (screens read a pass's input there); in a loop that runs no passes
-  // (a plain box, a file dialog) a few turns with nothing to do stand in for it.
-  bool Taken() const { return pass_since_input_ || presents_without_pass_ >= 3; }
+  // (a plain box, a file dialog) a few turns with nothing to do stand in for it. A click
+  // quicker than a pass shows its press in one pass and its release in the next: the release
+  // is taken only after that second pass (a box closes on it, and a click that came before
+  // would find it still open).
+  bool Taken() const { return passes_since_input_ >= passes_to_take_ || presents_without_pass_ >= 3; }
 
   void Settle() {
     if (!Taken()) return;
@@ -258,13 +261,14 @@ class ScenarioControl final : public Presenter {
     }
   }
 
-  void Fed() {
-    pass_since_input_ = false;
+  void Fed(int passes_to_take = 1) {
+    passes_since_input_ = 0;
+    passes_to_take_ = passes_to_take;
     presents_without_pass_ = 0;
   }
 
   void OnPass() {
-    pass_since_input_ = true;
+    ++passes_since_input_;
     presents_without_pass_ = 0;
     Settle();
     if (passes_.empty()) return;
@@ -297,7 +301,7 @@ class ScenarioControl final : public Presenter {
 
   void Feed(const SDL_Event& e) {
     translator_.Translate(e);
-    Fed();
+    Fed(e.type == SDL_MOUSEBUTTONUP ? 2 : 1);
   }
 
   void KeyEvent(bool down, SDL_Keycode key) {
@@ -476,7 +480,8 @@ class ScenarioControl final : public Presenter {
   std::string pending_;
   int syncs_ = 0;
   std::string typing_;  // what a type line has still to type
-  bool pass_since_input_ = true;
+  int passes_since_input_ = 1;
+  int passes_to_take_ = 1;
   int presents_without_pass_ = 0;
   std::vector<int> passes_;
   Presenter* inner_ = nullptr;

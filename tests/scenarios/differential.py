@@ -150,6 +150,8 @@ def make_scenario(seed, actions, every, work):
                 say(step, n)
             state["solo in place"] = False
         say("passes 10", n)
+        # A surface LED flash (a mode, PFL/AFL or clear-cue key) lasts 165 ms of real time.
+        say("wait 200", n)
         say(f'run "$SCENARIO_TREE/simctl" board dump > {tag}.board', -compared)
         say(f'run "$SCENARIO_TREE/simctl" surface dump > {tag}.surface', -compared)
         # FILE Save, a quit, a new start on the same show.
