@@ -452,6 +452,9 @@ void MixPanel_Monitoring(int force) {
   const std::uint8_t* bytes = State_Ptr0();
   std::vector<std::uint8_t> now(bytes, bytes + 500);
   const bool solo = Monitor_IsSoloInPlace();
+  // Solo in place covers the mode button: going on (with no cue to clear) changes no byte of
+  // the state, yet the panel must show it.
+  now.push_back(solo ? 1 : 0);
   if (force != 0 || now != g.monitor) {
     g.monitor = now;
     Button_Invalidate(9);

@@ -108,8 +108,15 @@ void LayOut(int type) {
   const PopupGeometry g = Popup_GetTitleAndSize(type);
   TFPopupDraw& f = FPopupDraw();
   f.SetClientSize(plat::ui::Size{std::max(g.width, 1), std::max(g.height, 1)});
-  f.SetBounds(plat::ui::Rect{(800 - g.width) / 2, (600 - g.height) / 2, (800 - g.width) / 2 + f.Width(),
-                             (600 - g.height) / 2 + f.Height()});
+  if (f.visible()) {
+    // Showing the form centred it on the main window: laid out again while shown (a page
+    // redrawn, a popup over another), it stays centred so, and not a few pixels away from
+    // where the operator's pointer is.
+    f.CentreOnMainWindow();
+  } else {
+    f.SetBounds(plat::ui::Rect{(800 - g.width) / 2, (600 - g.height) / 2, (800 - g.width) / 2 + f.Width(),
+                               (600 - g.height) / 2 + f.Height()});
+  }
   f.SetCaption(" " + g.title);
   f.Image1->SetBounds(plat::ui::Rect{0, 0, g.width, g.height});
 }

@@ -84,6 +84,8 @@ class TFPopupDraw : public TFModelePOPUP {
   plat::gfx::Image& canvas() { return canvas_; }
   // Shows what was drawn.
   void ShowCanvas();
+  // Where showing the form puts it.
+  void CentreOnMainWindow() { Place(); }
 
  private:
   plat::gfx::Image canvas_{800, 600};

@@ -59,17 +59,26 @@ def action(rnd, state):
         return "PFL/AFL", ["click 660 92"]
     if r < 0.35:
         answer = rnd.choice(["Return", "Escape"])
-        return f"monitor mode ({answer})", ["click 660 130", "passes 3", f"key {answer}"]
+        # Only from AFL does the mode ask; on to APL with mono on, a second box says mono goes
+        # off: an Escape closes it (or does nothing), so that no box stands under the next action.
+        return f"monitor mode ({answer})", ["click 660 130", "passes 3", f"key {answer}", "passes 3", "key Escape"]
     if r < 0.38:
         return "monitor source", ["click 660 53"]
     if r < 0.47:
         names = rnd.sample(sorted(BOXES), rnd.randint(1, 2))
         steps = ["click 160 31", "passes 2", "key Down Down Down Return", "passes 3"]
+        if "mono" in names:
+            # In APL mode mono is refused by a box whose OK stands where the popup's OK is: a
+            # click there answers the box or closes the popup, and an Escape closes what is left.
+            # No other box follows it, or its click would land on the box.
+            steps += [f"click {BOXES['mono'][0]} {BOXES['mono'][1]}", "passes 3", "click 472 534", "passes 3",
+                      "key Escape"]
+            return "monitoring: mono", steps
         for n in names:
             x, y = BOXES[n]
             steps += [f"click {x} {y}", "passes 3"]
-            # Only solo in place asks (when it goes on): a key after any other box would close
-            # the popup under the boxes still to click.
+            # Solo in place asks when it goes on (and mono in APL mode, above): a key after any
+            # other box would close the popup under the boxes still to click.
             if n == "solo in place" and not state["solo in place"]:
                 answer = rnd.choice(["Return", "Return", "Escape"])
                 steps += [f"key {answer}", "passes 2"]
