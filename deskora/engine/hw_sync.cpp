@@ -339,10 +339,11 @@ void SendGains() {
       if (MixField(m, PageField::Owner) == ms && g.position[static_cast<std::size_t>(m)] != kNone)
         bus_block(m, HwSync_MixSource(m, objgroup::kMixProcA));
   }
-  // In AFL the monitor mixes' bus rows follow each cued bus's post-fader, post-mute gain,
-  // which no mark above follows (a mute, a level, a page recall): they are worked out each
-  // pass and the block resent when they differ from those last sent.
-  if (State_Get(StateKey::PflAfl) == 1) {
+  // In AFL the monitor mixes' rows follow each cued bus's post-fader, post-mute gain (the
+  // PFL/AFL button) and each cued mix's output gain (the AFL mode), which no mark above
+  // follows (a mute, a level, a page recall): they are worked out each pass and the block
+  // resent when they differ from those last sent.
+  if (State_Get(StateKey::PflAfl) == 1 || State_Get(StateKey::MonitorMode) == 1) {
     for (int pos = 0; pos < kMixes && g.order[static_cast<std::size_t>(pos)] != kNone; ++pos) {
       const int m = g.order[static_cast<std::size_t>(pos)];
       if (Topology_Query(Page(), MixField(m, PageField::Owner), 2) != 5) continue;
