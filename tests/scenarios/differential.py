@@ -159,10 +159,8 @@ def make_scenario(seed, actions, every, work):
                 say(step, n)
             state["solo in place"] = False
         say("passes 10", n)
-        # A surface LED flash (a mode, PFL/AFL or clear-cue key) lasts 165 ms of real time.
-        say("wait 200", n)
-        say(f'run "$SCENARIO_TREE/simctl" board dump > {tag}.board', -compared)
-        say(f'run "$SCENARIO_TREE/simctl" surface dump > {tag}.surface', -compared)
+        # Kept once it holds still: a crossfade runs on, a surface LED flash lasts 165 ms.
+        say(f'run python3 "{HERE}/differential_compare.py" "$SCENARIO_TREE" {tag} --keep', -compared)
         # FILE Save, a quit, a new start on the same show.
         say("key Alt+F", -compared)
         say("key Down Return", -compared)

@@ -3,7 +3,11 @@
 board's rows, the surface's lamps, asked of TREE's simctl) against what the run before the
 quit had sent (TAG.board, TAG.surface in the current folder). The new start is asked again
 until both agree or 10 s have passed; then the lines that differ are printed, and the exit
-code is 1."""
+code is 1.
+
+differential_compare.py TREE TAG --keep: keeps what the running console sends in TAG.board and
+TAG.surface once it holds still: two dumps 300 ms apart agree (a crossfade running or a lamp
+flashing is still on its way to what the show holds)."""
 import subprocess
 import sys
 import time
@@ -51,8 +55,32 @@ def differences(kept, now, what):
     return out
 
 
+def keep(tree, tag):
+    def both():
+        return ask(tree, "board"), ask(tree, "surface")
+
+    def seen(dumps):
+        return board_lines(dumps[0]), surface_lines(dumps[1], True)
+
+    last = both()
+    end = time.monotonic() + 30
+    while time.monotonic() < end:
+        time.sleep(0.3)
+        now = both()
+        if seen(now) == seen(last):
+            break
+        last = now
+    with open(f"{tag}.board", "w") as f:
+        f.write(last[0])
+    with open(f"{tag}.surface", "w") as f:
+        f.write(last[1])
+
+
 def main():
     tree, tag = sys.argv[1], sys.argv[2]
+    if "--keep" in sys.argv[3:]:
+        keep(tree, tag)
+        return
     assign = "--no-assign" not in sys.argv[3:]
     kept_board = board_lines(open(f"{tag}.board").read())
     kept_surface = surface_lines(open(f"{tag}.surface").read(), assign)
