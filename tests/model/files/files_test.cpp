@@ -246,8 +246,6 @@ TEST_F(FilesTest, WriteErrorsAreShownOrCollectedDuringTheQuit) {
   EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_Ok"), std::vector<std::string>{"MsgBox_Ok disk full"});
 }
 
-}  // namespace
-
 // A disk step outside every declared operation ends a strict process (the tests, the
 // scenarios) naming the step and its path; a console in use takes it and logs it once.
 // An operation declared inside another is part of the outer one.
@@ -280,3 +278,5 @@ TEST_F(FilesTest, AStepOutsideEveryOperationIsFatalWhenStrictAndLoggedOnceOtherw
   }
   EXPECT_EQ(*fileio::Operation::Current(), fileio::Op::New);
 }
+
+}  // namespace
