@@ -268,7 +268,7 @@ class ScenarioControl final : public Presenter {
   }
 
   void OnPass() {
-    ++passes_since_input_;
+    if (passes_since_input_ < 2) ++passes_since_input_;
     presents_without_pass_ = 0;
     Settle();
     if (passes_.empty()) return;
