@@ -123,6 +123,7 @@ struct ScreenData {
   bool pan_dirty = true;
   FlagsSeen flags;
   std::vector<std::uint8_t> monitor;
+  bool monitor_solo = false;
   KaviGainSeen kavi_gain;
   bool kavi_gain_dirty = true;
 };
@@ -454,9 +455,9 @@ void MixPanel_Monitoring(int force) {
   const bool solo = Monitor_IsSoloInPlace();
   // Solo in place covers the mode button: going on (with no cue to clear) changes no byte of
   // the state, yet the panel must show it.
-  now.push_back(solo ? 1 : 0);
-  if (force != 0 || now != g.monitor) {
+  if (force != 0 || now != g.monitor || solo != g.monitor_solo) {
     g.monitor = now;
+    g.monitor_solo = solo;
     Button_Invalidate(9);
     Button_Invalidate(10);
     Button_Invalidate(11);

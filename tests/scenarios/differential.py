@@ -32,6 +32,10 @@ BOXES = {
     "mono": (262, 194), "headphone select": (262, 264), "headphone cue": (342, 264),
     "send input": (262, 334), "solo": (262, 404), "solo follow": (342, 404), "solo in place": (262, 474),
 }
+# UTIL, Monitoring: the MONITORING popup opens; its OK button.
+OPEN_MONITORING = ["click 160 31", "passes 2", "key Down Down Down Return", "passes 3"]
+MONITORING_OK = "click 472 534"
+
 # Surface keys an operator plays among the rest: COPY, PASTE, PFL/AFL, mode, the MONITORING
 # popup, solo, link and recall safe screens, page save. Not the monitor circuit keys (51, 52,
 # 54): the circuit chosen is not saved, so a new start lights none by design.
@@ -66,12 +70,12 @@ def action(rnd, state):
         return "monitor source", ["click 660 53"]
     if r < 0.47:
         names = rnd.sample(sorted(BOXES), rnd.randint(1, 2))
-        steps = ["click 160 31", "passes 2", "key Down Down Down Return", "passes 3"]
+        steps = list(OPEN_MONITORING)
         if "mono" in names:
             # In APL mode mono is refused by a box whose OK stands where the popup's OK is: a
             # click there answers the box or closes the popup, and an Escape closes what is left.
             # No other box follows it, or its click would land on the box.
-            steps += [f"click {BOXES['mono'][0]} {BOXES['mono'][1]}", "passes 3", "click 472 534", "passes 3",
+            steps += [f"click {BOXES['mono'][0]} {BOXES['mono'][1]}", "passes 3", MONITORING_OK, "passes 3",
                       "key Escape"]
             return "monitoring: mono", steps
         for n in names:
@@ -85,7 +89,7 @@ def action(rnd, state):
                 state["solo in place"] = answer == "Return"
             elif n == "solo in place":
                 state["solo in place"] = False
-        steps.append("click 472 534")
+        steps.append(MONITORING_OK)
         return "monitoring: " + ", ".join(names), steps
     if r < 0.55:
         f = rnd.randrange(24)
@@ -154,8 +158,8 @@ def make_scenario(seed, actions, every, work):
         say("key Escape Escape", n)
         if state["solo in place"]:
             # A new start leaves solo in place off (the mode is not saved): it goes off first.
-            for step in ["click 160 31", "passes 2", "key Down Down Down Return", "passes 3", "click 262 474",
-                         "passes 3", "click 472 534"]:
+            x, y = BOXES["solo in place"]
+            for step in OPEN_MONITORING + [f"click {x} {y}", "passes 3", MONITORING_OK]:
                 say(step, n)
             state["solo in place"] = False
         say("passes 10", n)
