@@ -39,6 +39,7 @@
 #include "deskora/windows/page_groups.h"
 #include "deskora/windows/text_entry.h"
 #include "platform/sys/memory.h"
+#include "platform/sys/paths.h"
 #include "platform/ui/containers.h"
 #include "platform/ui/pie_chart.h"
 #include "platform/ui/text.h"
@@ -221,7 +222,16 @@ void Show_AskDelete(const std::string& show) {
 // ======== Pages ========
 
 void PageFile_AskDelete(const std::string& show, const std::string& page) {
-  if (MsgBox_OkCancel("Delete page", 1) == 1) PageFile_Delete(show, page);
+  std::string question = "Delete page " + page + " of show " + show;
+  // File names resolve regardless of case: so does the page that loads from this file.
+  bool loaded_by_open_show = false;
+  if (plat::sys::EqualNoCase(show, ShowName()))
+    for (int i = 0; i < PageCount() && !loaded_by_open_show; ++i)
+      loaded_by_open_show = plat::sys::EqualNoCase(PageName(i), page);
+  // The box ends the text with the question mark: the warning goes first.
+  if (loaded_by_open_show)
+    question = page + " is a page of the open show: it will come up blank at its next load. " + question;
+  if (MsgBox_OkCancel(question, 1) == 1) PageFile_Delete(show, page);
 }
 
 void Page_InsertFromDisk(const std::string& show, const std::string& load, const std::string& save, int n) {
@@ -376,11 +386,13 @@ void EditScreen_Run() {
   const int focus_before = g_edit.focus;
   if (code == 121) g_edit.focus = std::max(g_edit.focus - 1, 0);
   if (code == 122) g_edit.focus = std::min(g_edit.focus + 1, 2);
-  // Focus 0 is the show list (list box 2), 2 the pages in memory (list box 0).
+  // Focus 0 is the show list (list box 2), 2 the pages in memory (list box 0). Every list
+  // sees the pass's event: a click selects the row under the mouse, focused or not, and takes
+  // the focus there; keys move only the focused list.
   static constexpr int kFocusList[3] = {kListShows, kListDisk, kListPages};
   for (int f = 0; f < 3; ++f) {
     const int list = kFocusList[f];
-    const bool touched = List_Run(list, g_edit.focus == f, g_edit.focus == f ? code : 0);
+    const bool touched = List_Run(list, g_edit.focus == f, code);
     if (touched && g_edit.focus != f) g_edit.focus = f;
   }
 
@@ -433,18 +445,19 @@ void EditScreen_Run() {
     SelectPage(n - 1);
   }
 
-  if (g_edit.focus == focus_before) {
-    const std::string selected = List_GetSelectedText(kListShows);
-    if (!selected.empty() && selected != g_edit.chosen) {
-      g_edit.chosen = selected;
-      EditScreen_FillLists(kListDisk);
-    } else if (ShowName() != g_edit.drawn) {
-      g_edit.drawn = g_edit.chosen = ShowName();
-      EditScreen_DrawHeader();
-      SelectPage(CurrentPage());
-    }
-  } else {
+  // A show picked in the list is taken before any refill: a click that also moved the focus
+  // there would otherwise be undone by the refill, which selects the chosen show.
+  const std::string selected = List_GetSelectedText(kListShows);
+  const bool picked = !selected.empty() && selected != g_edit.chosen;
+  if (picked) g_edit.chosen = selected;
+  if (g_edit.focus != focus_before) {
     EditScreen_DrawHeader();
+  } else if (picked) {
+    EditScreen_FillLists(kListDisk);
+  } else if (ShowName() != g_edit.drawn) {
+    g_edit.drawn = g_edit.chosen = ShowName();
+    EditScreen_DrawHeader();
+    SelectPage(CurrentPage());
   }
   if (PageCount() != g_edit.page_count) {
     g_edit.page_count = PageCount();

@@ -244,6 +244,81 @@ TEST_F(Files, EditScreenInsertsThePageOnDiskAfterTheSelectedPage) {
   EditScreen_Leave();
 }
 
+// A click lands on the row under the mouse in whichever list it hits, focused or not, and
+// that list takes the focus; DELETE then asks about, and removes, the page file clicked.
+TEST_F(Files, EditScreenClickSelectsTheRowUnderTheMouseInAnyList) {
+  SaveAs("OTHER");
+  SaveAs("SHOW");
+  EditScreen_Enter();
+  EditScreen_Run();
+  ASSERT_EQ(EditScreen_State().focus, 0);
+  auto row_y = [](int row) { return 120 + 2 + 15 * row + 7; };
+  struct Case {
+    const char* what;
+    int x, row, list, focus;
+  };
+  for (const Case& c : {Case{"pages on disk, unfocused", 250, 3, 1, 1}, Case{"pages on disk, focused", 250, 1, 1, 1},
+                        Case{"pages in memory, unfocused", 490, 4, 0, 2},
+                        Case{"pages on disk, back from pages in memory", 250, 2, 1, 1}}) {
+    ClickAt(c.x, row_y(c.row), EditScreen_Run);
+    EditScreen_Run();
+    EXPECT_EQ(List_GetProperty(kListSelection, c.list), c.row) << c.what;
+    EXPECT_EQ(EditScreen_State().focus, c.focus) << c.what;
+  }
+
+  // The show list, unfocused: the show clicked is the one whose pages are listed.
+  int other = -1;
+  for (int i = 0; i < List_GetProperty(kListCount, 2); ++i)
+    if (List_GetItemText(kListItemText, 2, i) == "OTHER") other = i;
+  ASSERT_GE(other, 0);
+  ClickAt(100, row_y(other), EditScreen_Run);
+  EditScreen_Run();
+  EXPECT_EQ(EditScreen_State().focus, 0);
+  EXPECT_EQ(EditScreen_State().chosen, "OTHER");
+  EXPECT_EQ(List_GetSelectedText(2), "OTHER");
+
+  ClickAt(250, row_y(2), EditScreen_Run);
+  EditScreen_Run();
+  const std::string page = List_GetSelectedText(1);
+  ASSERT_EQ(page, List_GetItemText(kListItemText, 1, 2));
+  msgbox_seam::TakeAskedTexts();
+  msgbox_seam::QueueAnswers({1});
+  Event(20, EditScreen_Run);  // DELE&TE
+  EXPECT_EQ(msgbox_seam::TakeAskedTexts(), std::vector<std::string>{"Delete page " + page + " of show OTHER"});
+  EXPECT_FALSE(PageOnDisk("OTHER", page));
+  EXPECT_TRUE(PageOnDisk("OTHER", "P0"));
+  EXPECT_TRUE(PageOnDisk("SHOW", page)) << "the open show's file of that name stays";
+  EditScreen_Leave();
+}
+
+// The question names the page and the show, and warns when the open show loads a page from
+// that file (names resolve regardless of case); Cancel deletes nothing.
+TEST_F(Files, PageDeletionQuestionNamesWhatItDeletes) {
+  SaveAs("OTHER");
+  SaveAs("SHOW");
+  struct Case {
+    const char* show;
+    const char* page;
+    std::string asked;
+  };
+  const std::string warning = " is a page of the open show: it will come up blank at its next load. ";
+  for (const Case& c : {Case{"OTHER", "P1", "Delete page P1 of show OTHER"},
+                        Case{"SHOW", "P2", std::string("P2") + warning + "Delete page P2 of show SHOW"},
+                        Case{"show", "p3", std::string("p3") + warning + "Delete page p3 of show show"}}) {
+    msgbox_seam::TakeAskedTexts();
+    msgbox_seam::QueueAnswers({0});
+    PageFile_AskDelete(c.show, c.page);
+    EXPECT_EQ(msgbox_seam::TakeAskedTexts(), std::vector<std::string>{c.asked});
+    EXPECT_TRUE(PageOnDisk(c.show, c.page)) << "Cancel: " << c.asked;
+  }
+  // A file the open show does not load from, with no warning.
+  Page_SetText(4, PageSection::Header, 0, PageField::PageName, 0, 0, "RENAMED");
+  msgbox_seam::QueueAnswers({1});
+  PageFile_AskDelete("SHOW", "P4");
+  EXPECT_EQ(msgbox_seam::TakeAskedTexts(), std::vector<std::string>{"Delete page P4 of show SHOW"});
+  EXPECT_FALSE(PageOnDisk("SHOW", "P4"));
+}
+
 }  // namespace
 
 namespace {
