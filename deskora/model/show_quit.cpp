@@ -1,5 +1,8 @@
 #include "deskora/model/show_quit.h"
 
+#include <string>
+#include <vector>
+
 #include "deskora/model/console_state.h"
 #include "deskora/model/crossfade.h"
 #include "deskora/model/files.h"
@@ -17,6 +20,21 @@ int g_quitting = 0;
 constexpr int kRootShows = 2;
 
 std::string PageName(int page) { return Page_GetText(page, PageSection::Header, 0, PageField::PageName); }
+
+// "Show S has no page file for P1, P2 and P3: they came up with their defaults"; a long list
+// names its first pages and counts the rest.
+std::string MissingPagesNotice(const std::string& show, const std::vector<std::string>& pages) {
+  constexpr std::size_t kNamed = 8;
+  const std::size_t named = pages.size() > kNamed ? kNamed - 1 : pages.size();
+  std::string list;
+  for (std::size_t i = 0; i < named; ++i) {
+    if (i > 0) list += i + 1 == pages.size() ? " and " : ", ";
+    list += pages[i];
+  }
+  if (named < pages.size()) list += " and " + std::to_string(pages.size() - named) + " more";
+  return "Show " + show + " has no page file for " + list +
+         (pages.size() == 1 ? ": it came up with its defaults" : ": they came up with their defaults");
+}
 }  // namespace
 
 int Show_LoadFile(const std::string& name, int new_show) {
@@ -33,11 +51,16 @@ int Show_LoadFile(const std::string& name, int new_show) {
   Operator_Progress("FILE LOADING..", 0, 0);
   const int count = State_Get(StateKey::PageCount);
   const std::string show = State_GetName(StateKey::ShowName, 0);
+  // A page whose file is gone comes up with its defaults: the operator is told which.
+  std::vector<std::string> missing;
   for (int i = 0; i < count; ++i) {
     Operator_Progress("FILE LOADING..", 0, (i + 1) * 100 / count);
-    PageFile_Load(i, kRootShows, show, PageName(i));
+    const std::string page = PageName(i);
+    if (result == 1 && !page.empty() && !PageFile_Exists(show, page)) missing.push_back(page);
+    PageFile_Load(i, kRootShows, show, page);
   }
   Operator_Progress("FILE LOADING..", 0, -1);
+  if (!missing.empty()) Operator_Notice(MissingPagesNotice(show, missing), kMsgIconWarning);
   return result;
 }
 

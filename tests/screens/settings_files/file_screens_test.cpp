@@ -367,6 +367,34 @@ TEST_F(FilePopups, FileLoadLoadsTheChosenShow) {
   EXPECT_EQ(Name(3), "P3");
 }
 
+// A show whose page files are missing opens with one notice naming the pages that came up
+// with their defaults; a long list names its first pages and counts the rest.
+TEST_F(FilePopups, ShowWithMissingPageFilesNamesThePagesAtTheirDefaults) {
+  State_Set(StateKey::PageCount, 12);
+  SaveAs("SHOW");
+  SaveAs("HOME");
+  LoadThroughThePopup("SHOW");
+  EXPECT_TRUE(msgbox_seam::CallsNamed("MsgBox_Ok").empty()) << "a whole show opens without a word";
+  struct Case {
+    std::vector<std::string> removed;
+    std::string told;
+  };
+  const std::vector<Case> cases = {
+      {{"P2"}, "Show SHOW has no page file for P2: it came up with its defaults"},
+      {{"P1", "P3"}, "Show SHOW has no page file for P1, P2 and P3: they came up with their defaults"},
+      {{"P0", "P4", "P5", "P6", "P7", "P8", "P9", "P10", "P11"},
+       "Show SHOW has no page file for P0, P1, P2, P3, P4, P5, P6 and 5 more: they came up with their defaults"},
+  };
+  for (const Case& c : cases) {
+    for (const std::string& page : c.removed) PageFile_Delete("SHOW", page);
+    SaveAs("HOME");
+    msgbox_seam::Reset();
+    LoadThroughThePopup("SHOW");
+    EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_Ok"), std::vector<std::string>{"MsgBox_Ok " + c.told});
+    EXPECT_EQ(Name(2), "P2") << "the page keeps its name";
+  }
+}
+
 TEST_F(FilePopups, DamagedShowFilesFallBackToANewShowAndStayOnDisk) {
   SaveAs("GOOD");
   const std::string good = Bytes(ShowFile("GOOD"));
