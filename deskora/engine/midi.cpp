@@ -249,7 +249,8 @@ int Midi_WriteByte(int value) {
   if (!g_port) return 0;
   const auto byte = static_cast<std::uint8_t>(value);
   auto written = g_port->Write(&byte, 1, kWriteTimeout);
-  // A write the driver only delayed is a dead device, not a lost port.
+  // A failed write loses the port; one the driver only delayed (a device that takes
+  // nothing) does not.
   if (!written) Lost();
   return written && *written == 1 ? 1 : 0;
 }
