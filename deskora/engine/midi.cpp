@@ -214,9 +214,8 @@ bool Open() {
   }
   g_port = std::move(*port);
   Watch(true);
-  // What came before the port went away is no part of what comes now.
-  g_in.status = 0;
-  g_in.data_count = 0;
+  // The running status stays: a device behind an adapter that was unplugged goes on with
+  // the status it last sent, and leaves it out of a repeat.
   // Back before a box could say it had gone: nothing to say.
   g_gone_told = g_gone_untold = false;
   return true;

@@ -547,8 +547,9 @@ TEST_F(MidiPortTest, FaderStartSendsNoteOnClosedAndNoteOffOpen) {
 
 // The device unplugged: the port is closed at the next read and one box says so, however
 // long it stays away; plugged back (a new terminal under the same name) it is opened again
-// about a second later, sends nothing because of it, and its program changes recall pages.
-// Gone once more, a second box.
+// about a second later, sends nothing because of it, and its program changes recall pages,
+// also one that leaves out the status it sent before (running status). Gone once more, a
+// second box.
 TEST_F(MidiPortTest, APortThatGoesAwayIsOpenedAgainOnceItIsBack) {
   plat::sys::VirtualClock clock;
   plat::sys::ScopedTime time{clock};
@@ -556,8 +557,15 @@ TEST_F(MidiPortTest, APortThatGoesAwayIsOpenedAgainOnceItIsBack) {
   State_Set(StateKey::MidiOut, 1);
   Page_Set(0, PageSection::Header, 0, PageField::MidiOutByte, 0, 0, 7);
   Listen(3, 1, 5);
+  Listen(4, 1, 6);
   Service();
   EXPECT_EQ(Dump(), "pc 1 7\n");
+  device_->ProgramChange(1, 6);
+  device_->Pump();
+  Midi_ReadPort();
+  Service();
+  ASSERT_EQ(State_Get(StateKey::CurrentPage), 4);
+  Dump();
   const auto gone = [] {
     return msgbox_seam::CallsNamed("MsgBox_Ok") ==
            std::vector<std::string>{"MsgBox_Ok The MIDI port (COM3) has gone away: no MIDI comes in or goes out until it is back"};
@@ -586,7 +594,7 @@ TEST_F(MidiPortTest, APortThatGoesAwayIsOpenedAgainOnceItIsBack) {
   EXPECT_LE(passes, 10) << "open within a second of its return";
   Service();
   EXPECT_EQ(Dump(), "") << "nothing sent because the port is back";
-  device_->ProgramChange(1, 5);
+  device_->SendRaw({5});
   device_->Pump();
   Midi_ReadPort();
   Service();
