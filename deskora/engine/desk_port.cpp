@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "deskora/engine/desk_input.h"
+#include "deskora/engine/port_reopen.h"
 #include "deskora/model/system_config.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/serial.h"
@@ -19,11 +20,9 @@ constexpr std::chrono::milliseconds kWriteTimeout{100};
 std::unique_ptr<plat::sys::SerialPort> g_port;
 bool g_connected = false;
 int g_wake_key = -1;
-// A port that hung up (the surface unplugged) is opened again about once a second, until
-// the surface is back.
-constexpr std::chrono::seconds kReopenEvery{1};
-bool g_reopening = false;
-plat::sys::SteadyTime g_reopen_at{};
+// A port that is not open (missing at the start, hung up, failed) is opened again about once
+// a second, until the surface is back.
+PortReopen g_reopen;
 
 // The main loop's wait ends when the surface sends. Only while the surface is present: a
 // pseudo-terminal whose peer has gone reads as hung up and would end every wait at once.
@@ -41,19 +40,23 @@ void Close() {
   g_connected = false;
 }
 
-// A hung-up port is closed (its descriptor would end every wait at once and never read
-// again); the device is looked for anew from then on.
+// A port that hung up or failed is closed (its descriptor would end every wait at once and
+// never read again); the device is looked for anew from then on.
+void Lost() {
+  Close();
+  g_reopen.Schedule();
+}
+
+// 1 when the whole of `size` went out. A write that failed (not one the driver only
+// delayed) loses the port.
+int Written(const plat::sys::Result<std::size_t>& written, std::size_t size) {
+  if (!written) Lost();
+  return written && *written == size ? 1 : 0;
+}
+
 void Reconnect() {
-  if (g_port && g_port->HungUp()) {
-    Close();
-    g_reopening = true;
-    g_reopen_at = plat::sys::SteadyNow() + kReopenEvery;
-    return;
-  }
-  if (g_port || !g_reopening || plat::sys::SteadyNow() < g_reopen_at) return;
-  Desk_OpenPort();
-  g_reopening = g_port == nullptr;
-  g_reopen_at = plat::sys::SteadyNow() + kReopenEvery;
+  if (g_port && g_port->HungUp()) return Lost();
+  if (!g_port && g_reopen.TakeDue()) Desk_OpenPort();
 }
 }  // namespace
 
@@ -63,33 +66,32 @@ void Desk_OpenPort() {
   const int setting = SysCfg_Get(10);
   if (setting == kNoSurface) return;
   auto port = plat::sys::SerialPort::OpenCom(setting + 1, kBaud);
-  if (!port) return;
+  if (!port) return g_reopen.Schedule();
   g_port = std::move(*port);
   Watch(g_port->Cts());
 }
 
 void Desk_ClosePort() {
   Close();
-  g_reopening = false;
+  g_reopen.Stop();
 }
 
 int Desk_WriteByte(int value) {
   if (!g_port) return 0;
   if (!g_connected && value != kConnectRequest) return 0;
   const auto byte = static_cast<std::uint8_t>(value);
-  auto written = g_port->Write(&byte, 1, kWriteTimeout);
-  return written && *written == 1 ? 1 : 0;
+  return Written(g_port->Write(&byte, 1, kWriteTimeout), 1);
 }
 
 int Desk_WriteBytes(const std::uint8_t* bytes, std::size_t size) {
   if (!g_port || !g_connected || size == 0) return 0;
-  auto written = g_port->Write(bytes, size, kWriteTimeout);
-  return written && *written == size ? 1 : 0;
+  return Written(g_port->Write(bytes, size, kWriteTimeout), size);
 }
 
 std::size_t Desk_ReadPortBytes(std::uint8_t* buffer, std::size_t max) {
   if (!g_port) return 0;
   auto n = g_port->Read(buffer, max);
+  if (!n) Lost();
   return n ? *n : 0;
 }
 

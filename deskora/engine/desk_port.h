@@ -7,8 +7,8 @@
 #include <cstdint>
 
 // Forgets the fader numbering and marks every key and touch up, closes the port, then,
-// unless setting 10 is 255, opens it again. A port that cannot be opened stays closed;
-// nothing is reported (the status bar shows no desk).
+// unless setting 10 is 255, opens it again. A port that cannot be opened is tried again
+// about once a second by the link check; nothing is reported (the status bar shows no desk).
 void Desk_OpenPort();
 // Closes the port when it is open.
 void Desk_ClosePort();
@@ -21,8 +21,9 @@ int Desk_WriteBytes(const std::uint8_t* bytes, std::size_t size);
 // Reads what is waiting, up to max bytes; 0 when nothing is or the port is closed.
 std::size_t Desk_ReadPortBytes(std::uint8_t* buffer, std::size_t max);
 // The CTS line (false with the port closed). Asked once a pass by the link check: a port
-// that has hung up (the surface unplugged) is closed here and opened again about once a
-// second until the surface is back; its new connection then sends it everything again.
+// that is not open (missing at the start, hung up when the surface was unplugged, closed
+// after a read or write failed) is opened again here about once a second until the surface
+// is back; its new connection then sends it everything again.
 bool Desk_PortCts();
 void Desk_SetRts(bool on);
 

@@ -327,6 +327,7 @@ bool InputEvent_IsInRect(int code, int left, int top, int right, int bottom) {
 void InputEvent_Poll() {
   InputEvent_Clear();
   Midi_ReadPort();
+  Midi_TellPortGone();
   Timecode_Follow();
   InputEvent_Clear();
   KeyEvent e = Keyboard_Translate();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "deskora/engine/kavi_link.h"
+#include "deskora/engine/port_reopen.h"
 #include "deskora/model/console_state.h"
 #include "deskora/model/crossfade.h"
 #include "deskora/model/files.h"
@@ -62,6 +63,14 @@ struct MidiInState {
 
 std::unique_ptr<plat::sys::SerialPort> g_port;
 int g_wake_key = -1;
+// A port that is not open (missing at the start, hung up, failed) is opened again about
+// once a second while the console runs.
+PortReopen g_reopen;
+// The port went away and no box has said so yet; the box said so and the port has not come
+// back since; a box of ours stands.
+bool g_gone_untold = false;
+bool g_gone_told = false;
+bool g_telling = false;
 MidiInState g_in;
 // 255: nothing sent yet, so the first service after the start sends the page's programs.
 std::array<int, kMidiChannels> NothingSent() {
@@ -196,18 +205,41 @@ SysexLine ParseSysexLine(std::string_view line, std::vector<std::uint8_t>& bytes
 
 // ---- Port ----
 
-int Midi_OpenPort() {
-  Midi_ClosePort();
+namespace {
+bool Open() {
   auto port = plat::sys::SerialPort::OpenCom(kMidiCom, kMidiBaud);
-  if (!port) return 0;
+  if (!port) {
+    g_reopen.Schedule();
+    return false;
+  }
   g_port = std::move(*port);
   Watch(true);
-  return 1;
+  // The running status stays: a device behind an adapter that was unplugged goes on with
+  // the status it last sent, and leaves it out of a repeat.
+  // Back before a box could say it had gone: nothing to say.
+  g_gone_told = g_gone_untold = false;
+  return true;
+}
+
+// The port hung up or failed: it is closed (a hung-up descriptor would end every idle wait
+// at once and never read again) and looked for anew from then on.
+void Lost() {
+  Watch(false);
+  g_port.reset();
+  g_reopen.Schedule();
+  if (!g_gone_told) g_gone_untold = true;
+}
+}  // namespace
+
+int Midi_OpenPort() {
+  Midi_ClosePort();
+  return Open() ? 1 : 0;
 }
 
 void Midi_ClosePort() {
   Watch(false);
   g_port.reset();
+  g_reopen.Stop();
 }
 
 bool Midi_IsPortOpen() { return g_port != nullptr; }
@@ -216,19 +248,36 @@ int Midi_WriteByte(int value) {
   if (!g_port) return 0;
   const auto byte = static_cast<std::uint8_t>(value);
   auto written = g_port->Write(&byte, 1, kWriteTimeout);
+  // A failed write loses the port; one the driver only delayed (a device that takes
+  // nothing) does not.
+  if (!written) Lost();
   return written && *written == 1 ? 1 : 0;
 }
 
 void Midi_ReadPort() {
+  // Nothing is sent because the port is back: the devices get what changes from here on.
+  if (!g_port && g_reopen.TakeDue()) Open();
   if (!g_port) return;
   std::array<std::uint8_t, 256> buffer{};
   for (;;) {
     auto n = g_port->Read(buffer.data(), buffer.size());
-    if (!n || *n == 0) break;
+    if (!n) return Lost();
+    if (*n == 0) break;
     for (std::size_t i = 0; i < *n; ++i) Midi_ParseByte(buffer[i]);
   }
-  // A peer that has gone reads as hung up and would end every idle wait at once.
-  if (g_port->WaitForInput(std::chrono::milliseconds(0)) == plat::sys::WaitResult::Error) Watch(false);
+  if (g_port->HungUp()) Lost();
+}
+
+void Midi_TellPortGone() {
+  if (!g_gone_untold || g_telling) return;
+  g_gone_untold = false;
+  g_gone_told = true;
+  // The box runs passes behind it, which read and follow the port as ever.
+  g_telling = true;
+  Operator_Ok("The MIDI port (COM" + std::to_string(kMidiCom) +
+                  ") has gone away: no MIDI comes in or goes out until it is back",
+              kMsgIconWarning);
+  g_telling = false;
 }
 
 void Midi_ParseByte(int value) {
@@ -403,6 +452,8 @@ void Midi_SendSysexFile(int root) {
 
 void Midi_ResetForTests() {
   g_in = MidiInState{};
+  g_reopen.Stop();
+  g_gone_untold = g_gone_told = g_telling = false;
   g_program_sent = NothingSent();
   g_in_service = false;
 }

@@ -13,16 +13,23 @@ inline constexpr int kMidiChannels = 16;
 // Wait after each system-exclusive line sent.
 inline constexpr int kMidiSysexLineWaitMs = 1500;
 
-// Opens the port: 1 when open, 0 otherwise (MIDI stays off: writes do nothing, reads find
-// nothing).
+// Opens the port: 1 when open, 0 otherwise (MIDI is off until the port is found: writes
+// do nothing, reads find nothing). From here on a port that is not open (missing, hung up,
+// failed) is opened again about once a second by the read, until Midi_ClosePort.
 int Midi_OpenPort();
-// Closes the port when it is open.
+// Closes the port when it is open; it is not looked for any more.
 void Midi_ClosePort();
 bool Midi_IsPortOpen();
-// Writes one byte when the port is open: 1 written, else 0.
+// Writes one byte when the port is open: 1 written, else 0. A failed write loses the port.
 int Midi_WriteByte(int value);
-// Reads every byte waiting and parses each.
+// Opens the port again when it is not open and a try is due, then reads every byte waiting
+// and parses each. A port that hung up or failed is closed. Nothing is sent or recalled
+// because the port is back.
 void Midi_ReadPort();
+// Once the port has gone away, one box says so; no other until it has come back (nor while
+// the box stands). Outside every guarded pass routine: the passes behind the box read and
+// follow MIDI as ever.
+void Midi_TellPortGone();
 // One input byte: running status, MTC quarter frames, program and control changes.
 // Real-time bytes (0xF8..0xFF) may come anywhere and leave the message they interrupt alone.
 void Midi_ParseByte(int value);

@@ -9,6 +9,13 @@
 
 namespace io32 {
 
+// What taking a port's lock came to.
+enum class PortLock { Held, Busy, Nothing };
+
+// An advisory exclusive lock on an open file, without waiting: Busy when another open
+// file of the same file holds it (another process, or another open in this one).
+PortLock LockOpenFile(int fd);
+
 class Backend {
  public:
   virtual ~Backend() = default;
@@ -18,6 +25,8 @@ class Backend {
   virtual bool Control(const std::string&) { return false; }
   // The simulated DSP board's state as text; false when the backend has none.
   virtual bool Dump(std::string&) { return false; }
+  // The lock of the port at `base`, held until the backend ends (io32.h, Io32_LockPort).
+  virtual PortLock Lock(std::uint16_t) { return PortLock::Nothing; }
 };
 
 // No interface board.
@@ -33,6 +42,7 @@ class PpdevCalls {
   virtual ~PpdevCalls() = default;
   virtual int Open(const std::string& path) = 0;  // fd or -1
   virtual int Ioctl(int fd, unsigned long request, void* arg) = 0;  // 0 or -1
+  virtual PortLock Lock(int fd) = 0;
   virtual void Close(int fd) = 0;
 };
 std::unique_ptr<PpdevCalls> SystemPpdevCalls();
@@ -44,14 +54,20 @@ class PpdevBackend : public Backend {
   ~PpdevBackend() override;
   void Out(std::uint16_t port, std::uint8_t value) override;
   std::uint8_t In(std::uint16_t port) override;
+  // On the device's own descriptor, before it is claimed: a second process is refused here
+  // rather than left waiting for the claim.
+  PortLock Lock(std::uint16_t base) override;
 
  private:
   struct Device {
     std::string path;
     int fd = -1;
+    bool claimed = false;
+    bool locked = false;
     bool failed = false;
   };
   Device* Find(std::uint16_t port, int& reg);
+  bool Opened(Device& device);
   bool Ready(Device& device);
 
   std::map<int, Device> devices_;  // by base

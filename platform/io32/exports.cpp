@@ -40,6 +40,15 @@ IO32_EXPORT std::int32_t Io32_SimControl(const char* lines) {
   return TheBackend().Control(lines) ? 0 : -1;
 }
 
+IO32_EXPORT std::int32_t Io32_LockPort(std::uint16_t base) {
+  switch (TheBackend().Lock(base)) {
+    case io32::PortLock::Held: return 1;
+    case io32::PortLock::Busy: return 0;
+    case io32::PortLock::Nothing: break;
+  }
+  return -1;
+}
+
 IO32_EXPORT std::int32_t Io32_SimDump(char* out, std::int32_t size) {
   std::string text;
   if (!TheBackend().Dump(text)) return -1;

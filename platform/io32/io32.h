@@ -35,6 +35,16 @@ typedef int32_t (*Io32_SimControl_Fn)(const char* lines);
  * backend. */
 typedef int32_t (*Io32_SimDump_Fn)(char* out, int32_t size);
 
+/* Takes the lock of the port at `base` (0x378: LPT1) for this process, until it ends or
+ * unloads io32: an advisory exclusive lock (flock) on what the port maps to, the ppdev
+ * device or, under the sim backend, the simulator's configuration file. One process holds
+ * a rack at a time whoever started it and with whatever settings, since every opener of
+ * the device meets the same lock. Never waits; any thread.
+ * 1 held (also when this process held it already), 0 another process holds it, -1 nothing
+ * to lock (backend none, no port at `base`, a device or file that cannot be opened: the
+ * reason on stderr). */
+typedef int32_t (*Io32_LockPort_Fn)(uint16_t base);
+
 #ifdef __cplusplus
 }
 #endif

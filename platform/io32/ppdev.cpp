@@ -1,9 +1,12 @@
 #include <fcntl.h>
 #include <linux/ppdev.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/io32/backend.h"
 
@@ -16,10 +19,21 @@ class SystemCalls : public PpdevCalls {
   int Ioctl(int fd, unsigned long request, void* arg) override {
     return ::ioctl(fd, request, arg) < 0 ? -1 : 0;
   }
+  PortLock Lock(int fd) override { return LockOpenFile(fd); }
   void Close(int fd) override { ::close(fd); }
 };
 
 }  // namespace
+
+PortLock LockOpenFile(int fd) {
+  for (;;) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return PortLock::Held;
+    if (errno == EINTR) continue;
+    if (errno == EWOULDBLOCK) return PortLock::Busy;
+    std::fprintf(stderr, "io32: cannot lock the port: %s\n", std::strerror(errno));
+    return PortLock::Nothing;
+  }
+}
 
 std::unique_ptr<PpdevCalls> SystemPpdevCalls() { return std::make_unique<SystemCalls>(); }
 
@@ -30,10 +44,8 @@ PpdevBackend::PpdevBackend(std::map<int, std::string> devices, std::unique_ptr<P
 
 PpdevBackend::~PpdevBackend() {
   for (auto& [base, device] : devices_) {
-    if (device.fd >= 0) {
-      calls_->Ioctl(device.fd, PPRELEASE, nullptr);
-      calls_->Close(device.fd);
-    }
+    if (device.claimed) calls_->Ioctl(device.fd, PPRELEASE, nullptr);
+    if (device.fd >= 0) calls_->Close(device.fd);
   }
 }
 
@@ -47,21 +59,42 @@ PpdevBackend::Device* PpdevBackend::Find(std::uint16_t port, int& reg) {
   return nullptr;
 }
 
-// Opens and claims the port on first use; a port that cannot be had is reported once and
-// then behaves as absent.
-bool PpdevBackend::Ready(Device& device) {
+// A port that cannot be had is reported once and then behaves as absent.
+bool PpdevBackend::Opened(Device& device) {
   if (device.fd >= 0) return true;
   if (device.failed) return false;
-  const int fd = calls_->Open(device.path);
-  if (fd >= 0 && calls_->Ioctl(fd, PPCLAIM, nullptr) == 0) {
-    device.fd = fd;
-    return true;
-  }
-  if (fd >= 0) calls_->Close(fd);
+  device.fd = calls_->Open(device.path);
+  if (device.fd >= 0) return true;
   device.failed = true;
   std::fprintf(stderr, "io32: cannot open the parallel port %s; no interface board\n",
                device.path.c_str());
   return false;
+}
+
+// Opens and claims the port on first use.
+bool PpdevBackend::Ready(Device& device) {
+  if (device.claimed) return true;
+  if (device.failed || !Opened(device)) return false;
+  if (calls_->Ioctl(device.fd, PPCLAIM, nullptr) == 0) {
+    device.claimed = true;
+    return true;
+  }
+  // The descriptor stays open: it may hold the port's lock.
+  device.failed = true;
+  std::fprintf(stderr, "io32: cannot claim the parallel port %s; no interface board\n",
+               device.path.c_str());
+  return false;
+}
+
+PortLock PpdevBackend::Lock(std::uint16_t base) {
+  auto it = devices_.find(base);
+  if (it == devices_.end()) return PortLock::Nothing;
+  Device& device = it->second;
+  if (device.locked) return PortLock::Held;
+  if (!Opened(device)) return PortLock::Nothing;
+  const PortLock lock = calls_->Lock(device.fd);
+  device.locked = lock == PortLock::Held;
+  return lock;
 }
 
 void PpdevBackend::Out(std::uint16_t port, std::uint8_t value) {

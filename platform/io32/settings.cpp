@@ -1,4 +1,9 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 #include <stdexcept>
 
@@ -22,7 +27,7 @@ class SimBackend : public Backend {
       error = "the simulator library cannot be loaded: " + library.error();
       return nullptr;
     }
-    auto sim = std::unique_ptr<SimBackend>(new SimBackend(std::move(*library)));
+    auto sim = std::unique_ptr<SimBackend>(new SimBackend(std::move(*library), settings.sim));
     const auto open = sim->library_.FindFunction<Io32Sim_Open_Fn>("Io32Sim_Open");
     sim->out_ = sim->library_.FindFunction<Io32Sim_Out_Fn>("Io32Sim_Out");
     sim->in_ = sim->library_.FindFunction<Io32Sim_In_Fn>("Io32Sim_In");
@@ -43,6 +48,7 @@ class SimBackend : public Backend {
   }
   ~SimBackend() override {
     if (board_) close_(board_);
+    if (lock_fd_ >= 0) ::close(lock_fd_);
   }
   void Out(std::uint16_t port, std::uint8_t value) override { out_(board_, port, value); }
   std::uint8_t In(std::uint16_t port) override { return in_(board_, port); }
@@ -59,11 +65,29 @@ class SimBackend : public Backend {
     text.resize(static_cast<std::size_t>(n));
     return true;
   }
+  // The simulated board stands for every port: its one file is the lock of them all.
+  PortLock Lock(std::uint16_t) override {
+    if (lock_fd_ >= 0) return PortLock::Held;
+    const int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      std::fprintf(stderr, "io32: cannot open \"%s\" to lock it: %s\n", file_.c_str(), std::strerror(errno));
+      return PortLock::Nothing;
+    }
+    const PortLock lock = LockOpenFile(fd);
+    if (lock == PortLock::Held) {
+      lock_fd_ = fd;
+    } else {
+      ::close(fd);
+    }
+    return lock;
+  }
 
  private:
-  explicit SimBackend(plat::sys::Library library) : library_(std::move(library)) {}
+  SimBackend(plat::sys::Library library, std::string file) : library_(std::move(library)), file_(std::move(file)) {}
 
   plat::sys::Library library_;
+  std::string file_;
+  int lock_fd_ = -1;
   Io32Sim_Out_Fn out_ = nullptr;
   Io32Sim_In_Fn in_ = nullptr;
   Io32Sim_Control_Fn control_ = nullptr;

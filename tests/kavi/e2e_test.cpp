@@ -343,7 +343,8 @@ std::set<std::string> Exported(const std::string& file) {
 }
 
 TEST(Exports, Io32AndItsSimulatorOnlyTheirCInterfaces) {
-  EXPECT_EQ(Exported("io32.so"), (std::set<std::string>{"PortOut", "PortIn", "Io32_SimControl", "Io32_SimDump"}));
+  EXPECT_EQ(Exported("io32.so"),
+            (std::set<std::string>{"PortOut", "PortIn", "Io32_LockPort", "Io32_SimControl", "Io32_SimDump"}));
   EXPECT_EQ(Exported("io32sim.so"),
             (std::set<std::string>{"Io32Sim_Open", "Io32Sim_Out", "Io32Sim_In",
                                    "Io32Sim_Control", "Io32Sim_Dump", "Io32Sim_Close"}));

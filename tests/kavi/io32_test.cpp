@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/ppdev.h>
 #include <sys/ioctl.h>
@@ -21,6 +22,8 @@ struct FakeLog {
   std::vector<std::pair<unsigned long, int>> ioctls;  // request, byte written (or -1)
   std::map<unsigned long, std::uint8_t> answers;
   std::set<std::string> missing;
+  std::vector<int> locked;  // descriptors
+  PortLock lock = PortLock::Held;
   int closes = 0;
 };
 
@@ -37,6 +40,10 @@ class FakeCalls : public PpdevCalls {
     log_.ioctls.emplace_back(request, write ? *byte : -1);
     if (!write && byte) *byte = log_.answers[request];
     return 0;
+  }
+  PortLock Lock(int fd) override {
+    log_.locked.push_back(fd);
+    return log_.lock;
   }
   void Close(int) override { ++log_.closes; }
 
@@ -78,6 +85,57 @@ TEST(Ppdev, PortThatCannotBeOpenedIsTriedOnceAndReadsZero) {
   }
   EXPECT_EQ(log.opened.size(), 1u);
   EXPECT_TRUE(log.ioctls.empty());
+}
+
+// The lock is taken on the descriptor the port then runs on, before the claim: a second
+// loader is refused instead of waiting for a claim the first never gives back.
+TEST(Ppdev, TheLockIsOnTheDeviceItself) {
+  const struct {
+    const char* name;
+    std::uint16_t base;
+    bool missing;
+    PortLock answer, lock;
+    int locks;
+  } cases[] = {
+      {"free", 0x378, false, PortLock::Held, PortLock::Held, 1},
+      {"held by another", 0x378, false, PortLock::Busy, PortLock::Busy, 1},
+      {"no port there", 0x3BC, false, PortLock::Held, PortLock::Nothing, 0},
+      {"no device", 0x378, true, PortLock::Held, PortLock::Nothing, 0},
+  };
+  for (const auto& c : cases) {
+    FakeLog log;
+    log.lock = c.answer;
+    if (c.missing) log.missing.insert("/dev/parport0");
+    PpdevBackend ppdev({{0x378, "/dev/parport0"}}, std::make_unique<FakeCalls>(log));
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(ppdev.Lock(c.base), c.lock) << c.name;
+    (void)::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log.locked.size(), static_cast<std::size_t>(c.locks)) << c.name;
+    EXPECT_TRUE(log.ioctls.empty()) << c.name << ": claimed before the lock";
+    if (c.lock != PortLock::Held) continue;
+    EXPECT_EQ(ppdev.Lock(c.base), PortLock::Held) << c.name << ": asked again";
+    ppdev.Out(0x378, 1);
+    EXPECT_EQ(log.opened.size(), 1u) << c.name << ": the port runs on the locked descriptor";
+    EXPECT_EQ(log.locked.size(), 1u) << c.name;
+  }
+}
+
+// flock on the file itself: a second open of the same file, in whatever process and under
+// whatever name, finds it held until the first lets go.
+TEST(PortLockTest, ASecondOpenOfTheFileFindsItHeld) {
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("io32_lock_" + std::to_string(::getpid()));
+  std::ofstream(file) << "x";
+  const int first = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  const int second = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(first, 0);
+  ASSERT_GE(second, 0);
+  EXPECT_EQ(LockOpenFile(first), PortLock::Held);
+  EXPECT_EQ(LockOpenFile(second), PortLock::Busy);
+  ::close(first);
+  EXPECT_EQ(LockOpenFile(second), PortLock::Held);
+  ::close(second);
+  std::filesystem::remove(file);
 }
 
 TEST(Settings, ReadsBackendPortsAndSimPath) {
@@ -130,6 +188,20 @@ TEST_F(SimBackendTest, DrivesTheSimulatedBoard) {
   EXPECT_NE(::testing::internal::GetCapturedStderr().find("no such setting"), std::string::npos);
   EXPECT_TRUE(backend->Control("present no"));
   EXPECT_EQ(Transfer(*backend, 17, 3), -1);
+}
+
+// Under the simulator the lock is its configuration file's: a second backend on the same
+// file (another loader of the same rack) is refused until the first ends.
+TEST_F(SimBackendTest, TheLockIsTheSimulatorFile) {
+  std::ofstream(settings_.sim) << "wt64 3 2 0x41\n";
+  auto first = MakeBackend(settings_);
+  auto second = MakeBackend(settings_);
+  EXPECT_EQ(first->Lock(0x378), PortLock::Held);
+  EXPECT_EQ(first->Lock(0x378), PortLock::Held) << "asked again";
+  EXPECT_EQ(second->Lock(0x378), PortLock::Busy);
+  first.reset();
+  EXPECT_EQ(second->Lock(0x378), PortLock::Held);
+  EXPECT_EQ(NoneBackend().Lock(0x378), PortLock::Nothing);
 }
 
 TEST_F(SimBackendTest, WhatCannotBeHadFallsBackToNoBoard) {

@@ -416,6 +416,34 @@ TEST_F(Link, ASurfaceThatStopsReadsAsAbsent) {
   EXPECT_FALSE(Desk_IsConnected());
 }
 
+// A surface missing at the start (its adapter plugged in after the console started) is
+// looked for about once a second, not every pass, and once found gets the connection's
+// handshake and everything again: labels and motor targets.
+TEST_F(Link, ASurfaceMissingAtTheStartIsTakenUpOnceItAppears) {
+  const std::string device = surface().device();
+  ASSERT_TRUE(plat::sys::WriteStringSetting(plat::sys::kPlatformKey, "COM1", device + ".absent").ok());
+  Desk_OpenPort();
+  EXPECT_FALSE(Desk_IsPortOpen());
+  ASSERT_TRUE(plat::sys::WriteStringSetting(plat::sys::kPlatformKey, "COM1", device).ok());
+  clock_.Advance(std::chrono::milliseconds(900));
+  EXPECT_EQ(Desk_PollLink(), 0);
+  EXPECT_FALSE(Desk_IsPortOpen()) << "tried again before a second had passed";
+  clock_.Advance(std::chrono::milliseconds(100));
+  msgbox_seam::Reset();
+  ASSERT_TRUE(rig_->Connect());
+  EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_Reset").size(), 1u);
+  Desk_Refresh();
+  rig_->HostBytes();
+  EXPECT_EQ(surface().Fader(0).label, "KICK");
+  EXPECT_EQ(surface().Fader(0).motor, FaderCal_PositionToRaw(0, 2 * Gain_DbToStep(0)));
+  // Set to none: closed, and not looked for.
+  SysCfg_Set(10, 255);
+  Desk_OpenPort();
+  clock_.Advance(std::chrono::seconds(2));
+  EXPECT_EQ(Desk_PollLink(), 0);
+  EXPECT_FALSE(Desk_IsPortOpen());
+}
+
 // A turn goes over in as few fader frames as its codes allow, one code a frame; all of it
 // arrives, either way round, on the normal encoders and on the fast one.
 TEST_F(Link, AnEncoderTurnArrivesWholeInItsFewestFrames) {

@@ -545,6 +545,92 @@ TEST_F(MidiPortTest, FaderStartSendsNoteOnClosedAndNoteOffOpen) {
   EXPECT_EQ(Dump(), "noteoff 1 7 64\n");
 }
 
+// The device unplugged: the port is closed at the next read and one box says so, however
+// long it stays away; plugged back (a new terminal under the same name) it is opened again
+// about a second later, sends nothing because of it, and its program changes recall pages,
+// also one that leaves out the status it sent before (running status). Gone once more, a
+// second box.
+TEST_F(MidiPortTest, APortThatGoesAwayIsOpenedAgainOnceItIsBack) {
+  plat::sys::VirtualClock clock;
+  plat::sys::ScopedTime time{clock};
+  State_Set(StateKey::MidiIn, 1);
+  State_Set(StateKey::MidiOut, 1);
+  Page_Set(0, PageSection::Header, 0, PageField::MidiOutByte, 0, 0, 7);
+  Listen(3, 1, 5);
+  Listen(4, 1, 6);
+  Service();
+  EXPECT_EQ(Dump(), "pc 1 7\n");
+  device_->ProgramChange(1, 6);
+  device_->Pump();
+  Midi_ReadPort();
+  Service();
+  ASSERT_EQ(State_Get(StateKey::CurrentPage), 4);
+  Dump();
+  const auto gone = [] {
+    return msgbox_seam::CallsNamed("MsgBox_Ok") ==
+           std::vector<std::string>{"MsgBox_Ok The MIDI port (COM3) has gone away: no MIDI comes in or goes out until it is back"};
+  };
+
+  device_.reset();
+  for (int pass = 0; pass < 30; ++pass) {
+    Midi_ReadPort();
+    Midi_TellPortGone();
+    Service();
+    clock.Advance(100ms);
+  }
+  EXPECT_FALSE(Midi_IsPortOpen());
+  EXPECT_TRUE(gone()) << "one box, however long the port stays away";
+
+  std::string error;
+  device_ = sim::MidiDevice::Create(&error);
+  ASSERT_TRUE(device_) << error;
+  ASSERT_TRUE(plat::sys::WriteStringSetting(plat::sys::kPlatformKey, "COM3", device_->device()).ok());
+  int passes = 0;
+  for (; passes < 20 && !Midi_IsPortOpen(); ++passes) {
+    clock.Advance(100ms);
+    Midi_ReadPort();
+  }
+  EXPECT_TRUE(Midi_IsPortOpen());
+  EXPECT_LE(passes, 10) << "open within a second of its return";
+  Service();
+  EXPECT_EQ(Dump(), "") << "nothing sent because the port is back";
+  device_->SendRaw({5});
+  device_->Pump();
+  Midi_ReadPort();
+  Service();
+  EXPECT_EQ(State_Get(StateKey::CurrentPage), 3);
+
+  device_.reset();
+  Midi_ReadPort();
+  Midi_TellPortGone();
+  EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_Ok").size(), 2u);
+}
+
+// A device missing at the start (an adapter plugged in after the console started) is
+// opened once it appears; nothing is told, as it never went away.
+TEST_F(MidiPortTest, APortMissingAtTheStartIsOpenedOnceItAppears) {
+  plat::sys::VirtualClock clock;
+  plat::sys::ScopedTime time{clock};
+  ASSERT_TRUE(plat::sys::WriteStringSetting(plat::sys::kPlatformKey, "COM3", root_ + "/no-such-tty").ok());
+  ASSERT_EQ(Midi_OpenPort(), 0);
+  clock.Advance(2s);
+  Midi_ReadPort();
+  EXPECT_FALSE(Midi_IsPortOpen());
+  ASSERT_TRUE(plat::sys::WriteStringSetting(plat::sys::kPlatformKey, "COM3", device_->device()).ok());
+  Midi_ReadPort();
+  EXPECT_FALSE(Midi_IsPortOpen()) << "tried again at once";
+  clock.Advance(1s);
+  Midi_ReadPort();
+  Midi_TellPortGone();
+  EXPECT_TRUE(Midi_IsPortOpen());
+  EXPECT_TRUE(msgbox_seam::CallsNamed("MsgBox_Ok").empty());
+  // Closed for the quit: not looked for any more.
+  Midi_ClosePort();
+  clock.Advance(2s);
+  Midi_ReadPort();
+  EXPECT_FALSE(Midi_IsPortOpen());
+}
+
 // ---- The two text files ----
 
 class TextFileTest : public MidiPortTest {

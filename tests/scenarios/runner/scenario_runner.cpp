@@ -25,6 +25,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -482,9 +483,10 @@ class Runner {
     pid = 0;
   }
 
+  // Those a `peer ... away` took away stay away, over a start too, until `peer ... back`.
   void StartPeers() {
-    StartPeer("surface");
-    StartPeer("midi");
+    for (const char* base : {"surface", "midi"})
+      if (!away_.count(base)) StartPeer(base);
   }
 
   // deskora, or with `program` another program of the run tree (a service tool), in its
@@ -873,7 +875,11 @@ class Runner {
       const std::string device = arg(1);
       if ((device != "surface" && device != "midi") || (arg(2) != "away" && arg(2) != "back"))
         Fail("peer surface|midi away|back");
-      if (arg(2) == "back") return StartPeer(device);
+      if (arg(2) == "back") {
+        away_.erase(device);
+        return StartPeer(device);
+      }
+      away_.insert(device);
       StopPeer(device == "surface" ? surface_ : midi_);
       return;
     }
@@ -1209,6 +1215,7 @@ class Runner {
   fs::path root_;
   Control control_;
   pid_t deskora_ = 0, surface_ = 0, midi_ = 0, xvfb_ = 0;
+  std::set<std::string> away_;
   bool exited_ = false;
   // Set (NAME=VALUE) or unset (NAME) for the starts that follow, in order.
   std::vector<std::string> extra_env_;

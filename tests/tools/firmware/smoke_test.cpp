@@ -171,14 +171,17 @@ TEST_F(FirmwareRun, ExitStartsTheNextProgram) {
   EXPECT_TRUE(NextStarted());
 }
 
-// A second loader on the rack a first one holds is refused: it says so, naming the rack, and
-// ends with 1 without starting a program; the first goes on.
-TEST_F(FirmwareRun, ASecondLoaderOnTheSameRackIsRefused) {
+// A second loader on the rack a first one holds is refused, whatever its settings folder
+// (another user's, or root's under sudo): it says so, naming the rack, and ends with 1
+// without starting a program; the first goes on.
+class SecondLoader : public FirmwareRun, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SecondLoader, OnTheSameRackIsRefused) {
   ASSERT_TRUE(Spawn());
   ASSERT_TRUE(run_.Shown(Control())) << run_.Errors();
   tooltest::ToolRun second;
   ASSERT_TRUE(second.Spawn((root() / "FIRMWARE" / "Firmware").string(), {(root() / "next.sh").string()},
-                           {"XDG_CONFIG_HOME=" + (root() / "config").string(), "DESKORA_PRESENTER=headless"},
+                           {"XDG_CONFIG_HOME=" + (root() / GetParam()).string(), "DESKORA_PRESENTER=headless"},
                            (root() / "second.txt").string()));
   ASSERT_TRUE(second.Ended(20)) << second.Errors();
   EXPECT_TRUE(WIFEXITED(second.status()) && WEXITSTATUS(second.status()) == 1) << second.Errors();
@@ -186,5 +189,8 @@ TEST_F(FirmwareRun, ASecondLoaderOnTheSameRackIsRefused) {
   EXPECT_FALSE(NextStarted());
   EXPECT_TRUE(run_.Running());
 }
+
+INSTANTIATE_TEST_SUITE_P(SettingsFolder, SecondLoader, ::testing::Values("config", "other_config"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
