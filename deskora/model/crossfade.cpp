@@ -258,6 +258,7 @@ Xfade_AsRecalled::~Xfade_AsRecalled() {
   CopyRecord(page, PageBuf_XfadeSource());
   Xfade_Interpolate();
 }
+
 int Xfade_GetTargetPage() { return g_xf.target; }
 
 double Xfade_GetRemainingTime() {
