@@ -156,12 +156,12 @@ const Entry kEntries[] = {
     {MenuItem::MenuPageInsertNew, 1, "Insert New", {'N', kAlt}, Rule::Editable,
      [] {
        InputEvent_Clear();
-       Page_InsertNew(State_Get(StateKey::CurrentPage), 1);
+       Page_InsertNew(std::nullopt, 1);
      }},
     {MenuItem::MenuPageInsertNextAs, 1, "Insert Next as", {kF2, 0}, Rule::Editable,
      [] {
        InputEvent_Clear();
-       Page_InsertNextAs(State_Get(StateKey::CurrentPage), 1);
+       Page_InsertNextAs(std::nullopt, 1);
      }},
     {MenuItem::MenuPageLoad, 1, "Load", {'L', kAlt}, Rule::None, [] { Popup_Open(kPopupPageLoad); }, true},
     {MenuItem::MenuPageGoto, 1, "Goto", {}, Rule::None, [] { Popup_Open(kPopupPageGoto); }},

@@ -67,7 +67,7 @@ struct HandMove {
   std::uint32_t move = 0;  // the landing's count of hand moves this one follows
   bool relative = false;   // the level still apart from the fader's own step
   bool resent = false;     // let go apart: the motor has been sent the level
-  bool away = false;       // the fader has been off the ends of its travel
+  bool away = false;       // the fader has been off the bottom of its travel
   int base = 0;            // the level shown when the move began, a step
   int from = 0;            // the fader's calibrated position before the move
 };
@@ -495,9 +495,10 @@ void Touches(Event& e, int page) {
 // hand a move changes the level by the distance moved, from the level shown (after a target
 // that came under the hand, the one recalled): a motor that landed short of its target, or a
 // recall under a resting hand, leaves the fader apart from its level, and no twitch may make
-// that difference heard. Once the fader's own step meets the level, or the fader is brought
-// to an end of its travel, its own step rules again. Let go apart, the fader keeps its level
-// and its motor is sent there.
+// that difference heard. Once the fader's own step meets the level, or the fader is pulled
+// down to the bottom of its travel (off, as the operator means it), its own step rules again;
+// at the top the level stays where the distance took it, as a jump there would be heard. Let
+// go apart, the fader keeps its level and its motor is sent there.
 int HandStep(int f, int position) {
   const auto i = static_cast<std::size_t>(f);
   HandMove& h = g_hand[i];
@@ -511,7 +512,7 @@ int HandStep(int f, int position) {
     if (h.relative) {
       h.base = std::clamp(Desk_FaderLevel(AccessMode::Get, f, 0), 0, 127);
       h.from = FaderCal_RawToPosition(f, landing.held_raw());
-      h.away = h.from / 2 != 0 && h.from / 2 != 127;
+      h.away = h.from / 2 != 0;
       // A fader standing at its level is the hand's from the first move.
       h.relative = h.from / 2 != h.base;
     }
@@ -522,9 +523,9 @@ int HandStep(int f, int position) {
   position = FaderCal_RawToPosition(f, landing.last_raw());
   const int own = position / 2;
   const int level = std::clamp(h.base + (position - h.from) / 2, 0, 127);
-  const bool at_end = own == 0 || own == 127;
-  if (!at_end) h.away = true;
-  if (own == level || (at_end && h.away)) {
+  const bool at_bottom = own == 0;
+  if (!at_bottom) h.away = true;
+  if (own == level || (at_bottom && h.away)) {
     h.relative = false;
     return own;
   }

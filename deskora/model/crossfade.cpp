@@ -29,6 +29,8 @@ constexpr int kCrossfadeLed = 6;
 
 XfadeState g_xf;
 plat::sys::SteadyTime g_mark{};
+// The page left that holds its own values under Xfade_AsRecalled; -1 none.
+int g_as_recalled = -1;
 
 int PageCount() { return State_Get(StateKey::PageCount); }
 int CurrentPage() { return Sel_GetPage(); }
@@ -86,10 +88,19 @@ void CopyHeader(int from, int to) {
   std::copy_n(a->bytes.begin() + page::kHeader, page::kHeaderSize, b->bytes.begin() + page::kHeader);
 }
 
-// The page left gets its own values back, as at every end of a fade.
+// The page left gets its own values back, as at every end of a fade. Under Xfade_AsRecalled
+// it holds them already, with what was changed since.
 void RestoreSource(int page) {
+  if (page == g_as_recalled) return;
   CopyHeader(page, PageBuf_XfadeSource());
   PageBuf_Copy(PageBuf_XfadeSource(), page);
+}
+
+// The record alone, no effect block (the fade mixes none).
+void CopyRecord(int from, int to) {
+  const PageRecord* a = PageBuf_Get(from);
+  PageRecord* b = PageBuf_Get(to);
+  if (a != nullptr && b != nullptr && a != b) b->bytes = a->bytes;
 }
 
 }  // namespace
@@ -225,10 +236,29 @@ void Xfade_Cancel() {
 int Xfade_IsRunning() { return g_xf.running; }
 
 int Xfade_StoredBuffer(int page) {
-  if (g_xf.running == 0 || page != CurrentPage()) return page;
+  if (g_xf.running == 0 || page != CurrentPage() || page == g_as_recalled) return page;
   CopyHeader(page, PageBuf_XfadeSource());
   return PageBuf_XfadeSource();
 }
+
+Xfade_AsRecalled::Xfade_AsRecalled() {
+  if (g_xf.running == 0 || g_as_recalled != -1) return;
+  acting_ = true;
+  g_as_recalled = CurrentPage();
+  CopyHeader(g_as_recalled, PageBuf_XfadeSource());
+  CopyRecord(PageBuf_XfadeSource(), g_as_recalled);
+}
+
+Xfade_AsRecalled::~Xfade_AsRecalled() {
+  if (!acting_) return;
+  const int page = g_as_recalled;
+  g_as_recalled = -1;
+  // Ended meanwhile, the fade gave the page its values as they stood.
+  if (g_xf.running == 0 || page != CurrentPage()) return;
+  CopyRecord(page, PageBuf_XfadeSource());
+  Xfade_Interpolate();
+}
+
 int Xfade_GetTargetPage() { return g_xf.target; }
 
 double Xfade_GetRemainingTime() {
@@ -247,4 +277,7 @@ int Xfade_HasSpeedStrip() {
 
 const XfadeState& Xfade_State() { return g_xf; }
 
-void Xfade_Reset() { g_xf = XfadeState{}; }
+void Xfade_Reset() {
+  g_xf = XfadeState{};
+  g_as_recalled = -1;
+}

@@ -40,6 +40,21 @@ int Xfade_IsRunning();
 // buffer, which this brings up to the page's header (name, cue, marks) first. Any other
 // page is its own buffer.
 int Xfade_StoredBuffer(int page);
+// For a change made to pages as recalled in one go, with no pass between (a paste, an
+// overram): while it stands, the page a running fade leaves holds its own values, so that the
+// change reads and writes those; at its end the page as changed is what the page gets back at
+// the fade's end, and the fade mixes on from it at once (no pass hears the page unmixed).
+// Nothing while no fade runs; only the outermost of nested ones acts.
+class Xfade_AsRecalled {
+ public:
+  Xfade_AsRecalled();
+  ~Xfade_AsRecalled();
+  Xfade_AsRecalled(const Xfade_AsRecalled&) = delete;
+  Xfade_AsRecalled& operator=(const Xfade_AsRecalled&) = delete;
+
+ private:
+  bool acting_ = false;
+};
 int Xfade_GetTargetPage();
 // Seconds left while running; when idle the fade time of the next page at the present
 // speed, 0 on the last page.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "deskora/model/console_state.h"
+#include "deskora/model/crossfade.h"
 #include "deskora/model/file_io.h"
 #include "deskora/model/files.h"
 #include "deskora/model/page_buffers.h"
@@ -133,7 +134,8 @@ int Lock_CheckPassword(const std::string& text) {
 void Lock_Set(int outputs_locked, int start_file, int no_modify, const std::string& password) {
   StoreHashedPassword(password);
   g_lock.bytes[kFlags + 0] = static_cast<uint8_t>(outputs_locked);
-  PageBuf_Copy(Sel_GetPage(), PageBuf_LockCopy());
+  // The outputs as recalled: a fade's values are no page's.
+  PageBuf_Copy(Xfade_StoredBuffer(Sel_GetPage()), PageBuf_LockCopy());
   g_lock.bytes[kFlags + 1] = static_cast<uint8_t>(start_file);
   uint8_t* name = g_lock.bytes.data() + kStartFile;
   std::memset(name, 0, kFieldSize);

@@ -14,6 +14,7 @@
 #include "deskora/engine/input_poll.h"
 #include "deskora/engine/kavi_link.h"
 #include "deskora/model/console_state.h"
+#include "deskora/model/crossfade.h"
 #include "deskora/model/files.h"
 #include "deskora/model/lock.h"
 #include "deskora/model/page_access.h"
@@ -266,17 +267,17 @@ void Page_SaveAs() {
   if (!name.empty()) PageFile_Save(CurrentPage(), kRootShows, ShowName(), name);
 }
 
-void Page_InsertNew(int row, int go) {
+void Page_InsertNew(std::optional<int> after, int go) {
   const std::string name = Page_AskNewName();
   if (name.empty()) return;
-  int group = PageGroupOf(row);
-  if (ShowCfg_Get(ShowCfgKey::FaderFreeGroups) != 0) {
-    std::int8_t chosen = 0;
-    if (Group_Choose(chosen) != 1) return;
-    group = chosen;
-  } else {
-    group = PageGroupOf(CurrentPage());
-  }
+  std::int8_t chosen = 0;
+  const bool choose = ShowCfg_Get(ShowCfgKey::FaderFreeGroups) != 0;
+  if (choose && Group_Choose(chosen) != 1) return;
+  // The boxes ran passes: whatever was recalled meanwhile stands, a fade ends on its target,
+  // and the page current now is the one the new page follows.
+  Xfade_EndAtTarget();
+  const int row = after.value_or(CurrentPage());
+  const int group = choose ? chosen : PageGroupOf(CurrentPage());
   const int before = PageCount();
   PageBuf_InsertPage(ShowName(), ShowName(), "", name, row + 1, group);
   if (PageCount() == before) return;
@@ -290,9 +291,13 @@ void Page_InsertNew(int row, int go) {
   if (go != 0) Sel_GotoPage(row + 1);
 }
 
-void Page_InsertNextAs(int row, int go) {
+void Page_InsertNextAs(std::optional<int> after, int go) {
   const std::string name = Page_AskNewName();
   if (name.empty()) return;
+  // The box ran passes: whatever was recalled meanwhile stands, a fade ends on its target, and
+  // the page current now is the one copied, as it is heard.
+  Xfade_EndAtTarget();
+  const int row = after.value_or(CurrentPage());
   PageFile_SuppressNextRefresh();
   // A copy of a page already built: the page's reset on the way asks for no console builder,
   // which would leave the page shown and take the next F2 into its box.

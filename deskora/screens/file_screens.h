@@ -1,6 +1,7 @@
 #pragma once
 // The file screens: show and page management, the EDIT screen and the file and page popups.
 // Loading at start-up and the quit procedure live with the show model (show_quit.h).
+#include <optional>
 #include <string>
 
 #include "deskora/model/show_quit.h"
@@ -19,8 +20,11 @@ void Page_Remove(const std::string& name, int n);
 // A new page name, "" when cancelled or refused.
 std::string Page_AskNewName();
 void Page_SaveAs();
-void Page_InsertNew(int row, int go);
-void Page_InsertNextAs(int row, int go);
+// A new page (Insert New: the defaults; Insert Next as: a copy of the page it follows), named
+// by the operator, after page `after` or, without one, after the page current when the name
+// is confirmed; go: and on to it.
+void Page_InsertNew(std::optional<int> after, int go);
+void Page_InsertNextAs(std::optional<int> after, int go);
 
 // ---- EDIT screen ----
 void EditScreen_Enter();

@@ -287,14 +287,16 @@ TEST_F(Link, ATouchedTrimCounts) {
 }
 
 // Under a hand a move changes the level by the distance moved, from the level shown, until
-// the fader's own step meets it or the fader is brought to an end of its travel. Fader 1,
+// the fader's own step meets it or the fader is pulled to the bottom of its travel. Fader 1,
 // landed two raw units short, touched and moved one unit keeps its level; four units more
 // raise it two steps, and let go apart from it, its motor is sent there. Fader 3, held
 // through a page change, keeps the recalled level at a twitch and moves from it; pulled
-// to the bottom, it is off.
+// to the bottom, it is off. Fader 0, held through the same change to -9.0 dB and pushed to
+// the top, rises by the distance and no further, and comes down from there.
 TEST_F(Link, UnderAHandTheLevelMovesByTheDistanceMovedFromTheLevelShown) {
   PageBuf_Copy(0, 1);
   Level(1, PageSection::Strips, 3, -60);
+  Level(1, PageSection::Strips, 0, -90);
   surface().SetMotor(1, {sim::MotorKind::Offset, -2});
   const auto settle = [&](int frames) {
     for (int i = 0; i < frames; ++i) {
@@ -322,7 +324,9 @@ TEST_F(Link, UnderAHandTheLevelMovesByTheDistanceMovedFromTheLevelShown) {
   EXPECT_EQ(Level(1), Gain_StepToDb(step1 + 2));
 
   const int held = surface().Fader(3).raw;
+  const int held0 = surface().Fader(0).raw;
   surface().Touch(3, true);
+  surface().Touch(0, true);
   NextFrame();
   State_Set(StateKey::CurrentPage, 1);
   settle(3);
@@ -335,6 +339,21 @@ TEST_F(Link, UnderAHandTheLevelMovesByTheDistanceMovedFromTheLevelShown) {
   surface().SetFader(3, 0);
   NextFrame();
   EXPECT_EQ(Page_Get(1, PageSection::Strips, 3, PageField::Level), kLevelMinusInfinity) << "at the bottom";
+
+  const int top = 255;
+  ASSERT_EQ(FaderCal_RawToPosition(0, top) / 2, 127);
+  const auto moved_to = [&](int raw) {
+    return Gain_DbToStep(-90) + (FaderCal_RawToPosition(0, raw) - FaderCal_RawToPosition(0, held0)) / 2;
+  };
+  ASSERT_LT(moved_to(top), 120);
+  surface().SetFader(0, top);
+  NextFrame();
+  EXPECT_EQ(Page_Get(1, PageSection::Strips, 0, PageField::Level), Gain_StepToDb(moved_to(top))) << "at the top";
+  surface().SetFader(0, top - 8);
+  NextFrame();
+  EXPECT_EQ(Page_Get(1, PageSection::Strips, 0, PageField::Level), Gain_StepToDb(moved_to(top - 8)))
+      << "down from the top";
+  surface().Touch(0, false);
   surface().Touch(3, false);
   NextFrame();
   EXPECT_EQ(MotorFrames(Refresh(), 3), 0) << "where its level is";

@@ -294,9 +294,9 @@ class DuringAFade : public Crossfade {
   // The values of a page by its name (a copy's: those of the page copied); a new page's are
   // the defaults, not checked.
   static std::optional<Values> Own(const std::string& name) {
-    if (name == "P1") return Values{100, 100, 90, 50, 40};
+    if (name == "P1" || name == "COPY") return Values{100, 100, 90, 50, 40};
     if (name == "P2" || name == "NEXT") return Values{20, 30, 70, 20, 60};
-    if (name == "P0" || name == "COPY" || name == "LEFT") return Values{50, 0, 10, 10, 0};
+    if (name == "P0" || name == "LEFT") return Values{50, 0, 10, 10, 0};
     return std::nullopt;
   }
   static std::string Name(int page) { return Page_GetText(page, PageSection::Header, 0, PageField::PageName); }
@@ -385,12 +385,18 @@ TEST_F(DuringAFade, EveryRecallStartsFromPagesAsRecalled) {
          FFormPlaylist().REMOVEClick();
        },
        1, -1, {"P0", "P1"}},
-      {"F2 (Insert Next as) on the page left",
+      {"F2 (Insert Next as): a copy of the fade's target, gone to",
        [] {
          text_entry_seam::QueueAnswers({std::string("COPY")});
-         Page_InsertNextAs(State_Get(StateKey::CurrentPage), 1);
+         Page_InsertNextAs(std::nullopt, 1);
        },
-       1, -1, {"P0", "COPY", "P1", "P2"}},
+       2, -1, {"P0", "P1", "COPY", "P2"}},
+      {"Alt+N (Insert New): after the fade's target, gone to",
+       [] {
+         text_entry_seam::QueueAnswers({std::string("NEW")});
+         Page_InsertNew(std::nullopt, 1);
+       },
+       2, -1, {"P0", "P1", "NEW", "P2"}},
       {"a page chosen from PAGE Goto (the surface's Goto key)", [] { Sel_GotoPage(2); }, 2, -1, three},
       {"a Page Down taken outside the input poll", [] { Page_GotoNext(1, 1); }, 1, -1, three},
   };
