@@ -97,22 +97,10 @@ enum class Removal {
 // Removes the files of a folder holding a show, its show file first (once it is gone the
 // rest is no show), then the folder. Sub-folders are never removed.
 Removal RemoveShowFiles(const std::string& folder, const std::string& show) {
-  std::vector<std::string> names;
-  if (DIR* dir = ::opendir(folder.c_str())) {
-    while (const dirent* e = ::readdir(dir)) {
-      const std::string name = e->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    ::closedir(dir);
-  }
   const std::string first = ShowFileName(folder, show);
-  std::sort(names.begin(), names.end(), [&first](const std::string& a, const std::string& b) {
-    if ((a == first) != (b == first)) return a == first;
-    return a < b;
-  });
   bool kept = false;
   bool partial = false;
-  for (const std::string& name : names) {
+  for (const std::string& name : fileio::RemovalOrder(folder, first).value_or(std::vector<std::string>{})) {
     const std::string path = folder + "/" + name;
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
