@@ -479,10 +479,10 @@ void FinishDeletions() {
     if (deleted.empty()) continue;
     const bool done = RemoveShowFiles(deleted, show) == Removal::Done;
     if (done) (void)fileio::SyncFolder(Files_DataFolderPath());
-    Operator_Notice(done ? "The deletion of show " + show + " had not ended: it is finished"
-                         : "The deletion of show " + show + " had not ended and could not be finished: what is left of it is in " +
-                               DeletedName(show),
-                    done ? kMsgIconInformation : kMsgIconWarning);
+    const std::string text = "The deletion of show " + show + " had not ended" +
+                             (done ? ": it is finished"
+                                   : " and could not be finished: what is left of it is in " + DeletedName(show));
+    Operator_Notice(text, done ? kMsgIconInformation : kMsgIconWarning);
   }
 }
 
@@ -508,6 +508,7 @@ void Show_RecoverAtStart() {
       continue;
     // A new copy that never took the show's place.
     const bool save_lost = from == ShowRecovery::None && IsFolder(work);
+    bool keeping = false;
     std::vector<std::string> kept;
     if (Show_FolderIsWhole(folder, show)) {
       if (IsFolder(work)) (void)DropLeftover(work, folder, show);
@@ -520,6 +521,7 @@ void Show_RecoverAtStart() {
       // Without the show in place, copies nothing can read may be all that is left of a show
       // that was: they are kept for the operator, never removed, and every copy of it kept
       // so far is named, as it stands on the disk.
+      keeping = true;
       KeepUnreadableCopies(show, {work, aside});
       kept = KeptCopies(show);
     }
@@ -535,7 +537,7 @@ void Show_RecoverAtStart() {
         if (!kept.empty()) {
           text = "The last save of show " + show + " had not ended and no copy of the show can be read: " +
                  (kept.size() == 1 ? "it is kept as " : "they are kept as ") + Listing(kept);
-        } else if (save_lost) {
+        } else if (save_lost && !keeping) {
           text = "The last save of show " + show + " had not ended: it did not take effect";
         }
         break;

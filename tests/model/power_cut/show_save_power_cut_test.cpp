@@ -95,7 +95,8 @@ std::map<std::string, std::string> SaveWords(const std::string& show, const std:
       {"Show " + show + " was recovered: its last save had not ended, the show is as saved", show + " " + saved},
       {"The last save of show " + show + " had not ended: it did not take effect", show + " " + before}};
   if (before != "absent")
-    words["Show " + show + " was recovered: its last save had not ended, the show is as before it"] = show + " " + before;
+    words["Show " + show + " was recovered: its last save had not ended, the show is as before it"] =
+        show + " " + before;
   return words;
 }
 
@@ -471,7 +472,9 @@ class ImportOverAnotherShow : public ShowSavePowerCut {
             Marked("OTHER", "new", 4, kNewMark)};
   }
   static Outcome May() {
-    return {{"SHOW old", "OTHER new"}, {{"SHOW", {"old"}}, {"OTHER", {"old", "new"}}}, SaveWords("OTHER", "old", "new")};
+    return {{"SHOW old", "OTHER new"},
+            {{"SHOW", {"old"}}, {"OTHER", {"old", "new"}}},
+            SaveWords("OTHER", "old", "new")};
   }
 };
 
@@ -495,7 +498,9 @@ TEST_F(ShowSavePowerCut, MakePagesStoppedAtEachStep) {
   StopAtEveryStep(
       "Make 4 pages (the show 3PAGE) while SHOW is open", [] { ShowInMemory("SHOW", 3, kOldMark); },
       [] { Show_BuildNew(kRootProgram, 4); }, {Marked("SHOW", "old", 3, kOldMark), Made()},
-      {{"SHOW old", "3PAGE made"}, {{"SHOW", {"old"}}, {"3PAGE", {"absent", "made"}}}, SaveWords("3PAGE", "absent", "made")},
+      {{"SHOW old", "3PAGE made"},
+       {{"SHOW", {"old"}}, {"3PAGE", {"absent", "made"}}},
+       SaveWords("3PAGE", "absent", "made")},
       {{"3PAGE made"}, {{"SHOW", {"old"}}, {"3PAGE", {"made"}}}});
 }
 
@@ -504,7 +509,9 @@ TEST_F(ShowSavePowerCut, MakePagesFailedAtEachStep) {
   FailEveryStep(
       "Make 4 pages (the show 3PAGE) while SHOW is open", [] { ShowInMemory("SHOW", 3, kOldMark); },
       [] { Show_BuildNew(kRootProgram, 4); }, {Marked("SHOW", "old", 3, kOldMark), Made()}, "3PAGE",
-      {{"SHOW old", "3PAGE made"}, {{"SHOW", {"old"}}, {"3PAGE", {"absent", "made"}}}, SaveWords("3PAGE", "absent", "made")},
+      {{"SHOW old", "3PAGE made"},
+       {{"SHOW", {"old"}}, {"3PAGE", {"absent", "made"}}},
+       SaveWords("3PAGE", "absent", "made")},
       {{"SHOW old"}, {{"SHOW", {"old"}}, {"3PAGE", {"absent"}}}, SaveWords("3PAGE", "absent", "made")}, true);
 }
 
