@@ -267,24 +267,28 @@ bool SyncFolder(const std::string& folder) {
   return ok;
 }
 
-bool RemoveFolderTree(const std::string& folder, const std::string& first) {
+std::optional<std::vector<std::string>> RemovalOrder(const std::string& folder, const std::string& first) {
   std::vector<std::string> names;
-  if (DIR* dir = ::opendir(folder.c_str())) {
-    while (const dirent* e = ::readdir(dir)) {
-      const std::string name = e->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    ::closedir(dir);
-  } else {
-    return false;
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return std::nullopt;
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string name = e->d_name;
+    if (name != "." && name != "..") names.push_back(name);
   }
+  ::closedir(dir);
   // The first one named, then the rest in a fixed order.
   std::sort(names.begin(), names.end(), [&first](const std::string& a, const std::string& b) {
     if ((a == first) != (b == first)) return a == first;
     return a < b;
   });
+  return names;
+}
+
+bool RemoveFolderTree(const std::string& folder, const std::string& first) {
+  const auto names = RemovalOrder(folder, first);
+  if (!names) return false;
   bool ok = true;
-  for (const std::string& name : names) {
+  for (const std::string& name : *names) {
     const std::string path = folder + "/" + name;
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) continue;

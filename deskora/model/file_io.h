@@ -130,6 +130,9 @@ bool SyncFolder(const std::string& folder);
 // Removes a folder with everything in it, depth first. The entry named `first`, when
 // given, goes before every other one. Links are removed, never followed.
 bool RemoveFolderTree(const std::string& folder, const std::string& first = {});
+// The entries of a folder ("." and ".." left out) in the order a removal takes them: the one
+// named `first`, when given, then the rest by name. nullopt when it cannot be read.
+std::optional<std::vector<std::string>> RemovalOrder(const std::string& folder, const std::string& first = {});
 
 // Whether a file name is of the temporaries' pattern: "." + the target's name + "." + six
 // letters or digits.

@@ -66,6 +66,9 @@ void NewShowInMemory(const std::string& show, const std::string& page_name) {
 // so they neither meet a show nor appear in the show lists.
 std::string WorkName(const std::string& show) { return show + ".NEW"; }
 std::string AsideName(const std::string& show) { return show + ".OLD"; }
+// A show being deleted: out of the lists in one rename, its files removed from there. A name
+// of its own, so that a start never takes a deletion's remains for a save's copy.
+std::string DeletedName(const std::string& show) { return show + ".DEL"; }
 
 std::string ParentOf(const std::string& path) {
   const auto slash = path.find_last_of('/');
@@ -83,6 +86,33 @@ bool DropLeftover(const std::string& leftover, const std::string& folder, const 
   if (!fileio::Exists(leftover)) return true;
   if (Show_FolderIsWhole(leftover, show) && !Show_FolderIsWhole(folder, show)) return false;
   return fileio::RemoveFolderTree(leftover, ShowFileName(leftover, show));
+}
+
+// What removing a show's files from the folder it was moved aside to came to.
+enum class Removal {
+  Done,     // its files and the folder are gone
+  Kept,     // a sub-folder, or the show file, stays: nothing but sub-folders was removed after it
+  Partial,  // the show file is gone, some other file stayed
+};
+// Removes the files of a folder holding a show, its show file first (once it is gone the
+// rest is no show), then the folder. Sub-folders are never removed.
+Removal RemoveShowFiles(const std::string& folder, const std::string& show) {
+  const std::string first = ShowFileName(folder, show);
+  bool kept = false;
+  bool partial = false;
+  for (const std::string& name : fileio::RemovalOrder(folder, first).value_or(std::vector<std::string>{})) {
+    const std::string path = folder + "/" + name;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
+      kept = true;
+    } else if (!fileio::RemoveFile(path)) {
+      if (name == first) return Removal::Kept;
+      partial = true;
+    }
+  }
+  if (kept) return Removal::Kept;
+  if (partial || !fileio::RemoveFolder(folder)) return Removal::Partial;
+  return Removal::Done;
 }
 
 void MarkEveryPageModified() {
@@ -242,49 +272,20 @@ int Show_DeleteFolder(const std::string& show) {
   // An empty name would make the data folder itself the show folder.
   if (show.empty() || !Files_IsSafeName(show)) return 0;
   const std::string folder = Files_ShowFolderPath(kRootProgram, show);
-  const std::string aside = Files_ShowFolderPath(kRootProgram, AsideName(show));
-  if (folder.empty() || aside.empty()) return 0;
+  const std::string deleted = Files_ShowFolderPath(kRootProgram, DeletedName(show));
+  if (folder.empty() || deleted.empty()) return 0;
   // The show leaves the lists in one rename, and its files are removed from there, its
-  // show file first: stopped part way, it is listed whole (the start puts it back) or not
-  // at all. A sub-folder is never removed: the rest comes back under the show's name.
-  bool left = !DropLeftover(aside, folder, show) || !fileio::Rename(folder, aside);
+  // show file first: stopped part way, it is listed whole or not at all, and the next start
+  // finishes the deletion. A deletion an earlier start could not finish goes first.
+  bool left = (fileio::Exists(deleted) && RemoveShowFiles(deleted, show) != Removal::Done) ||
+              !fileio::Rename(folder, deleted);
   if (!left) {
     (void)fileio::SyncFolder(ParentOf(folder));
-    std::vector<std::string> names;
-    if (DIR* dir = ::opendir(aside.c_str())) {
-      while (const dirent* e = ::readdir(dir)) {
-        const std::string name = e->d_name;
-        if (name != "." && name != "..") names.push_back(name);
-      }
-      ::closedir(dir);
-    }
-    const std::string first = ShowFileName(aside, show);
-    std::sort(names.begin(), names.end(), [&first](const std::string& a, const std::string& b) {
-      if ((a == first) != (b == first)) return a == first;
-      return a < b;
-    });
-    // Once the show file is gone the rest is no show: what cannot be removed is left to
-    // the next start, which drops it.
-    bool keep = false;
-    for (const std::string& name : names) {
-      const std::string path = aside + "/" + name;
-      struct stat st {};
-      if (::lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
-        keep = true;
-      } else if (!fileio::RemoveFile(path)) {
-        left = true;
-        if (name == first) {
-          keep = true;
-          break;
-        }
-      }
-    }
-    if (keep) {
-      left = true;
-      (void)fileio::Rename(aside, folder);
-    } else if (!left) {
-      left = !fileio::RemoveFolder(aside);
-    }
+    const Removal removal = RemoveShowFiles(deleted, show);
+    left = removal != Removal::Done;
+    // A sub-folder is never removed, and a show file that stays keeps a whole show: the
+    // rest comes back under the show's name. Other files that stayed are the next start's.
+    if (removal == Removal::Kept) (void)fileio::Rename(deleted, folder);
   }
   if (left) {
     Operator_Ok("Show " + show + " could not be deleted completely", 3);
@@ -393,9 +394,10 @@ ShowRecovery Show_RecoverFolder(int root, const std::string& show, std::string* 
 
 namespace {
 
-// The shows of the data folder that a stopped whole save left a copy of, by the names
-// their copies give; the show LAST.CFG names first.
-std::vector<std::string> ShowsWithCopies(const std::string& first) {
+// The shows of the data folder that a stopped whole save left a copy of (NAME.NEW,
+// NAME.OLD), or a stopped deletion its remains (NAME.DEL), by the names their folders give;
+// the show `first` first.
+std::vector<std::string> ShowsLeaving(const std::vector<std::string>& suffixes, const std::string& first) {
   const std::string data = Files_DataFolderPath();
   std::vector<std::string> shows;
   DIR* dir = data.empty() ? nullptr : ::opendir(data.c_str());
@@ -404,7 +406,9 @@ std::vector<std::string> ShowsWithCopies(const std::string& first) {
     const std::string name = e->d_name;
     if (name.size() <= 4) continue;
     const std::string suffix = name.substr(name.size() - 4);
-    if (!plat::sys::EqualNoCase(suffix, ".NEW") && !plat::sys::EqualNoCase(suffix, ".OLD")) continue;
+    bool wanted = false;
+    for (const std::string& s : suffixes) wanted = wanted || plat::sys::EqualNoCase(suffix, s);
+    if (!wanted) continue;
     const std::string show = name.substr(0, name.size() - 4);
     // Only names a show can have: no dot, one path component.
     if (!Files_IsSafeName(show) || show.find('.') != std::string::npos) continue;
@@ -422,23 +426,71 @@ std::vector<std::string> ShowsWithCopies(const std::string& first) {
   return shows;
 }
 
-// Moves each copy that stands to the first free NAME.BAD name; the names given, in order.
-std::vector<std::string> KeepUnreadableCopies(const std::string& show, const std::vector<std::string>& copies) {
-  std::vector<std::string> kept;
+std::vector<std::string> ShowsWithCopies(const std::string& first) { return ShowsLeaving({".NEW", ".OLD"}, first); }
+
+// The copies of a show kept aside by this start or an earlier one (NAME.BAD, NAME.BAD2 ..),
+// as they stand in the data folder, in the order of their numbers.
+std::vector<std::string> KeptCopies(const std::string& show) {
+  const std::string data = Files_DataFolderPath();
+  std::vector<std::pair<int, std::string>> found;
+  DIR* dir = data.empty() ? nullptr : ::opendir(data.c_str());
+  if (dir == nullptr) return {};
+  const std::string prefix = show + ".BAD";
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string name = e->d_name;
+    if (name.size() < prefix.size() || !plat::sys::EqualNoCase(name.substr(0, prefix.size()), prefix)) continue;
+    const std::string number = name.substr(prefix.size());
+    if (number.size() > 3 || number.find_first_not_of("0123456789") != std::string::npos) continue;
+    if (number == "0" || number == "1" || (!number.empty() && number[0] == '0')) continue;
+    if (!IsFolder(data + "/" + name)) continue;
+    found.emplace_back(number.empty() ? 1 : std::stoi(number), name);
+  }
+  ::closedir(dir);
+  std::sort(found.begin(), found.end());
+  std::vector<std::string> names;
+  for (auto& [n, name] : found) names.push_back(std::move(name));
+  return names;
+}
+
+// Moves each copy that stands to the first free NAME.BAD name.
+void KeepUnreadableCopies(const std::string& show, const std::vector<std::string>& copies) {
+  bool moved = false;
   for (const std::string& copy : copies) {
     if (!IsFolder(copy)) continue;
     const std::string bad = FreeBadName(kRootProgram, show);
     const std::string path = bad.empty() ? std::string() : Files_ShowFolderPath(kRootProgram, bad);
-    if (!path.empty() && fileio::Rename(copy, path)) kept.push_back(bad);
+    moved = (!path.empty() && fileio::Rename(copy, path)) || moved;
   }
-  if (!kept.empty()) (void)fileio::SyncFolder(Files_DataFolderPath());
-  return kept;
+  if (moved) (void)fileio::SyncFolder(Files_DataFolderPath());
+}
+
+// "A", "A and B", "A, B and C".
+std::string Listing(const std::vector<std::string>& names) {
+  std::string out;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    out += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+  return out;
+}
+
+// Finishes the deletions a stop left part way: the operator asked for them.
+void FinishDeletions() {
+  for (const std::string& show : ShowsLeaving({".DEL"}, {})) {
+    const std::string deleted = Files_ShowFolderPath(kRootProgram, DeletedName(show));
+    if (deleted.empty()) continue;
+    const bool done = RemoveShowFiles(deleted, show) == Removal::Done;
+    if (done) (void)fileio::SyncFolder(Files_DataFolderPath());
+    const std::string text = "The deletion of show " + show + " had not ended" +
+                             (done ? ": it is finished"
+                                   : " and could not be finished: what is left of it is in " + DeletedName(show));
+    Operator_Notice(text, done ? kMsgIconInformation : kMsgIconWarning);
+  }
 }
 
 }  // namespace
 
 void Show_RecoverAtStart() {
   fileio::Operation op(fileio::Op::StartRecovery);
+  FinishDeletions();
   const std::string current = State_GetName(StateKey::ShowName, 0);
   for (const std::string& found : ShowsWithCopies(current)) {
     // The open show keeps the spelling LAST.CFG gives it.
@@ -454,15 +506,24 @@ void Show_RecoverAtStart() {
     if (!Show_FolderIsWhole(folder, show) &&
         (fileio::Exists(folder) || Show_FolderIsWhole(work, show) || Show_FolderIsWhole(aside, show)))
       continue;
+    // A new copy that never took the show's place.
     const bool save_lost = from == ShowRecovery::None && IsFolder(work);
-    // Without the show in place, copies nothing can read are all that is left of it: they
-    // are kept for the operator, never removed.
+    bool keeping = false;
     std::vector<std::string> kept;
-    if (!Show_FolderIsWhole(folder, show)) {
-      kept = KeepUnreadableCopies(show, {work, aside});
-    } else {
+    if (Show_FolderIsWhole(folder, show)) {
       if (IsFolder(work)) (void)DropLeftover(work, folder, show);
       if (IsFolder(aside)) (void)DropLeftover(aside, folder, show);
+    } else if (save_lost && !IsFolder(aside) && KeptCopies(show).empty()) {
+      // A new copy alone, with nothing of the show kept before: the first save under a new
+      // name (Save As, New, Make pages). No show of that name was there to keep.
+      if (fileio::RemoveFolderTree(work, ShowFileName(work, show))) (void)fileio::SyncFolder(Files_DataFolderPath());
+    } else {
+      // Without the show in place, copies nothing can read may be all that is left of a show
+      // that was: they are kept for the operator, never removed, and every copy of it kept
+      // so far is named, as it stands on the disk.
+      keeping = true;
+      KeepUnreadableCopies(show, {work, aside});
+      kept = KeptCopies(show);
     }
     std::string text;
     switch (from) {
@@ -475,8 +536,8 @@ void Show_RecoverAtStart() {
       case ShowRecovery::None:
         if (!kept.empty()) {
           text = "The last save of show " + show + " had not ended and no copy of the show can be read: " +
-                 (kept.size() == 1 ? "it is kept as " + kept[0] : "they are kept as " + kept[0] + " and " + kept[1]);
-        } else if (save_lost && Show_FolderIsWhole(folder, show)) {
+                 (kept.size() == 1 ? "it is kept as " : "they are kept as ") + Listing(kept);
+        } else if (save_lost && !keeping) {
           text = "The last save of show " + show + " had not ended: it did not take effect";
         }
         break;

@@ -17,9 +17,12 @@ void Show_NewFromName(const std::string& show, const std::string& page_name);
 // or the new show could not be written (told).
 int Show_NewFromTemplate(int root, const std::string& templ, const std::string& show, const std::string& page_name);
 
-// Deletes the files of a show's folder and the folder. A name that is empty or could leave
-// the data folder is refused (0, nothing deleted). 1 and a beep when the folder is gone;
-// 0 and a message when something stayed (sub-folders are never deleted).
+// Deletes the files of a show's folder and the folder: the folder first leaves the lists
+// in one rename (to NAME.DEL), then its files go, the show file first; a start that finds
+// NAME.DEL finishes the deletion. A name that is empty or could leave the data folder is
+// refused (0, nothing deleted). 1 and a beep when the folder is gone; 0 and a message when
+// something stayed (sub-folders are never deleted: with one, or with the show file, the
+// rest is back under the show's name).
 int Show_DeleteFolder(const std::string& show);
 
 // The show state, the system configuration and every page, stopping at the first page that
@@ -57,13 +60,16 @@ enum class ShowRecovery { None, FromNew, FromOld };
 // stood there without its show file is kept under the first free name of NAME.BAD,
 // NAME.BAD2.. (given in `kept_as`). Silent.
 ShowRecovery Show_RecoverFolder(int root, const std::string& show, std::string* kept_as = nullptr);
-// At start, before any list of shows is drawn: every show that a stopped whole save left
-// copies of (NAME.NEW, NAME.OLD) is recovered, the show LAST.CFG names first; once a show
-// is whole, the copies beside it are removed. The operator is told which shows came back
-// and from which copy, where a folder in the way is kept, and which show's last save did
-// not take effect (a new copy that never took the show's place). With no whole show in
-// place, copies that cannot be read are never removed: each goes to the first free
-// NAME.BAD name, and the operator is told where.
+// At start, before any list of shows is drawn: every deletion a stop left part way
+// (NAME.DEL) is finished, and the operator told so. Every show that a stopped whole save
+// left copies of (NAME.NEW, NAME.OLD) is recovered, the show LAST.CFG names first; once a
+// show is whole, the copies beside it are removed. The operator is told which shows came
+// back and from which copy, where a folder in the way is kept, and which show's last save
+// did not take effect: a new copy that never took the show's place, or one alone, with no
+// show, old copy or kept copy of that name (the first save under a new name), which is
+// removed. With no whole show in place, copies that cannot be read and may be all that is
+// left of a show are never removed: each goes to the first free NAME.BAD name, and the
+// operator is told every kept copy of that show that stands.
 void Show_RecoverAtStart();
 // Before the start writes anything: a data folder that cannot be written (its mode says
 // read-only, or it refuses this user) is left as it is - every write refused for the

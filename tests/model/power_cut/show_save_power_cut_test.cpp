@@ -3,8 +3,9 @@
 // over another show) - stopped by a power cut or failed at each of its disk steps in turn:
 // every write, flush, rename, removal and sync. After each, the next start must open a
 // whole show, the old one or the new one, never a new empty show; list every show whole, as
-// one of its versions; leave no copy of a stopped save behind; and tell the operator only of
-// a recovery. A save that failed says so, naming the show, and leaves every show as it was.
+// one of its versions; leave no copy of a stopped save or deletion behind, nor keep one
+// aside; and tell the operator what it did, in words that match what it lists. A save that
+// failed says so, naming the show, and leaves every show as it was.
 // Each stop runs in a child process ended at the step, as the power would end it; the
 // tables of steps, what the next start opened and listed and what the operator was told are
 // printed.
@@ -77,18 +78,39 @@ Version Marked(const std::string& show, const std::string& label, int pages, int
 Version Made() { return {"3PAGE", "made", {"PAGE0001", "PAGE0002", "PAGE0003"}, {0, 0, 0}}; }
 
 // What a start may find: the shows it may open ("SHOW old"), and for every show the
-// versions it may list ("absent" when it may not be there). Every other show is wrong.
+// versions it may list ("absent" when it may not be there). Every other show is wrong. And
+// what it may tell, each notice with the show and version it must then list ("OTHER
+// absent"); nothing else may be told.
 struct Outcome {
   std::set<std::string> opened;
   std::map<std::string, std::set<std::string>> shows;
+  std::map<std::string, std::string> told = {};
 };
+
+// The notices of a start after a stopped whole save of `show`, with what each leaves listed:
+// the version saved, or the one before ("absent" for a first save under a new name).
+std::map<std::string, std::string> SaveWords(const std::string& show, const std::string& before,
+                                             const std::string& saved) {
+  std::map<std::string, std::string> words{
+      {"Show " + show + " was recovered: its last save had not ended, the show is as saved", show + " " + saved},
+      {"The last save of show " + show + " had not ended: it did not take effect", show + " " + before}};
+  if (before != "absent")
+    words["Show " + show + " was recovered: its last save had not ended, the show is as before it"] =
+        show + " " + before;
+  return words;
+}
+
+std::string DeletionFinished(const std::string& show) {
+  return "The deletion of show " + show + " had not ended: it is finished";
+}
 
 // What a start found.
 struct Seen {
   std::string opened;
   std::map<std::string, std::string> shows;
-  std::vector<std::string> leftovers;
-  std::vector<std::string> told;    // at the start, before the show opened
+  std::vector<std::string> found;      // the copies and remains the start found
+  std::vector<std::string> leftovers;  // and those it left
+  std::vector<std::string> told;       // at the start, before the show opened
   std::vector<std::string> errors;  // told while the shows were read
 };
 
@@ -98,14 +120,6 @@ std::string OneLine(const std::vector<std::string>& texts) {
   for (char& c : out)
     if (c == '\n') c = ' ';
   return out;
-}
-
-// The notices of a start that brought a show back or dropped the copy of a save that did
-// not take effect.
-bool IsRecoveryNotice(const std::string& text) {
-  return (text.rfind("Show ", 0) == 0 &&
-          text.find(" was recovered: its last save had not ended") != std::string::npos) ||
-         text.rfind("The last save of show ", 0) == 0;
 }
 
 class ShowSavePowerCut : public ShowModelTest {
@@ -189,15 +203,16 @@ class ShowSavePowerCut : public ShowModelTest {
     return show + " with pages" + seen;
   }
 
-  // The folders of the data folder: the shows (names without a dot), or the copies a save
-  // left (NAME.NEW, NAME.OLD).
+  // The folders of the data folder: the shows (names without a dot), or the others: the
+  // copies a save left (NAME.NEW, NAME.OLD), the remains of a deletion (NAME.DEL), the copies
+  // a start kept aside (NAME.BAD ..).
   std::vector<std::string> Folders(bool leftovers) const {
     std::vector<std::string> names;
+    if (!fs::is_directory(root_ / "FILES12J")) return names;
     for (const auto& e : fs::directory_iterator(root_ / "FILES12J")) {
       if (!e.is_directory()) continue;
       const std::string name = e.path().filename().string();
-      const bool copy = name.size() > 4 && (name.ends_with(".NEW") || name.ends_with(".OLD"));
-      if (leftovers ? copy : name.find('.') == std::string::npos) names.push_back(name);
+      if ((name.find('.') != std::string::npos) == leftovers) names.push_back(name);
     }
     std::sort(names.begin(), names.end());
     return names;
@@ -210,6 +225,7 @@ class ShowSavePowerCut : public ShowModelTest {
     ResetModel();
     msgbox_seam::Reset();
     ShownTexts();
+    seen.found = Folders(true);
     Files_ReadLastShow();
     Show_RecoverAtStart();
     seen.told = ShownTexts();
@@ -265,7 +281,24 @@ class ShowSavePowerCut : public ShowModelTest {
     for (const auto& [show, which] : seen.shows) EXPECT_TRUE(may.shows.count(show)) << row << ": " << show << " listed";
     EXPECT_TRUE(seen.leftovers.empty()) << row << ": left " << seen.leftovers.front();
     EXPECT_TRUE(seen.errors.empty()) << row << ": " << OneLine(seen.errors);
-    for (const std::string& text : seen.told) EXPECT_TRUE(IsRecoveryNotice(text)) << row << ": told " << text;
+    for (const std::string& text : seen.told) {
+      const auto word = may.told.find(text);
+      if (word == may.told.end()) {
+        ADD_FAILURE() << row << ": told " << text;
+        continue;
+      }
+      // The words match what the start lists.
+      const std::string show = word->second.substr(0, word->second.find(' '));
+      const auto found = seen.shows.find(show);
+      EXPECT_EQ(word->second, show + " " + (found == seen.shows.end() ? "absent" : found->second))
+          << row << ": told " << text;
+    }
+    // A deletion the start finished is told.
+    for (const std::string& name : seen.found)
+      if (name.ends_with(".DEL")) {
+        const std::string text = DeletionFinished(name.substr(0, name.size() - 4));
+        EXPECT_NE(std::find(seen.told.begin(), seen.told.end(), text), seen.told.end()) << row << ": not told " << text;
+      }
   }
 
   // The data folder each table starts from, taken by its first table.
@@ -403,7 +436,8 @@ TEST_F(ShowSavePowerCut, AWholeSaveOverTheShowStoppedAtEachStep) {
   StopAtEveryStep(
       "A whole save of SHOW (3 pages on disk) with 4 new pages", [] { ShowInMemory("SHOW", 4, kNewMark); },
       [] { Show_SaveWhole(kRootProgram, "FILE SAVING.."); }, OverTheShow(),
-      {{"SHOW old", "SHOW new"}, {{"SHOW", {"old", "new"}}}}, {{"SHOW new"}, {{"SHOW", {"new"}}}});
+      {{"SHOW old", "SHOW new"}, {{"SHOW", {"old", "new"}}}, SaveWords("SHOW", "old", "new")},
+      {{"SHOW new"}, {{"SHOW", {"new"}}}});
 }
 
 TEST_F(ShowSavePowerCut, AWholeSaveFailedAtEachStep) {
@@ -411,7 +445,8 @@ TEST_F(ShowSavePowerCut, AWholeSaveFailedAtEachStep) {
   FailEveryStep(
       "A whole save of SHOW (3 pages on disk) with 4 new pages", [] { ShowInMemory("SHOW", 4, kNewMark); },
       [] { Show_SaveWhole(kRootProgram, "FILE SAVING.."); }, OverTheShow(), "SHOW",
-      {{"SHOW old", "SHOW new"}, {{"SHOW", {"old", "new"}}}}, {{"SHOW old"}, {{"SHOW", {"old"}}}}, true);
+      {{"SHOW old", "SHOW new"}, {{"SHOW", {"old", "new"}}}, SaveWords("SHOW", "old", "new")},
+      {{"SHOW old"}, {{"SHOW", {"old"}}}, SaveWords("SHOW", "old", "new")}, true);
 }
 
 // ---- FILE Import over another show than the open one ----
@@ -436,7 +471,11 @@ class ImportOverAnotherShow : public ShowSavePowerCut {
     return {Marked("SHOW", "old", 3, kOldMark), Marked("OTHER", "old", 2, kOtherMark, "O"),
             Marked("OTHER", "new", 4, kNewMark)};
   }
-  static Outcome May() { return {{"SHOW old", "OTHER new"}, {{"SHOW", {"old"}}, {"OTHER", {"old", "new"}}}}; }
+  static Outcome May() {
+    return {{"SHOW old", "OTHER new"},
+            {{"SHOW", {"old"}}, {"OTHER", {"old", "new"}}},
+            SaveWords("OTHER", "old", "new")};
+  }
 };
 
 TEST_F(ImportOverAnotherShow, StoppedAtEachStep) {
@@ -449,7 +488,7 @@ TEST_F(ImportOverAnotherShow, StoppedAtEachStep) {
 TEST_F(ImportOverAnotherShow, FailedAtEachStep) {
   FailEveryStep("FILE Import of OTHER (2 pages on disk, 4 in the file) while SHOW is open",
                 [] { ShowInMemory("SHOW", 3, kOldMark); }, Import, Versions(), "OTHER", May(),
-                {{"SHOW old"}, {{"SHOW", {"old"}}, {"OTHER", {"old"}}}}, true);
+                {{"SHOW old"}, {{"SHOW", {"old"}}, {"OTHER", {"old"}}}, SaveWords("OTHER", "old", "new")}, true);
 }
 
 // ---- Make N pages ----
@@ -459,7 +498,9 @@ TEST_F(ShowSavePowerCut, MakePagesStoppedAtEachStep) {
   StopAtEveryStep(
       "Make 4 pages (the show 3PAGE) while SHOW is open", [] { ShowInMemory("SHOW", 3, kOldMark); },
       [] { Show_BuildNew(kRootProgram, 4); }, {Marked("SHOW", "old", 3, kOldMark), Made()},
-      {{"SHOW old", "3PAGE made"}, {{"SHOW", {"old"}}, {"3PAGE", {"absent", "made"}}}},
+      {{"SHOW old", "3PAGE made"},
+       {{"SHOW", {"old"}}, {"3PAGE", {"absent", "made"}}},
+       SaveWords("3PAGE", "absent", "made")},
       {{"3PAGE made"}, {{"SHOW", {"old"}}, {"3PAGE", {"made"}}}});
 }
 
@@ -468,8 +509,10 @@ TEST_F(ShowSavePowerCut, MakePagesFailedAtEachStep) {
   FailEveryStep(
       "Make 4 pages (the show 3PAGE) while SHOW is open", [] { ShowInMemory("SHOW", 3, kOldMark); },
       [] { Show_BuildNew(kRootProgram, 4); }, {Marked("SHOW", "old", 3, kOldMark), Made()}, "3PAGE",
-      {{"SHOW old", "3PAGE made"}, {{"SHOW", {"old"}}, {"3PAGE", {"absent", "made"}}}},
-      {{"SHOW old"}, {{"SHOW", {"old"}}, {"3PAGE", {"absent"}}}}, true);
+      {{"SHOW old", "3PAGE made"},
+       {{"SHOW", {"old"}}, {"3PAGE", {"absent", "made"}}},
+       SaveWords("3PAGE", "absent", "made")},
+      {{"SHOW old"}, {{"SHOW", {"old"}}, {"3PAGE", {"absent"}}}, SaveWords("3PAGE", "absent", "made")}, true);
 }
 
 // Over an existing 3PAGE of three pages Q1..Q3.
@@ -483,7 +526,7 @@ TEST_F(ShowSavePowerCut, MakePagesOverAnExistingShowStoppedAtEachStep) {
   StopAtEveryStep(
       "Make 4 pages over the show 3PAGE on disk while SHOW is open", [] { ShowInMemory("SHOW", 3, kOldMark); },
       [] { Show_BuildNew(kRootProgram, 4); }, MadeOver(),
-      {{"SHOW old", "3PAGE made"}, {{"SHOW", {"old"}}, {"3PAGE", {"old", "made"}}}},
+      {{"SHOW old", "3PAGE made"}, {{"SHOW", {"old"}}, {"3PAGE", {"old", "made"}}}, SaveWords("3PAGE", "old", "made")},
       {{"3PAGE made"}, {{"SHOW", {"old"}}, {"3PAGE", {"made"}}}});
 }
 
@@ -493,8 +536,8 @@ TEST_F(ShowSavePowerCut, MakePagesOverAnExistingShowFailedAtEachStep) {
   FailEveryStep(
       "Make 4 pages over the show 3PAGE on disk while SHOW is open", [] { ShowInMemory("SHOW", 3, kOldMark); },
       [] { Show_BuildNew(kRootProgram, 4); }, MadeOver(), "3PAGE",
-      {{"SHOW old", "3PAGE made"}, {{"SHOW", {"old"}}, {"3PAGE", {"old", "made"}}}},
-      {{"SHOW old"}, {{"SHOW", {"old"}}, {"3PAGE", {"old"}}}}, true);
+      {{"SHOW old", "3PAGE made"}, {{"SHOW", {"old"}}, {"3PAGE", {"old", "made"}}}, SaveWords("3PAGE", "old", "made")},
+      {{"SHOW old"}, {{"SHOW", {"old"}}, {"3PAGE", {"old"}}}, SaveWords("3PAGE", "old", "made")}, true);
 }
 
 // ---- FILE Save As ----
@@ -517,12 +560,14 @@ TEST_F(ShowSavePowerCut, SaveAsStoppedAtEachStep) {
   StopAtEveryStep(
       "FILE Save As OTHER (2 pages on disk) of SHOW with 4 new pages", [] { ShowInMemory("SHOW", 4, kNewMark); },
       [] { SaveShowAs("OTHER", true); }, SavedAs("OTHER"),
-      {{"SHOW old", "OTHER new"}, {{"SHOW", {"old"}}, {"OTHER", {"old", "new"}}}},
+      {{"SHOW old", "OTHER new"}, {{"SHOW", {"old"}}, {"OTHER", {"old", "new"}}}, SaveWords("OTHER", "old", "new")},
       {{"OTHER new"}, {{"SHOW", {"old"}}, {"OTHER", {"new"}}}});
   StopAtEveryStep(
       "FILE Save As COPY (a new name) of SHOW with 4 new pages", [] { ShowInMemory("SHOW", 4, kNewMark); },
       [] { SaveShowAs("COPY", false); }, SavedAs("COPY"),
-      {{"SHOW old", "COPY new"}, {{"SHOW", {"old"}}, {"OTHER", {"old"}}, {"COPY", {"absent", "new"}}}},
+      {{"SHOW old", "COPY new"},
+       {{"SHOW", {"old"}}, {"OTHER", {"old"}}, {"COPY", {"absent", "new"}}},
+       SaveWords("COPY", "absent", "new")},
       {{"COPY new"}, {{"SHOW", {"old"}}, {"OTHER", {"old"}}, {"COPY", {"new"}}}});
 }
 
@@ -532,8 +577,8 @@ TEST_F(ShowSavePowerCut, SaveAsFailedAtEachStep) {
   FailEveryStep(
       "FILE Save As OTHER (2 pages on disk) of SHOW with 4 new pages", [] { ShowInMemory("SHOW", 4, kNewMark); },
       [] { SaveShowAs("OTHER", true); }, SavedAs("OTHER"), "OTHER",
-      {{"SHOW old", "OTHER new"}, {{"SHOW", {"old"}}, {"OTHER", {"old", "new"}}}},
-      {{"SHOW old"}, {{"SHOW", {"old"}}, {"OTHER", {"old"}}}}, false);
+      {{"SHOW old", "OTHER new"}, {{"SHOW", {"old"}}, {"OTHER", {"old", "new"}}}, SaveWords("OTHER", "old", "new")},
+      {{"SHOW old"}, {{"SHOW", {"old"}}, {"OTHER", {"old"}}}, SaveWords("OTHER", "old", "new")}, false);
 }
 
 // ---- Every stored operation ----
@@ -642,7 +687,9 @@ class EveryOperation : public ShowSavePowerCut, public ::testing::WithParamInter
                       [] { Show_NewFromName("OTHER", "NEWPG"); },
                       {Marked("SHOW", "old", 3, kOldMark), Marked("OTHER", "old", 2, kOtherMark, "O"),
                        Version{"OTHER", "new", {"NEWPG"}, {0}}},
-                      {{"SHOW old", "OTHER new"}, {{"SHOW", {"old"}}, {"OTHER", {"old", "new"}}}},
+                      {{"SHOW old", "OTHER new"},
+                       {{"SHOW", {"old"}}, {"OTHER", {"old", "new"}}},
+                       SaveWords("OTHER", "old", "new")},
                       {{"OTHER new"}, {{"SHOW", {"old"}}, {"OTHER", {"new"}}}}};
       case Op::NewFromTemplate:
         return Driver{"FILE New OTHER (2 pages on disk) from the template NEWFILE while SHOW is open",
@@ -655,7 +702,8 @@ class EveryOperation : public ShowSavePowerCut, public ::testing::WithParamInter
                        Marked("NEWFILE", "template", 2, kTemplateMark, "T"),
                        Version{"OTHER", "new", {"NEWPG"}, {kTemplateMark}}},
                       {{"SHOW old", "OTHER new"},
-                       {{"SHOW", {"old"}}, {"OTHER", {"old", "new"}}, {"NEWFILE", {"template"}}}},
+                       {{"SHOW", {"old"}}, {"OTHER", {"old", "new"}}, {"NEWFILE", {"template"}}},
+                       SaveWords("OTHER", "old", "new")},
                       {{"OTHER new"}, {{"SHOW", {"old"}}, {"OTHER", {"new"}}, {"NEWFILE", {"template"}}}}};
       case Op::Export:
         return Driver{"FILE Export of SHOW", nullptr,
@@ -675,7 +723,9 @@ class EveryOperation : public ShowSavePowerCut, public ::testing::WithParamInter
                       {{"OTHER old"}, {{"SHOW", {"old"}}, {"OTHER", {"old"}}}}};
       case Op::ShowDelete:
         return Driver{"FILE Delete of OTHER", nullptr, open_show, [] { Show_DeleteFolder("OTHER"); }, Plain(),
-                      {{"SHOW old"}, {{"SHOW", {"old"}}, {"OTHER", {"old", "absent"}}}},
+                      {{"SHOW old"},
+                       {{"SHOW", {"old"}}, {"OTHER", {"old", "absent"}}},
+                       {{DeletionFinished("OTHER"), "OTHER absent"}}},
                       {{"SHOW old"}, {{"SHOW", {"old"}}, {"OTHER", {"absent"}}}}};
       case Op::PageRename:
         return Driver{"Play-list rename of SHOW's P1 to R1", nullptr, open_show, [] { PageFile_SaveRenamed(0, "R1"); },
@@ -710,8 +760,8 @@ class EveryOperation : public ShowSavePowerCut, public ::testing::WithParamInter
                       [this] { SaveOfOtherStoppedBeforeItsSwap(); }, open_show, [] { Show_RecoverAtStart(); },
                       {Marked("SHOW", "old", 3, kOldMark), Marked("OTHER", "old", 2, kOtherMark, "O"),
                        Marked("OTHER", "new", 4, kNewMark)},
-                      {{"SHOW old"}, {{"SHOW", {"old"}}, {"OTHER", {"new"}}}},
-                      {{"SHOW old"}, {{"SHOW", {"old"}}, {"OTHER", {"new"}}}}};
+                      {{"SHOW old"}, {{"SHOW", {"old"}}, {"OTHER", {"new"}}}, SaveWords("OTHER", "old", "new")},
+                      {{"SHOW old"}, {{"SHOW", {"old"}}, {"OTHER", {"new"}}}, SaveWords("OTHER", "old", "new")}};
       case Op::DefaultFiles:
         return Driver{"The pan law's default file written in place of a missing one", nullptr, open_show,
                       [] { Pan_LoadLaw(); }, Plain(), Untouched(), Untouched()};

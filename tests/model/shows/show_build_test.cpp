@@ -191,10 +191,12 @@ TEST_F(ShowBuild, TheStartBringsBackTheWholeCopyOfAStoppedSave) {
 // The start looks at every show a stopped save left copies of, not only the one it opens:
 // a show whose folder is gone comes back from its whole copy (the new one first), and the
 // operator learns which show and from which copy. Once a show is whole, the copies beside it
-// go: an old one silently, a new one that never took the show's place with a word. A
-// folder found in the way of a recovery is kept under a name that overwrites nothing, and
-// the operator is told which. A copy that is not whole beside a show that is not whole
-// either is left as it was found.
+// go: an old one silently, a new one that never took the show's place with a word, and so
+// does a new copy alone, the first save under a new name. A folder found in the way of a
+// recovery is kept under a name that overwrites nothing, and the operator is told which.
+// Copies that cannot be read are kept when they may be all that is left of a show, and the
+// notice names every kept copy of it on the disk. A copy that is not whole beside a show
+// that is not whole either is left as it was found. A deletion stopped part way is finished.
 TEST_F(ShowBuild, TheStartBringsBackEveryShowAStoppedSaveLeft) {
   namespace fs = std::filesystem;
   const auto data = root_ / "FILES12J";
@@ -211,45 +213,59 @@ TEST_F(ShowBuild, TheStartBringsBackEveryShowAStoppedSaveLeft) {
   fs::resize_file(root_ / "damaged" / "OTHER.CFG", 1000);
   fs::create_directories(root_ / "pages");
   WriteAll(root_ / "pages" / "P0.PGE", {1});
+  fs::copy(root_ / "old", root_ / "with-folder");
+  fs::create_directories(root_ / "with-folder" / "SUB");
   State_SetName(StateKey::ShowName, 0, "SHOW");
   ASSERT_EQ(Show_SaveWhole(2, "FILE SAVING.."), 1);
 
   const std::string as_saved = "Show OTHER was recovered: its last save had not ended, the show is as saved";
   const std::string as_before = "Show OTHER was recovered: its last save had not ended, the show is as before it";
   const std::string lost = "The last save of show OTHER had not ended: it did not take effect";
+  const std::string unreadable = "The last save of show OTHER had not ended and no copy of the show can be read: ";
+  const std::string deleted = "The deletion of show OTHER had not ended: it is finished";
   const struct {
     const char* what;
     const char* show;
     const char* work;
     const char* aside;
-    int fade;  // of OTHER after the start; 0 when it is not whole
+    const char* deleted;
+    bool kept_before;  // OTHER.BAD, kept by an earlier start
+    int fade;          // of OTHER after the start; 0 when it is not whole
     std::vector<std::string> told;
     std::vector<const char*> kept;  // where the folders in the way or unreadable are kept
   } cases[] = {
-      {"stopped between the renames", nullptr, "new", "old", 2, {as_saved}, {}},
-      {"stopped writing, old copy aside", nullptr, "pages", "old", 1, {as_before}, {}},
-      {"stopped removing the old copy", "new", nullptr, "old", 2, {}, {}},
-      {"a new copy that never took its place", "old", "new", nullptr, 1, {lost}, {}},
-      {"a damaged show and a whole new copy", "damaged", "new", nullptr, 2,
+      {"stopped between the renames", nullptr, "new", "old", nullptr, true, 2, {as_saved}, {}},
+      {"stopped writing, old copy aside", nullptr, "pages", "old", nullptr, true, 1, {as_before}, {}},
+      {"stopped removing the old copy", "new", nullptr, "old", nullptr, true, 2, {}, {}},
+      {"a new copy that never took its place", "old", "new", nullptr, nullptr, true, 1, {lost}, {}},
+      {"a damaged show and a whole new copy", "damaged", "new", nullptr, nullptr, true, 2,
        {as_saved + "; the damaged folder OTHER is kept as OTHER.BAD2"}, {"OTHER.BAD2"}},
-      {"a made show stopped part way", nullptr, "pages", nullptr, 0,
-       {"The last save of show OTHER had not ended and no copy of the show can be read: it is kept as OTHER.BAD2"},
-       {"OTHER.BAD2"}},
-      {"both copies damaged, no show", nullptr, "damaged", "damaged", 0,
-       {"The last save of show OTHER had not ended and no copy of the show can be read: they are kept as "
-        "OTHER.BAD2 and OTHER.BAD3"},
-       {"OTHER.BAD2", "OTHER.BAD3"}},
-      {"nothing whole", "damaged", "pages", nullptr, 0, {}, {}},
+      {"the first save under a new name stopped", nullptr, "pages", nullptr, nullptr, false, 0, {lost}, {}},
+      {"a new copy alone beside a kept one", nullptr, "pages", nullptr, nullptr, true, 0,
+       {unreadable + "they are kept as OTHER.BAD and OTHER.BAD2"}, {"OTHER.BAD2"}},
+      {"both copies damaged, no show", nullptr, "damaged", "damaged", nullptr, false, 0,
+       {unreadable + "they are kept as OTHER.BAD and OTHER.BAD2"}, {"OTHER.BAD", "OTHER.BAD2"}},
+      {"a start stopped between its keeping renames", nullptr, nullptr, "damaged", nullptr, true, 0,
+       {unreadable + "they are kept as OTHER.BAD and OTHER.BAD2"}, {"OTHER.BAD2"}},
+      {"an old copy alone", nullptr, nullptr, "damaged", nullptr, false, 0, {unreadable + "it is kept as OTHER.BAD"},
+       {"OTHER.BAD"}},
+      {"nothing whole", "damaged", "pages", nullptr, nullptr, true, 0, {}, {}},
+      {"a deletion stopped before the show file went", nullptr, nullptr, nullptr, "old", false, 0, {deleted}, {}},
+      {"a deletion stopped part way", nullptr, nullptr, nullptr, "pages", true, 0, {deleted}, {}},
+      {"a deletion a sub-folder stops", nullptr, nullptr, nullptr, "with-folder", false, 0,
+       {"The deletion of show OTHER had not ended and could not be finished: what is left of it is in OTHER.DEL"}, {}},
   };
   for (const auto& c : cases) {
-    for (const char* folder : {"OTHER", "OTHER.NEW", "OTHER.OLD", "OTHER.BAD", "OTHER.BAD2", "OTHER.BAD3"})
+    for (const char* folder : {"OTHER", "OTHER.NEW", "OTHER.OLD", "OTHER.DEL", "OTHER.BAD", "OTHER.BAD2", "OTHER.BAD3"})
       fs::remove_all(data / folder);
     // A folder kept aside earlier is never overwritten.
-    fs::create_directories(data / "OTHER.BAD");
-    WriteAll(data / "OTHER.BAD" / "KEEP.PGE", {9});
+    if (c.kept_before) {
+      fs::create_directories(data / "OTHER.BAD");
+      WriteAll(data / "OTHER.BAD" / "KEEP.PGE", {9});
+    }
     for (const auto& [copy, folder] : {std::pair{c.show, "OTHER"}, std::pair{c.work, "OTHER.NEW"},
-                                       std::pair{c.aside, "OTHER.OLD"}})
-      if (copy != nullptr) fs::copy(root_ / copy, data / folder);
+                                       std::pair{c.aside, "OTHER.OLD"}, std::pair{c.deleted, "OTHER.DEL"}})
+      if (copy != nullptr) fs::copy(root_ / copy, data / folder, fs::copy_options::recursive);
     {
       const fileio::Operation op(fileio::Op::LastShow);
       ASSERT_TRUE(LastCfg_Write("SHOW"));
@@ -259,8 +275,11 @@ TEST_F(ShowBuild, TheStartBringsBackEveryShowAStoppedSaveLeft) {
     Show_RecoverAtStart();
     EXPECT_EQ(ShownTexts(), c.told) << c.what;
     EXPECT_EQ(State_GetName(StateKey::ShowName, 0), "SHOW") << c.what;
-    EXPECT_EQ(ReadAll(data / "OTHER.BAD" / "KEEP.PGE"), std::vector<std::uint8_t>{9}) << c.what;
+    if (c.kept_before) EXPECT_EQ(ReadAll(data / "OTHER.BAD" / "KEEP.PGE"), std::vector<std::uint8_t>{9}) << c.what;
     for (const char* kept : c.kept) EXPECT_TRUE(fs::exists(data / kept / "P0.PGE")) << c.what << " " << kept;
+    EXPECT_EQ(fs::exists(data / "OTHER.BAD"), c.kept_before || !c.kept.empty()) << c.what;
+    EXPECT_EQ(fs::exists(data / "OTHER.DEL"), c.deleted != nullptr && std::string(c.deleted) == "with-folder")
+        << c.what;
     if (c.fade != 0) {
       EXPECT_FALSE(fs::exists(data / "OTHER.NEW")) << c.what;
       EXPECT_FALSE(fs::exists(data / "OTHER.OLD")) << c.what;
@@ -271,6 +290,7 @@ TEST_F(ShowBuild, TheStartBringsBackEveryShowAStoppedSaveLeft) {
     } else if (c.show == nullptr) {
       EXPECT_FALSE(fs::exists(data / "OTHER")) << c.what;
       EXPECT_FALSE(fs::exists(data / "OTHER.NEW")) << c.what;
+      EXPECT_FALSE(fs::exists(data / "OTHER.OLD")) << c.what;
     } else {
       EXPECT_TRUE(fs::exists(data / "OTHER.NEW" / "P0.PGE")) << c.what << ": left as found";
       EXPECT_TRUE(fs::exists(data / "OTHER" / "OTHER.CFG")) << c.what;
@@ -435,9 +455,13 @@ TEST_F(ShowBuild, DeleteFolder) {
   EXPECT_EQ(ShownTexts().size(), 1u);
   EXPECT_EQ(Util_BeepCount(), beeps) << "no beep while something is left";
 
+  // What an earlier deletion of a show of that name left goes with it.
   std::filesystem::remove(data / "GIG" / "KEEP");
+  std::filesystem::create_directories(data / "GIG.DEL");
+  WriteAll(data / "GIG.DEL" / "PAGE0002.PGE", {1});
   EXPECT_EQ(Show_DeleteFolder("GIG"), 1);
   EXPECT_FALSE(std::filesystem::exists(data / "GIG"));
+  EXPECT_FALSE(std::filesystem::exists(data / "GIG.DEL"));
   EXPECT_EQ(Util_BeepCount(), beeps + 1) << "a beep only on success";
   EXPECT_TRUE(std::filesystem::exists(data / "SYSTEM.CFG"));
 }

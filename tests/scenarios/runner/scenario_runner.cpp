@@ -521,11 +521,37 @@ class Runner {
       return;
     }
     // The socket file stands a moment before it listens.
-    if (!WaitFor([&] { return (fs::exists(socket) && control_.Connect(socket)) || !Alive(); }, Ms(30000)) || !Alive())
+    // A start stopped at one of its own disk steps ends before it draws: `expect exit`
+    // says what is expected of it.
+    const auto stopped = [&] {
+      return StopsAtAStep() && WaitFor([&] { return !Alive(); }, Ms(5000)) && WIFEXITED(exit_status_) &&
+             WEXITSTATUS(exit_status_) == kStoppedAtStep;
+    };
+    if (!WaitFor([&] { return (fs::exists(socket) && control_.Connect(socket)) || !Alive(); }, Ms(30000)) || !Alive()) {
+      if (stopped()) return;
       Fail("deskora did not open its control socket (" + ExitText() + ")");
-    Ask("sync", 60000);
+    }
+    if (StopsAtAStep()) {
+      const auto answer = control_.Ask("sync", Ms(60000));
+      if (!answer && stopped()) return;
+      if (!answer || answer->rfind("error", 0) == 0) Fail("deskora did not draw its first screen (" + ExitText() + ")");
+    } else {
+      Ask("sync", 60000);
+    }
     if (o_.xvfb) FindWindow();
   }
+
+  // Whether the starts that follow stop before a disk step (env DESKORA_STOP_AT_STEP=..).
+  bool StopsAtAStep() const {
+    bool set = false;
+    for (const std::string& e : extra_env_) {
+      if (e == "DESKORA_STOP_AT_STEP") set = false;
+      if (e.rfind("DESKORA_STOP_AT_STEP=", 0) == 0) set = true;
+    }
+    return set;
+  }
+  // deskora's exit code when it stops there, as a power cut would stop it.
+  static constexpr int kStoppedAtStep = 86;
 
   // Whether `pid` holds a lock of the kernel's file locks (deskora's data folder).
   static bool HoldsAFileLock(pid_t pid) {
