@@ -118,13 +118,13 @@ SHOW_SETUP = (["key Alt+C", "passes 10"]
 # the recall and the mute, which a stale monitor row would miss. During a crossfade a click
 # does nothing: there the mute comes before the recall, which fades PAGE3 in over 3 s.
 ROUNDS = [
-    ("PFL: GTR cued, PAGE2 recalled, GTR (and KEYS, linked) muted",
-     [MODE, "passes 3", cue(GTR), "passes 3", "key PageDown", "passes 5", on(GTR), "passes 5"]),
-    ("AFL button: KICK cued, PAGE1 recalled, KICK muted",
-     [PFL_AFL, "passes 3", cue(0), "passes 3", "key PageUp", "passes 5", on(0), "passes 5"]),
+    ("AFL button: KICK cued, PAGE2 recalled, KICK muted",
+     [PFL_AFL, "passes 3", cue(0), "passes 3", "key PageDown", "passes 5", on(0), "passes 5"]),
+    ("PFL: GTR cued, PAGE1 recalled, GTR (and KEYS, linked) muted",
+     [PFL_AFL, "passes 3", MODE, "passes 3", cue(GTR), "passes 3", "key PageUp", "passes 5", on(GTR), "passes 5"]),
     ("AFL mode: MON1 selected, its LEFT side cued, PAGE2 recalled, the LEFT side muted",
-     [PFL_AFL, "passes 3", MODE, "passes 3", select(MON1), "passes 3", cue(LEFT), "passes 3", "key PageDown",
-      "passes 5", on(LEFT), "passes 5"]),
+     [MODE, "passes 3", select(MON1), "passes 3", cue(LEFT), "passes 3", "key PageDown", "passes 5", on(LEFT),
+      "passes 5"]),
     ("crossfade on, AFL button and mode: BASS cued and muted, PAGE3 faded in",
      [CROSSFADE, "passes 3", PFL_AFL, "passes 3", cue(7), "passes 3", on(7), "passes 3", "key PageDown",
       "passes 5"]),
