@@ -462,7 +462,9 @@ void MixPanel_Monitoring(int force) {
     Button_Invalidate(10);
     Button_Invalidate(11);
     Monitor_DrawPflAflButton();
-    Clear(627, 45, 691, 61);
+    // The caption is centred at 670: "MONITOR 2" and "HEADPHONE" reach past 691, so the whole
+    // width it may take is cleared, or the last one's digit stays under the new one.
+    Clear(627, 45, 709, 61);
     const int source = State_Get(StateKey::MonitorSelection);
     char caption[24];
     if (source > 2) std::snprintf(caption, sizeof caption, "HEADPHONE");

@@ -290,6 +290,9 @@ void EqCurve_DrawLabels() {
 void EqCurve_DrawPanel(int with_header) {
   const bool valid = Sel_GetTarget(2) == 1;
   const int a = valid ? TargetEq(0, eqcode::kOn) : 255;
+  // An input's EQ1 box reaches one column past the panel: without the box that column shows
+  // the background again, not what the last input left there.
+  if (Sel_GetTarget(0) != 5) Draw_Blit(631, 124, 631, 140, 631, 124, kImageBackground);
   if (EqCurve_TargetHasGraphic()) {
     if (with_header != 0) Draw_Blit(364, 124, 630, 327, 364, 124, kImageBackground);
     Draw_Blit(263, 507, 533, 523, 362, 123, kImageSkin);

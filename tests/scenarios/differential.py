@@ -1,14 +1,22 @@
 #!/usr/bin/env python3
 """differential.py BUILD [--seed N] [--actions N] [--every K] [--seeds A-B]
 
-Random operator actions on the real console against the simulated one, checked against a
-new start: after every few actions the board's rows and the surface's lamps are kept, the
-show is saved, the console quits and starts again on the same show, and what the new start
-sends must equal what was kept (counters and meters left out, and what differs by design:
-the assign lamps while PASTE may be open, the board of an OFF LINE console, whose dump is
-empty, and solo in place, which a new start leaves off: it is switched off before). A difference fails with its seed and the steps to replay it; the same seed plays
-the same actions again. The scenario played stays in BUILD/scenarios/ (differential-SEED.scn) for a
-replay by scenario_runner."""
+Operator actions on the real console against the simulated one, checked against a new start:
+at each comparison the board's rows, the surface's lamps and the mix screen's picture are
+kept, the show is saved, the console quits and starts again on the same show, and what the
+new start sends and shows must equal what was kept (counters, meters, clocks and blinking
+fields left out, and what differs by design: the assign lamps while PASTE may be open, the
+board of an OFF LINE console, whose dump is empty, and solo in place, which a new start
+leaves off: while it is on, the board is first checked against what the console sends when
+the board comes back (a resend of everything), then it is switched off).
+
+The play's show is the rehearsal's with MON1 made a stereo bus (LEFT and RIGHT deployment
+faders, strips 23 and 24) and GTR and KEYS a stereo input pair (link group 1, panned apart on
+PAGE2). Each play starts with one round per monitoring mode (PFL, the AFL button, the AFL
+mode, crossfade on), each a cue, a mute and a recall before a comparison; then come the
+seed's random actions, compared every K and after the last. A difference fails with its
+seed and the steps to replay it; the same seed plays the same actions again. The scenario
+played stays in BUILD/scenarios/ (differential-SEED.scn) for a replay by scenario_runner."""
 import argparse
 import os
 import random
@@ -17,13 +25,29 @@ import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+from differential_compare import STRIPS_SHOWN, strip_x  # noqa: E402
 
-# Mix screen: strip i's ON lamp and cue lamp, 30 pixels apart from strip 0 at x 38.
-STRIPS = 18
+# The strips an operator plays on the mix screen (the monitor followers 80 and 81 take no click).
+PLAYED = [s for s in STRIPS_SHOWN if s < 80]
+GTR, KEYS, MON1, LEFT, RIGHT = 8, 9, 12, 23, 24
 
 
-def strip_x(i):
-    return 38 + 30 * i
+def lamp(s, y):
+    """A click on strip s's lamp at height y (ON 491, assign 510, cue 518) or its fader (560)."""
+    return f"click {strip_x(s) + 3} {y}"
+
+
+def cue(s):
+    return lamp(s, 518)
+
+
+def on(s):
+    return lamp(s, 491)
+
+
+def select(s):
+    return lamp(s, 560)
 
 
 # The MONITORING popup's check boxes on the screen, by row and column (UTIL, Monitoring).
@@ -35,40 +59,123 @@ BOXES = {
 # UTIL, Monitoring: the MONITORING popup opens; its OK button.
 OPEN_MONITORING = ["click 160 31", "passes 2", "key Down Down Down Return", "passes 3"]
 MONITORING_OK = "click 472 534"
+PFL_AFL = "click 660 92"
+MODE = "click 660 130"
+CROSSFADE = "click 530 31"
+# GRID menu items by their place: Link Channel, Relax Channel, Pan Screen.
+GRID = {"link": 4, "relax": 6, "pan": 7}
+
+
+def open_grid(name):
+    return ["key Alt+G", "passes 2", "key " + " ".join(["Down"] * GRID[name]) + " Return", "passes 5"]
+
+
+# A cell of the link grid (origin 20 150, cells 8 x 5, strip columns from column 7) and of the
+# relax grid (origin x0 = (800 - 7n) / 2, 200, cells 7 x 10): a left click moves the cursor
+# there, a right click acts on it.
+LINKABLE = [s for s in PLAYED]
+
+
+def link_cell(column, row):
+    return 20 + 8 * column + 4, 150 + 5 * row + 2
+
+
+def relax_cell(column, row):
+    x0 = (800 - 7 * len(PLAYED)) // 2
+    return x0 + 7 * column + 3, 200 + 10 * row + 5
+
+
+def act_on_cell(x, y):
+    return [f"click {x} {y}", "passes 2", f"rclick {x} {y}", "passes 3"]
+
+
+# The console builder (UTIL, Personal Console Builder): its grid at 131 340, cells 8 x 8, one
+# column per fader and one row per kind (5 aux/group LEFT, 7 RIGHT); its OK.
+def builder_cell(fader, row):
+    return 131 + 8 * fader + 4, 340 + 8 * row + 4
+
+
+BUILDER_OK = "click 529 577"
+
+# The show of the play, laid out as an operator would: LEFT and RIGHT deployment faders on
+# strips 23 and 24, each giving MON1 a mix of its side (OK to "CREATE DEPLOYMENT FADER"), the
+# builder left by OK (OK to the question), then GTR and KEYS in link group 1 (every parameter
+# follows every group in the rehearsal's show).
+SHOW_SETUP = (["key Alt+C", "passes 10"]
+              + act_on_cell(*builder_cell(LEFT, 5)) + ["key Return", "passes 2"]
+              + act_on_cell(*builder_cell(MON1, 5))
+              + act_on_cell(*builder_cell(RIGHT, 7)) + ["key Return", "passes 2"]
+              + act_on_cell(*builder_cell(MON1, 7))
+              + [BUILDER_OK, "passes 3", "key Return", "passes 10"]
+              + open_grid("link")
+              + act_on_cell(*link_cell(7 + PLAYED.index(GTR), 0))
+              + act_on_cell(*link_cell(7 + PLAYED.index(KEYS), 0))
+              + ["key Escape", "passes 5"])
+
+# One round per monitoring mode before the random actions: (what, steps), each ending in a
+# comparison. The show starts with the PFL/AFL button on PFL and the mode on APL; the mode
+# goes on from APL to PFL and from PFL to AFL without a question. The cue goes on first, then
+# the recall and the mute, which a stale monitor row would miss. During a crossfade a click
+# does nothing: there the mute comes before the recall, which fades PAGE3 in over 3 s.
+ROUNDS = [
+    ("AFL button: KICK cued, PAGE2 recalled, KICK muted",
+     [PFL_AFL, "passes 3", cue(0), "passes 3", "key PageDown", "passes 5", on(0), "passes 5"]),
+    ("PFL: GTR cued, PAGE1 recalled, GTR (and KEYS, linked) muted",
+     [PFL_AFL, "passes 3", MODE, "passes 3", cue(GTR), "passes 3", "key PageUp", "passes 5", on(GTR), "passes 5"]),
+    ("AFL mode: MON1 selected, its LEFT side cued, PAGE2 recalled, the LEFT side muted",
+     [MODE, "passes 3", select(MON1), "passes 3", cue(LEFT), "passes 3", "key PageDown", "passes 5", on(LEFT),
+      "passes 5"]),
+    ("crossfade on, AFL button and mode: BASS cued and muted, PAGE3 faded in",
+     [CROSSFADE, "passes 3", PFL_AFL, "passes 3", cue(7), "passes 3", on(7), "passes 3", "key PageDown",
+      "passes 5"]),
+]
 
 # Surface keys an operator plays among the rest: COPY, PASTE, PFL/AFL, mode, the MONITORING
-# popup, solo, link and recall safe screens, page save. Not the monitor circuit keys (51, 52,
-# 54): the circuit chosen is not saved, so a new start lights none by design.
+# popup, solo, link and recall safe screens, page save. The monitor circuit keys (51, 52, 54)
+# are held over a cue lamp (below). Not the Kavi / Mix keys (34, 42): the comparison's
+# picture is the mix screen's.
 SURFACE_KEYS = [49, 48, 50, 58, 53, 56, 59, 29, 25, 61, 62, 43, 41]
-OTHER_KEYS = [k for k in range(64) if k not in (51, 52, 54)]
+CIRCUIT_KEYS = [51, 52, 54]
+OTHER_KEYS = [k for k in range(64) if k not in CIRCUIT_KEYS + [34, 42]]
+# Knobs of the mix screen's channel panels: input gain, the dynamics panel's five, the EQ's
+# twelve (four bands of Q, frequency and gain), the monitoring panel's level boxes.
+KNOBS = ([("gain", 168, 229)] + [("dynamics", x, y) for x, y in ((265, 168), (331, 168), (265, 230), (331, 230),
+                                                                 (331, 292))]
+         + [("EQ", x, y) for x in (400, 468, 536, 604) for y in (168, 230, 292)]
+         + [("monitor level", 672, y) for y in (71, 110, 149)])
 
 
 def time_code(rnd):
     return f"{rnd.randrange(2):02d}.{rnd.randrange(60):02d}.{rnd.randrange(60):02d}.{rnd.randrange(25):02d}"
 
 
+def strip_of(rnd):
+    # The stereo pairs come up as often as the rest together.
+    return rnd.choice(PLAYED) if rnd.random() < 0.5 else rnd.choice([GTR, KEYS, LEFT, RIGHT])
+
+
 def action(rnd, state):
     """One operator action: (what it is, its steps)."""
     r = rnd.random()
-    i = rnd.randrange(STRIPS)
-    if r < 0.13:
-        return f"cue lamp {i}", [f"click {strip_x(i)} 518"]
-    if r < 0.21:
-        return f"ON lamp {i}", [f"click {strip_x(i)} 491"]
+    s = strip_of(rnd)
+    if r < 0.11:
+        return f"cue lamp {s}", [cue(s)]
+    if r < 0.18:
+        return f"ON lamp {s}", [on(s)]
+    if r < 0.23:
+        return f"select strip {s}", [select(s)]
+    if r < 0.25:
+        return f"assign lamp {s}", [lamp(s, 510)]
     if r < 0.27:
-        return f"select strip {i}", [f"click {strip_x(i) + 3} 560"]
-    if r < 0.29:
-        return f"assign lamp {i}", [f"click {strip_x(i)} 510"]
-    if r < 0.32:
-        return "PFL/AFL", ["click 660 92"]
-    if r < 0.35:
+        return "PFL/AFL", [PFL_AFL]
+    if r < 0.30:
         answer = rnd.choice(["Return", "Escape"])
         # Only from AFL does the mode ask; on to APL with mono on, a second box says mono goes
         # off: an Escape closes it (or does nothing), so that no box stands under the next action.
-        return f"monitor mode ({answer})", ["click 660 130", "passes 3", f"key {answer}", "passes 3", "key Escape"]
-    if r < 0.38:
+        return f"monitor mode ({answer})", [MODE, "passes 3", f"key {answer}", "passes 3", "key Escape"]
+    if r < 0.32:
         return "monitor source", ["click 660 53"]
-    if r < 0.47:
+    if r < 0.39:
         names = rnd.sample(sorted(BOXES), rnd.randint(1, 2))
         steps = list(OPEN_MONITORING)
         if "mono" in names:
@@ -91,29 +198,34 @@ def action(rnd, state):
                 state["solo in place"] = False
         steps.append(MONITORING_OK)
         return "monitoring: " + ", ".join(names), steps
-    if r < 0.55:
-        f = rnd.randrange(24)
+    if r < 0.45:
+        f = strip_of(rnd)
         raw = rnd.choice([0, 60, 128, 180, 204, 230, 255, rnd.randrange(256)])
         return f"fader {f} to {raw}", [f"sim surface touch {f} on", f"sim surface fader {f} {raw}", "passes 3",
                                       f"sim surface touch {f} off"]
-    if r < 0.60:
-        f = rnd.randrange(24)
+    if r < 0.48:
+        f = strip_of(rnd)
         return f"surface touch {f}", [f"sim surface touch {f} on", "passes 3", f"sim surface touch {f} off"]
-    if r < 0.66:
-        f = rnd.randrange(24)
+    if r < 0.52:
+        f = strip_of(rnd)
         return f"surface fader key {f}", [f"sim surface faderkey {f}"]
-    if r < 0.72:
+    if r < 0.57:
         k = rnd.choice(SURFACE_KEYS) if rnd.random() < 0.7 else rnd.choice(OTHER_KEYS)
         if k == 58:
             state["paste"] = True
         return f"surface key {k}", [f"sim surface key {k} down", f"sim surface key {k} up", "passes 3"]
-    if r < 0.77:
+    if r < 0.59:
+        # A monitor circuit key held while a cue lamp is clicked: the strip joins the circuit.
+        k = rnd.choice(CIRCUIT_KEYS)
+        return f"monitor circuit key {k} held over the cue lamp of {s}", [
+            f"sim surface key {k} down", "passes 3", cue(s), "passes 3", f"sim surface key {k} up", "passes 3"]
+    if r < 0.63:
         key = rnd.choice(["PageDown", "PageUp"])
         return f"recall by {key}", [f"key {key}", "passes 5"]
-    if r < 0.80:
+    if r < 0.65:
         p = rnd.randrange(4)
         return f"MIDI program {p}", [f"sim midi pc 1 {p}", "passes 5"]
-    if r < 0.85:
+    if r < 0.68:
         m = rnd.random()
         if m < 0.5:
             tc = time_code(rnd)
@@ -122,7 +234,42 @@ def action(rnd, state):
             tc = time_code(rnd)
             return f"time code jump to {tc}", [f"sim midi mtc jump {tc}", "passes 5"]
         return "time code stopped", ["sim midi mtc stop", "passes 3"]
-    if r < 0.90:
+    if r < 0.74:
+        name, x, y = rnd.choice(KNOBS)
+        notches = rnd.choice([-5, -2, -1, 1, 2, 5])
+        return f"{name} knob at {x} {y} by {notches}", [f"wheel {x} {y} {notches}"]
+    if r < 0.77:
+        # The insert button of the channel panel: a click switches the insert, a right click
+        # opens the insert popup (left by Escape).
+        if rnd.random() < 0.6:
+            return "insert button", ["click 147 173", "passes 3", "key Escape"]
+        return "insert popup", ["rclick 147 173", "passes 5", "key Escape", "passes 2"]
+    if r < 0.81:
+        # The link grid: a strip into a group or out of it, or a parameter following a group.
+        row = rnd.choice([0, 0, 1, rnd.randrange(77)])
+        column = rnd.randrange(6) if rnd.random() < 0.2 else 7 + PLAYED.index(s)
+        what = f"link grid: {'parameter ' + str(column) if column < 6 else 'strip ' + str(s)}, group {row + 1}"
+        return what, open_grid("link") + act_on_cell(*link_cell(column, row)) + ["key Return", "key Escape",
+                                                                                  "passes 3"]
+    if r < 0.84:
+        # The relax grid: an item of a strip's relax mask; leaving asks whether to keep it.
+        item = rnd.choice([0, 11, 12, 13, 14, 15, rnd.randrange(2, 17)])
+        answer = rnd.choice(["Return", "Escape"])
+        return f"relax grid: strip {s}, item {item} ({answer})", (
+            open_grid("relax") + act_on_cell(*relax_cell(PLAYED.index(s), item)) + ["key Escape", "passes 3",
+                                                                                    f"key {answer}", "passes 5",
+                                                                                    "key Escape"])
+    if r < 0.87:
+        # The pan screen (or its refusal), a click and a wheel on it, left by Escape.
+        x, y = rnd.randrange(40, 760), rnd.randrange(60, 560)
+        notches = rnd.choice([-4, -1, 1, 4])
+        return f"pan screen: click and wheel {notches} at {x} {y}", (
+            open_grid("pan") + [f"click {x} {y}", "passes 3", f"wheel {x} {y} {notches}", "key Escape", "passes 3",
+                                "key Escape", "passes 3"])
+    if r < 0.89:
+        # The console builder entered and left by OK, nothing changed.
+        return "console builder: OK", ["key Alt+C", "passes 10", BUILDER_OK, "passes 3", "key Escape", "passes 5"]
+    if r < 0.94:
         # A pan, a level box or any other control of the strips by the wheel.
         x, y = rnd.randrange(620), rnd.randrange(60, 560)
         notches = rnd.choice([-3, -1, 1, 3])
@@ -133,55 +280,75 @@ def action(rnd, state):
     return f"click at {x} {y}", [f"click {x} {y}", "passes 3", "key Escape"]
 
 
-def make_scenario(seed, actions, every, work):
+def compare_py(*args):
+    return "run python3 \"%s/differential_compare.py\" \"$SCENARIO_TREE\" %s" % (HERE, " ".join(args))
+
+
+def comparison(tag, state):
+    """The steps of one comparison; state says whether solo in place is on."""
+    steps = ["key Escape Escape"]
+    if state["solo in place"]:
+        # While solo in place is on, the board as it stands against what the console sends
+        # when the board comes back; then solo in place goes off, as a new start leaves it.
+        steps += ["passes 10", compare_py(f"{tag}-solo", "--keep"), "sim board present no", "passes 10",
+                  "sim board present yes", compare_py(f"{tag}-solo", "--resent")]
+        x, y = BOXES["solo in place"]
+        steps += OPEN_MONITORING + [f"click {x} {y}", "passes 3", MONITORING_OK]
+        state["solo in place"] = False
+    # FILE Save (the picture once saved: a modified page's name is red); what the console sends
+    # kept once it holds still (a crossfade runs on, a surface LED flash lasts 165 ms); the
+    # picture once the saving's box (300 ms at least) and any flashed box (a second) are gone.
+    steps += ["passes 10", "key Alt+F", "key Down Return", "passes 5", compare_py(tag, "--keep"), "wait 200"]
+    steps += shots(f"{tag}-live")
+    # A quit, a new start on the same show.
+    steps += ["signal TERM", "expect exit 0 within 20000", "restart"]
+    steps.append(compare_py(tag, "--no-assign" if state["paste"] else ""))
+    state["paste"] = False
+    steps += ["passes 5"] + shots(f"{tag}-new") + [compare_py(tag, "--screen")]
+    return steps
+
+
+def shots(name):
+    """Three pictures of the screen 170 ms apart: a lamp blinking at 330 ms shows both its
+    states among them."""
+    return [f"shot {name}1", "wait 170", f"shot {name}2", "wait 170", f"shot {name}3"]
+
+
+def make_scenario(seed, actions, every, rounds=True):
     rnd = random.Random(seed)
-    lines = []  # (scenario line, what it belongs to: the action's number or 0)
+    lines = []  # (scenario line, what it belongs to: the action's number, 0, or minus the comparison's)
     plan = []  # what each action was
     state = {"paste": False, "solo in place": False}
 
-    def say(text, n=0):
-        lines.append((text, n))
+    def say(steps, n):
+        lines.extend((s, n) for s in steps)
 
-    say("start")
-    say("passes 20")
+    say(["start", "passes 20"] + SHOW_SETUP, 0)
     compared = 0
-    for n in range(1, actions + 1):
+    todo = [ROUNDS[i] for i in range(len(ROUNDS))] if rounds else []
+    n = 0
+    for what, steps in todo:
+        n += 1
+        plan.append(what)
+        say(steps, n)
+        compared += 1
+        say(comparison(f"C{compared}", state), -compared)
+    for _ in range(actions):
+        n += 1
         what, steps = action(rnd, state)
         plan.append(what)
-        for s in steps:
-            say(s, n)
-        if n % every != 0 and n != actions:
+        say(steps, n)
+        if (n - len(todo)) % every != 0 and n != len(todo) + actions:
             continue
         compared += 1
-        tag = f"C{compared}"
-        # Whatever stands open is closed, then what the console sends is kept.
-        say("key Escape Escape", n)
-        if state["solo in place"]:
-            # A new start leaves solo in place off (the mode is not saved): it goes off first.
-            x, y = BOXES["solo in place"]
-            for step in OPEN_MONITORING + [f"click {x} {y}", "passes 3", MONITORING_OK]:
-                say(step, n)
-            state["solo in place"] = False
-        say("passes 10", n)
-        # Kept once it holds still: a crossfade runs on, a surface LED flash lasts 165 ms.
-        say(f'run python3 "{HERE}/differential_compare.py" "$SCENARIO_TREE" {tag} --keep', -compared)
-        # FILE Save, a quit, a new start on the same show.
-        say("key Alt+F", -compared)
-        say("key Down Return", -compared)
-        say("passes 5", -compared)
-        say("signal TERM", -compared)
-        say("expect exit 0 within 20000", -compared)
-        say("restart", -compared)
-        paste = "--no-assign" if state["paste"] else ""
-        state["paste"] = False
-        say(f'run python3 "{HERE}/differential_compare.py" "$SCENARIO_TREE" {tag} {paste}', -compared)
+        say(comparison(f"C{compared}", state), -compared)
     return lines, plan, compared
 
 
 def run_seed(args, seed):
     # A folder of its own for each seed: several runs may share the build.
     work = os.path.join(args.build, "scenarios", f"differential-{seed}")
-    lines, plan, compared = make_scenario(seed, args.actions, args.every, work)
+    lines, plan, compared = make_scenario(seed, args.actions, args.every, not args.no_rounds)
     scn = os.path.join(args.build, "scenarios", f"differential-{seed}.scn")
     os.makedirs(os.path.dirname(scn), exist_ok=True)
     with open(scn, "w") as f:
@@ -192,7 +359,7 @@ def run_seed(args, seed):
     p = subprocess.run([runner, "--build", args.build, "--source", args.source, "--work", work, scn],
                        stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     if p.returncode == 0:
-        print(f"differential: seed {seed}: {args.actions} actions, {compared} comparisons, no difference")
+        print(f"differential: seed {seed}: {len(plan)} actions, {compared} comparisons, no difference")
         return True
     print(p.stdout[-4000:])
     at = re.search(r"differential-%d\.scn:(\d+):" % seed, p.stdout)
@@ -223,6 +390,7 @@ def main():
     ap.add_argument("--seeds", default=None, help="A-B: each seed from A to B")
     ap.add_argument("--actions", type=int, default=60)
     ap.add_argument("--every", type=int, default=5)
+    ap.add_argument("--no-rounds", action="store_true", help="straight to the random actions")
     args = ap.parse_args()
     args.build = os.path.abspath(args.build)
     args.source = os.path.abspath(args.source)

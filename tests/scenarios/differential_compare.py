@@ -7,7 +7,17 @@ code is 1.
 
 differential_compare.py TREE TAG --keep: keeps what the running console sends in TAG.board and
 TAG.surface once it holds still: two dumps 300 ms apart agree (a crossfade running or a lamp
-flashing is still on its way to what the show holds)."""
+flashing is still on its way to what the show holds).
+
+differential_compare.py TREE TAG --resent: the board against TAG.board once the console has
+sent everything again (the board came back): its stream has grown and holds still.
+
+differential_compare.py TREE TAG --screen: the mix screen's picture after the new start
+(TAG-new.png) against the one before the quit (TAG-live.png), the regions of MASKED left
+out; a difference names the strips or panels it lies in."""
+import ctypes
+import ctypes.util
+import os
 import subprocess
 import sys
 import time
@@ -16,8 +26,16 @@ import time
 BOARD_LEFT_OUT = ("stream_bytes", "register_writes", "protocol_errors", "error ", "meter ", "key79 ")
 
 
+def silent(line):
+    """A gain row or column of zeros: what the board holds for a mix the builder freed, and
+    what a new start, which sends none for it, leaves there (the DSP starts silent)."""
+    if not line.startswith(("row ", "column ")):
+        return False
+    return all(v == "0" for v in line.split(":", 1)[1].split())
+
+
 def board_lines(text):
-    return [l for l in text.splitlines() if l and not l.startswith(BOARD_LEFT_OUT)]
+    return [l for l in text.splitlines() if l and not l.startswith(BOARD_LEFT_OUT) and not silent(l)]
 
 
 # LED 20 tells which block the dynamics panel shows, a choice of the screen that a new start
@@ -76,10 +94,164 @@ def keep(tree, tag):
         f.write(last[1])
 
 
+def stream_bytes(dump):
+    for l in dump.splitlines():
+        if l.startswith("stream_bytes "):
+            return int(l.split()[1])
+    return 0
+
+
+def resent(tree, tag):
+    kept = open(f"{tag}.board").read()
+    kept_lines = board_lines(kept)
+    # The resend has begun once the stream grew, and is done once it holds still.
+    end = time.monotonic() + 20
+    last = ask(tree, "board")
+    while time.monotonic() < end:
+        time.sleep(0.3)
+        now = ask(tree, "board")
+        if stream_bytes(now) > stream_bytes(kept) and stream_bytes(now) == stream_bytes(last):
+            break
+        last = now
+    else:
+        sys.exit(f"{tag}: the console sent nothing again within 20 s of the board's return")
+    diff = differences(kept_lines, board_lines(now), "board")
+    if diff:
+        print(f"{tag}: {len(diff)} lines differ between the board as it stood and what the console sent again")
+        print("\n".join(diff[:60]))
+        sys.exit(1)
+
+
+# ---- the mix screen's picture ----
+
+# The mix screen's strips (those that exist in the play's show, in strip order) and where each
+# stands: the layout spreads them evenly over the 800 pixels, strip k (from 1) at k x 798 /
+# (count + 1) - 2, rounded.
+STRIPS_SHOWN = list(range(25)) + [80, 81]
+NAMES = {0: "KICK", 1: "SNARE", 2: "HATS", 3: "TOM1", 4: "TOM2", 5: "OHL", 6: "OHR", 7: "BASS", 8: "GTR",
+         9: "KEYS", 10: "VOX", 11: "FX", 12: "MON1", 13: "MON2", 14: "MON3", 15: "MON4", 16: "DRUM", 17: "BAND",
+         18: "MAIN", 19: "MTX1", 20: "MTX2", 21: "VCA1", 22: "VCA2", 23: "MON1 LEFT", 24: "MON1 RIGHT",
+         80: "monitor LEFT", 81: "monitor RIGHT"}
+
+
+def strip_x(s):
+    k = STRIPS_SHOWN.index(s) + 1
+    return int(k * 798 / (len(STRIPS_SHOWN) + 1) - 2 + 0.5)
+
+
+# What moves on its own or is not the console's state: (name, x, y, width, height).
+MASKED = [
+    ("clock", 690, 0, 80, 20),
+    ("running time code", 425, 0, 110, 20),
+    # The crossfade's remaining time blinks while a fade runs and keeps the last state after.
+    ("crossfade time", 535, 20, 66, 24),
+    ("strip meters", 0, 410, 800, 77),
+    ("channel meter", 30, 60, 40, 268),
+    ("master meters", 712, 60, 88, 270),
+]
+# The link's notice ("KAVI STATUS", a second long, a few seconds after every start, when the
+# link settles): left out where either picture shows it, by its frame's corners and its grey.
+NOTICE = ("link notice", 196, 99, 410, 92)
+NOTICE_PIXELS = {(197, 100): b"\x40\x40\x40", (603, 188): b"\x40\x40\x40", (210, 120): b"\x61\x61\x61",
+                 (590, 180): b"\x61\x61\x61"}
+# Where a difference above the strips lies: (name, x, y, width, height), the first that holds it.
+PANELS = [
+    ("status bar", 0, 0, 800, 45),
+    ("channel panels", 0, 45, 632, 285),
+    ("monitoring panel", 632, 45, 80, 195),
+    ("selected strip's panel", 632, 240, 80, 90),
+    ("master meters", 712, 45, 88, 285),
+]
+STRIPS_TOP = 330
+
+
+class _PngImage(ctypes.Structure):
+    _fields_ = [("opaque", ctypes.c_void_p), ("version", ctypes.c_uint32), ("width", ctypes.c_uint32),
+                ("height", ctypes.c_uint32), ("format", ctypes.c_uint32), ("flags", ctypes.c_uint32),
+                ("colormap_entries", ctypes.c_uint32), ("warning_or_error", ctypes.c_uint32),
+                ("message", ctypes.c_char * 64)]
+
+
+def read_picture(path):
+    """(width, height, RGB bytes) of a PNG file, read by libpng."""
+    png = ctypes.CDLL(ctypes.util.find_library("png16") or "libpng16.so.16")
+    image = _PngImage(version=1)
+    if not png.png_image_begin_read_from_file(ctypes.byref(image), path.encode()):
+        sys.exit(f"cannot read {path}: {image.message.decode()}")
+    image.format = 2  # RGB
+    pixels = ctypes.create_string_buffer(image.width * image.height * 3)
+    if not png.png_image_finish_read(ctypes.byref(image), None, pixels, 0, None):
+        sys.exit(f"cannot read {path}: {image.message.decode()}")
+    return image.width, image.height, pixels.raw
+
+
+def inside(x, y, region):
+    _, rx, ry, w, h = region
+    return rx <= x < rx + w and ry <= y < ry + h
+
+
+def place_of(x, y):
+    if y >= STRIPS_TOP:
+        s = min(STRIPS_SHOWN, key=lambda s: abs(strip_x(s) + 3 - x))
+        return f"strip {s} ({NAMES[s]})"
+    return next((r[0] for r in PANELS if inside(x, y, r)), "screen")
+
+
+def screen_differences(live, new):
+    """{place: pixels} where the pictures before the quit (live) and after the new start (new)
+    differ outside the masked regions: a pixel differs when the colours it takes in the live
+    pictures are not those it takes in the new ones (a blinking lamp takes two)."""
+    pictures = [read_picture(p) for p in live + new]
+    w, h = pictures[0][:2]
+    for p, (pw, ph, _) in zip(live + new, pictures):
+        if (pw, ph) != (w, h):
+            return {f"the screen's size ({w} x {h} in {live[0]}, {pw} x {ph} in {p})": w * h}
+    a = [p[2] for p in pictures[:len(live)]]
+    b = [p[2] for p in pictures[len(live):]]
+    row = w * 3
+
+    def shows_notice(p):
+        return all(p[y * row + 3 * x:y * row + 3 * x + 3] == c for (x, y), c in NOTICE_PIXELS.items())
+
+    masked = MASKED + ([NOTICE] if any(shows_notice(p) for p in a + b) else [])
+    found = {}
+    for y in range(h):
+        rows = {p[y * row:(y + 1) * row] for p in a + b}
+        if len(rows) == 1:
+            continue
+        for x in range(w):
+            at = slice(y * row + 3 * x, y * row + 3 * x + 3)
+            if {p[at] for p in a} == {p[at] for p in b}:
+                continue
+            if any(inside(x, y, m) for m in masked):
+                continue
+            place = place_of(x, y)
+            found[place] = found.get(place, 0) + 1
+    return found
+
+
+def compare_screens(tag):
+    live = [f"{tag}-live{n}.png" for n in (1, 2, 3)]
+    new = [f"{tag}-new{n}.png" for n in (1, 2, 3)]
+    found = screen_differences(live, new)
+    if found:
+        print(f"{tag}: the mix screen differs after a new start, in: " +
+              ", ".join(f"{p} ({n} pixels)" for p, n in sorted(found.items())))
+        print(f"before the quit: {os.path.abspath(live[0])} (and 2, 3)\n"
+              f"after a new start: {os.path.abspath(new[0])} (and 2, 3)")
+        sys.exit(1)
+
+
 def main():
     tree, tag = sys.argv[1], sys.argv[2]
     if "--keep" in sys.argv[3:]:
         keep(tree, tag)
+        return
+    if "--resent" in sys.argv[3:]:
+        resent(tree, tag)
+        return
+    if "--screen" in sys.argv[3:]:
+        compare_screens(tag)
         return
     assign = "--no-assign" not in sys.argv[3:]
     kept_board = board_lines(open(f"{tag}.board").read())
