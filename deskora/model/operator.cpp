@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/sys/settings.h"
+
 namespace {
 const OperatorBoxes* g_boxes = nullptr;
 const OperatorTextEntries* g_text_entries = nullptr;
@@ -91,4 +93,12 @@ void Operator_ShowHeldNotices() {
     g_held_notices.erase(g_held_notices.begin());
     if (g_boxes) g_boxes->ok(text, icon);
   }
+}
+
+void Operator_NoticeSettingsProblems() {
+  const std::vector<std::string> problems = plat::sys::TakeSettingsProblems();
+  if (problems.empty()) return;
+  std::string text;
+  for (const std::string& p : problems) text += (text.empty() ? "" : " ") + p;
+  Operator_Notice(text, kMsgIconWarning);
 }

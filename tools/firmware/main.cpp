@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/present/present.h"
+#include "platform/sys/settings.h"
 #include "platform/sys/named_lock.h"
 #include "platform/sys/stop_signals.h"
 #include "platform/ui/application.h"
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
 
   // "../kavi/kavi.so" and "../DESKORA/deskora" are relative to the loader's own folder.
   plat::sys::EnterOwnFolder();
+  plat::sys::PrintSettingsProblems("Firmware", {plat::sys::kPlatformKey});
 
   auto rack = plat::sys::NamedLock::Acquire(kRackLock);
   if (rack.ok() && !rack->lock) {
