@@ -99,6 +99,6 @@ void Operator_NoticeSettingsProblems() {
   const std::vector<std::string> problems = plat::sys::TakeSettingsProblems();
   if (problems.empty()) return;
   std::string text;
-  for (const std::string& p : problems) text += (text.empty() ? "" : " ") + p;
+  for (const std::string& p : problems) text += (text.empty() ? "" : ". ") + p;
   Operator_Notice(text, kMsgIconWarning);
 }

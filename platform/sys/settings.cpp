@@ -347,10 +347,11 @@ std::string DamageText(const fs::path& file, const Loaded& loaded, const std::st
                         : "The " + std::to_string(kept) + " settings in it are kept";
   }
   text += ". ";
+  // No mark at the end: the console's box puts its own.
   if (trouble.empty())
-    text += "The damaged file is kept as " + Quoted(kept_as) + ".";
+    text += "The damaged file is kept as " + Quoted(kept_as);
   else
-    text += "The file stays as it is: " + trouble + ".";
+    text += "The file stays as it is: " + trouble;
   return text;
 }
 

@@ -203,7 +203,7 @@ TEST_F(StartupTest, ADamagedSettingsFileIsAHeldNotice) {
   EXPECT_TRUE(AppIdle());
   const std::string told = "MsgBox_Ok The settings file \"" + file.string() +
                            "\" is damaged: line 3 cannot be read. What line 3 held is back to its default; the other "
-                           "setting in it is kept. The damaged file is kept as \"" + file.string() + ".damaged\".";
+                           "setting in it is kept. The damaged file is kept as \"" + file.string() + ".damaged\"";
   EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_Ok"), std::vector<std::string>{told});
   EXPECT_EQ(plat::sys::StringSetting(plat::sys::kPlatformKey, "Presenter", ""), "headless");
   EXPECT_TRUE(AppIdle());

@@ -99,7 +99,7 @@ TEST_F(SettingsTest, DamagedFileKeepsWhatReadsAndGoesAsideUnderAFreeName) {
             std::vector<std::string>{"The settings file \"" + file.string() +
                                      "\" is damaged: line 3 cannot be read. What line 3 held is back to its default; "
                                      "the 2 other settings in it are kept. The damaged file is kept as \"" +
-                                     (folder / ".values.damaged2").string() + "\"."});
+                                     (folder / ".values.damaged2").string() + "\""});
   auto kept = ReadWholeFile(folder / ".values.damaged2");
   ASSERT_TRUE(kept);
   EXPECT_EQ(std::string(kept->begin(), kept->end()), damaged);
@@ -154,7 +154,7 @@ TEST_F(SettingsTest, DamageCases) {
     ASSERT_EQ(problems.size(), 1u);
     const std::string head = "The settings file \"" + KeyFile("k").string() + "\" is damaged: ";
     EXPECT_EQ(problems[0], head + c.told + " The damaged file is kept as \"" +
-                               (KeyFile("k").parent_path() / ".values.damaged").string() + "\".");
+                               (KeyFile("k").parent_path() / ".values.damaged").string() + "\"");
     auto aside = ReadWholeFile(KeyFile("k").parent_path() / ".values.damaged");
     ASSERT_TRUE(aside);
     EXPECT_EQ(std::string(aside->begin(), aside->end()), c.content);
@@ -171,7 +171,7 @@ TEST_F(SettingsTest, AFileThatCannotBeReadOrSetAside) {
   ASSERT_EQ(problems.size(), 1u);
   EXPECT_NE(problems[0].find("\" is damaged: it cannot be read ("), std::string::npos) << problems[0];
   EXPECT_NE(problems[0].find("Every setting it held is back to its default. The damaged file is kept as \"" +
-                             (file.parent_path() / ".values.damaged").string() + "\"."),
+                             (file.parent_path() / ".values.damaged").string() + "\""),
             std::string::npos)
       << problems[0];
   EXPECT_TRUE(std::filesystem::is_directory(file.parent_path() / ".values.damaged"));
@@ -185,7 +185,7 @@ TEST_F(SettingsTest, AFileThatCannotBeReadOrSetAside) {
   problems = TakeSettingsProblems();
   ASSERT_EQ(problems.size(), 1u) << "told once";
   EXPECT_NE(problems[0].find("The file stays as it is: it could not be kept aside (every name up to .values.damaged999 "
-                             "is taken)."),
+                             "is taken)"),
             std::string::npos)
       << problems[0];
   auto still = ReadWholeFile(file);
