@@ -307,6 +307,16 @@ void NetBoards::Update(int i, const std::function<void(NetBoardConfig&)>& change
   change(boards_.at(static_cast<std::size_t>(i))->config);
 }
 
+// The thread takes the phase's end at the next datagram it receives (the discoveries of
+// whoever watches the board).
+void NetBoards::SwitchOffAndOn(int i, int off_ms) {
+  std::lock_guard lock(mutex_);
+  Board& b = *boards_.at(static_cast<std::size_t>(i));
+  b.phase = Board::Phase::Silent;
+  b.until = Clock::now() + std::chrono::milliseconds(off_ms);
+  b.receiving = false;
+}
+
 void NetBoards::Run() {
   std::uint8_t buffer[netcfg::kMaxDatagram + 1];
   for (;;) {

@@ -113,6 +113,9 @@ class NetBoards {
 
   // Changes a board's settings while it runs (faults, results, timings).
   void Update(int i, const std::function<void(NetBoardConfig&)>& change);
+  // The board's power cut and back: silent for `off_ms`, then on the firmware it had, its
+  // upgrade stage and any transfer forgotten, announcing its normal type.
+  void SwitchOffAndOn(int i, int off_ms);
 
  private:
   struct Board;

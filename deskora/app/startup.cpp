@@ -69,6 +69,7 @@
 #include "platform/sys/clock.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/process.h"
+#include "platform/sys/settings.h"
 #include "platform/ui/application.h"
 #include "platform/ui/message_box.h"
 
@@ -225,7 +226,11 @@ void Pass() {
   if (first) MixScreen_SetPanelMode(0);
   // What the start had to tell, once it is over: the show is loaded and the surface, MIDI
   // and racks are open, and they run under the boxes.
-  if (g_done) Operator_ShowHeldNotices();
+  if (g_done) {
+    // A damaged settings file found since (a key first read by a screen) is told as well.
+    Operator_NoticeSettingsProblems();
+    Operator_ShowHeldNotices();
+  }
   if (!Popup_IsOnTop(kPopupTalkback)) {
     Trace("KaviLink_Watchdog");
     Once(kLinkWatch, [] { KaviLink_Watchdog(); });
@@ -399,6 +404,9 @@ void Embedded_CheckVersion() {
 int Startup_Run() {
   // What the start has to tell waits for the console to run (the first pass).
   Operator_HoldNotices();
+  // A damaged settings file first: it may have held the surface's and MIDI's ports.
+  plat::sys::CheckSettingsKeys({plat::sys::kPlatformKey, "Deskora"});
+  Operator_NoticeSettingsProblems();
   Trace("Timer_Start");
   Timer_Start();
   Trace("SysCfg_Load");

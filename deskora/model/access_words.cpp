@@ -135,5 +135,7 @@ void AccessWords_CheckAtStart() {
   for (const std::string& r : refusals) text += r + " ";
   // The box ends the text with its own mark.
   text += refusals.size() == 1 ? "Its default stays in force" : "Their defaults stay in force";
-  Operator_Ok(text, kMsgIconWarning);
+  // Held with the start's other notices: the show is loaded and the surface and MIDI run
+  // under its box.
+  Operator_Notice(text, kMsgIconWarning);
 }

@@ -23,5 +23,6 @@ std::string AccessWords_SystemSetup();
 // Why each refused setting is refused, one sentence each; empty when none is.
 std::vector<std::string> AccessWords_Refusals();
 
-// At start: tells the operator, in one box, which settings are refused.
+// At start: tells the operator, in one notice (held with the start's others), which settings
+// are refused.
 void AccessWords_CheckAtStart();

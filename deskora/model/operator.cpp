@@ -3,12 +3,15 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/sys/settings.h"
+
 namespace {
 const OperatorBoxes* g_boxes = nullptr;
 const OperatorTextEntries* g_text_entries = nullptr;
 OperatorPartsBox g_no_parts_box;
 OperatorPartsBox* g_parts_box = nullptr;
 bool g_holding_notices = false;
+bool g_showing_notices = false;  // the held notices' boxes stand one after the other
 std::vector<std::pair<std::string, int>> g_held_notices;
 
 int Unanswered(const std::string& text) {
@@ -74,7 +77,9 @@ void Operator_HoldNotices() { g_holding_notices = true; }
 bool Operator_NoticesHeld() { return g_holding_notices; }
 
 void Operator_Notice(const std::string& text, int icon) {
-  if (!g_holding_notices) {
+  // One held notice's box stands: the others wait their turn behind it (the boxes share one
+  // form, and a second one inside the first would end both).
+  if (!g_holding_notices && !g_showing_notices) {
     Operator_Ok(text, icon);
     return;
   }
@@ -85,10 +90,22 @@ void Operator_Notice(const std::string& text, int icon) {
 
 void Operator_ShowHeldNotices() {
   g_holding_notices = false;
-  // Each box runs passes: a notice held meanwhile is shown after the ones before it.
+  // Each box runs passes, which come here again: a notice held meanwhile is shown after the
+  // ones before it, by the outermost call.
+  if (g_showing_notices) return;
+  g_showing_notices = true;
   while (!g_held_notices.empty()) {
     const auto [text, icon] = g_held_notices.front();
     g_held_notices.erase(g_held_notices.begin());
     if (g_boxes) g_boxes->ok(text, icon);
   }
+  g_showing_notices = false;
+}
+
+void Operator_NoticeSettingsProblems() {
+  const std::vector<std::string> problems = plat::sys::TakeSettingsProblems();
+  if (problems.empty()) return;
+  std::string text;
+  for (const std::string& p : problems) text += (text.empty() ? "" : ". ") + p;
+  Operator_Notice(text, kMsgIconWarning);
 }

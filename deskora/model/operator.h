@@ -97,3 +97,6 @@ void Operator_HoldNotices();
 void Operator_Notice(const std::string& text, int icon);
 void Operator_ShowHeldNotices();
 bool Operator_NoticesHeld();
+// What the settings store found since the last call (a damaged key file set right, no
+// settings kept), in one notice.
+void Operator_NoticeSettingsProblems();

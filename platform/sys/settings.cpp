@@ -1,5 +1,7 @@
 #include "platform/sys/settings.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +9,7 @@
 #include <system_error>
 #include <utility>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +26,7 @@ namespace {
 constexpr std::string_view kHeader = "[deskora settings 1]";
 constexpr const char* kValuesFile = ".values";
 constexpr const char* kDamagedFile = ".values.damaged";
+constexpr int kMostAside = 999;
 
 struct Entry {
   std::string name;
@@ -35,6 +39,7 @@ struct Store {
   fs::path fallback_parent = "/tmp";
   std::string refused;  // why the fallback root was last refused, said once
   std::vector<std::string> problems;
+  std::vector<std::string> said;  // every damage told, each once
 };
 
 // Never destroyed: a library's destructor may still read a setting at exit.
@@ -57,7 +62,6 @@ fs::path DefaultRoot(std::string* why) {
     *why = ok.error() + "; no settings are read or saved, the defaults hold";
     if (*why != s.refused) {
       s.refused = *why;
-      std::fprintf(stderr, "%s\n", why->c_str());
       s.problems.push_back(*why);
     }
     return {};
@@ -196,81 +200,248 @@ std::optional<SettingValue> ParseValue(SettingType type, std::string_view text) 
 
 enum class LoadState { Missing, Ok, Damaged };
 
+// A line left out of a damaged key file.
+struct Dropped {
+  int line = 0;
+  std::string name;    // the setting it names, "" when it names none
+  int set_again = 0;  // the later line that sets the same name, 0 when it cannot be read
+};
+
 struct Loaded {
   LoadState state = LoadState::Missing;
   std::vector<Entry> entries;
-  std::string problem;  // why a file is damaged
+  // Why a file is damaged: what of it cannot be read.
+  std::string whole;  // about the whole file ("it is empty"), "" when only lines are
+  bool unreadable = false;  // nothing of it could be read
+  std::vector<Dropped> dropped;
 };
 
+// The name of an entry line that does not read, when it has one.
+std::string NameOf(std::string_view line) {
+  const std::size_t space = line.find(' ');
+  const std::size_t eq = line.find(" = ");
+  if (space == std::string_view::npos || eq == std::string_view::npos || eq <= space) return {};
+  const std::string_view name = line.substr(space + 1, eq - space - 1);
+  return ValidName(name) ? std::string(name) : std::string();
+}
+
+std::optional<Entry> ParseEntry(std::string_view line) {
+  const std::size_t space = line.find(' ');
+  const std::size_t eq = line.find(" = ");
+  if (space == std::string_view::npos || eq == std::string_view::npos || eq <= space) return std::nullopt;
+  const std::string_view word = line.substr(0, space);
+  SettingType type;
+  if (word == "binary") type = SettingType::Binary;
+  else if (word == "dword") type = SettingType::Dword;
+  else if (word == "string") type = SettingType::String;
+  else return std::nullopt;
+  const std::string_view name = line.substr(space + 1, eq - space - 1);
+  if (!ValidName(name)) return std::nullopt;
+  auto value = ParseValue(type, line.substr(eq + 3));
+  if (!value) return std::nullopt;
+  return Entry{std::string(name), std::move(*value)};
+}
+
+// Every line that reads is kept; a line that does not is dropped alone. A name set twice
+// (a line added by hand below the one written) takes its last line.
 Loaded Parse(const std::vector<std::uint8_t>& data) {
   Loaded out;
   out.state = LoadState::Ok;
   const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
+  if (text.empty()) {
+    out.state = LoadState::Damaged;
+    out.unreadable = true;
+    out.whole = "it is empty";
+    return out;
+  }
+  std::vector<int> entry_lines;
   std::size_t pos = 0;
   int line_no = 0;
-  bool header = false;
-  auto damaged = [&](const std::string& why) {
-    Loaded d;
-    d.state = LoadState::Damaged;
-    d.problem = "line " + std::to_string(line_no) + ": " + why;
-    return d;
-  };
   while (pos < text.size()) {
     std::size_t end = text.find('\n', pos);
-    if (end == std::string_view::npos) return (++line_no, damaged("the file is cut short"));
-    std::string_view line = text.substr(pos, end - pos);
+    const bool cut = end == std::string_view::npos;
+    if (cut) end = text.size();
+    const std::string_view line = text.substr(pos, end - pos);
     pos = end + 1;
     ++line_no;
-    if (!header) {
-      if (line != kHeader) return damaged("not a settings file");
-      header = true;
+    if (line_no == 1 && line == kHeader) continue;
+    if (line.empty() && !cut && line_no > 1) continue;
+    // A last line without its end may have lost the end of its value.
+    auto entry = cut ? std::nullopt : ParseEntry(line);
+    if (line_no == 1) {
+      out.state = LoadState::Damaged;
+      out.whole = "its first line is not \"" + std::string(kHeader) + "\"";
+      // A file written by hand without it keeps its entries; another first line is only
+      // the wrong header.
+      if (!entry) continue;
+    }
+    if (!entry) {
+      out.state = LoadState::Damaged;
+      out.dropped.push_back(Dropped{line_no, NameOf(line), 0});
       continue;
     }
-    if (line.empty()) continue;
-    const std::size_t space = line.find(' ');
-    const std::size_t eq = line.find(" = ");
-    if (space == std::string_view::npos || eq == std::string_view::npos || eq <= space)
-      return damaged("unreadable entry");
-    const std::string_view word = line.substr(0, space);
-    SettingType type;
-    if (word == "binary") type = SettingType::Binary;
-    else if (word == "dword") type = SettingType::Dword;
-    else if (word == "string") type = SettingType::String;
-    else return damaged("unknown type \"" + std::string(word) + "\"");
-    const std::string_view name = line.substr(space + 1, eq - space - 1);
-    if (!ValidName(name)) return damaged("invalid name");
-    auto value = ParseValue(type, line.substr(eq + 3));
-    if (!value) return damaged("unreadable value of \"" + std::string(name) + "\"");
-    for (const auto& e : out.entries)
-      if (EqualNoCase(e.name, name)) return damaged("\"" + std::string(name) + "\" twice");
-    out.entries.push_back(Entry{std::string(name), std::move(*value)});
+    bool again = false;
+    for (std::size_t i = 0; i < out.entries.size(); ++i) {
+      if (!EqualNoCase(out.entries[i].name, entry->name)) continue;
+      out.state = LoadState::Damaged;
+      out.dropped.push_back(Dropped{entry_lines[i], out.entries[i].name, line_no});
+      out.entries[i] = std::move(*entry);
+      entry_lines[i] = line_no;
+      again = true;
+      break;
+    }
+    if (!again) {
+      out.entries.push_back(std::move(*entry));
+      entry_lines.push_back(line_no);
+    }
   }
-  if (!header) return damaged("empty file");
+  std::sort(out.dropped.begin(), out.dropped.end(), [](const Dropped& a, const Dropped& b) { return a.line < b.line; });
   return out;
 }
 
-// Reads a key's file; a damaged one is set aside and reported, and the key starts empty.
+std::string JoinAnd(const std::vector<std::string>& items) {
+  std::string out;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) out += i + 1 == items.size() ? " and " : ", ";
+    out += items[i];
+  }
+  return out;
+}
+
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+// What the operator is told of a damaged key file: what could not be read, what is reset to
+// its default, what is kept, and where the file went (`kept_as`), or why it stays as it was
+// (`trouble`).
+std::string DamageText(const fs::path& file, const Loaded& loaded, const std::string& kept_as,
+                       const std::string& trouble) {
+  std::vector<std::string> unread, reset, again;
+  for (const Dropped& d : loaded.dropped) {
+    const std::string line = "line " + std::to_string(d.line);
+    if (d.set_again != 0) {
+      again.push_back(Quoted(d.name) + " of " + line + " is set again on line " + std::to_string(d.set_again) +
+                      ", which is taken");
+      continue;
+    }
+    unread.push_back(line + (d.name.empty() ? std::string() : " (" + Quoted(d.name) + ")"));
+    reset.push_back(d.name.empty() ? "what " + line + " held" : Quoted(d.name));
+  }
+  std::string why = loaded.whole;
+  const auto add = [&why](const std::string& clause) { why += (why.empty() ? "" : "; ") + clause; };
+  if (!unread.empty()) add(JoinAnd(unread) + " cannot be read");
+  for (const std::string& a : again) add(a);
+  std::string text = "The settings file " + Quoted(file.string()) + " is damaged: " + why + ". ";
+  const std::size_t kept = loaded.entries.size();
+  if (loaded.unreadable) {
+    text += "Every setting it held is back to its default";
+  } else if (!reset.empty()) {
+    std::string first = JoinAnd(reset);
+    first[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(first[0])));
+    text += first + (reset.size() == 1 ? " is back to its default" : " are back to their defaults");
+    text += kept == 0   ? "; no other setting was in it"
+            : kept == 1 ? "; the other setting in it is kept"
+                        : "; the " + std::to_string(kept) + " other settings in it are kept";
+  } else {
+    text += kept == 0   ? "No setting was in it"
+            : kept == 1 ? "The setting in it is kept"
+                        : "The " + std::to_string(kept) + " settings in it are kept";
+  }
+  text += ". ";
+  // No mark at the end: the console's box puts its own.
+  if (trouble.empty())
+    text += "The damaged file is kept as " + Quoted(kept_as);
+  else
+    text += "The file stays as it is: " + trouble;
+  return text;
+}
+
+// The first of ".values.damaged", ".values.damaged2", ... that nothing holds.
+fs::path AsideName(const fs::path& folder, int n) {
+  return folder / (std::string(kDamagedFile) + (n == 1 ? std::string() : std::to_string(n)));
+}
+
+// A copy of the damaged file's bytes under the first free name: an earlier kept one is never
+// written over.
+Result<fs::path> KeepAside(const fs::path& folder, const std::vector<std::uint8_t>& bytes) {
+  for (int n = 1; n <= kMostAside; ++n) {
+    const fs::path aside = AsideName(folder, n);
+    const int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return Error{ErrorText(errno)};
+    }
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) break;
+      done += static_cast<std::size_t>(w);
+    }
+    const int error = done < bytes.size() ? errno : (::fsync(fd) != 0 ? errno : 0);
+    ::close(fd);
+    if (error != 0 || done < bytes.size()) {
+      ::unlink(aside.c_str());
+      return Error{ErrorText(error != 0 ? error : EIO)};
+    }
+    return aside;
+  }
+  return Error{"every name up to " + std::string(kDamagedFile) + std::to_string(kMostAside) + " is taken"};
+}
+
+Status SaveLocked(const fs::path& folder, const std::vector<Entry>& entries);
+
+// A file that stays as it is is read again at each call: its damage is told once.
+void Tell(std::string text, bool stays) {
+  auto& s = store();
+  if (stays) {
+    if (std::find(s.said.begin(), s.said.end(), text) != s.said.end()) return;
+    s.said.push_back(text);
+  }
+  s.problems.push_back(std::move(text));
+}
+
+// Reads a key's file. A damaged one keeps every entry that reads: its bytes go aside under a
+// free name, the file is written again with those entries, and the operator is told.
 Loaded LoadLocked(const fs::path& folder) {
   const fs::path file = folder / kValuesFile;
   std::error_code ec;
   if (!fs::exists(fs::symlink_status(file, ec))) return {};
   auto data = ReadWholeFile(file);
-  Loaded loaded;
   if (!data) {
-    loaded.state = LoadState::Damaged;
-    loaded.problem = data.error();
-  } else {
-    loaded = Parse(*data);
+    // Nothing of it can be read or copied: it is moved aside whole, and the key starts empty.
+    Loaded lost;
+    lost.state = LoadState::Damaged;
+    lost.unreadable = true;
+    lost.whole = "it cannot be read (" + data.error() + ")";
+    std::string trouble = "no free name to move it to";
+    for (int n = 1; n <= kMostAside; ++n) {
+      const fs::path aside = AsideName(folder, n);
+      if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
+        Tell(DamageText(file, lost, aside.string(), ""), false);
+        return {};
+      }
+      if (errno != EEXIST) {
+        trouble = "it could not be moved aside (" + ErrorText(errno) + ")";
+        break;
+      }
+    }
+    Tell(DamageText(file, lost, "", trouble), true);
+    return {};
   }
+  Loaded loaded = Parse(*data);
   if (loaded.state != LoadState::Damaged) return loaded;
-  const fs::path aside = folder / kDamagedFile;
-  std::string text = "The settings file \"" + file.string() + "\" is damaged (" + loaded.problem +
-                     "); its values are lost";
-  if (::rename(file.c_str(), aside.c_str()) == 0)
-    text += ", the file is kept as \"" + aside.string() + "\"";
-  std::fprintf(stderr, "%s\n", text.c_str());
-  store().problems.push_back(std::move(text));
-  return {};
+  auto aside = KeepAside(folder, *data);
+  if (!aside) {
+    Tell(DamageText(file, loaded, "", "it could not be kept aside (" + aside.error() + ")"), true);
+    return loaded;
+  }
+  if (auto saved = SaveLocked(folder, loaded.entries); !saved) {
+    ::unlink(aside->c_str());
+    Tell(DamageText(file, loaded, "", "it could not be written again (" + saved.error() + ")"), true);
+    return loaded;
+  }
+  Tell(DamageText(file, loaded, aside->string(), ""), false);
+  return loaded;
 }
 
 // Every missing level is made closed to others, whatever the umask: a root that others may
@@ -451,6 +622,18 @@ std::vector<std::string> ListSettings(std::string_view key) {
   if (!folder) return names;
   for (auto& e : LoadLocked(*folder).entries) names.push_back(std::move(e.name));
   return names;
+}
+
+void CheckSettingsKeys(std::initializer_list<std::string_view> keys) {
+  std::lock_guard lock(store().mutex);
+  for (std::string_view key : keys)
+    if (auto folder = KeyFolder(key)) (void)LoadLocked(*folder);
+}
+
+void PrintSettingsProblems(std::string_view program, std::initializer_list<std::string_view> keys) {
+  CheckSettingsKeys(keys);
+  for (const std::string& p : TakeSettingsProblems())
+    std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(program.size()), program.data(), p.c_str());
 }
 
 std::vector<std::string> TakeSettingsProblems() {

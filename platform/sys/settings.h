@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,14 +24,17 @@
 //   binary Options = 01 00 ff
 //
 // Strings keep bytes 0x20-0x7e as they are and write every other byte, and '\', as \xHH.
-// A key file that does not read back is reported, renamed to ".values.damaged" and
-// started anew; other keys are not touched.
+// A key file that does not read back whole keeps the entries that read: the damaged file is
+// copied to the first free name of ".values.damaged", ".values.damaged2", ... (never over an
+// earlier one), the key's file is written again with those entries (a name set on two lines
+// takes the later), and what was reset is reported; other keys are not touched.
 //
 // The root is "$XDG_CONFIG_HOME/deskora", else "~/.config/deskora", else
 // "/tmp/deskora-settings-<uid>", made with mode 0700 and used only while it is a folder of
 // this user that no one else can write. When it is not, no settings are kept: reads give
-// nothing (the callers' defaults hold), writes fail, and the reason is reported once, on
-// standard error and in TakeSettingsProblems. Tests redirect the root.
+// nothing (the callers' defaults hold), writes fail, and the reason is reported once. The
+// store prints nothing itself: the programs tell what TakeSettingsProblems gives. Tests
+// redirect the root.
 // Calls are thread-safe within the process.
 namespace plat::sys {
 
@@ -82,9 +86,16 @@ PLAT_API bool SettingsKeyExists(std::string_view key);
 // Value names of a key, in the order they were first written.
 PLAT_API std::vector<std::string> ListSettings(std::string_view key);
 
-// Texts of the damaged key files found since the last call (each already set aside), and
-// why no settings are kept.
+// Texts of the damaged key files found since the last call, each told once (what could not be
+// read, what is back to its default, where the damaged file is kept), and why no settings
+// are kept.
 PLAT_API std::vector<std::string> TakeSettingsProblems();
+// Reads the keys' files now, so that a damaged one is found and set right before a program
+// tells TakeSettingsProblems at its start.
+PLAT_API void CheckSettingsKeys(std::initializer_list<std::string_view> keys);
+// A service tool's start: checks its keys and prints every problem on standard error after
+// "<program>: ", in the words the console's notice gives.
+PLAT_API void PrintSettingsProblems(std::string_view program, std::initializer_list<std::string_view> keys);
 
 // The key under which the platform keeps its own settings (device names, folders,
 // commands): "Platform".

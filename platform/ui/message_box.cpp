@@ -254,7 +254,7 @@ MsgResult MessageBox(const std::string& text, const std::string& caption, MsgBut
 
   auto& s = script();
   std::lock_guard lock(s.mutex);
-  s.shown.push_back(ShownMessageBox{caption, text, buttons, answer});
+  s.shown.push_back(ShownMessageBox{caption, text, buttons, answer, icon});
   return answer;
 }
 

@@ -14,6 +14,7 @@ struct ShownMessageBox {
   std::string text;
   MsgButtons buttons;
   MsgResult answer;
+  MsgIcon icon = MsgIcon::None;
 };
 
 // Answers for the next boxes, in order; a box with no queued answer takes its first button.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,33 @@ TEST_F(ScriptedOperator, HeldNoticesComeInOrderWhenShown) {
   Operator_ShowHeldNotices();
   Operator_Notice("at once", 2);
   EXPECT_EQ(msgbox_seam::TakeAskedTexts(), std::vector<std::string>{"at once"});
+}
+
+// A box runs main-loop passes, which show the held notices again: the next notice waits for
+// the box before it (the boxes share one form), and so does one given meanwhile.
+TEST_F(ScriptedOperator, HeldNoticesStandOneAfterTheOther) {
+  static std::vector<std::string> shown;
+  static int depth = 0, deepest = 0;
+  shown.clear();
+  depth = deepest = 0;
+  OperatorBoxes boxes = *Operator_Boxes();
+  boxes.ok = [](const std::string& text, int) {
+    deepest = std::max(deepest, ++depth);
+    shown.push_back(text);
+    Operator_ShowHeldNotices();  // a pass behind the box
+    if (text == "settings") Operator_Notice("meanwhile", 0);
+    --depth;
+    return 1;
+  };
+  const OperatorBoxes* before = Operator_Boxes();
+  Operator_SetBoxes(&boxes);
+  Operator_HoldNotices();
+  Operator_Notice("settings", 0);
+  Operator_Notice("access words", 0);
+  Operator_ShowHeldNotices();
+  Operator_SetBoxes(before);
+  EXPECT_EQ(shown, (std::vector<std::string>{"settings", "access words", "meanwhile"}));
+  EXPECT_EQ(deepest, 1);
 }
 
 }  // namespace

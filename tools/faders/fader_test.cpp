@@ -20,12 +20,13 @@ int PickPosition(const Fader_Test_Record& r, int start) {
   return -1;
 }
 
-void Evaluate(Fader_Test_Record& r, int margin) {
+bool Evaluate(Fader_Test_Record& r, int margin) {
   const int p = r.UnderTest();
-  if (p < 0 || p >= kPositions) return;
+  if (p < 0 || p >= kPositions) return false;
   const int measured = r.Measured(p);
-  if (measured < 0) return;
+  if (measured < 0) return false;
   r.SetResult(p, std::abs(measured - r.Target(p)) <= margin ? kPassed : kFailed);
+  return true;
 }
 
 void TakeMeasure(Fader_Test_Record& r, int value) {
@@ -40,13 +41,20 @@ bool AnyEvaluated(const Fader_Test_Record& r) {
   return false;
 }
 
+int EvaluatedCount(const Fader_Test_Record& r) {
+  int n = 0;
+  for (int p = 0; p < kPositions; ++p) n += r.Result(p) != kUntested ? 1 : 0;
+  return n;
+}
+
 std::string FailurePercentage(const Fader_Test_Record& r, int n) {
-  if (!AnyEvaluated(r)) return "-";
+  const int measured = EvaluatedCount(r);
+  if (measured == 0) return "-";
   int fails = 0;
   for (int p = 0; p < kPositions; ++p) fails += r.Result(p) == kFailed ? 1 : 0;
-  if (fails == 0 || n <= 0) return "0";
-  const int percent = (fails * 100 + n - 1) / n;
-  return std::to_string(percent > 100 ? 100 : percent);
+  std::string shown = std::to_string((fails * 100 + measured - 1) / measured);
+  if (measured < n) shown += kPartlyMeasuredMark;
+  return shown;
 }
 
 plat::gfx::Rgb RangeColour(const Fader_Test_Record& r, int first, int count) {

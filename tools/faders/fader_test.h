@@ -44,8 +44,9 @@ std::array<Fader_Test_Record, kFaders>& FaderRecords();
 // wrapping from 0 to 255; -1 when every position is tested.
 int PickPosition(const Fader_Test_Record& r, int start);
 
-// Evaluates the position under test against the margin when its measure arrived.
-void Evaluate(Fader_Test_Record& r, int margin);
+// Evaluates the position under test against the margin when its measure arrived; whether
+// it did.
+bool Evaluate(Fader_Test_Record& r, int margin);
 
 // A report of the surface for the position under test (the measured 0 for a target of 1 is
 // taken as 1: the bottom end's tolerance).
@@ -53,10 +54,15 @@ void TakeMeasure(Fader_Test_Record& r, int value);
 
 // Whether any position of the fader was measured and judged.
 bool AnyEvaluated(const Fader_Test_Record& r);
+// How many positions of the fader were measured and judged.
+int EvaluatedCount(const Fader_Test_Record& r);
 
-// Failed positions as a percentage of N, rounded up, at most 100; "0" without failures;
-// "-" for a fader never measured, which is no perfect fader.
+// Failed positions as a percentage of the positions measured, rounded up; "0" without
+// failures; "-" for a fader never measured, which is no perfect fader. A position not
+// measured in a test of N counts neither way, and the figure is marked ("25*"): a fader
+// whose reports stopped is neither failed nor passed there.
 std::string FailurePercentage(const Fader_Test_Record& r, int n);
+inline constexpr char kPartlyMeasuredMark = '*';
 
 inline constexpr plat::gfx::Rgb kUntestedColour{0, 0, 0};
 inline constexpr plat::gfx::Rgb kFailedColour{255, 0, 0};

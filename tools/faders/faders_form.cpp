@@ -319,6 +319,7 @@ void TForm1::confirmbtnClick() {
 
   tbar->SetPosition(0);
   tick_count_ = 0;
+  answered_tests_ = 0;
   elapsed_ = 0;
   fasttime.SetInterval(interval_);
   fasttime.SetEnabled(true);
@@ -340,7 +341,10 @@ void TForm1::StopTest(bool keep_gauge) {
 
 void TForm1::fasttimeTimer() {
   auto& records = FaderRecords();
-  for (int f = 0; f < fader_count_; ++f) Evaluate(records[static_cast<std::size_t>(f)], margin_);
+  // The positions of test `tick_count_` (set on the last tick) are judged now.
+  bool answered = false;
+  for (int f = 0; f < fader_count_; ++f) answered |= Evaluate(records[static_cast<std::size_t>(f)], margin_);
+  if (answered) answered_tests_ = tick_count_;
   if (tick_count_ >= positions_) {
     // The N-th positions are evaluated: the test is over.
     fasttime.SetEnabled(false);
@@ -352,10 +356,25 @@ void TForm1::fasttimeTimer() {
     StopTest(true);
     // Every fader without a figure: the surface never answered, which no figure may hide.
     bool measured = false;
-    for (int f = 0; f < fader_count_; ++f) measured |= AnyEvaluated(records[static_cast<std::size_t>(f)]);
+    int partly = 0;
+    for (int f = 0; f < fader_count_; ++f) {
+      const int n = EvaluatedCount(records[static_cast<std::size_t>(f)]);
+      measured |= n > 0;
+      partly += n > 0 && n < positions_ ? 1 : 0;
+    }
+    // A figure over fewer positions than the test's says so.
+    const std::string over =
+        ": each figure is over the positions its fader was measured at, and a figure marked " +
+        std::string(1, kPartlyMeasuredMark) + " lacks the positions not measured.";
     if (!measured)
       plat::ui::ShowMessage("No fader reported where it went: nothing was measured. Is the surface on COM" +
                             std::to_string(port_) + " switched on and connected?");
+    else if (answered_tests_ < positions_)
+      plat::ui::ShowMessage("The surface stopped reporting after test " + std::to_string(answered_tests_) + " of " +
+                            std::to_string(positions_) + over);
+    else if (partly > 0)
+      plat::ui::ShowMessage(std::to_string(partly) + (partly == 1 ? " fader" : " faders") +
+                            " did not report at every position" + over);
     return;
   }
   const DeskEntries* desk = Desk_Entries();

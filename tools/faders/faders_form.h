@@ -71,6 +71,7 @@ class TForm1 : public plat::ui::Form {
   int total_ = 0;
   bool running_ = false;
   bool test_ran_ = false;
+  int answered_tests_ = 0;  // the last test at which a fader reported where it went
 };
 
 extern TForm1* Form1;

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "platform/present/present.h"
+#include "platform/sys/settings.h"
 #include "platform/sys/stop_signals.h"
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
@@ -17,6 +18,8 @@ int main() {
   plat::sys::StopSignals stop;
 
   plat::sys::EnterOwnFolder();
+  // The surface's port is a setting.
+  plat::sys::PrintSettingsProblems("faders", {plat::sys::kPlatformKey});
 
   plat::ui::SetExceptionReporter([](const std::string& what) { plat::ui::ShowException(what); });
   if (plat::ui::StartPresenter() == plat::ui::PresenterKind::Headless) plat::ui::SetHeadless(false);

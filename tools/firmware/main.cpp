@@ -7,6 +7,7 @@
 #include "platform/io32/io32.h"
 #include "platform/present/present.h"
 #include "platform/sys/dynlib.h"
+#include "platform/sys/settings.h"
 #include "platform/sys/stop_signals.h"
 #include "platform/ui/application.h"
 #include "platform/ui/message_box.h"
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
 
   // "../kavi/kavi.so" and "../DESKORA/deskora" are relative to the loader's own folder.
   plat::sys::EnterOwnFolder();
+  plat::sys::PrintSettingsProblems("Firmware", {plat::sys::kPlatformKey});
 
   plat::sys::Library io32;
   if (!LockRack(io32)) {

@@ -47,27 +47,34 @@ void Locator_PostQuit() {
 
 std::string Locator_UpgradeStage() {
   const TUpgradeForm* f = UpgradeForm;
-  if (f == nullptr) return {};
+  // Only an upgrade that runs: one that ended has said how in its message.
+  if (f == nullptr || !(f->sending() || f->following())) return {};
+  constexpr const char* kAgain = "upgrade it again before it is switched off";
   std::string stage;
   switch (f->state) {
-    case TUpgradeForm::kIdle:
-      if (f->sending()) stage = "its firmware was being sent";
+    case TUpgradeForm::kIdle: stage = "its firmware was being sent; " + std::string(kAgain); break;
+    case TUpgradeForm::kFpgaSent:
+      stage = "its FPGA image was sent; it had not yet reported its FPGA upgrade; " + std::string(kAgain);
       break;
-    case TUpgradeForm::kFpgaSent: stage = "its FPGA image was sent; it had not yet reported its FPGA upgrade"; break;
-    case TUpgradeForm::kFpgaUpgrading: stage = "it last reported \"FPGA is Upgrading\""; break;
+    case TUpgradeForm::kFpgaUpgrading: stage = "it last reported \"FPGA is Upgrading\"; " + std::string(kAgain); break;
     case TUpgradeForm::kFpgaDone:
-      stage = f->sending() ? "it reported \"FPGA Upgrade Done\"; its board firmware was being sent"
-                           : "it reported \"FPGA Upgrade Done\"; its board firmware was not sent";
+      stage = f->sending() ? "it reported \"FPGA Upgrade Done\"; its board firmware was being sent; " + std::string(kAgain)
+                           : "it reported \"FPGA Upgrade Done\"; its board firmware was not sent; " + std::string(kAgain);
       break;
     case TUpgradeForm::kBoardSent:
-      stage = "its board firmware was sent; it had not yet announced itself on its new firmware";
+      // It may still be writing the firmware in: another upgrade now would cut it short.
+      stage = "its board firmware was sent; it had not yet announced itself on its new firmware and may still be "
+              "writing it: do not switch it off, and Scan until it is listed again before upgrading it again";
       break;
-    case TUpgradeForm::kFailed: stage = "its upgrade had failed"; break;
+    case TUpgradeForm::kFailed:
+      stage = f->last_seen() == "FPGA upgrade Error"
+                  ? "it reported \"FPGA upgrade Error\"; " + std::string(kAgain)
+                  : "its board firmware could not be sent; " + std::string(kAgain);
+      break;
     default: break;
   }
   if (stage.empty()) return {};
-  return "the upgrade of the board at " + f->target_ip + " was left: " + stage +
-         "; upgrade it again before it is switched off";
+  return "the upgrade of the board at " + f->target_ip + " was left: " + stage;
 }
 
 bool Locator_QuitAsked() { return g_quit_asked.load(); }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/present/present.h"
+#include "platform/sys/settings.h"
 #include "platform/sys/stop_signals.h"
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
@@ -21,6 +22,8 @@ int main(int argc, char** argv) {
   plat::sys::StopSignals stop;
 
   const std::filesystem::path self = plat::sys::EnterOwnFolder();
+  // Its own key, and the network library's ("QLP": the addresses it looks on).
+  plat::sys::PrintSettingsProblems("locator", {plat::sys::kPlatformKey, "Locator", "QLP"});
   plat::ui::SetApplicationTitle(Locator_TitleFromPath(self.empty() ? std::string(argv[0]) : self.string()));
 
   auto instance = Locator_TakeInstance();

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/sys/clock.h"
+#include "platform/sys/settings.h"
 #include "platform/ui/application.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/message_box.h"
@@ -40,6 +41,13 @@ constexpr int kStillSending = -2;
 void Info(const std::string& text) {
   plat::ui::MessageBox(text, "Information", plat::ui::MsgButtons::Ok, plat::ui::MsgIcon::Information);
 }
+
+// An upgrade that did not take.
+void Ko(const std::string& text) {
+  plat::ui::MessageBox(text, "Flash Upgrade", plat::ui::MsgButtons::Ok, plat::ui::MsgIcon::Warning);
+}
+
+bool FpgaStageReport(const std::string& type) { return type == kUpgrading || type == kDone || type == kError; }
 
 std::string Megabytes(std::uintmax_t bytes) {
   char text[32];
@@ -318,10 +326,10 @@ int TUpgradeForm::PlainUpgrade(const std::string& file, const std::string& ip) {
       ok = 1;
     } else {
       Locator_Log("Second Upgrade Failed");
-      Info("Upgrade KO Try Again ");
+      Ko("Upgrade KO Try Again ");
     }
   } else {
-    Info("Upgrade KO Try Again ");
+    Ko("Upgrade KO Try Again ");
     Locator_Log("Upgrade Failed");
   }
   Close();
@@ -330,7 +338,14 @@ int TUpgradeForm::PlainUpgrade(const std::string& file, const std::string& ip) {
   return ok;
 }
 
+int TUpgradeForm::AnnounceWaitSetting() {
+  const auto ms = plat::sys::ReadDwordSetting("Locator", kAnnounceWaitSetting);
+  if (!ms || *ms < 1000 || *ms > 600000) return kAnnounceWaitMs;
+  return static_cast<int>(*ms);
+}
+
 int TUpgradeForm::TotalUpgrade(const std::string& file, const std::string& ip) {
+  announce_wait_ms = AnnounceWaitSetting();
   // The .zbin names its two parts: the same name up to its last '.', then "fpga" and "bin".
   const std::string stem = file.substr(0, file.rfind('.') + 1);
   fpga_file = stem + "fpga";
@@ -372,6 +387,7 @@ int TUpgradeForm::TotalUpgrade(const std::string& file, const std::string& ip) {
   ProgressBar1->SetPosition(0);
   SetStatus("Start of FPGA Upgrade");
   quiet_ticks_ = 0;
+  normal_ticks_ = -1;
   last_seen_.clear();
   watching_ = true;
   ProgressTimer.SetEnabled(true);
@@ -394,18 +410,29 @@ void TUpgradeForm::ProgressTick() {
       FpgaStageQuiet();
       return;
     }
+    if (normal_ticks_ >= 0 && ++normal_ticks_ * kProgressTickMs >= announce_wait_ms) {
+      FpgaStageOnOldFirmware();
+      return;
+    }
     ProgressBar1->SetPosition(ProgressBar1->position() + 1);
   }
   DeviceForm->QLPInterface1->StartScan();
 }
 
 void TUpgradeForm::UpgradeWatcher(const TDeviceInfo& d) {
-  SetStatusColor(kNormal);
+  // An error reported stays red under the message that ends the upgrade.
+  if (state != kFailed) SetStatusColor(kNormal);
   CancelButton->SetEnabled(false);
   UpgradeButton->SetEnabled(false);
   if (d.IP != target_ip) return;
   quiet_ticks_ = 0;
   last_seen_ = d.Type;
+  // In its FPGA stage the board reports the stage; its normal type there, for the whole
+  // wait, is its old firmware running (switched off and on): the stage will not end.
+  if (state == kFpgaSent || state == kFpgaUpgrading) {
+    if (FpgaStageReport(d.Type)) normal_ticks_ = -1;
+    else if (normal_ticks_ < 0) normal_ticks_ = 0;
+  }
   switch (state) {
     case kFpgaSent:
       if (d.Type == kUpgrading) {
@@ -431,7 +458,7 @@ void TUpgradeForm::UpgradeWatcher(const TDeviceInfo& d) {
       }
       break;
     case kFailed:
-      Finish("Upgrade KO Try Again WITHOUT SHUTTING DOWN!");
+      Finish("Upgrade KO Try Again WITHOUT SHUTTING DOWN!", true);
       break;
     case kBoardSent:
       // The board still announces its FPGA stage while it writes its firmware; only its
@@ -441,7 +468,7 @@ void TUpgradeForm::UpgradeWatcher(const TDeviceInfo& d) {
       } else if (d.Type != kUpgrading && d.Type != kDone) {
         ProgressTimer.SetEnabled(false);
         SetStatus("Upgrade succeeded (" + d.Type + ")");
-        Finish("Upgrade succeeded");
+        Finish("Upgrade succeeded", false);
       }
       break;
     default:
@@ -496,11 +523,12 @@ void TUpgradeForm::BoardStage() {
 
 // The end of a total upgrade, either way: the watcher and the discoveries stop before the
 // message, so that no later announcement brings the message again.
-void TUpgradeForm::Finish(const std::string& message) {
+void TUpgradeForm::Finish(const std::string& message, bool ko) {
   watching_ = false;
   ProgressTimer.SetEnabled(false);
   DeviceForm->QLPInterface1->OnDeviceFound = nullptr;
-  Info(message);
+  if (ko) Ko(message);
+  else Info(message);
   Close();
 }
 
@@ -529,7 +557,21 @@ void TUpgradeForm::FpgaStageQuiet() {
   SetStatusColor(kRed);
   SetStatus(quiet);
   Finish("Upgrade KO: the board has not announced itself within " + WaitText() + " of its FPGA stage (" +
-         LastSeen() + "); its firmware was not sent. Try Again WITHOUT SHUTTING DOWN!");
+             LastSeen() + "); its firmware was not sent. Try Again WITHOUT SHUTTING DOWN!",
+         true);
+}
+
+void TUpgradeForm::FpgaStageOnOldFirmware() {
+  state = kFailed;
+  const std::string told = "The board announced only \"" + last_seen_ + "\" for " + WaitText() + " of its FPGA stage";
+  Locator_Log(told);
+  SetStatusColor(kRed);
+  SetStatus(told);
+  // Its firmware was never sent: the one it announces is its old one.
+  Finish("Upgrade KO: through " + WaitText() + " of its FPGA stage the board has announced only its normal type (\"" +
+             last_seen_ + "\"): it is back on its old firmware and its FPGA upgrade has stopped; its new firmware "
+             "was not sent. Try Again WITHOUT SHUTTING DOWN!",
+         true);
 }
 
 void TUpgradeForm::BoardNotAnnounced() {
@@ -538,8 +580,12 @@ void TUpgradeForm::BoardNotAnnounced() {
   Locator_Log("No announcement of the board firmware within " + wait);
   SetStatusColor(kRed);
   SetStatus("No announcement of the board firmware within " + wait);
+  // Its firmware may still be going in: an upgrade sent over it, or the power cut, would
+  // leave it half-written.
   Finish("Upgrade KO: the board has not announced its new firmware within " + wait +
-         ". Try Again WITHOUT SHUTTING DOWN!");
+             ". It may still be writing it: do not switch it off, and Scan until it is listed again before "
+             "trying again.",
+         true);
 }
 
 void TUpgradeForm::GiveUp() {

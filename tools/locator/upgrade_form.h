@@ -55,11 +55,16 @@ class TUpgradeForm : public plat::ui::Form {
   std::string target_ip;
   std::string fpga_file, board_file;  // of a total upgrade
 
-  // How long the board may stay quiet during its FPGA stage, and how long it has to announce
-  // its normal type once the board firmware went out (it restarts on its new firmware);
-  // past it the upgrade is "Upgrade KO".
+  // How long the board may stay quiet during its FPGA stage, or announce only its normal
+  // type there (it was switched off and on, and runs its old firmware), and how long it has
+  // to announce its normal type once the board firmware went out (it restarts on its new
+  // firmware); past it the upgrade is "Upgrade KO". A setting of the key "Locator", read at
+  // each total upgrade.
   static constexpr int kAnnounceWaitMs = 60000;
+  static constexpr const char* kAnnounceWaitSetting = "Upgrade announcement wait (ms)";
   int announce_wait_ms = kAnnounceWaitMs;
+  // The setting, or the default when it is absent or outside 1 s to 10 min.
+  static int AnnounceWaitSetting();
   // What the library sent back when the program ended during a sending.
   static constexpr int kSendingGivenUp = -1;
 
@@ -87,6 +92,10 @@ class TUpgradeForm : public plat::ui::Form {
   // Why the file (or, for a ".zbin", one of its two parts) cannot be sent: "" when it can.
   static std::string FileProblem(const std::string& file);
   bool sending() const { return sending_; }
+  // A total upgrade's watcher follows the board: the upgrade has not ended yet.
+  bool following() const { return watching_; }
+  // The Type text of the board's last announcement ("" before any).
+  const std::string& last_seen() const { return last_seen_; }
 
   // The IP field's text without blanks and surplus dots ("" when it holds nothing).
   std::string CleanIp() const;
@@ -98,10 +107,12 @@ class TUpgradeForm : public plat::ui::Form {
   void SetStatusColor(plat::gfx::Rgb c);
   void ProgressTick();
   void BoardStage();
-  void Finish(const std::string& message);
+  // The end of a total upgrade: its message in a box, a warning unless it succeeded.
+  void Finish(const std::string& message, bool ko);
   // The board reported "FPGA upgrade Error": the status line says so at once.
   void FpgaError();
   void FpgaStageQuiet();
+  void FpgaStageOnOldFirmware();
   void BoardNotAnnounced();
   // The wait as the operator reads it ("60 s").
   std::string WaitText() const;
@@ -121,6 +132,9 @@ class TUpgradeForm : public plat::ui::Form {
   int send_result_ = 0;
   int board_ticks_ = 0;  // progress ticks since the board firmware went out
   int quiet_ticks_ = 0;  // progress ticks since the board last announced itself
+  // Progress ticks since the board began announcing its normal type in its FPGA stage, with
+  // no stage report since; -1 when it is not doing so.
+  int normal_ticks_ = -1;
   std::string last_seen_;  // the Type text of the board's last announcement
   bool watching_ = false;  // a total upgrade's timer and watcher are on
 };

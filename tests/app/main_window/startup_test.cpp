@@ -161,8 +161,9 @@ TEST_F(StartupTest, AFirstStartWritesItsConfigurationAtOnceOrReportsWhy) {
   EXPECT_NE(reports[0].find("SYSTEM.CFG"), std::string::npos);
 }
 
-// Access words the About box could not take are refused at the start, in one box, their
-// defaults staying in force; the defaults start without a word.
+// Access words the About box could not take are refused at the start, in one box held with
+// the start's other notices until the console runs, their defaults staying in force; the
+// defaults start without a word.
 TEST_F(StartupTest, AccessWordsTheAboutBoxCannotTakeAreRefusedAtTheStart) {
   struct Case {
     const char *setup, *update;  // nullptr: not set
@@ -184,8 +185,29 @@ TEST_F(StartupTest, AccessWordsTheAboutBoxCannotTakeAreRefusedAtTheStart) {
       }
     }
     ASSERT_EQ(Startup_Run(), 1);
+    EXPECT_TRUE(msgbox_seam::CallsNamed("MsgBox_Ok").empty()) << "a box before the show runs";
+    EXPECT_TRUE(AppIdle());
     EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_Ok"), c.told);
   }
+}
+
+// A damaged settings file is told once, held until the console runs, in the words of the
+// settings store; what it still held is in force at the start.
+TEST_F(StartupTest, ADamagedSettingsFileIsAHeldNotice) {
+  ASSERT_TRUE(plat::sys::WriteStringSetting(plat::sys::kPlatformKey, "Presenter", "headless").ok());
+  const auto file = plat::sys::SettingsRoot() / "platform" / ".values";
+  std::ofstream(file, std::ios::app) << "garbage line\n";
+  msgbox_seam::Reset();
+  ASSERT_EQ(Startup_Run(), 1);
+  EXPECT_TRUE(msgbox_seam::CallsNamed("MsgBox_Ok").empty()) << "a box before the show runs";
+  EXPECT_TRUE(AppIdle());
+  const std::string told = "MsgBox_Ok The settings file \"" + file.string() +
+                           "\" is damaged: line 3 cannot be read. What line 3 held is back to its default; the other "
+                           "setting in it is kept. The damaged file is kept as \"" + file.string() + ".damaged\"";
+  EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_Ok"), std::vector<std::string>{told});
+  EXPECT_EQ(plat::sys::StringSetting(plat::sys::kPlatformKey, "Presenter", ""), "headless");
+  EXPECT_TRUE(AppIdle());
+  EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_Ok").size(), 1u) << "told once";
 }
 
 TEST_F(StartupTest, OnePassRunsInOrderAndQuitShutsDown) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <utility>
@@ -79,44 +80,116 @@ TEST_F(SettingsTest, RefusesBadKeysAndNames) {
   EXPECT_FALSE(SettingsKeyExists(kKey));
 }
 
-TEST_F(SettingsTest, DamagedFileIsSetAsideAndRebuiltOtherKeysKept) {
+// A damaged key file keeps what reads: only the unreadable line is dropped, the damaged file
+// goes aside beside an earlier kept one (never over it), the key's file is written again,
+// and one text says what was reset and where the file is. Other keys are not touched.
+TEST_F(SettingsTest, DamagedFileKeepsWhatReadsAndGoesAsideUnderAFreeName) {
   ASSERT_TRUE(WriteDwordSetting("Good", "Kept", 7));
-  ASSERT_TRUE(WriteDwordSetting(kKey, "Count", 1));
-  const auto file = KeyFile("software/deskora/plugins/rivulet");
-  const std::string garbage = "[deskora settings 1]\ndword Count = 12x\n";
-  ASSERT_TRUE(WriteFileAtomic(file, garbage.data(), garbage.size()));
+  const auto file = KeyFile("platform");
+  const auto folder = file.parent_path();
+  const std::string damaged =
+      "[deskora settings 1]\nstring COM1 = /dev/pts/4\ngarbage line\nstring COM3 = /dev/pts/5\n";
+  ASSERT_TRUE(WriteStringSetting(kPlatformKey, "COM1", "x"));
+  ASSERT_TRUE(WriteFileAtomic(folder / ".values.damaged", "before\n", 7));
+  ASSERT_TRUE(WriteFileAtomic(file, damaged.data(), damaged.size()));
 
-  EXPECT_FALSE(ReadDwordSetting(kKey, "Count"));
-  const auto problems = TakeSettingsProblems();
-  ASSERT_EQ(problems.size(), 1u);
-  EXPECT_NE(problems[0].find("is damaged (line 2"), std::string::npos) << problems[0];
-  EXPECT_NE(problems[0].find(".values.damaged"), std::string::npos);
-  EXPECT_TRUE(std::filesystem::exists(file.parent_path() / ".values.damaged"));
+  EXPECT_EQ(*ReadStringSetting(kPlatformKey, "COM1"), "/dev/pts/4");
+  EXPECT_EQ(*ReadStringSetting(kPlatformKey, "COM3"), "/dev/pts/5");
+  EXPECT_EQ(TakeSettingsProblems(),
+            std::vector<std::string>{"The settings file \"" + file.string() +
+                                     "\" is damaged: line 3 cannot be read. What line 3 held is back to its default; "
+                                     "the 2 other settings in it are kept. The damaged file is kept as \"" +
+                                     (folder / ".values.damaged2").string() + "\""});
+  auto kept = ReadWholeFile(folder / ".values.damaged2");
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(std::string(kept->begin(), kept->end()), damaged);
+  kept = ReadWholeFile(folder / ".values.damaged");
+  EXPECT_EQ(std::string(kept->begin(), kept->end()), "before\n");
+  EXPECT_EQ(std::filesystem::status(folder / ".values.damaged2").permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 
-  // The key is usable again, and nothing else was lost.
-  ASSERT_TRUE(WriteDwordSetting(kKey, "Count", 2));
-  EXPECT_EQ(*ReadDwordSetting(kKey, "Count"), 2u);
+  // Written again whole: the next reads find nothing to tell.
+  kept = ReadWholeFile(file);
+  EXPECT_EQ(std::string(kept->begin(), kept->end()),
+            "[deskora settings 1]\nstring COM1 = /dev/pts/4\nstring COM3 = /dev/pts/5\n");
+  ASSERT_TRUE(WriteDwordSetting(kPlatformKey, "Full screen", 1));
+  EXPECT_EQ(ListSettings(kPlatformKey), (std::vector<std::string>{"COM1", "COM3", "Full screen"}));
   EXPECT_EQ(*ReadDwordSetting("Good", "Kept"), 7u);
   EXPECT_TRUE(TakeSettingsProblems().empty());
 }
 
 TEST_F(SettingsTest, DamageCases) {
-  const std::pair<const char*, std::string> cases[] = {
-      {"no header", "dword A = 1\n"},
-      {"cut short", "[deskora settings 1]\ndword A = 1"},
-      {"unknown type", "[deskora settings 1]\nqword A = 1\n"},
-      {"dword too large", "[deskora settings 1]\ndword A = 4294967296\n"},
-      {"odd hex", "[deskora settings 1]\nbinary A = 0\n"},
-      {"bad escape", "[deskora settings 1]\nstring A = \\x4\n"},
-      {"duplicate", "[deskora settings 1]\ndword A = 1\ndword a = 2\n"},
-      {"empty", ""},
+  struct Case {
+    const char* what;
+    std::string content;
+    std::vector<std::string> kept;  // "name=dword" of what is read afterwards
+    std::string told;               // between "is damaged: " and " The damaged file"
   };
-  for (const auto& [what, content] : cases) {
-    ASSERT_TRUE(WriteDwordSetting("K", "A", 5));
-    ASSERT_TRUE(WriteFileAtomic(KeyFile("k"), content.data(), content.size()));
-    EXPECT_FALSE(ReadSetting("K", "A")) << what;
-    EXPECT_EQ(TakeSettingsProblems().size(), 1u) << what;
+  const Case cases[] = {
+      {"no header", "dword A = 1\n", {"A=1"},
+       "its first line is not \"[deskora settings 1]\". The setting in it is kept."},
+      {"another header", "[deskora settings 9]\ndword A = 1\n", {"A=1"},
+       "its first line is not \"[deskora settings 1]\". The setting in it is kept."},
+      {"cut short", "[deskora settings 1]\ndword A = 1\ndword B = 12", {"A=1"},
+       "line 3 (\"B\") cannot be read. \"B\" is back to its default; the other setting in it is kept."},
+      {"unknown type and bad values", "[deskora settings 1]\nqword A = 1\ndword B = 4294967296\ndword C = 3\n"
+       "binary D = 0\nstring E = \\x4\n", {"C=3"},
+       "line 2 (\"A\"), line 3 (\"B\"), line 5 (\"D\") and line 6 (\"E\") cannot be read. \"A\", \"B\", \"D\" and "
+       "\"E\" are back to their defaults; the other setting in it is kept."},
+      {"nothing readable", "[deskora settings 1]\n= = =\n", {},
+       "line 2 cannot be read. What line 2 held is back to its default; no other setting was in it."},
+      {"set twice", "[deskora settings 1]\ndword A = 1\ndword B = 2\ndword a = 3\n", {"a=3", "B=2"},
+       "\"A\" of line 2 is set again on line 4, which is taken. The 2 settings in it are kept."},
+      {"empty", "", {}, "it is empty. Every setting it held is back to its default."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(DeleteSettingsKey("K"));
+    ASSERT_TRUE(WriteDwordSetting("K", "Z", 5));
+    ASSERT_TRUE(WriteFileAtomic(KeyFile("k"), c.content.data(), c.content.size()));
+    std::vector<std::string> read;
+    for (const std::string& name : ListSettings("K")) read.push_back(name + "=" + std::to_string(*ReadDwordSetting("K", name)));
+    EXPECT_EQ(read, c.kept);
+    const auto problems = TakeSettingsProblems();
+    ASSERT_EQ(problems.size(), 1u);
+    const std::string head = "The settings file \"" + KeyFile("k").string() + "\" is damaged: ";
+    EXPECT_EQ(problems[0], head + c.told + " The damaged file is kept as \"" +
+                               (KeyFile("k").parent_path() / ".values.damaged").string() + "\"");
+    auto aside = ReadWholeFile(KeyFile("k").parent_path() / ".values.damaged");
+    ASSERT_TRUE(aside);
+    EXPECT_EQ(std::string(aside->begin(), aside->end()), c.content);
   }
+}
+
+// A file that cannot be read at all (here a folder in its place) is moved aside whole; one
+// that cannot be set aside stays as it is, its readable values used, and is told once.
+TEST_F(SettingsTest, AFileThatCannotBeReadOrSetAside) {
+  const auto file = KeyFile("k");
+  std::filesystem::create_directories(file / "inside");
+  EXPECT_FALSE(ReadDwordSetting("K", "A"));
+  auto problems = TakeSettingsProblems();
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_NE(problems[0].find("\" is damaged: it cannot be read ("), std::string::npos) << problems[0];
+  EXPECT_NE(problems[0].find("Every setting it held is back to its default. The damaged file is kept as \"" +
+                             (file.parent_path() / ".values.damaged").string() + "\""),
+            std::string::npos)
+      << problems[0];
+  EXPECT_TRUE(std::filesystem::is_directory(file.parent_path() / ".values.damaged"));
+  ASSERT_TRUE(WriteDwordSetting("K", "A", 1));
+
+  // Every aside name taken.
+  for (int n = 2; n <= 999; ++n) std::ofstream(file.parent_path() / (".values.damaged" + std::to_string(n)));
+  const std::string damaged = "[deskora settings 1]\ndword A = 2\nx\n";
+  ASSERT_TRUE(WriteFileAtomic(file, damaged.data(), damaged.size()));
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(*ReadDwordSetting("K", "A"), 2u);
+  problems = TakeSettingsProblems();
+  ASSERT_EQ(problems.size(), 1u) << "told once";
+  EXPECT_NE(problems[0].find("The file stays as it is: it could not be kept aside (every name up to .values.damaged999 "
+                             "is taken)"),
+            std::string::npos)
+      << problems[0];
+  auto still = ReadWholeFile(file);
+  EXPECT_EQ(std::string(still->begin(), still->end()), damaged);
 }
 
 // Without XDG_CONFIG_HOME and HOME the root is a folder that anyone could make first: it is

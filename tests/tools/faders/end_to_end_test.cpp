@@ -130,6 +130,40 @@ TEST_F(FadersEndToEnd, NoFaderAnsweringShowsNoFiguresAndSaysSo) {
                                               "on COM1 switched on and connected?"});
 }
 
+// The surface stops after 2 of 8 tests: each figure is over the 2 positions measured and
+// marked, a faulty fader fails in full rather than a quarter, and the operator is told where
+// the reports stopped.
+TEST_F(FadersEndToEnd, ASurfaceStoppedPartWayIsFiguredOverWhatItMeasuredAndTold) {
+  surface_->SetMotor(5, {sim::MotorKind::Stuck, 100});
+  surface_->SetMotor(9, {sim::MotorKind::Offset, 3});
+  present_ = 80;
+  frames_base_ = surface_->FaderFramesSent();
+  reports_base_ = Faders_ReportCount();
+  ASSERT_TRUE(Start(80, "8", 2, 1000)) << ::testing::PrintToString(Boxes());
+  // Ticks 1 and 2 judge tests 1 and 2, then the surface answers no more.
+  for (int tick = 0; tick < 3; ++tick) {
+    plat::ui::AdvanceTime(990);
+    Settle();
+    plat::ui::AdvanceTime(10);
+    Settle();
+  }
+  surface_->StopPumping();
+  for (int tick = 0; tick < 8 && Form1->running(); ++tick) plat::ui::AdvanceTime(1000);
+  ASSERT_FALSE(Form1->running());
+  Save("stopped_part_way");
+
+  EXPECT_EQ(Count(9, kFailed), 2);
+  EXPECT_EQ(Percent(9), "100*");
+  EXPECT_EQ(Percent(5), Count(5, kFailed) == 2 ? "100*" : Count(5, kFailed) == 1 ? "50*" : "0*");
+  for (int f : {0, 4, 6, 79}) {
+    EXPECT_EQ(Count(f, kPassed), 2) << f;
+    EXPECT_EQ(Percent(f), "0*") << f;
+  }
+  EXPECT_EQ(Boxes(), std::vector<std::string>{"The surface stopped reporting after test 2 of 8: each figure is over the "
+                                              "positions its fader was measured at, and a figure marked * lacks the "
+                                              "positions not measured."});
+}
+
 TEST_F(FadersEndToEnd, SlowFaderPassesWithALongerTick) {
   surface_->SetMotor(12, {sim::MotorKind::Delay, 1500});
   Run(8, 2, 2000, 80);

@@ -116,6 +116,26 @@ TEST_F(FadersTest, FaderThatNeverReportsStaysBlackAndTheTestEnds) {
   EXPECT_EQ(Count(6, kPassed), 16);
 }
 
+// A fader that misses two tests while the others answer: its figure is over the six it
+// answered, marked, and the operator is told what the mark means.
+TEST_F(FadersTest, AFaderThatMissedSomeTestsIsMarked) {
+  BindFake();
+  fakedesk::S().offsets[3] = 5;
+  ASSERT_TRUE(Start(80, "8"));
+  plat::ui::AdvanceTime(3000);  // tests 1 and 2 judged, test 3 set
+  fakedesk::S().silent = {7, 3};
+  plat::ui::AdvanceTime(2000);
+  fakedesk::S().silent.clear();
+  RunToEnd();
+  EXPECT_EQ(Count(7, kPassed), 6);
+  EXPECT_EQ(Percent(7), "0*");
+  EXPECT_EQ(Percent(3), "100*");
+  EXPECT_EQ(Percent(6), "0");
+  EXPECT_EQ(Boxes(), std::vector<std::string>{"2 faders did not report at every position: each figure is over the "
+                                              "positions its fader was measured at, and a figure marked * lacks the "
+                                              "positions not measured."});
+}
+
 // No surface answering: the test runs to its end, but no fader shows a figure, and the
 // operator is told that nothing was measured.
 TEST_F(FadersTest, NoFaderReportingShowsNoFiguresAndSaysSo) {
@@ -154,17 +174,19 @@ TEST_F(FadersTest, CellsShowPairsOfPositions) {
   EXPECT_EQ(Pixel(Form1->DGrid, {10 * 8 + 4, 10 * 3 + 2}), kFailedColour);
 }
 
-TEST(FaderRules, PercentageRoundsUp) {
+// Over the positions measured, rounded up; marked when fewer were measured than the test's.
+TEST(FaderRules, PercentageRoundsUpOverThePositionsMeasured) {
   struct Case {
-    int fails, n;
+    int fails, measured, n;
     const char* shown;
-  } cases[] = {{1, 256, "1"}, {128, 256, "50"}, {256, 256, "100"}, {0, 256, "0"}, {3, 16, "19"}, {16, 16, "100"},
-               {0, 0, "-"}};  // nothing measured
+  } cases[] = {{1, 256, 256, "1"}, {128, 256, 256, "50"}, {256, 256, 256, "100"}, {0, 256, 256, "0"},
+               {3, 16, 16, "19"},  {16, 16, 16, "100"},   {0, 0, 16, "-"},  // nothing measured
+               {2, 2, 8, "100*"},  {0, 2, 8, "0*"},       {1, 3, 8, "34*"}};
   for (const Case& c : cases) {
     Fader_Test_Record r;
     r.Reset();
-    for (int p = 0; p < c.n; ++p) r.SetResult(p, p < c.fails ? kFailed : kPassed);
-    EXPECT_EQ(FailurePercentage(r, c.n), c.shown) << c.fails << " of " << c.n;
+    for (int p = 0; p < c.measured; ++p) r.SetResult(p, p < c.fails ? kFailed : kPassed);
+    EXPECT_EQ(FailurePercentage(r, c.n), c.shown) << c.fails << " of " << c.measured << " of " << c.n;
   }
 }
 

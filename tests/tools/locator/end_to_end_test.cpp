@@ -10,6 +10,7 @@
 #include <random>
 #include <thread>
 
+#include "platform/sys/settings.h"
 #include "platform/ui/window.h"
 #include "tests/platform/netcfg/net_fixture.h"
 #include "tests/tools/locator/locator_fixture.h"
@@ -211,6 +212,60 @@ TEST_F(EndToEndTest, ATotalUpgradeEndsWhenTheBoardFallsSilentOrTheOperatorLeaves
     EXPECT_EQ(images[0].name, "pump.fpga");
     EXPECT_TRUE(plat::ui::TakeShownMessageBoxes().empty());
     Select(kId1);
+  }
+}
+
+// A board switched off and on in its FPGA stage comes back on its old firmware: with the wait
+// set to 1 s, its normal type announced through it ends the upgrade in KO naming that type;
+// a quit then tells nothing more, nor after a success.
+TEST_F(EndToEndTest, ABoardBackOnItsOldFirmwareEndsTheUpgradeAndAQuitAfterwardsTellsNothing) {
+  ASSERT_TRUE(Listed(3));
+  systest::TempFolder folder;
+  for (const char* name : {"pump.fpga", "pump.bin"}) std::ofstream(folder / name) << std::string(3000, 'u');
+  const std::string zbin = (folder / "pump.zbin").string();
+  for (const bool switched_off : {true, false}) {
+    SCOPED_TRACE(switched_off ? "switched off and on" : "upgraded");
+    boards_->Update(0, [&](sim::NetBoardConfig& c) { c.fpga_upgrading_ms = switched_off ? 60000 : 800; });
+    // The board stage of the success takes longer than 1 s.
+    ASSERT_TRUE(plat::sys::WriteDwordSetting("Locator", TUpgradeForm::kAnnounceWaitSetting,
+                                             switched_off ? 1000 : 60000).ok());
+    Select(kId1);
+    plat::ui::PushModalScript([&](ModalContext&) {
+      UpgradeForm->FileName->SetText(zbin);
+      plat::ui::PushModalScript([](ModalContext& warning) { warning.Click("ContinueButton"); });
+      UpgradeForm->UpgradeClick();
+      plat::ui::ScriptMessageBoxAnswers({plat::ui::MsgResult::Ok});
+      if (!switched_off) return;
+      ASSERT_TRUE(PumpUntil([] { return UpgradeForm->state == TUpgradeForm::kFpgaUpgrading; }, 4000));
+      boards_->SwitchOffAndOn(0, 200);
+    });
+    DeviceForm->UpgradeAction.Execute();  // returns when the form closes
+    const auto boxes = plat::ui::TakeShownMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    if (switched_off) {
+      EXPECT_EQ(boxes[0].text, "Upgrade KO: through 1 s of its FPGA stage the board has announced only its normal "
+                               "type (\"NEX IO 16\"): it is back on its old firmware and its FPGA upgrade has "
+                               "stopped; its new firmware was not sent. Try Again WITHOUT SHUTTING DOWN!");
+      EXPECT_EQ(boxes[0].icon, plat::ui::MsgIcon::Warning);
+      EXPECT_EQ(boards_->Images(0).size(), 1u);
+    } else {
+      EXPECT_EQ(boxes[0].text, "Upgrade succeeded");
+      EXPECT_EQ(boards_->Images(0).size(), 3u);
+    }
+    // The TERM of a shut-down.
+    testing::internal::CaptureStderr();
+    Locator_PostQuit();
+    plat::ui::ProcessMessages();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.find("was left"), std::string::npos) << err;
+    EXPECT_TRUE(plat::ui::Terminated());
+    if (!switched_off) break;
+    // A fresh start for the next upgrade.
+    Locator_DestroyForms();
+    plat::ui::ResetWindowSystem();
+    plat::ui::SetHeadless(false);
+    Locator_Start({"-d"});
+    ASSERT_TRUE(Listed(3));
   }
 }
 

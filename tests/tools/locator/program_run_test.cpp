@@ -156,4 +156,26 @@ TEST_F(LocatorRun, ASecondStartWithoutTheRuntimeFolderFindsTheFirst) {
   first.ExpectCleanExit();
 }
 
+// A damaged settings file of its own is told on standard error at the start, in the words
+// the console's notice gives; the entries that read are kept.
+TEST_F(LocatorRun, ADamagedSettingsFileIsToldAtTheStart) {
+  const auto file = home_.path() / "config" / "deskora" / "locator" / ".values";
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream(file) << "[deskora settings 1]\nstring Website = http://127.0.0.1/\ngarbage line\n";
+  tooltest::ToolRun run;
+  ASSERT_TRUE(run.Spawn(Program(), {}, Env("", Control("one")), (home_.path() / "stderr.txt").string()));
+  ASSERT_TRUE(run.Shown(Control("one"))) << run.Errors();
+  run.Signal(SIGTERM);
+  ASSERT_TRUE(run.Ended(20));
+  EXPECT_NE(run.Errors().find("locator: The settings file \"" + file.string() +
+                              "\" is damaged: line 3 cannot be read. What line 3 held is back to its default; the "
+                              "other setting in it is kept. The damaged file is kept as \"" + file.string() +
+                              ".damaged\"\n"),
+            std::string::npos)
+      << run.Errors();
+  std::stringstream rewritten;
+  rewritten << std::ifstream(file).rdbuf();
+  EXPECT_EQ(rewritten.str(), "[deskora settings 1]\nstring Website = http://127.0.0.1/\n");
+}
+
 }  // namespace

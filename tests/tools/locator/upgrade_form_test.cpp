@@ -5,6 +5,7 @@
 #include <fstream>
 #include <functional>
 
+#include "platform/sys/settings.h"
 #include "platform/ui/window.h"
 #include "tools/locator/form_parts.h"
 #include "tests/tools/locator/locator_fixture.h"
@@ -131,16 +132,16 @@ TEST_F(UpgradeFormTest, PlainUpgradeRetriesOnceAfterTenSecondsOnlyForResultOne) 
   struct Case {
     std::deque<int> results;
     std::vector<std::int64_t> gaps;  // between the attempts
-    const char* message;
+    const char* message;  // a KO in a warning box
     int returned;
     const char* last_log;
   };
   const Case cases[] = {
-      {{0}, {}, "Upgrade succeeded", 1, "Upgrade succeeded"},
-      {{1, 0}, {10000}, "Upgrade succeeded", 1, "Second upgrade succeeded"},
-      {{1, 1}, {10000}, "Upgrade KO Try Again ", 0, "Second Upgrade Failed"},
-      {{1, 2}, {10000}, "Upgrade KO Try Again ", 0, "Second Upgrade Failed"},
-      {{2}, {}, "Upgrade KO Try Again ", 0, "Upgrade Failed"},
+      {{0}, {}, "Information: Upgrade succeeded", 1, "Upgrade succeeded"},
+      {{1, 0}, {10000}, "Information: Upgrade succeeded", 1, "Second upgrade succeeded"},
+      {{1, 1}, {10000}, "Flash Upgrade: Upgrade KO Try Again ", 0, "Second Upgrade Failed"},
+      {{1, 2}, {10000}, "Flash Upgrade: Upgrade KO Try Again ", 0, "Second Upgrade Failed"},
+      {{2}, {}, "Flash Upgrade: Upgrade KO Try Again ", 0, "Upgrade Failed"},
   };
   for (const Case& c : cases) {
     fake::L().upgrades.clear();
@@ -152,7 +153,7 @@ TEST_F(UpgradeFormTest, PlainUpgradeRetriesOnceAfterTenSecondsOnlyForResultOne) 
     for (std::size_t i = 1; i < fake::L().upgrades.size(); ++i)
       gaps.push_back(fake::L().upgrades[i].at_ms - fake::L().upgrades[i - 1].at_ms);
     EXPECT_EQ(gaps, c.gaps) << c.results.front();
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{std::string("Information: ") + c.message});
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.message});
     EXPECT_EQ(LogLines().back(), c.last_log);
     EXPECT_EQ(UpgradeForm->state, TUpgradeForm::kIdle);
     if (c.gaps.size() == 1) {
@@ -336,8 +337,8 @@ TEST_F(UpgradeFormTest, TheWatcherFollowsTheTargetsAnnouncements) {
       {2, "FPGA is Upgrading", 2, nullptr, nullptr},
       {2, "FPGA Upgrade Done", 5, "Start of Board Upgrade", nullptr},
       {2, "FPGA upgrade Error", 4, "FPGA upgrade Error", nullptr},
-      {4, "NEX IO", 4, nullptr, "Upgrade KO Try Again WITHOUT SHUTTING DOWN!"},
-      {5, "NEX IO 16", 5, "Upgrade succeeded (NEX IO 16)", "Upgrade succeeded"},
+      {4, "NEX IO", 4, nullptr, "Flash Upgrade: Upgrade KO Try Again WITHOUT SHUTTING DOWN!"},
+      {5, "NEX IO 16", 5, "Upgrade succeeded (NEX IO 16)", "Information: Upgrade succeeded"},
       // Still the FPGA stage's reports: the board writes its firmware, then restarts.
       {5, "FPGA Upgrade Done", 5, nullptr, nullptr},
       {5, "FPGA is Upgrading", 5, nullptr, nullptr},
@@ -360,7 +361,7 @@ TEST_F(UpgradeFormTest, TheWatcherFollowsTheTargetsAnnouncements) {
     EXPECT_EQ(UpgradeForm->StatusText(), c.status ? c.status : "before");
     const auto boxes = BoxTexts();
     if (c.message) {
-      EXPECT_EQ(boxes, std::vector<std::string>{std::string("Information: ") + c.message});
+      EXPECT_EQ(boxes, std::vector<std::string>{c.message});
     } else {
       EXPECT_TRUE(boxes.empty());
     }
@@ -388,15 +389,27 @@ TEST_F(UpgradeFormTest, OtherBoardsChangeOnlyTheButtons) {
   EXPECT_TRUE(BoxTexts().empty());
 }
 
+// The error shows red at once and stays so under the warning that ends the upgrade.
 TEST_F(UpgradeFormTest, AnFpgaErrorFailsAtTheNextAnnouncementOnce) {
   Prepare();
   ASSERT_EQ(UpgradeForm->TotalUpgrade("pump.zbin", kTarget), 1);
   fake::Announce(kIdA, kTarget, "STAGE LEFT", "FPGA upgrade Error");
   EXPECT_EQ(UpgradeForm->state, TUpgradeForm::kFailed);
   EXPECT_TRUE(BoxTexts().empty());
-  plat::ui::ScriptMessageBoxAnswers({MsgResult::Ok});
+  fake::Announce(kIdB, "127.0.0.3", "STAGE RIGHT", "NEX IO");  // another board meanwhile
+  EXPECT_EQ(UpgradeForm->StatusColor(), (plat::gfx::Rgb{255, 0, 0}));
+  plat::gfx::Rgb under_box{};
+  plat::ui::PushModalScript([&](ModalContext& box) {
+    under_box = UpgradeForm->StatusColor();
+    box.End(static_cast<int>(MsgResult::Ok));
+  });
   fake::Announce(kIdA, kTarget, "STAGE LEFT", "NEX IO");
-  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Information: Upgrade KO Try Again WITHOUT SHUTTING DOWN!"});
+  EXPECT_EQ(under_box, (plat::gfx::Rgb{255, 0, 0}));
+  EXPECT_EQ(UpgradeForm->StatusText(), "FPGA upgrade Error");
+  const auto shown = plat::ui::TakeShownMessageBoxes();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].caption + ": " + shown[0].text, "Flash Upgrade: Upgrade KO Try Again WITHOUT SHUTTING DOWN!");
+  EXPECT_EQ(shown[0].icon, plat::ui::MsgIcon::Warning);
   // The end of it: no more discoveries, and later announcements bring no more messages.
   EXPECT_FALSE(UpgradeForm->ProgressTimer.enabled());
   EXPECT_FALSE(DeviceForm->QLPInterface1->OnDeviceFound);
@@ -434,8 +447,9 @@ TEST_F(UpgradeFormTest, TheBoardStageSucceedsOnlyWhenTheBoardAnnouncesItsFirmwar
       EXPECT_EQ(UpgradeForm->state, TUpgradeForm::kFailed);
       EXPECT_EQ(UpgradeForm->StatusText(), "No announcement of the board firmware within 60 s");
       EXPECT_EQ(UpgradeForm->StatusColor(), (plat::gfx::Rgb{255, 0, 0}));
-      EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Information: Upgrade KO: the board has not announced its new "
-                                                     "firmware within 60 s. Try Again WITHOUT SHUTTING DOWN!"});
+      EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Flash Upgrade: Upgrade KO: the board has not announced its new "
+                                                     "firmware within 60 s. It may still be writing it: do not switch "
+                                                     "it off, and Scan until it is listed again before trying again."});
     }
     // Over: no more discoveries, and a later announcement brings nothing.
     EXPECT_FALSE(UpgradeForm->ProgressTimer.enabled());
@@ -481,7 +495,7 @@ TEST_F(UpgradeFormTest, AnFpgaStageQuietForTheWholeWaitEndsInKo) {
     EXPECT_EQ(UpgradeForm->StatusText(), "No announcement of the board within 60 s");
     EXPECT_EQ(LogLines().back(), std::string("No announcement of the board within 60 s (") + c.last_seen + ")");
     EXPECT_EQ(UpgradeForm->StatusColor(), (plat::gfx::Rgb{255, 0, 0}));
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{std::string("Information: Upgrade KO: the board has not announced "
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{std::string("Flash Upgrade: Upgrade KO: the board has not announced "
                                                                "itself within 60 s of its FPGA stage (") +
                                                    c.last_seen +
                                                    "); its firmware was not sent. Try Again WITHOUT SHUTTING DOWN!"});
@@ -555,6 +569,99 @@ TEST_F(UpgradeFormTest, ATotalUpgradeGivenUpSendsNothingMoreAndTellsTheStage) {
     EXPECT_TRUE(BoxTexts().empty());
     DeviceForm->ScanExecute();
     EXPECT_TRUE(BoxTexts().empty()) << "told once";
+  }
+}
+
+// A board switched off and on in its FPGA stage comes back on its old firmware and announces
+// its normal type: through the wait (a setting, 2 s here) that ends the upgrade in KO naming
+// it, rather than "FPGA is Upgrading" for ever. A stage report within the wait starts it anew.
+TEST_F(UpgradeFormTest, ANormalTypeThroughTheFpgaStageEndsItInKo) {
+  ASSERT_TRUE(plat::sys::WriteDwordSetting("Locator", TUpgradeForm::kAnnounceWaitSetting, 2000).ok());
+  Prepare();
+  ASSERT_EQ(UpgradeForm->TotalUpgrade("pump.zbin", kTarget), 1);
+  EXPECT_EQ(UpgradeForm->announce_wait_ms, 2000);
+  fake::Announce(kIdA, kTarget, "STAGE LEFT", "FPGA is Upgrading");
+  // Heard as it was before, then its stage again: no end.
+  fake::Announce(kIdA, kTarget, "STAGE LEFT", "NEX IO 16");
+  plat::ui::AdvanceTime(1500);
+  fake::Announce(kIdA, kTarget, "STAGE LEFT", "FPGA is Upgrading");
+  fake::Announce(kIdA, kTarget, "STAGE LEFT", "NEX IO 16");
+  plat::ui::AdvanceTime(1500);
+  EXPECT_EQ(UpgradeForm->state, TUpgradeForm::kFpgaUpgrading);
+  EXPECT_TRUE(BoxTexts().empty());
+  // Its normal type alone through the wait.
+  for (int i = 0; i < 2; ++i) {
+    fake::Announce(kIdA, kTarget, "STAGE LEFT", "NEX IO 16");
+    plat::ui::AdvanceTime(i == 0 ? 400 : 100);
+  }
+  EXPECT_EQ(UpgradeForm->state, TUpgradeForm::kFailed);
+  EXPECT_EQ(UpgradeForm->StatusText(), "The board announced only \"NEX IO 16\" for 2 s of its FPGA stage");
+  EXPECT_EQ(UpgradeForm->StatusColor(), (plat::gfx::Rgb{255, 0, 0}));
+  const auto shown = plat::ui::TakeShownMessageBoxes();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, "Upgrade KO: through 2 s of its FPGA stage the board has announced only its normal type "
+                           "(\"NEX IO 16\"): it is back on its old firmware and its FPGA upgrade has stopped; its new "
+                           "firmware was not sent. Try Again WITHOUT SHUTTING DOWN!");
+  EXPECT_EQ(shown[0].icon, plat::ui::MsgIcon::Warning);
+  EXPECT_FALSE(UpgradeForm->ProgressTimer.enabled());
+  EXPECT_EQ(Files(), std::vector<std::string>{"pump.fpga"});
+}
+
+TEST_F(UpgradeFormTest, TheWaitSettingOutsideItsRangeKeepsTheMinute) {
+  for (std::uint32_t ms : {0u, 999u, 600001u}) {
+    ASSERT_TRUE(plat::sys::WriteDwordSetting("Locator", TUpgradeForm::kAnnounceWaitSetting, ms).ok());
+    EXPECT_EQ(TUpgradeForm::AnnounceWaitSetting(), 60000) << ms;
+  }
+}
+
+// A quit tells where a running upgrade was left, and nothing once it has ended: the
+// success or the KO said it all.
+TEST_F(UpgradeFormTest, AQuitTellsTheStageOnlyWhileTheUpgradeRuns) {
+  struct Case {
+    const char* what;
+    std::function<void()> to;
+    std::string told;  // "" nothing
+  };
+  const std::string left = "locator: the upgrade of the board at " + std::string(kTarget) + " was left: ";
+  const Case cases[] = {
+      {"upgrading", [] { fake::Announce(kIdA, kTarget, "STAGE LEFT", "FPGA is Upgrading"); },
+       left + "it last reported \"FPGA is Upgrading\"; upgrade it again before it is switched off"},
+      {"error reported", [] { fake::Announce(kIdA, kTarget, "STAGE LEFT", "FPGA upgrade Error"); },
+       left + "it reported \"FPGA upgrade Error\"; upgrade it again before it is switched off"},
+      {"board firmware sent", [] { fake::Announce(kIdA, kTarget, "STAGE LEFT", "FPGA Upgrade Done"); },
+       left + "its board firmware was sent; it had not yet announced itself on its new firmware and may still be "
+              "writing it: do not switch it off, and Scan until it is listed again before upgrading it again"},
+      {"succeeded", [] {
+         fake::Announce(kIdA, kTarget, "STAGE LEFT", "FPGA Upgrade Done");
+         fake::Announce(kIdA, kTarget, "STAGE LEFT", "NEX IO 16");
+       }, ""},
+      {"KO after an error", [] {
+         fake::Announce(kIdA, kTarget, "STAGE LEFT", "FPGA upgrade Error");
+         fake::Announce(kIdA, kTarget, "STAGE LEFT", "NEX IO 16");
+       }, ""},
+      {"KO of a quiet board", [] { plat::ui::AdvanceTime(60000); }, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Locator_DestroyForms();
+    plat::ui::ResetWindowSystem();
+    plat::ui::UseVirtualClock(true);
+    Start(true);
+    Prepare();
+    ASSERT_EQ(UpgradeForm->TotalUpgrade("pump.zbin", kTarget), 1);
+    plat::ui::ScriptMessageBoxAnswers({MsgResult::Ok});
+    c.to();
+    (void)BoxTexts();
+    testing::internal::CaptureStderr();
+    Locator_PostQuit();
+    plat::ui::ProcessMessages();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(plat::ui::Terminated());
+    if (c.told.empty()) {
+      EXPECT_EQ(err.find("was left"), std::string::npos) << err;
+    } else {
+      EXPECT_NE(err.find(c.told + "\n"), std::string::npos) << err;
+    }
   }
 }
 
