@@ -478,52 +478,32 @@ void WindowThread::PutFrame(const gfx::Image& screen, const std::vector<Rect>& c
 }
 
 void WindowThread::SetScreen(Size screen) {
-  {
-    std::lock_guard lock(mutex_);
-    wanted_.screen = screen;
-  }
-  WakeThread();
+  Ask([&](Wanted& w) { w.screen = screen; });
 }
-
 void WindowThread::SetCursor(Cursor c) {
-  {
-    std::lock_guard lock(mutex_);
-    wanted_.cursor = c;
-  }
-  WakeThread();
+  Ask([&](Wanted& w) { w.cursor = c; });
 }
-
 void WindowThread::SetRelative(bool on) {
-  {
-    std::lock_guard lock(mutex_);
-    wanted_.relative = on;
-  }
-  WakeThread();
+  Ask([&](Wanted& w) { w.relative = on; });
 }
-
 void WindowThread::SetCapture(bool on) {
-  {
-    std::lock_guard lock(mutex_);
-    wanted_.capture = on;
-  }
-  WakeThread();
+  Ask([&](Wanted& w) { w.capture = on; });
+}
+void WindowThread::Warp(Point screen) {
+  Ask([&](Wanted& w) { w.warp = screen; });
 }
 
-void WindowThread::Warp(Point screen) {
+void WindowThread::Ask(const std::function<void(Wanted&)>& change) {
   {
     std::lock_guard lock(mutex_);
-    wanted_.warp = screen;
+    change(wanted_);
   }
   WakeThread();
 }
 
 void WindowThread::Close(std::chrono::milliseconds wait) {
   if (!thread_.joinable()) return;
-  {
-    std::lock_guard lock(mutex_);
-    wanted_.close = true;
-  }
-  WakeThread();
+  Ask([](Wanted& w) { w.close = true; });
   bool done = false;
   {
     std::unique_lock lock(mutex_);

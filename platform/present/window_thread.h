@@ -106,6 +106,8 @@ class WindowThread {
   Size WindowSize() const;
   // Any thread: the thread looks at what was asked again.
   void WakeThread();
+  // The loop's side: changes what is asked of the thread, and wakes it.
+  void Ask(const std::function<void(Wanted&)>& change);
 
   const std::function<void()> forwarded_;
 

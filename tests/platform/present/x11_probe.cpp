@@ -22,6 +22,21 @@ struct Connection {
   }
 };
 
+// Fills what a pointer or key event to `window` shares, sends it and waits until the
+// display has taken it.
+template <typename Event>
+bool Send(Connection& c, unsigned long window, XEvent& e, Event& part, long mask) {
+  part.display = c.d;
+  part.window = window;
+  part.root = DefaultRootWindow(c.d);
+  part.subwindow = None;
+  part.time = CurrentTime;
+  part.same_screen = True;
+  if (!XSendEvent(c.d, window, True, mask, &e)) return false;
+  XSync(c.d, False);
+  return true;
+}
+
 }  // namespace
 
 unsigned long XWindowOf(SDL_Window* window) {
@@ -73,20 +88,11 @@ bool SendButton(unsigned long window, int x, int y, bool press) {
   if (!c.d) return false;
   XEvent e{};
   e.xbutton.type = press ? ButtonPress : ButtonRelease;
-  e.xbutton.display = c.d;
-  e.xbutton.window = window;
-  e.xbutton.root = DefaultRootWindow(c.d);
-  e.xbutton.subwindow = None;
-  e.xbutton.time = CurrentTime;
   e.xbutton.x = x;
   e.xbutton.y = y;
-  e.xbutton.same_screen = True;
   e.xbutton.button = Button1;
   e.xbutton.state = press ? 0 : Button1Mask;
-  const long mask = press ? ButtonPressMask : ButtonReleaseMask;
-  if (!XSendEvent(c.d, window, True, mask, &e)) return false;
-  XSync(c.d, False);
-  return true;
+  return Send(c, window, e, e.xbutton, press ? ButtonPressMask : ButtonReleaseMask);
 }
 
 bool SendKey(unsigned long window, const std::string& name, bool press) {
@@ -97,16 +103,8 @@ bool SendKey(unsigned long window, const std::string& name, bool press) {
   if (code == 0) return false;
   XEvent e{};
   e.xkey.type = press ? KeyPress : KeyRelease;
-  e.xkey.display = c.d;
-  e.xkey.window = window;
-  e.xkey.root = DefaultRootWindow(c.d);
-  e.xkey.subwindow = None;
-  e.xkey.time = CurrentTime;
-  e.xkey.same_screen = True;
   e.xkey.keycode = code;
-  if (!XSendEvent(c.d, window, True, press ? KeyPressMask : KeyReleaseMask, &e)) return false;
-  XSync(c.d, False);
-  return true;
+  return Send(c, window, e, e.xkey, press ? KeyPressMask : KeyReleaseMask);
 }
 
 int ServerPid() {
