@@ -94,8 +94,9 @@ bool SdlPresenter::Open(const PresenterOptions& o, std::string& error) {
 
 void SdlPresenter::Close() {
   if (!open_.exchange(false)) return;
+  // The thread's window stays allocated: a display that was not answering, or gone, keeps
+  // what SDL made for it until the process ends.
   window_->Close(kQuitDisplayTimeout);
-  window_.reset();
 }
 
 void SdlPresenter::CloseMainWindow() {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string_view>
+#include <utility>
 
 #include "platform/present/display_ping.h"
 #include "platform/present/sdl_input.h"
@@ -72,23 +73,34 @@ std::unique_ptr<WindowThread> WindowThread::Open(const PresenterOptions& options
     return nullptr;
   }
   t->wanted_.screen = options.screen;
-  t->thread_ = std::thread([raw = t.get(), options] { raw->Run(options); });
+  t->options_ = options;
+  // SDL's own thread: what SDL keeps for a thread (its error text) goes when it ends.
+  t->thread_ = SDL_CreateThread(
+      [](void* self) {
+        static_cast<WindowThread*>(self)->Run();
+        return 0;
+      },
+      "window", t.get());
+  if (!t->thread_) {
+    error = SDL_GetError();
+    return nullptr;
+  }
   std::unique_lock lock(t->mutex_);
   t->changed_.wait(lock, [&] { return t->opened_; });
   if (!t->open_ok_) {
     error = t->open_error_;
     lock.unlock();
-    t->thread_.join();
+    SDL_WaitThread(std::exchange(t->thread_, nullptr), nullptr);
     return nullptr;
   }
   opened = t->open_result_;
   return t;
 }
 
-void WindowThread::Run(const PresenterOptions& options) {
+void WindowThread::Run() {
   WindowOpened opened;
   std::string error;
-  const bool ok = OpenWindow(options, opened, error);
+  const bool ok = OpenWindow(options_, opened, error);
   {
     std::lock_guard lock(mutex_);
     opened_ = true;
@@ -502,7 +514,7 @@ void WindowThread::Ask(const std::function<void(Wanted&)>& change) {
 }
 
 void WindowThread::Close(std::chrono::milliseconds wait) {
-  if (!thread_.joinable()) return;
+  if (!thread_) return;
   Ask([](Wanted& w) { w.close = true; });
   bool done = false;
   {
@@ -515,7 +527,7 @@ void WindowThread::Close(std::chrono::milliseconds wait) {
                  static_cast<long long>(wait.count()));
     X11GiveUpDisplay();
   }
-  thread_.join();
+  SDL_WaitThread(std::exchange(thread_, nullptr), nullptr);
 }
 
 }  // namespace plat::ui::present

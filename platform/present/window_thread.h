@@ -13,6 +13,7 @@
 // a new layout of the window) comes through the queue, in the display's order.
 
 #include <SDL2/SDL_events.h>
+#include <SDL2/SDL_thread.h>
 
 #include <atomic>
 #include <chrono>
@@ -23,7 +24,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/present/frame_slot.h"
@@ -90,7 +90,7 @@ class WindowThread {
   };
 
   WindowThread(std::function<void()> forwarded);
-  void Run(const PresenterOptions& options);
+  void Run();
   // On the thread, everything below.
   bool OpenWindow(const PresenterOptions& options, WindowOpened& opened, std::string& error);
   void Loop();
@@ -127,7 +127,8 @@ class WindowThread {
   std::atomic<bool> answered_again_{false};
   std::atomic<bool> on_x_{false};
   std::atomic<bool> sdl_wait_{false};  // the thread sleeps in SDL's wait (off X)
-  std::thread thread_;
+  PresenterOptions options_;
+  SDL_Thread* thread_ = nullptr;
 
   // The thread's own.
   struct State;
