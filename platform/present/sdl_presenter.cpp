@@ -9,10 +9,6 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
-#include <optional>
-#include <string_view>
 #include <vector>
 
 #include "platform/present/layout.h"
