@@ -1,11 +1,10 @@
 #pragma once
 
 // Inside libplatform only: whether the X server answers, asked on a connection of its own
-// from a thread of its own, so that the program's loop need never wait on a server that has
-// stopped (a stopped or hung X server, a network display cut off for a while). The loop's
-// presenter makes no call on the window's connection while a ping is late and goes on with
-// the console's work; nothing is given up, and once the server answers again the window is
-// shown whole.
+// from a thread of its own: it tells a server that has stopped (a stopped or hung X server, a
+// network display cut off for a while) from a window's thread that is only busy. The
+// window's thread makes no call on the window's connection while a ping is late; nothing is
+// given up, and once the server answers again the window is shown whole.
 
 #include <atomic>
 #include <chrono>

@@ -2,9 +2,10 @@
 
 // Inside libplatform only: the window's picture on an X display through shared memory,
 // sent without waiting for the server. SDL's own window surface waits for the server after
-// every update, so a server that stops answering (stopped, hung) would hold the program's
-// loop until it answers again; here an update is sent and its completion comes later as an
-// event, and until it has come the picture is not touched and nothing more is sent.
+// every update, so a server that stops answering (stopped, hung) would hold the window's
+// thread until it answers again, and the events with it; here an update is sent and its
+// completion comes later as an event, and until it has come the picture is not touched and
+// nothing more is sent.
 
 #include <cstdint>
 #include <memory>

@@ -31,7 +31,7 @@ int X11SurviveDisplayLoss(SDL_Window* window);
 bool X11DisplayLost();
 // Any thread: takes the display as gone without a word to it (it has stopped answering):
 // its connection is shut, so that a call blocked on it ends as on the display's loss. No
-// hang-up is raised: only a pending quit gives a display up.
+// hang-up is raised: only a close that the display holds gives it up.
 void X11GiveUpDisplay();
 // A round trip to the display: false once it has gone (a loss found so is raised as any
 // other). Before the window is taken down: its teardown would meet a dead display in SDL's

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -61,6 +62,18 @@ SDL_Window* TheWindow() {
   return nullptr;
 }
 
+// Runs the loop until `done` holds, at most `ms`: the window's thread shows frames and
+// forwards input on its own time.
+bool Await(const std::function<bool()>& done, int ms = 3000) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    ProcessMessages();
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() > until) return false;
+    SDL_Delay(10);
+  }
+}
+
 class LivePresenter : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -77,8 +90,13 @@ class LivePresenter : public ::testing::Test {
     SetActiveWindow(form_);
     SetFocus(inner_);
     ProcessMessages();
-    window_ = TheWindow();
-    ASSERT_NE(window_, nullptr);
+    // Made on the presenter's thread, before the start returned; only its X window is
+    // asked for here, and the display is read on a connection of the probe's own.
+    SDL_Window* sdl = TheWindow();
+    ASSERT_NE(sdl, nullptr);
+    window_ = x11probe::XWindowOf(sdl);
+    ASSERT_NE(window_, 0u);
+    ASSERT_TRUE(x11probe::WindowSize(window_, width_, height_));
     g_seen.clear();
   }
   void TearDown() override {
@@ -88,49 +106,47 @@ class LivePresenter : public ::testing::Test {
 
   // What the display shows in the window, as 0xFFRRGGBB.
   gfx::Image ReadBack() {
-    int w = 0, h = 0;
-    SDL_GetWindowSize(window_, &w, &h);
-    const auto pixels = x11probe::ReadWindow(window_, w, h);
-    gfx::Image out(w, h);
-    EXPECT_EQ(pixels.size(), static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-    if (pixels.size() != static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) return out;
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) out.Set(x, y, 0xFF000000u | pixels[static_cast<std::size_t>(y) * w + x]);
+    const auto pixels = x11probe::ReadWindow(window_, width_, height_);
+    gfx::Image out(width_, height_);
+    EXPECT_EQ(pixels.size(), static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_));
+    if (pixels.size() != static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_)) return out;
+    for (int y = 0; y < height_; ++y)
+      for (int x = 0; x < width_; ++x) out.Set(x, y, 0xFF000000u | pixels[static_cast<std::size_t>(y) * width_ + x]);
     return out;
   }
+  // The window's pixel at the middle of a screen pixel, scaled three times.
+  std::uint32_t ShownAt(Point screen) { return ReadBack().At(3 * screen.x + 1, 3 * screen.y + 1); }
 
   WindowId form_ = kNoWindow, inner_ = kNoWindow;
-  SDL_Window* window_ = nullptr;
+  unsigned long window_ = 0;
+  int width_ = 0, height_ = 0;
 };
 
 TEST_F(LivePresenter, TheWindowShowsTheHeadlessScreenImageScaled) {
-  int w = 0, h = 0;
-  SDL_GetWindowSize(window_, &w, &h);
   // The test display is 1280 x 1024: a 400 x 300 screen is shown three times as large.
-  ASSERT_EQ(w, 1200);
-  ASSERT_EQ(h, 900);
-  const gfx::Image shown = ReadBack();
+  ASSERT_EQ(width_, 1200);
+  ASSERT_EQ(height_, 900);
   const gfx::Image& screen = ComposeScreen();
-  const present::Layout l{screen.size(), Size{w, h}, 3, Point{0, 0}};
-  gfx::Image want(w, h);
-  present::ScaleInto(screen, l, want.data(), w * 4);
+  const present::Layout l{screen.size(), Size{width_, height_}, 3, Point{0, 0}};
+  gfx::Image want(width_, height_);
+  present::ScaleInto(screen, l, want.data(), width_ * 4);
+  gfx::Image shown;
+  EXPECT_TRUE(Await([&] { return (shown = ReadBack()) == want; }));
   if (const char* snap = std::getenv("DK_PRESENT_SNAPSHOT")) (void)gfx::SavePng(snap, shown);
-  EXPECT_TRUE(shown == want);
   int differ = 0;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) differ += shown.At(x, y) != want.At(x, y);
+  for (int y = 0; y < height_; ++y)
+    for (int x = 0; x < width_; ++x) differ += shown.At(x, y) != want.At(x, y);
   EXPECT_EQ(differ, 0);
 
   // A change reaches the display after the next pass.
   WindowCanvas(inner_).FillRect(Rect{0, 0, 20, 20}, gfx::Rgb{0, 160, 0});
-  SDL_Delay(20);  // past one refresh
-  ProcessMessages();
   const Point p = ClientToScreen(inner_, Point{5, 5});
-  EXPECT_EQ(ReadBack().At(3 * p.x + 1, 3 * p.y + 1), 0xFF00A000u);
+  EXPECT_TRUE(Await([&] { return ShownAt(p) == 0xFF00A000u; }));
 }
 
 // A program about to hold the loop in a long call shows the screen at once, even right after
-// the last showing, where the loop's own showing waits for the next refresh.
+// the last showing, where the loop's own showing waits for the next refresh; the display gets
+// it while the loop is held.
 TEST_F(LivePresenter, ShowingNowIsNotHeldBackToTheRefresh) {
   const Point p = ClientToScreen(inner_, Point{5, 5});
   Presenter* presenter = GetPresenter();
@@ -139,48 +155,46 @@ TEST_F(LivePresenter, ShowingNowIsNotHeldBackToTheRefresh) {
   presenter->Present();
   WindowCanvas(inner_).FillRect(Rect{0, 0, 20, 20}, gfx::Rgb{160, 0, 0});
   presenter->PresentNow();
-  EXPECT_EQ(ReadBack().At(3 * p.x + 1, 3 * p.y + 1), 0xFFA00000u);
+  bool shown = false;
+  for (int i = 0; i < 200 && !shown; ++i) {
+    SDL_Delay(10);  // no pass runs meanwhile
+    shown = ShownAt(p) == 0xFFA00000u;
+  }
+  EXPECT_TRUE(shown);
 }
 
 TEST_F(LivePresenter, DisplayEventsArriveAsWindowSystemInput) {
-  SDL_Event e{};
-  e.type = SDL_MOUSEMOTION;
-  e.motion.windowID = SDL_GetWindowID(window_);
   const Point p = ClientToScreen(inner_, Point{10, 10});
-  e.motion.x = 3 * p.x + 2;
-  e.motion.y = 3 * p.y;
-  SDL_PushEvent(&e);
-  e = SDL_Event{};
-  e.type = SDL_MOUSEBUTTONDOWN;
-  e.button.button = SDL_BUTTON_LEFT;
-  e.button.x = 3 * p.x + 2;
-  e.button.y = 3 * p.y;
-  SDL_PushEvent(&e);
-  e = SDL_Event{};
-  e.type = SDL_KEYDOWN;
-  e.key.keysym.sym = SDLK_b;
-  SDL_PushEvent(&e);
-  e = SDL_Event{};
-  e.type = SDL_TEXTINPUT;
-  SDL_strlcpy(e.text.text, "\xC3\xA9", sizeof e.text.text);
-  SDL_PushEvent(&e);
+  // The pointer goes there, then a press and a key come to the window through the display.
+  SetCursorPos(p);
+  int wx = -1, wy = -1;
+  ASSERT_TRUE(Await([&] { return x11probe::PointerInWindow(window_, wx, wy) && wx == 3 * p.x + 1; }));
   ProcessMessages();
+  g_seen.clear();
+  ASSERT_TRUE(x11probe::SendButton(window_, 3 * p.x + 2, 3 * p.y, true));
+  ASSERT_TRUE(x11probe::SendKey(window_, "b", true));
   std::vector<unsigned> got;
-  for (const auto& s : g_seen) {
-    // The display's own pointer may come in too, elsewhere.
-    if (s.message == msg::kMouseMove && ParamPoint(s.l) != (Point{10, 10})) continue;
-    got.push_back(s.message);
-    if (s.message == msg::kLButtonDown) {
-      EXPECT_EQ(ParamPoint(s.l), (Point{10, 10}));
+  Await([&] {
+    got.clear();
+    for (const auto& s : g_seen) {
+      if (s.message == msg::kMouseMove) continue;  // the display's own pointer may come in too
+      got.push_back(s.message);
+      if (s.message == msg::kLButtonDown) {
+        EXPECT_EQ(ParamPoint(s.l), (Point{10, 10}));
+      }
+      if (s.message == msg::kKeyDown) {
+        EXPECT_EQ(s.w, static_cast<WParam>('B'));
+      }
+      if (s.message == msg::kChar) {
+        EXPECT_EQ(s.w, static_cast<WParam>('b'));
+      }
     }
-    if (s.message == msg::kKeyDown) {
-      EXPECT_EQ(s.w, static_cast<WParam>('B'));
-    }
-    if (s.message == msg::kChar) {
-      EXPECT_EQ(s.w, 0xE9u);
-    }
-  }
-  EXPECT_EQ(got, (std::vector<unsigned>{msg::kMouseMove, msg::kLButtonDown, msg::kKeyDown, msg::kChar}));
+    return got.size() >= 3;
+  });
+  EXPECT_EQ(got, (std::vector<unsigned>{msg::kLButtonDown, msg::kKeyDown, msg::kChar}));
+  ASSERT_TRUE(x11probe::SendKey(window_, "b", false));
+  ASSERT_TRUE(x11probe::SendButton(window_, 3 * p.x + 2, 3 * p.y, false));
+  EXPECT_TRUE(Await([&] { return !g_seen.empty() && g_seen.back().message == msg::kLButtonUp; }));
 }
 
 // A server that stops answering (stopped, its window still there) holds nothing of the loop:
@@ -204,32 +218,30 @@ TEST_F(LivePresenter, AStoppedServerHoldsNoPassAndGetsTheScreenWholeOnceBack) {
     const auto before = std::chrono::steady_clock::now();
     WindowCanvas(inner_).FillRect(Rect{0, 0, 20, 20}, pass % 2 ? gfx::Rgb{0, 160, 0} : gfx::Rgb{160, 0, 0});
     SetCursorPos(Point{100 + pass, 100});
+    // Taking the mouse is a round trip to the server on the window's thread.
+    if (pass % 2) SetCapture(inner_);
+    else ReleaseCapture();
     ProcessMessages();
     GetPresenter()->PresentNow();
     longest = std::max(longest, std::chrono::steady_clock::now() - before);
     SDL_Delay(25);
   }
+  ReleaseCapture();
   const auto stopped_for = std::chrono::steady_clock::now() - start;
   ::kill(server, SIGCONT);
   resumed = true;
   guard.join();
-  // At most the short wait of a showing now for one the server had not yet taken (0.3 s).
-  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(longest).count(), 600);
+  // No pass waits on the server, whatever the window's thread does meanwhile.
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(longest).count(), 200);
   EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(stopped_for).count(), 3000);
   // The last pass drew green.
-  bool shown = false;
-  for (int i = 0; i < 100 && !shown; ++i) {
-    SDL_Delay(20);
-    ProcessMessages();
-    shown = ReadBack().At(3 * p.x + 1, 3 * p.y + 1) == 0xFF00A000u;
-  }
-  EXPECT_TRUE(shown);
+  EXPECT_TRUE(Await([&] { return ShownAt(p) == 0xFF00A000u; }, 2000));
 }
 
 TEST_F(LivePresenter, MovingThePointerMovesTheDisplaysPointer) {
   SetCursorPos(Point{200, 150});
   int wx = -1, wy = -1;
-  ASSERT_TRUE(x11probe::PointerInWindow(window_, wx, wy));
+  EXPECT_TRUE(Await([&] { return x11probe::PointerInWindow(window_, wx, wy) && wx == 3 * 200 + 1; }));
   EXPECT_EQ(wx, 3 * 200 + 1);
   EXPECT_EQ(wy, 3 * 150 + 1);
   SDL_Delay(20);

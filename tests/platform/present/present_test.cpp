@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/present/display_watch.h"
+#include "platform/present/frame_slot.h"
 #include "platform/present/layout.h"
 #include "platform/present/present.h"
 #include "platform/present/sdl_input.h"
@@ -146,52 +146,52 @@ TEST(PresentPacer, ShowsAChangeAtOnceThenAtMostOncePerRefresh) {
   EXPECT_TRUE(p.Due(t0 + 100ms));
 }
 
-// ---- A display that holds a quit ----
+// ---- The frame on its way to the window's thread ----
 
-// Once a quit is pending, a display call that has lasted the time-out gives the display up,
-// once; a call that returned, and any call before the quit, never does.
-TEST(DisplayWatch, GivesUpOnlyACallThatOutlastsTheTimeOutOnceAQuitIsPending) {
-  using present::DisplayWatch;
-  int gave_up = 0;
-  DisplayWatch w(1000ms, [&] { ++gave_up; });
-  const auto t0 = DisplayWatch::Clock::now();
-  w.SetCallStartForTests(t0);
-  EXPECT_FALSE(w.Check(t0 + 1h));  // no quit: a slow display is only slow
-  w.ArmForTests();
-  EXPECT_FALSE(w.Check(t0 + 999ms));
-  { DisplayWatch::Call returned(w); }
-  EXPECT_FALSE(w.Check(t0 + 1h));
-  {
-    DisplayWatch::Call outer(w);
-    { DisplayWatch::Call nested(w); }  // the outer one still waits
-    EXPECT_FALSE(w.Check(DisplayWatch::Clock::now() + 900ms));
-    EXPECT_TRUE(w.Check(DisplayWatch::Clock::now() + 1000ms));
-  }
-  EXPECT_TRUE(w.Check(t0 + 1h));
-  EXPECT_EQ(gave_up, 1);
+// Frames the thread has not taken yet are replaced by the newest, and their changed parts
+// add up: the taker gets the newest screen and every part changed since its last take.
+TEST(FrameSlot, ANewerFrameReplacesOneNotTakenAndTheirChangesAddUp) {
+  present::FrameSlot slot;
+  gfx::Image taken;
+  std::vector<gfx::Rect> parts;
+  bool whole = false;
+  EXPECT_FALSE(slot.Take(taken, parts, whole));
+
+  gfx::Image screen(40, 30, 0xFF000000u);
+  EXPECT_TRUE(slot.Put(screen, {gfx::Rect{0, 0, 40, 30}}, false));  // the taker was idle: wake it
+  ASSERT_TRUE(slot.Take(taken, parts, whole));
+  EXPECT_TRUE(whole);  // the first frame: all of it
+  EXPECT_TRUE(taken == screen);
+
+  screen.Set(2, 3, 0xFF112233u);
+  EXPECT_TRUE(slot.Put(screen, {gfx::Rect{2, 3, 3, 4}}, false));
+  screen.Set(30, 20, 0xFF445566u);
+  screen.Set(2, 3, 0xFF778899u);
+  EXPECT_FALSE(slot.Put(screen, {gfx::Rect{30, 20, 31, 21}, gfx::Rect{2, 3, 3, 4}}, false));  // still waiting
+  screen.Set(10, 10, 0xFFABCDEFu);  // drawn, not yet put: not sent
+  ASSERT_TRUE(slot.Take(taken, parts, whole));
+  EXPECT_FALSE(whole);
+  EXPECT_EQ(taken.At(2, 3), 0xFF778899u);
+  EXPECT_EQ(taken.At(30, 20), 0xFF445566u);
+  EXPECT_EQ(taken.At(10, 10), 0xFF000000u);
+  gfx::AreaParts sent;
+  for (const gfx::Rect& r : parts) sent.Add(r);
+  EXPECT_EQ(sent.bound(), (gfx::Rect{2, 3, 31, 21}));
+  for (const gfx::Rect& r : parts) EXPECT_TRUE(r.Width() * r.Height() <= 2) << "parts stay apart";
+  EXPECT_FALSE(slot.Take(taken, parts, whole));
+
+  // A frame that says so, or of a new size, is sent whole, and a part put after it keeps it whole.
+  slot.Put(screen, {}, true);
+  slot.Put(screen, {gfx::Rect{0, 0, 1, 1}}, false);
+  ASSERT_TRUE(slot.Take(taken, parts, whole));
+  EXPECT_TRUE(whole);
+  EXPECT_TRUE(taken == screen);
+  slot.Put(gfx::Image(20, 10, 0xFF00FF00u), {gfx::Rect{0, 0, 1, 1}}, false);
+  ASSERT_TRUE(slot.Take(taken, parts, whole));
+  EXPECT_TRUE(whole);
+  EXPECT_EQ(taken.size(), (Size{20, 10}));
+  EXPECT_EQ(taken.At(19, 9), 0xFF00FF00u);
 }
-
-// The watch's own thread gives up a call that never returns; once stopped it gives up none.
-TEST(DisplayWatch, ItsThreadGivesUpABlockedCall) {
-  using present::DisplayWatch;
-  std::atomic<int> gave_up{0};
-  {
-    DisplayWatch w(20ms, [&] { ++gave_up; });
-    DisplayWatch::Call blocked(w);
-    w.Arm();
-    const auto limit = std::chrono::steady_clock::now() + 10s;
-    while (gave_up == 0 && std::chrono::steady_clock::now() < limit) std::this_thread::sleep_for(5ms);
-    EXPECT_EQ(gave_up, 1);
-  }
-  DisplayWatch w(20ms, [&] { ++gave_up; });
-  DisplayWatch::Call blocked(w);
-  w.Stop();
-  w.Arm();
-  std::this_thread::sleep_for(100ms);
-  EXPECT_EQ(gave_up, 1);
-}
-
-// ---- Choosing the presenter ----
 
 TEST(PresenterChoice, TheEnvironmentThenTheSettingForceEitherElseTheDisplayDecides) {
   struct Case {

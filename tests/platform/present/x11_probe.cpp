@@ -3,44 +3,108 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <X11/Xutil.h>
 
 namespace x11probe {
 namespace {
 
-bool Info(SDL_Window* window, Display*& d, Window& w) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
-    std::fprintf(stderr, "no X11 window: %s\n", SDL_GetError());
-    return false;
+// The probe's own connection, for the length of one question.
+struct Connection {
+  Display* d = XOpenDisplay(nullptr);
+  ~Connection() {
+    if (d) XCloseDisplay(d);
   }
-  d = info.info.x11.display;
-  w = info.info.x11.window;
-  XSync(d, False);
+};
+
+// Fills what a pointer or key event to `window` shares, sends it and waits until the
+// display has taken it.
+template <typename Event>
+bool Send(Connection& c, unsigned long window, XEvent& e, Event& part, long mask) {
+  part.display = c.d;
+  part.window = window;
+  part.root = DefaultRootWindow(c.d);
+  part.subwindow = None;
+  part.time = CurrentTime;
+  part.same_screen = True;
+  if (!XSendEvent(c.d, window, True, mask, &e)) return false;
+  XSync(c.d, False);
   return true;
 }
 
 }  // namespace
 
-std::vector<std::uint32_t> ReadWindow(SDL_Window* window, int width, int height) {
+unsigned long XWindowOf(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+    std::fprintf(stderr, "no X11 window: %s\n", SDL_GetError());
+    return 0;
+  }
+  return info.info.x11.window;
+}
+
+bool WindowSize(unsigned long window, int& width, int& height) {
+  Connection c;
+  XWindowAttributes a{};
+  if (!c.d || !XGetWindowAttributes(c.d, window, &a)) return false;
+  width = a.width;
+  height = a.height;
+  return true;
+}
+
+std::vector<std::uint32_t> ReadWindow(unsigned long window, int width, int height) {
   std::vector<std::uint32_t> out;
-  Display* d = nullptr;
-  Window w = 0;
-  if (!Info(window, d, w)) return out;
-  XImage* x = XGetImage(d, w, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  Connection c;
+  if (!c.d) return out;
+  XImage* x = XGetImage(c.d, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes,
+                        ZPixmap);
   if (!x) return out;
   out.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
   for (int y = 0; y < height; ++y)
     for (int i = 0; i < width; ++i) out.push_back(static_cast<std::uint32_t>(XGetPixel(x, i, y) & 0xFFFFFFu));
   XDestroyImage(x);
   return out;
+}
+
+bool PointerInWindow(unsigned long window, int& x, int& y) {
+  Connection c;
+  if (!c.d) return false;
+  Window root, child;
+  int rx, ry;
+  unsigned mask;
+  const bool same_screen = XQueryPointer(c.d, window, &root, &child, &rx, &ry, &x, &y, &mask);
+  if (!same_screen) std::fprintf(stderr, "pointer on another screen\n");
+  return same_screen;
+}
+
+bool SendButton(unsigned long window, int x, int y, bool press) {
+  Connection c;
+  if (!c.d) return false;
+  XEvent e{};
+  e.xbutton.type = press ? ButtonPress : ButtonRelease;
+  e.xbutton.x = x;
+  e.xbutton.y = y;
+  e.xbutton.button = Button1;
+  e.xbutton.state = press ? 0 : Button1Mask;
+  return Send(c, window, e, e.xbutton, press ? ButtonPressMask : ButtonReleaseMask);
+}
+
+bool SendKey(unsigned long window, const std::string& name, bool press) {
+  Connection c;
+  if (!c.d) return false;
+  const KeySym sym = XStringToKeysym(name.c_str());
+  const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(c.d, sym);
+  if (code == 0) return false;
+  XEvent e{};
+  e.xkey.type = press ? KeyPress : KeyRelease;
+  e.xkey.keycode = code;
+  return Send(c, window, e, e.xkey, press ? KeyPressMask : KeyReleaseMask);
 }
 
 int ServerPid() {
@@ -58,18 +122,6 @@ int ServerPid() {
       if (a == want) return std::stoi(name);
   }
   return 0;
-}
-
-bool PointerInWindow(SDL_Window* window, int& x, int& y) {
-  Display* d = nullptr;
-  Window w = 0;
-  if (!Info(window, d, w)) return false;
-  Window root, child;
-  int rx, ry;
-  unsigned mask;
-  const bool same_screen = XQueryPointer(d, w, &root, &child, &rx, &ry, &x, &y, &mask);
-  if (!same_screen) std::fprintf(stderr, "pointer on another screen\n");
-  return same_screen;
 }
 
 }  // namespace x11probe

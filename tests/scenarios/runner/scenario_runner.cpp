@@ -642,6 +642,7 @@ class Runner {
   // control socket closes) is no failure here: the checks that follow say what they expect.
   void Sync() {
     if (o_.xvfb) std::this_thread::sleep_for(std::chrono::milliseconds(Ms(150)));
+    if (held_) return;  // what was sent waits for deskora to go on
     if (!Alive() || !control_.open()) return;
     const auto answer = control_.Ask("sync", Ms(20000));
     if (answer) {
@@ -891,8 +892,8 @@ class Runner {
       for (std::size_t i = 1; i < std::max<std::size_t>(w.size(), 2); ++i) {
         const std::string& s = arg(i);
         const int sig = s == "TERM" ? SIGTERM : s == "INT" ? SIGINT : s == "HUP" ? SIGHUP : s == "KILL" ? SIGKILL : 0;
-        if (sig == 0) Fail("unknown signal " + s);
-        signals.push_back(sig);
+        if (sig != 0) signals.push_back(sig);
+        else if (!HoldSignal(s, signals)) Fail("unknown signal " + s);
       }
       for (int sig : signals) ::kill(deskora_, sig);
       return;
@@ -1250,6 +1251,17 @@ class Runner {
   std::string reply_;
   std::pair<std::string, std::string> last_sim_;  // device, command
   bool frozen_ = false;                           // the X server is stopped
+
+  // --- deskora held (signal STOP) ------------------------------------------------------
+  // Held, it takes nothing in until it goes on (signal CONT): input through the display
+  // waits in its connection, and the input steps do not wait for it to be taken.
+  bool HoldSignal(const std::string& name, std::vector<int>& signals) {
+    if (name != "STOP" && name != "CONT") return false;
+    held_ = name == "STOP";
+    signals.push_back(held_ ? SIGSTOP : SIGCONT);
+    return true;
+  }
+  bool held_ = false;
   std::map<std::string, std::string> kept_;
   std::map<std::string, std::map<std::string, std::string>> marks_;
   fs::path line_file_;
