@@ -15,7 +15,8 @@ faders, strips 23 and 24) and GTR and KEYS a stereo input pair (link group 1, pa
 PAGE2). Each play starts with one round per monitoring mode (PFL, the AFL button, the AFL
 mode, crossfade on), each a cue, a mute and a recall before a comparison; then come the
 seed's random actions, compared every K and after the last. A difference fails with its
-seed and the steps to replay it; the same seed plays the same actions again. The scenario
+seed and the steps to replay it; the same seed plays the same actions again, none of them
+typed into the link's notice (below). The scenario
 played stays in BUILD/scenarios/ (differential-SEED.scn) for a replay by scenario_runner."""
 import argparse
 import os
@@ -284,6 +285,14 @@ def compare_py(*args):
     return "run python3 \"%s/differential_compare.py\" \"$SCENARIO_TREE\" %s" % (HERE, " ".join(args))
 
 
+# The link's notice ("KAVI STATUS", a box of a second) comes about 3 s after every start and
+# after the board comes back: a key or a click meanwhile is the box's, and lost (a FILE Save
+# lost so left the page's name red before the quit, and a lost action made a seed play
+# otherwise from one run to the next). What follows a start or the board's return waits it out.
+LINK_CHANGED = "run python3 \"%s/differential_compare.py\" . --link-changed" % HERE
+LINK_SETTLED = "run python3 \"%s/differential_compare.py\" . --link-settled" % HERE
+
+
 def comparison(tag, state):
     """The steps of one comparison; state says whether solo in place is on."""
     steps = ["key Escape Escape"]
@@ -291,7 +300,7 @@ def comparison(tag, state):
         # While solo in place is on, the board as it stands against what the console sends
         # when the board comes back; then solo in place goes off, as a new start leaves it.
         steps += ["passes 10", compare_py(f"{tag}-solo", "--keep"), "sim board present no", "passes 10",
-                  "sim board present yes", compare_py(f"{tag}-solo", "--resent")]
+                  "sim board present yes", LINK_CHANGED, compare_py(f"{tag}-solo", "--resent"), LINK_SETTLED]
         x, y = BOXES["solo in place"]
         steps += OPEN_MONITORING + [f"click {x} {y}", "passes 3", MONITORING_OK]
         state["solo in place"] = False
@@ -301,10 +310,10 @@ def comparison(tag, state):
     steps += ["passes 10", "key Alt+F", "key Down Return", "passes 5", compare_py(tag, "--keep"), "wait 200"]
     steps += shots(f"{tag}-live")
     # A quit, a new start on the same show.
-    steps += ["signal TERM", "expect exit 0 within 20000", "restart"]
+    steps += ["signal TERM", "expect exit 0 within 20000", "restart", LINK_CHANGED]
     steps.append(compare_py(tag, "--no-assign" if state["paste"] else ""))
     state["paste"] = False
-    steps += ["passes 5"] + shots(f"{tag}-new") + [compare_py(tag, "--screen")]
+    steps += ["passes 5"] + shots(f"{tag}-new") + [compare_py(tag, "--screen"), LINK_SETTLED]
     return steps
 
 
@@ -323,7 +332,7 @@ def make_scenario(seed, actions, every, rounds=True):
     def say(steps, n):
         lines.extend((s, n) for s in steps)
 
-    say(["start", "passes 20"] + SHOW_SETUP, 0)
+    say(["start", LINK_CHANGED, LINK_SETTLED] + SHOW_SETUP, 0)
     compared = 0
     todo = [ROUNDS[i] for i in range(len(ROUNDS))] if rounds else []
     n = 0

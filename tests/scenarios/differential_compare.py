@@ -14,7 +14,11 @@ sent everything again (the board came back): its stream has grown and holds stil
 
 differential_compare.py TREE TAG --screen: the mix screen's picture after the new start
 (TAG-new.png) against the one before the quit (TAG-live.png), the regions of MASKED left
-out; a difference names the strips or panels it lies in."""
+out; a difference names the strips or panels it lies in.
+
+differential_compare.py TREE --link-changed: notes the time (a start, the board's return);
+differential_compare.py TREE --link-settled: returns once the link's notice that follows it
+has come and gone."""
 import ctypes
 import ctypes.util
 import os
@@ -242,7 +246,29 @@ def compare_screens(tag):
         sys.exit(1)
 
 
+# The notice stands from about 3.0 to 4.1 s after a start in either build (the link's 3 s
+# settling, then a box of a second).
+LINK_NOTICE_OVER_S = 4.5
+
+
+def link_changed():
+    with open("link.changed", "w") as f:
+        f.write(repr(time.time()))
+
+
+def link_settled():
+    left = float(open("link.changed").read()) + LINK_NOTICE_OVER_S - time.time()
+    if left > 0:
+        time.sleep(left)
+
+
 def main():
+    if sys.argv[2] == "--link-changed":
+        link_changed()
+        return
+    if sys.argv[2] == "--link-settled":
+        link_settled()
+        return
     tree, tag = sys.argv[1], sys.argv[2]
     if "--keep" in sys.argv[3:]:
         keep(tree, tag)
