@@ -68,18 +68,50 @@ struct ObjectGains {
   double output = 0.0;  // output gain
 };
 
-ObjectGains GainsOf(int page, PageSection section, int object) {
+// Both VCA factors of an object with its owner strip (Gain_VcaFactor's two modes).
+VcaFactor VcaOf(int page, int index, PageSection s, int owner, const VcaStrips& vcas) {
+  double product = 1.0;
+  double maximum = 0.0;
+  int all_on = 1;
+  int any_on = 0;
+  bool found = false;
+  for (int k = 0; k < vcas.count; ++k) {
+    const int v = vcas.strips[static_cast<std::size_t>(k)];
+    if (!Routed(page, s, index, v) || !Routed(page, PageSection::Strips, owner, v)) continue;
+    found = true;
+    const bool muted = Muted(page, PageSection::Strips, v);
+    const double g = muted ? 0.0 : LinearLevel(page, PageSection::Strips, v);
+    product *= g;
+    if (g > maximum) maximum = g;
+    if (muted) all_on = 0;
+    else any_on = 1;
+  }
+  if (!found) return {};
+  if (Key(StateKey::VcaCombination, 0)) return {product, static_cast<double>(all_on)};
+  return {maximum, static_cast<double>(any_on)};
+}
+
+// The VCA factors of a bus or mix with owner S, from the page's table when one is given.
+VcaFactor VcaOfObject(int page, PageSection section, int object, int owner, bool paired, const VcaFactors* vcas) {
+  if (vcas != nullptr && vcas->page == page) {
+    if (paired) return section == PageSection::Buses ? vcas->buses[static_cast<std::size_t>(object)]
+                                                     : vcas->mixes[static_cast<std::size_t>(object)];
+    if (InRange(owner, kStrips)) return vcas->strips[static_cast<std::size_t>(owner)];
+    if (owner == kNone) return vcas->unowned;
+  }
+  return paired ? VcaOf(page, object, section, owner, Gain_VcaStrips(page))
+                : VcaOf(page, owner, PageSection::Strips, owner, Gain_VcaStrips(page));
+}
+
+ObjectGains GainsOf(int page, PageSection section, int object, const VcaFactors* vcas) {
   ObjectGains g;
   g.owner = Owner(page, section, object);
   g.side = SideStrip(page, section, object);
   const bool paired = g.side != kNone;
   g.not_muted = !Muted(page, PageSection::Strips, g.owner) && (!paired || !Muted(page, section, object)) ? 1.0 : 0.0;
-  const auto vca = [&](int mode) {
-    return paired ? Gain_VcaFactor(page, object, static_cast<int>(section), g.owner, mode)
-                  : Gain_VcaFactor(page, g.owner, 0, g.owner, mode);
-  };
-  const double vca_gain = vca(0);
-  g.on = static_cast<int>(vca(1) * g.not_muted);
+  const VcaFactor vca = VcaOfObject(page, section, object, g.owner, paired, vcas);
+  const double vca_gain = vca.gain;
+  g.on = static_cast<int>(vca.on * g.not_muted);
   const double own = paired ? LinearLevel(page, section, object) : 1.0;
   const double owner_level = LinearLevel(page, PageSection::Strips, g.owner);
   g.post = owner_level * g.on * own * vca_gain;
@@ -134,32 +166,28 @@ double Gain_VcaFactor(int page, int index, int section, int owner, int mode) {
 }
 
 double Gain_VcaFactor(int page, int index, int section, int owner, int mode, const VcaStrips& vcas) {
-  const PageSection s = static_cast<PageSection>(section);
-  double product = 1.0;
-  double maximum = 0.0;
-  int all_on = 1;
-  int any_on = 0;
-  bool found = false;
-  for (int k = 0; k < vcas.count; ++k) {
-    const int v = vcas.strips[static_cast<std::size_t>(k)];
-    if (!Routed(page, s, index, v) || !Routed(page, PageSection::Strips, owner, v)) continue;
-    found = true;
-    const bool muted = Muted(page, PageSection::Strips, v);
-    const double g = muted ? 0.0 : LinearLevel(page, PageSection::Strips, v);
-    product *= g;
-    if (g > maximum) maximum = g;
-    if (muted) all_on = 0;
-    else any_on = 1;
-  }
-  if (!found) return 1.0;
-  if (Key(StateKey::VcaCombination, 0)) return mode == 0 ? product : all_on;
-  return mode == 0 ? maximum : any_on;
+  const VcaFactor f = VcaOf(page, index, static_cast<PageSection>(section), owner, vcas);
+  return mode == 0 ? f.gain : f.on;
 }
 
-double Gain_MixSendGain(int page, int mix) {
+VcaFactors Gain_VcaFactors(int page) {
+  VcaFactors f;
+  f.page = page;
+  const VcaStrips vcas = Gain_VcaStrips(page);
+  if (vcas.count == 0) return f;
+  for (int s = 0; s < kStrips; ++s) f.strips[static_cast<std::size_t>(s)] = VcaOf(page, s, PageSection::Strips, s, vcas);
+  f.unowned = VcaOf(page, kNone, PageSection::Strips, kNone, vcas);
+  for (int b = 0; b < kBusRows; ++b)
+    f.buses[static_cast<std::size_t>(b)] = VcaOf(page, b, PageSection::Buses, Owner(page, PageSection::Buses, b), vcas);
+  for (int m = 0; m < kMixes; ++m)
+    f.mixes[static_cast<std::size_t>(m)] = VcaOf(page, m, PageSection::Mixes, Owner(page, PageSection::Mixes, m), vcas);
+  return f;
+}
+
+double Gain_MixSendGain(int page, int mix, const VcaFactors* vcas) {
   const int owner = Owner(page, PageSection::Mixes, mix);
   if (!InRange(owner, kStrips)) return 0.0;
-  double g = GainsOf(page, PageSection::Mixes, mix).output;
+  double g = GainsOf(page, PageSection::Mixes, mix, vcas).output;
   if (TalksBack(owner)) g *= Gain_StepToLinear(State_Get(StateKey::TalkbackDim));
   return g;
 }
@@ -190,9 +218,9 @@ void Gain_SendMixBlock(const MixColumnOrder& order) {
   }
 }
 
-void Gain_SendChannelBlock(int bus, const MixColumnOrder& order) {
+void Gain_SendChannelBlock(int bus, const MixColumnOrder& order, const VcaFactors* vcas) {
   const int page = Sel_GetPage();
-  const ObjectGains b = GainsOf(page, PageSection::Buses, bus);
+  const ObjectGains b = GainsOf(page, PageSection::Buses, bus, vcas);
   double on = b.on;
   double post = b.post;
   if (Monitor_IsSoloInPlace() && !Key(StateKey::InputCued, 0)) {
@@ -237,21 +265,25 @@ void Gain_SendChannelBlock(int bus, const MixColumnOrder& order) {
   }
 }
 
-BusBlockCodes Gain_BusBlockCodes(int m, const MixColumnOrder& order) {
+BusBlockCodes Gain_BusBlockCodes(int m, const MixColumnOrder& order, const VcaFactors* vcas) {
   BusBlockCodes codes{};
   if (!InRange(m, kMixes)) return codes;
   const int page = Sel_GetPage();
   const int s0 = SideOf(page, PageSection::Mixes, m);
   const bool monitor_column = m > 47;
 
+  // The pan destination is the same for every bus (and costly to resolve).
+  int d = kNone;
+  if (Key(StateKey::MonoMonitoring, 0) && Key(StateKey::PflAfl, 1)) {
+    d = Pan_GetDestination();
+    if (d == kNone) d = 83;
+  }
   for (int bus = 0; bus < kBusRows; ++bus) {
-    const ObjectGains b = GainsOf(page, PageSection::Buses, bus);
+    const ObjectGains b = GainsOf(page, PageSection::Buses, bus, vcas);
     double g = BusCue(bus, b, m);
     if (!Key(StateKey::MonoMonitoring, 0)) {
       g *= kMinus3Db;
     } else if (Key(StateKey::PflAfl, 1)) {
-      int d = Pan_GetDestination();
-      if (d == kNone) d = 83;
       g *= Pan_LawGain(Pan_GetPosition(page, 1, bus, d), s0);
     }
     codes[static_cast<std::size_t>(bus)] = static_cast<uint8_t>(Gain_LinearToDspCode(g));
@@ -270,7 +302,7 @@ BusBlockCodes Gain_BusBlockCodes(int m, const MixColumnOrder& order) {
           g *= CueFlag(2, mm) ? 1.0 : 0.0;
           g = SideRule(g, SideOf(page, PageSection::Mixes, mm), s0);
         }
-        if (Key(StateKey::MonitorMode, 1)) g *= GainsOf(page, PageSection::Mixes, mm).output;
+        if (Key(StateKey::MonitorMode, 1)) g *= GainsOf(page, PageSection::Mixes, mm, vcas).output;
       }
     }
     codes[static_cast<std::size_t>(kBusRows + i)] = static_cast<uint8_t>(Gain_LinearToDspCode(g));
@@ -279,7 +311,7 @@ BusBlockCodes Gain_BusBlockCodes(int m, const MixColumnOrder& order) {
 }
 
 BusBlockCodes Gain_SendBusBlock(int m, const MixColumns& column, const MixColumnOrder& order, int source,
-                                int apl_source) {
+                                int apl_source, const VcaFactors* vcas) {
   if (!InRange(m, kMixes)) return {};
   const int c = column[m];
   if (c == kNone) return {};
@@ -299,7 +331,7 @@ BusBlockCodes Gain_SendBusBlock(int m, const MixColumns& column, const MixColumn
   }
   SendSource(c, src, monitor_column ? Gain_LinearToDspCode(level) : kGainCodeZeroDb);
 
-  const BusBlockCodes codes = Gain_BusBlockCodes(m, order);
+  const BusBlockCodes codes = Gain_BusBlockCodes(m, order, vcas);
   Send(kRowCommand);
   Send(c + 128);
   for (int bus = 0; bus < kBusRows; ++bus) Send(codes[static_cast<std::size_t>(bus)]);
@@ -309,12 +341,13 @@ BusBlockCodes Gain_SendBusBlock(int m, const MixColumns& column, const MixColumn
   return codes;
 }
 
-void Gain_SendMatrixBlock(int m, const MixColumns& column, const MixColumnOrder& order, int source) {
+void Gain_SendMatrixBlock(int m, const MixColumns& column, const MixColumnOrder& order, int source,
+                          const VcaFactors* vcas) {
   if (!InRange(m, kMixes)) return;
   const int c = column[m];
   if (c == kNone) return;
   const int page = Sel_GetPage();
-  const double h = Gain_MixSendGain(page, m);
+  const double h = Gain_MixSendGain(page, m, vcas);
   SendSource(c, source, Gain_LinearToDspCode(h));
 
   const int s = Owner(page, PageSection::Mixes, m);
