@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <optional>
 
 #include "deskora/engine/boards.h"
 #include "deskora/engine/ethersound_link.h"
@@ -291,13 +290,9 @@ void SendGains() {
       if (Page_Get(Page(), PageSection::Strips, i, PageField::Route, v, 10) == 1) marked[static_cast<std::size_t>(i)] = true;
   }
   MarkCues(marked);
-  // The VCA factors of every row this pass sends, worked out once when one is sent (nothing
-  // below changes the page).
-  std::optional<VcaFactors> vca_table;
-  const auto vcas = [&] {
-    if (!vca_table) vca_table = Gain_VcaFactors(Page());
-    return &*vca_table;
-  };
+  // The VCA factors of the rows this pass works out, each worked out once (nothing below
+  // changes the page).
+  VcaFactors vca_table(Page());
 
   // Mixes.
   int l = kDspSourceNone;
@@ -306,7 +301,7 @@ void SendGains() {
   std::vector<int> changed_owners;
   const auto bus_block = [&](int m, int source) {
     g.monitor_rows[static_cast<std::size_t>(m)] =
-        Gain_SendBusBlock(m, g.position, g.order, source, MixField(m, PageField::SubIndex) == 80 ? l : r, vcas());
+        Gain_SendBusBlock(m, g.position, g.order, source, MixField(m, PageField::SubIndex) == 80 ? l : r, &vca_table);
   };
   for (int pos = 0; pos < kMixes && g.order[static_cast<std::size_t>(pos)] != kNone; ++pos) {
     const int m = g.order[static_cast<std::size_t>(pos)];
@@ -330,7 +325,7 @@ void SendGains() {
     if (!changed) continue;
     changed_owners.push_back(s);
     if (Topology_Query(Page(), s, 2) == 5) bus_block(m, source);
-    else Gain_SendMatrixBlock(m, g.position, g.order, source, vcas());
+    else Gain_SendMatrixBlock(m, g.position, g.order, source, &vca_table);
   }
   for (int s : changed_owners) CopyOwner(s);
   if (!changed_owners.empty()) mix_block = true;
@@ -354,7 +349,7 @@ void SendGains() {
     for (int pos = 0; pos < kMixes && g.order[static_cast<std::size_t>(pos)] != kNone; ++pos) {
       const int m = g.order[static_cast<std::size_t>(pos)];
       if (Topology_Query(Page(), MixField(m, PageField::Owner), 2) != 5) continue;
-      if (Gain_BusBlockCodes(m, g.order, vcas()) != g.monitor_rows[static_cast<std::size_t>(m)])
+      if (Gain_BusBlockCodes(m, g.order, &vca_table) != g.monitor_rows[static_cast<std::size_t>(m)])
         bus_block(m, HwSync_MixSource(m, objgroup::kMixProcA));
     }
   }
@@ -372,7 +367,7 @@ void SendGains() {
                g.gain_resend;
     if (!changed) continue;
     bus_owners.push_back(owner);
-    Gain_SendChannelBlock(bus, g.order, vcas());
+    Gain_SendChannelBlock(bus, g.order, &vca_table);
   }
   for (int s : bus_owners) CopyOwner(s);
   if (mix_block) Gain_SendMixBlock(g.order);

@@ -92,18 +92,14 @@ VcaFactor VcaOf(int page, int index, PageSection s, int owner, const VcaStrips& 
 }
 
 // The VCA factors of a bus or mix with owner S, from the page's table when one is given.
-VcaFactor VcaOfObject(int page, PageSection section, int object, int owner, bool paired, const VcaFactors* vcas) {
-  if (vcas != nullptr && vcas->page == page) {
-    if (paired) return section == PageSection::Buses ? vcas->buses[static_cast<std::size_t>(object)]
-                                                     : vcas->mixes[static_cast<std::size_t>(object)];
-    if (InRange(owner, kStrips)) return vcas->strips[static_cast<std::size_t>(owner)];
-    if (owner == kNone) return vcas->unowned;
-  }
+VcaFactor VcaOfObject(int page, PageSection section, int object, int owner, bool paired, VcaFactors* vcas) {
+  if (vcas != nullptr && vcas->page() == page)
+    return paired ? vcas->OfObject(static_cast<int>(section), object, owner) : vcas->OfStrip(owner);
   return paired ? VcaOf(page, object, section, owner, Gain_VcaStrips(page))
                 : VcaOf(page, owner, PageSection::Strips, owner, Gain_VcaStrips(page));
 }
 
-ObjectGains GainsOf(int page, PageSection section, int object, const VcaFactors* vcas) {
+ObjectGains GainsOf(int page, PageSection section, int object, VcaFactors* vcas) {
   ObjectGains g;
   g.owner = Owner(page, section, object);
   g.side = SideStrip(page, section, object);
@@ -170,21 +166,36 @@ double Gain_VcaFactor(int page, int index, int section, int owner, int mode, con
   return mode == 0 ? f.gain : f.on;
 }
 
-VcaFactors Gain_VcaFactors(int page) {
-  VcaFactors f;
-  f.page = page;
-  const VcaStrips vcas = Gain_VcaStrips(page);
-  if (vcas.count == 0) return f;
-  for (int s = 0; s < kStrips; ++s) f.strips[static_cast<std::size_t>(s)] = VcaOf(page, s, PageSection::Strips, s, vcas);
-  f.unowned = VcaOf(page, kNone, PageSection::Strips, kNone, vcas);
-  for (int b = 0; b < kBusRows; ++b)
-    f.buses[static_cast<std::size_t>(b)] = VcaOf(page, b, PageSection::Buses, Owner(page, PageSection::Buses, b), vcas);
-  for (int m = 0; m < kMixes; ++m)
-    f.mixes[static_cast<std::size_t>(m)] = VcaOf(page, m, PageSection::Mixes, Owner(page, PageSection::Mixes, m), vcas);
-  return f;
+const VcaStrips& VcaFactors::Strips() {
+  if (!strips_known_) strips_ = Gain_VcaStrips(page_);
+  strips_known_ = true;
+  return strips_;
 }
 
-double Gain_MixSendGain(int page, int mix, const VcaFactors* vcas) {
+VcaFactor VcaFactors::Keep(Kept& kept, int index, int section, int owner) {
+  if (!kept.known || kept.owner != owner) {
+    kept.factor = VcaOf(page_, index, static_cast<PageSection>(section), owner, Strips());
+    kept.owner = owner;
+    kept.known = true;
+  }
+  return kept.factor;
+}
+
+VcaFactor VcaFactors::OfStrip(int strip) {
+  if (InRange(strip, kStrips)) return Keep(kept_[static_cast<std::size_t>(strip)], strip, 0, strip);
+  if (strip == kNone) return Keep(kept_[kStrips], strip, 0, strip);
+  return VcaOf(page_, strip, PageSection::Strips, strip, Strips());
+}
+
+VcaFactor VcaFactors::OfObject(int section, int index, int owner) {
+  if (section == 1 && InRange(index, kBusRows))
+    return Keep(kept_[static_cast<std::size_t>(kStrips + 1 + index)], index, section, owner);
+  if (section == 2 && InRange(index, kMixes))
+    return Keep(kept_[static_cast<std::size_t>(kStrips + 1 + kBusRows + index)], index, section, owner);
+  return VcaOf(page_, index, static_cast<PageSection>(section), owner, Strips());
+}
+
+double Gain_MixSendGain(int page, int mix, VcaFactors* vcas) {
   const int owner = Owner(page, PageSection::Mixes, mix);
   if (!InRange(owner, kStrips)) return 0.0;
   double g = GainsOf(page, PageSection::Mixes, mix, vcas).output;
@@ -218,7 +229,7 @@ void Gain_SendMixBlock(const MixColumnOrder& order) {
   }
 }
 
-void Gain_SendChannelBlock(int bus, const MixColumnOrder& order, const VcaFactors* vcas) {
+void Gain_SendChannelBlock(int bus, const MixColumnOrder& order, VcaFactors* vcas) {
   const int page = Sel_GetPage();
   const ObjectGains b = GainsOf(page, PageSection::Buses, bus, vcas);
   double on = b.on;
@@ -265,7 +276,7 @@ void Gain_SendChannelBlock(int bus, const MixColumnOrder& order, const VcaFactor
   }
 }
 
-BusBlockCodes Gain_BusBlockCodes(int m, const MixColumnOrder& order, const VcaFactors* vcas) {
+BusBlockCodes Gain_BusBlockCodes(int m, const MixColumnOrder& order, VcaFactors* vcas) {
   BusBlockCodes codes{};
   if (!InRange(m, kMixes)) return codes;
   const int page = Sel_GetPage();
@@ -278,7 +289,14 @@ BusBlockCodes Gain_BusBlockCodes(int m, const MixColumnOrder& order, const VcaFa
     d = Pan_GetDestination();
     if (d == kNone) d = 83;
   }
+  // A row that no cue lamp opens is silent whatever its gains: they are worked out only for
+  // the others.
+  const auto silent = static_cast<uint8_t>(Gain_LinearToDspCode(0.0));
   for (int bus = 0; bus < kBusRows; ++bus) {
+    if (!CueFlag(0, Owner(page, PageSection::Buses, bus)) || !Key(StateKey::InputCued, 1)) {
+      codes[static_cast<std::size_t>(bus)] = silent;
+      continue;
+    }
     const ObjectGains b = GainsOf(page, PageSection::Buses, bus, vcas);
     double g = BusCue(bus, b, m);
     if (!Key(StateKey::MonoMonitoring, 0)) {
@@ -295,8 +313,9 @@ BusBlockCodes Gain_BusBlockCodes(int m, const MixColumnOrder& order, const VcaFa
     double g = 0.0;
     if (InRange(mm, kMixes)) {
       const int ms = Owner(page, PageSection::Mixes, mm);
-      if (ClassOf(page, ms) < own_class) {
-        g = CueFlag(0, ms) && Key(StateKey::MixCued, 1) && !Key(StateKey::MonitorMode, 2) ? 1.0 : 0.0;
+      if (ClassOf(page, ms) < own_class && CueFlag(0, ms) && Key(StateKey::MixCued, 1) &&
+          !Key(StateKey::MonitorMode, 2)) {
+        g = 1.0;
         if (monitor_column) g *= Gain_StepToLinear(State_Get(StateKey::CueLevelByMode));
         if (SideStrip(page, PageSection::Mixes, mm) != kNone) {
           g *= CueFlag(2, mm) ? 1.0 : 0.0;
@@ -311,7 +330,7 @@ BusBlockCodes Gain_BusBlockCodes(int m, const MixColumnOrder& order, const VcaFa
 }
 
 BusBlockCodes Gain_SendBusBlock(int m, const MixColumns& column, const MixColumnOrder& order, int source,
-                                int apl_source, const VcaFactors* vcas) {
+                                int apl_source, VcaFactors* vcas) {
   if (!InRange(m, kMixes)) return {};
   const int c = column[m];
   if (c == kNone) return {};
@@ -342,7 +361,7 @@ BusBlockCodes Gain_SendBusBlock(int m, const MixColumns& column, const MixColumn
 }
 
 void Gain_SendMatrixBlock(int m, const MixColumns& column, const MixColumnOrder& order, int source,
-                          const VcaFactors* vcas) {
+                          VcaFactors* vcas) {
   if (!InRange(m, kMixes)) return;
   const int c = column[m];
   if (c == kNone) return;

@@ -272,13 +272,13 @@ TEST_F(Senders, MixWithoutColumnSendsNothing) {
   EXPECT_EQ(Gain_MonitorSource(48), 0);
 }
 
-// The page's VCA factors worked out in one go give every row what the senders give working
-// out each factor as they need it: the bus, an AUX mix and a master pair on two VCA strips
-// (one of them muted), by "And" and by "Or", in AFL by the button and by the mode.
+// The page's VCA factors worked out once for many rows give every row what the senders give
+// working out each factor as they need it: the bus, an AUX mix and a master pair on two VCA
+// strips (one of them muted), by "And" and by "Or", in AFL by the button and by the mode.
 TEST_F(Senders, VcaFactorsOfThePageGiveTheSameRows) {
   State_SetAt(StateKey::CueFlags, 0, 0, 42, 1);
   State_SetAt(StateKey::CueFlags, 0, 2, 2, 1);
-  const auto rows = [&](const VcaFactors* vcas) {
+  const auto rows = [&](VcaFactors* vcas) {
     Gain_SendChannelBlock(0, order_, vcas);
     for (int m : {0, 1, 2, 3}) Gain_SendMatrixBlock(m, column_, order_, 0, vcas);
     std::vector<int> bytes = Dsp();
@@ -300,17 +300,15 @@ TEST_F(Senders, VcaFactorsOfThePageGiveTheSameRows) {
     for (int mode : {0, 1}) {
       State_Set(StateKey::VcaCombination, combination);
       State_Set(StateKey::MonitorMode, mode);
-      const VcaFactors vcas = Gain_VcaFactors(0);
       const std::vector<int> expected = rows(nullptr);
       EXPECT_NE(expected, without_vcas) << "the VCAs act on the rows";
+      VcaFactors vcas(0);
       EXPECT_EQ(rows(&vcas), expected) << combination << " " << mode;
-      EXPECT_EQ(vcas.mixes[2].gain, Gain_VcaFactor(0, 2, 2, 42, 0));
-      EXPECT_EQ(vcas.strips[40].on, Gain_VcaFactor(0, 40, 0, 40, 1));
-      // Factors worked out for another page are not taken.
-      VcaFactors other = vcas;
-      other.page = 1;
-      other.buses.fill({0.5, 1.0});
-      other.strips.fill({0.5, 1.0});
+      EXPECT_EQ(rows(&vcas), expected) << "kept factors, asked again";
+      EXPECT_EQ(vcas.OfObject(2, 2, 42).gain, Gain_VcaFactor(0, 2, 2, 42, 0));
+      EXPECT_EQ(vcas.OfStrip(40).on, Gain_VcaFactor(0, 40, 0, 40, 1));
+      // Factors of another page are not taken for this one.
+      VcaFactors other(1);
       EXPECT_EQ(rows(&other), expected);
     }
   }
