@@ -1,6 +1,7 @@
 #include "deskora/model/gain_senders.h"
 
 #include <chrono>
+#include <optional>
 
 #include "deskora/model/console_state.h"
 #include "deskora/model/fader_law.h"
@@ -283,12 +284,16 @@ BusBlockCodes Gain_BusBlockCodes(int m, const MixColumnOrder& order, VcaFactors*
   const int s0 = SideOf(page, PageSection::Mixes, m);
   const bool monitor_column = m > 47;
 
-  // The pan destination is the same for every bus (and costly to resolve).
-  int d = kNone;
-  if (Key(StateKey::MonoMonitoring, 0) && Key(StateKey::PflAfl, 1)) {
-    d = Pan_GetDestination();
-    if (d == kNone) d = 83;
-  }
+  // The pan destination is the same for every bus, and costly to resolve: once, for the first
+  // bus that takes it.
+  std::optional<int> destination;
+  const auto pan_destination = [&] {
+    if (!destination) {
+      const int d = Pan_GetDestination();
+      destination = d == kNone ? 83 : d;
+    }
+    return *destination;
+  };
   // A row that no cue lamp opens is silent whatever its gains: they are worked out only for
   // the others.
   const auto silent = static_cast<uint8_t>(Gain_LinearToDspCode(0.0));
@@ -302,7 +307,7 @@ BusBlockCodes Gain_BusBlockCodes(int m, const MixColumnOrder& order, VcaFactors*
     if (!Key(StateKey::MonoMonitoring, 0)) {
       g *= kMinus3Db;
     } else if (Key(StateKey::PflAfl, 1)) {
-      g *= Pan_LawGain(Pan_GetPosition(page, 1, bus, d), s0);
+      g *= Pan_LawGain(Pan_GetPosition(page, 1, bus, pan_destination()), s0);
     }
     codes[static_cast<std::size_t>(bus)] = static_cast<uint8_t>(Gain_LinearToDspCode(g));
   }
@@ -313,8 +318,8 @@ BusBlockCodes Gain_BusBlockCodes(int m, const MixColumnOrder& order, VcaFactors*
     double g = 0.0;
     if (InRange(mm, kMixes)) {
       const int ms = Owner(page, PageSection::Mixes, mm);
-      if (ClassOf(page, ms) < own_class && CueFlag(0, ms) && Key(StateKey::MixCued, 1) &&
-          !Key(StateKey::MonitorMode, 2)) {
+      if (CueFlag(0, ms) && Key(StateKey::MixCued, 1) && !Key(StateKey::MonitorMode, 2) &&
+          ClassOf(page, ms) < own_class) {
         g = 1.0;
         if (monitor_column) g *= Gain_StepToLinear(State_Get(StateKey::CueLevelByMode));
         if (SideStrip(page, PageSection::Mixes, mm) != kNone) {
