@@ -9,7 +9,9 @@ bash scripts/deps.sh
 python3 scripts/check_layers.py
 jobs=$(nproc)
 bash scripts/build.sh build
-(cd build && ctest --output-on-failure -j "$jobs" -LE "whole|scenario")
+# Each test in its own process, two to a core: a test's start and its file syncs leave a core
+# idle about half the time.
+(cd build && ctest --output-on-failure -j $((jobs * 2)) -LE "whole|scenario")
 # A scenario mostly waits on the console's passes, so three share a core; those in a
 # window come after the rest, each on a display of its own.
 (cd build && ctest --output-on-failure -j $((jobs * 3)) -L scenario -LE x11)
