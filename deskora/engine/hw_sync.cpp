@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "deskora/engine/boards.h"
 #include "deskora/engine/ethersound_link.h"
