@@ -77,8 +77,12 @@ endfunction()
 
 # Test programs are the test command's largest share of compile time: in the optimised build
 # they are compiled for debugging (-Og: about 40 % faster to compile than -O2) while the
-# product they test keeps its full optimisation.
+# product they test keeps its full optimisation; in the sanitizer build at -O0 while the
+# product is at -O1.
 set(DK_TEST_COMPILE_OPTIONS $<$<CONFIG:Release>:-Og>)
+if(DK_SANITIZE)
+  set(DK_TEST_COMPILE_OPTIONS -O0)
+endif()
 
 # Test programs share one precompiled header: GoogleTest, gmock and the standard headers
 # they use most are parsed once per build instead of once per test source. It is built by
@@ -181,11 +185,11 @@ function(dk_c_interface target)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${A_MAP})
 endfunction()
 
-# The sanitizer build is compiled for debugging (-O0); the scenarios run the real program
-# there, and most of its time goes to a few sources (pictures, canvas, page records, the
-# simulated board's port path). Those are optimised in that build, still instrumented: the
-# checks stay, the run takes less CPU. Their compile takes longer (about a minute of CPU in
-# all) and skips the precompiled header, which is built for -O0.
+# The sanitizer build is compiled at -O1; the scenarios run the real program there, and most
+# of its time goes to a few sources (pictures, canvas, page records, the simulated board's
+# port path). Those are optimised further in that build, still instrumented: the checks stay,
+# the run takes less CPU. Their compile takes longer and skips the precompiled header, which
+# is built at the build's own level.
 #   dk_sanitizer_optimised(source...) in the folder whose target holds the sources.
 function(dk_sanitizer_optimised)
   if(DK_SANITIZE)

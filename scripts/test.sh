@@ -9,7 +9,9 @@ bash scripts/deps.sh
 python3 scripts/check_layers.py
 jobs=$(nproc)
 bash scripts/build.sh build
-(cd build && ctest --output-on-failure -j "$jobs" -LE "whole|scenario")
+# Each test in its own process, two to a core: a test's start and its file syncs leave a core
+# idle about half the time.
+(cd build && ctest --output-on-failure -j $((jobs * 2)) -LE "whole|scenario")
 # A scenario mostly waits on the console's passes, so three share a core; those in a
 # window come after the rest, each on a display of its own.
 (cd build && ctest --output-on-failure -j $((jobs * 3)) -L scenario -LE x11)
@@ -20,11 +22,15 @@ bash scripts/build.sh build-asan -DDK_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DDK_
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp
-(cd build-asan && ctest --output-on-failure -j "$jobs" -LE "each|scenario")
-# Every scenario again, headless; under the sanitizers a console's passes keep its core
-# busy, so two share a core (three made a slow pass outlast what a scenario gives a
-# gesture, and took longer in all).
-(cd build-asan && ctest --output-on-failure -j $((jobs * 2)) -L scenario -LE x11)
-# The window runs of those that ask for both builds (the display's loss, input at the start).
-(cd build-asan && ctest --output-on-failure -j "$jobs" -L x11-both)
+# Each test program whole, two to a core: their forks, file syncs and waits leave a core
+# idle about half the time.
+(cd build-asan && ctest --output-on-failure -j $((jobs * 2)) -LE "each|scenario")
+# Every scenario again, headless. The sanitizer build's programs are at -O1: a console's
+# passes leave most of its core's time to waiting (at -O0 they kept it busy, and at three to
+# a core a slow pass outlasted a gesture's wait), so three share a core, as in the optimised
+# build.
+(cd build-asan && ctest --output-on-failure -j $((jobs * 3)) -L scenario -LE x11)
+# The window runs of those that ask for both builds (the display's loss, input at the start),
+# two to a core.
+(cd build-asan && ctest --output-on-failure -j $((jobs * 2)) -L x11-both)
 bash tests/scenarios/soak.sh build-asan 120

@@ -1,7 +1,8 @@
 // The synchronisation pass over a full show (64 INPUT strips with their buses, AUX, GROUP,
 // MATRIX, MONITOR and MASTER strips owning all 50 mixes, every output patched), status
-// LOCAL, with a kavi table that only counts. Goals: a quiet pass under 200 us, a
-// resend-all pass under 20 ms; the stream bytes and register writes are reported. The
+// LOCAL, with a kavi table that only counts. Goals: a quiet pass under 200 us (in PFL, and in
+// AFL by the button and by the monitor mode, where the monitor rows are worked out each pass),
+// a resend-all pass under 20 ms; the stream bytes and register writes are reported. The
 // resend-all pass once more through kavi's own link to the simulated interface board
 // reports what the parallel link must carry: the port operations the board counts.
 #include <benchmark/benchmark.h>
@@ -73,6 +74,19 @@ void BM_QuietPass(benchmark::State& state) {
   state.counters["stream_bytes"] = static_cast<double>(g_bytes + g_writes + g_frames);
 }
 BENCHMARK(BM_QuietPass)->Unit(benchmark::kMicrosecond);
+
+// In AFL: by the PFL/AFL button (key PflAfl) or by the monitor mode (key MonitorMode).
+void BM_QuietPassAfl(benchmark::State& state, StateKey key) {
+  Setup();
+  State_Set(key, 1);
+  HwSync_Pass();
+  g_bytes = g_writes = g_frames = 0;
+  for (auto _ : state) HwSync_Pass();
+  state.counters["stream_bytes"] = static_cast<double>(g_bytes + g_writes + g_frames);
+  State_Set(key, 0);
+}
+BENCHMARK_CAPTURE(BM_QuietPassAfl, button, StateKey::PflAfl)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_QuietPassAfl, mode, StateKey::MonitorMode)->Unit(benchmark::kMicrosecond);
 
 void BM_ResendAllPass(benchmark::State& state) {
   Setup();

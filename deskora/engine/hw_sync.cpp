@@ -291,6 +291,9 @@ void SendGains() {
       if (Page_Get(Page(), PageSection::Strips, i, PageField::Route, v, 10) == 1) marked[static_cast<std::size_t>(i)] = true;
   }
   MarkCues(marked);
+  // The VCA factors of the rows this pass works out, each worked out once (nothing below
+  // changes the page).
+  VcaFactors vca_table(Page());
 
   // Mixes.
   int l = kDspSourceNone;
@@ -299,7 +302,7 @@ void SendGains() {
   std::vector<int> changed_owners;
   const auto bus_block = [&](int m, int source) {
     g.monitor_rows[static_cast<std::size_t>(m)] =
-        Gain_SendBusBlock(m, g.position, g.order, source, MixField(m, PageField::SubIndex) == 80 ? l : r);
+        Gain_SendBusBlock(m, g.position, g.order, source, MixField(m, PageField::SubIndex) == 80 ? l : r, &vca_table);
   };
   for (int pos = 0; pos < kMixes && g.order[static_cast<std::size_t>(pos)] != kNone; ++pos) {
     const int m = g.order[static_cast<std::size_t>(pos)];
@@ -323,7 +326,7 @@ void SendGains() {
     if (!changed) continue;
     changed_owners.push_back(s);
     if (Topology_Query(Page(), s, 2) == 5) bus_block(m, source);
-    else Gain_SendMatrixBlock(m, g.position, g.order, source);
+    else Gain_SendMatrixBlock(m, g.position, g.order, source, &vca_table);
   }
   for (int s : changed_owners) CopyOwner(s);
   if (!changed_owners.empty()) mix_block = true;
@@ -347,7 +350,7 @@ void SendGains() {
     for (int pos = 0; pos < kMixes && g.order[static_cast<std::size_t>(pos)] != kNone; ++pos) {
       const int m = g.order[static_cast<std::size_t>(pos)];
       if (Topology_Query(Page(), MixField(m, PageField::Owner), 2) != 5) continue;
-      if (Gain_BusBlockCodes(m, g.order) != g.monitor_rows[static_cast<std::size_t>(m)])
+      if (Gain_BusBlockCodes(m, g.order, &vca_table) != g.monitor_rows[static_cast<std::size_t>(m)])
         bus_block(m, HwSync_MixSource(m, objgroup::kMixProcA));
     }
   }
@@ -365,7 +368,7 @@ void SendGains() {
                g.gain_resend;
     if (!changed) continue;
     bus_owners.push_back(owner);
-    Gain_SendChannelBlock(bus, g.order);
+    Gain_SendChannelBlock(bus, g.order, &vca_table);
   }
   for (int s : bus_owners) CopyOwner(s);
   if (mix_block) Gain_SendMixBlock(g.order);

@@ -1,6 +1,7 @@
 #include "deskora/model/gain_senders.h"
 
 #include <chrono>
+#include <optional>
 
 #include "deskora/model/console_state.h"
 #include "deskora/model/fader_law.h"
@@ -68,18 +69,46 @@ struct ObjectGains {
   double output = 0.0;  // output gain
 };
 
-ObjectGains GainsOf(int page, PageSection section, int object) {
+// Both VCA factors of an object with its owner strip (Gain_VcaFactor's two modes).
+VcaFactor VcaOf(int page, int index, PageSection s, int owner, const VcaStrips& vcas) {
+  double product = 1.0;
+  double maximum = 0.0;
+  int all_on = 1;
+  int any_on = 0;
+  bool found = false;
+  for (int k = 0; k < vcas.count; ++k) {
+    const int v = vcas.strips[static_cast<std::size_t>(k)];
+    if (!Routed(page, s, index, v) || !Routed(page, PageSection::Strips, owner, v)) continue;
+    found = true;
+    const bool muted = Muted(page, PageSection::Strips, v);
+    const double g = muted ? 0.0 : LinearLevel(page, PageSection::Strips, v);
+    product *= g;
+    if (g > maximum) maximum = g;
+    if (muted) all_on = 0;
+    else any_on = 1;
+  }
+  if (!found) return {};
+  if (Key(StateKey::VcaCombination, 0)) return {product, static_cast<double>(all_on)};
+  return {maximum, static_cast<double>(any_on)};
+}
+
+// The VCA factors of a bus or mix with owner S, from the page's table when one is given.
+VcaFactor VcaOfObject(int page, PageSection section, int object, int owner, bool paired, VcaFactors* vcas) {
+  if (vcas != nullptr && vcas->page() == page)
+    return paired ? vcas->OfObject(static_cast<int>(section), object, owner) : vcas->OfStrip(owner);
+  return paired ? VcaOf(page, object, section, owner, Gain_VcaStrips(page))
+                : VcaOf(page, owner, PageSection::Strips, owner, Gain_VcaStrips(page));
+}
+
+ObjectGains GainsOf(int page, PageSection section, int object, VcaFactors* vcas) {
   ObjectGains g;
   g.owner = Owner(page, section, object);
   g.side = SideStrip(page, section, object);
   const bool paired = g.side != kNone;
   g.not_muted = !Muted(page, PageSection::Strips, g.owner) && (!paired || !Muted(page, section, object)) ? 1.0 : 0.0;
-  const auto vca = [&](int mode) {
-    return paired ? Gain_VcaFactor(page, object, static_cast<int>(section), g.owner, mode)
-                  : Gain_VcaFactor(page, g.owner, 0, g.owner, mode);
-  };
-  const double vca_gain = vca(0);
-  g.on = static_cast<int>(vca(1) * g.not_muted);
+  const VcaFactor vca = VcaOfObject(page, section, object, g.owner, paired, vcas);
+  const double vca_gain = vca.gain;
+  g.on = static_cast<int>(vca.on * g.not_muted);
   const double own = paired ? LinearLevel(page, section, object) : 1.0;
   const double owner_level = LinearLevel(page, PageSection::Strips, g.owner);
   g.post = owner_level * g.on * own * vca_gain;
@@ -134,32 +163,43 @@ double Gain_VcaFactor(int page, int index, int section, int owner, int mode) {
 }
 
 double Gain_VcaFactor(int page, int index, int section, int owner, int mode, const VcaStrips& vcas) {
-  const PageSection s = static_cast<PageSection>(section);
-  double product = 1.0;
-  double maximum = 0.0;
-  int all_on = 1;
-  int any_on = 0;
-  bool found = false;
-  for (int k = 0; k < vcas.count; ++k) {
-    const int v = vcas.strips[static_cast<std::size_t>(k)];
-    if (!Routed(page, s, index, v) || !Routed(page, PageSection::Strips, owner, v)) continue;
-    found = true;
-    const bool muted = Muted(page, PageSection::Strips, v);
-    const double g = muted ? 0.0 : LinearLevel(page, PageSection::Strips, v);
-    product *= g;
-    if (g > maximum) maximum = g;
-    if (muted) all_on = 0;
-    else any_on = 1;
-  }
-  if (!found) return 1.0;
-  if (Key(StateKey::VcaCombination, 0)) return mode == 0 ? product : all_on;
-  return mode == 0 ? maximum : any_on;
+  const VcaFactor f = VcaOf(page, index, static_cast<PageSection>(section), owner, vcas);
+  return mode == 0 ? f.gain : f.on;
 }
 
-double Gain_MixSendGain(int page, int mix) {
+const VcaStrips& VcaFactors::Strips() {
+  if (!strips_known_) strips_ = Gain_VcaStrips(page_);
+  strips_known_ = true;
+  return strips_;
+}
+
+VcaFactor VcaFactors::Keep(Kept& kept, int index, int section, int owner) {
+  if (!kept.known || kept.owner != owner) {
+    kept.factor = VcaOf(page_, index, static_cast<PageSection>(section), owner, Strips());
+    kept.owner = owner;
+    kept.known = true;
+  }
+  return kept.factor;
+}
+
+VcaFactor VcaFactors::OfStrip(int strip) {
+  if (InRange(strip, kStrips)) return Keep(kept_[static_cast<std::size_t>(strip)], strip, 0, strip);
+  if (strip == kNone) return Keep(kept_[kStrips], strip, 0, strip);
+  return VcaOf(page_, strip, PageSection::Strips, strip, Strips());
+}
+
+VcaFactor VcaFactors::OfObject(int section, int index, int owner) {
+  if (section == 1 && InRange(index, kBusRows))
+    return Keep(kept_[static_cast<std::size_t>(kStrips + 1 + index)], index, section, owner);
+  if (section == 2 && InRange(index, kMixes))
+    return Keep(kept_[static_cast<std::size_t>(kStrips + 1 + kBusRows + index)], index, section, owner);
+  return VcaOf(page_, index, static_cast<PageSection>(section), owner, Strips());
+}
+
+double Gain_MixSendGain(int page, int mix, VcaFactors* vcas) {
   const int owner = Owner(page, PageSection::Mixes, mix);
   if (!InRange(owner, kStrips)) return 0.0;
-  double g = GainsOf(page, PageSection::Mixes, mix).output;
+  double g = GainsOf(page, PageSection::Mixes, mix, vcas).output;
   if (TalksBack(owner)) g *= Gain_StepToLinear(State_Get(StateKey::TalkbackDim));
   return g;
 }
@@ -190,9 +230,9 @@ void Gain_SendMixBlock(const MixColumnOrder& order) {
   }
 }
 
-void Gain_SendChannelBlock(int bus, const MixColumnOrder& order) {
+void Gain_SendChannelBlock(int bus, const MixColumnOrder& order, VcaFactors* vcas) {
   const int page = Sel_GetPage();
-  const ObjectGains b = GainsOf(page, PageSection::Buses, bus);
+  const ObjectGains b = GainsOf(page, PageSection::Buses, bus, vcas);
   double on = b.on;
   double post = b.post;
   if (Monitor_IsSoloInPlace() && !Key(StateKey::InputCued, 0)) {
@@ -237,22 +277,37 @@ void Gain_SendChannelBlock(int bus, const MixColumnOrder& order) {
   }
 }
 
-BusBlockCodes Gain_BusBlockCodes(int m, const MixColumnOrder& order) {
+BusBlockCodes Gain_BusBlockCodes(int m, const MixColumnOrder& order, VcaFactors* vcas) {
   BusBlockCodes codes{};
   if (!InRange(m, kMixes)) return codes;
   const int page = Sel_GetPage();
   const int s0 = SideOf(page, PageSection::Mixes, m);
   const bool monitor_column = m > 47;
 
+  // The pan destination is the same for every bus, and costly to resolve: once, for the first
+  // bus that takes it.
+  std::optional<int> destination;
+  const auto pan_destination = [&] {
+    if (!destination) {
+      const int d = Pan_GetDestination();
+      destination = d == kNone ? 83 : d;
+    }
+    return *destination;
+  };
+  // A row that no cue lamp opens is silent whatever its gains: they are worked out only for
+  // the others.
+  const auto silent = static_cast<uint8_t>(Gain_LinearToDspCode(0.0));
   for (int bus = 0; bus < kBusRows; ++bus) {
-    const ObjectGains b = GainsOf(page, PageSection::Buses, bus);
+    if (!CueFlag(0, Owner(page, PageSection::Buses, bus)) || !Key(StateKey::InputCued, 1)) {
+      codes[static_cast<std::size_t>(bus)] = silent;
+      continue;
+    }
+    const ObjectGains b = GainsOf(page, PageSection::Buses, bus, vcas);
     double g = BusCue(bus, b, m);
     if (!Key(StateKey::MonoMonitoring, 0)) {
       g *= kMinus3Db;
     } else if (Key(StateKey::PflAfl, 1)) {
-      int d = Pan_GetDestination();
-      if (d == kNone) d = 83;
-      g *= Pan_LawGain(Pan_GetPosition(page, 1, bus, d), s0);
+      g *= Pan_LawGain(Pan_GetPosition(page, 1, bus, pan_destination()), s0);
     }
     codes[static_cast<std::size_t>(bus)] = static_cast<uint8_t>(Gain_LinearToDspCode(g));
   }
@@ -263,14 +318,15 @@ BusBlockCodes Gain_BusBlockCodes(int m, const MixColumnOrder& order) {
     double g = 0.0;
     if (InRange(mm, kMixes)) {
       const int ms = Owner(page, PageSection::Mixes, mm);
-      if (ClassOf(page, ms) < own_class) {
-        g = CueFlag(0, ms) && Key(StateKey::MixCued, 1) && !Key(StateKey::MonitorMode, 2) ? 1.0 : 0.0;
+      if (CueFlag(0, ms) && Key(StateKey::MixCued, 1) && !Key(StateKey::MonitorMode, 2) &&
+          ClassOf(page, ms) < own_class) {
+        g = 1.0;
         if (monitor_column) g *= Gain_StepToLinear(State_Get(StateKey::CueLevelByMode));
         if (SideStrip(page, PageSection::Mixes, mm) != kNone) {
           g *= CueFlag(2, mm) ? 1.0 : 0.0;
           g = SideRule(g, SideOf(page, PageSection::Mixes, mm), s0);
         }
-        if (Key(StateKey::MonitorMode, 1)) g *= GainsOf(page, PageSection::Mixes, mm).output;
+        if (Key(StateKey::MonitorMode, 1)) g *= GainsOf(page, PageSection::Mixes, mm, vcas).output;
       }
     }
     codes[static_cast<std::size_t>(kBusRows + i)] = static_cast<uint8_t>(Gain_LinearToDspCode(g));
@@ -279,7 +335,7 @@ BusBlockCodes Gain_BusBlockCodes(int m, const MixColumnOrder& order) {
 }
 
 BusBlockCodes Gain_SendBusBlock(int m, const MixColumns& column, const MixColumnOrder& order, int source,
-                                int apl_source) {
+                                int apl_source, VcaFactors* vcas) {
   if (!InRange(m, kMixes)) return {};
   const int c = column[m];
   if (c == kNone) return {};
@@ -299,7 +355,7 @@ BusBlockCodes Gain_SendBusBlock(int m, const MixColumns& column, const MixColumn
   }
   SendSource(c, src, monitor_column ? Gain_LinearToDspCode(level) : kGainCodeZeroDb);
 
-  const BusBlockCodes codes = Gain_BusBlockCodes(m, order);
+  const BusBlockCodes codes = Gain_BusBlockCodes(m, order, vcas);
   Send(kRowCommand);
   Send(c + 128);
   for (int bus = 0; bus < kBusRows; ++bus) Send(codes[static_cast<std::size_t>(bus)]);
@@ -309,12 +365,13 @@ BusBlockCodes Gain_SendBusBlock(int m, const MixColumns& column, const MixColumn
   return codes;
 }
 
-void Gain_SendMatrixBlock(int m, const MixColumns& column, const MixColumnOrder& order, int source) {
+void Gain_SendMatrixBlock(int m, const MixColumns& column, const MixColumnOrder& order, int source,
+                          VcaFactors* vcas) {
   if (!InRange(m, kMixes)) return;
   const int c = column[m];
   if (c == kNone) return;
   const int page = Sel_GetPage();
-  const double h = Gain_MixSendGain(page, m);
+  const double h = Gain_MixSendGain(page, m, vcas);
   SendSource(c, source, Gain_LinearToDspCode(h));
 
   const int s = Owner(page, PageSection::Mixes, m);

@@ -272,6 +272,48 @@ TEST_F(Senders, MixWithoutColumnSendsNothing) {
   EXPECT_EQ(Gain_MonitorSource(48), 0);
 }
 
+// The page's VCA factors worked out once for many rows give every row what the senders give
+// working out each factor as they need it: the bus, an AUX mix and a master pair on two VCA
+// strips (one of them muted), by "And" and by "Or", in AFL by the button and by the mode.
+TEST_F(Senders, VcaFactorsOfThePageGiveTheSameRows) {
+  State_SetAt(StateKey::CueFlags, 0, 0, 42, 1);
+  State_SetAt(StateKey::CueFlags, 0, 2, 2, 1);
+  const auto rows = [&](VcaFactors* vcas) {
+    Gain_SendChannelBlock(0, order_, vcas);
+    for (int m : {0, 1, 2, 3}) Gain_SendMatrixBlock(m, column_, order_, 0, vcas);
+    std::vector<int> bytes = Dsp();
+    for (int m : {48, 49})
+      for (uint8_t code : Gain_BusBlockCodes(m, order_, vcas)) bytes.push_back(code);
+    return bytes;
+  };
+  const std::vector<int> without_vcas = rows(nullptr);
+  Kind(10, stripkind::kVca);
+  Kind(11, stripkind::kVca);
+  Level(0, PageSection::Strips, 10, -60);
+  Put(0, PageSection::Strips, 11, PageField::Mute, 0, 0, 1);
+  for (int v : {10, 11}) {
+    for (int strip : {0, 40, 42}) Route(PageSection::Strips, strip, v, route::kOn, 1);
+    Route(PageSection::Buses, 0, v, route::kOn, 1);
+    Route(PageSection::Mixes, 2, v, route::kOn, 1);
+  }
+  for (int combination : {0, 1}) {
+    for (int mode : {0, 1}) {
+      State_Set(StateKey::VcaCombination, combination);
+      State_Set(StateKey::MonitorMode, mode);
+      const std::vector<int> expected = rows(nullptr);
+      EXPECT_NE(expected, without_vcas) << "the VCAs act on the rows";
+      VcaFactors vcas(0);
+      EXPECT_EQ(rows(&vcas), expected) << combination << " " << mode;
+      EXPECT_EQ(rows(&vcas), expected) << "kept factors, asked again";
+      EXPECT_EQ(vcas.OfObject(2, 2, 42).gain, Gain_VcaFactor(0, 2, 2, 42, 0));
+      EXPECT_EQ(vcas.OfStrip(40).on, Gain_VcaFactor(0, 40, 0, 40, 1));
+      // Factors of another page are not taken for this one.
+      VcaFactors other(1);
+      EXPECT_EQ(rows(&other), expected);
+    }
+  }
+}
+
 TEST_F(Senders, MixSendGainDimsTalkback) {
   EXPECT_NEAR(Gain_MixSendGain(0, 0), Gain_DbToLinear(-10), 1e-12);
   State_Set(StateKey::TalkbackSet, 0);

@@ -318,6 +318,15 @@ class ShowSavePowerCut : public ShowModelTest {
     return out == data ? "FILES12J" : out;
   }
 
+  // The steps walked of `count`: every one, or in the sanitizer build (which runs each walk
+  // several times slower) the first, the last and every tenth.
+  static std::vector<std::size_t> Walked(std::size_t count) {
+    std::vector<std::size_t> out;
+    for (std::size_t n = 1; n <= count; ++n)
+      if (!DK_SAMPLED_POWER_CUT || n == 1 || n == count || n % 10 == 0) out.push_back(n);
+    return out;
+  }
+
   std::vector<fileio::StepRecord> Steps(const std::function<void()>& prepare, const std::function<void()>& save) {
     prepare();
     fileio::RecordSteps(true);
@@ -328,8 +337,9 @@ class ShowSavePowerCut : public ShowModelTest {
     return steps;
   }
 
-  // Stops `save` (run on the in-memory show `prepare` makes) at each of its steps in turn in
-  // a child, and checks and prints what the next start finds after each.
+  // Stops `save` (run on the in-memory show `prepare` makes) at each of its steps walked in
+  // turn in a child, and checks and prints what the next start finds after each and after
+  // the whole save.
   void StopAtEveryStep(const std::string& title, const std::function<void()>& prepare,
                        const std::function<void()>& save, const std::vector<Version>& versions, const Outcome& may,
                        const Outcome& done) {
@@ -338,7 +348,7 @@ class ShowSavePowerCut : public ShowModelTest {
     std::printf("\n%s: the process stopped before step n\n", title.c_str());
     std::printf("%4s  %-13s %-36s  %-14s %-38s %s\n", "n", "step", "path", "the start opens", "and lists",
                 "the operator is told");
-    for (std::size_t n = 1; n <= steps.size() + 1; ++n) {
+    for (const std::size_t n : Walked(steps.size() + 1)) {
       Restore();
       prepare();
       std::fflush(nullptr);
@@ -370,7 +380,7 @@ class ShowSavePowerCut : public ShowModelTest {
     }
   }
 
-  // Fails each step of `save` in turn, in this process. A failure the save could not get
+  // Fails each step walked of `save` in turn, in this process. A failure the save could not get
   // past is told once, naming the show, and leaves every show as `before`; any other is
   // within `may`. The next start is checked after each. With `modified`, a failed save
   // leaves every page modified, for the next save.
@@ -381,7 +391,7 @@ class ShowSavePowerCut : public ShowModelTest {
     const std::size_t count = Steps(prepare, save).size();
     std::printf("\n%s: step n failed\n", title.c_str());
     std::printf("%4s  %-13s %-70s  %-14s %s\n", "n", "step", "the operator is told", "the start opens", "and lists");
-    for (std::size_t n = 1; n <= count; ++n) {
+    for (const std::size_t n : Walked(count)) {
       Restore();
       prepare();
       msgbox_seam::Reset();
@@ -618,15 +628,6 @@ constexpr int kTemplateMark = 90;
 
 class EveryOperation : public ShowSavePowerCut, public ::testing::WithParamInterface<fileio::Op> {
  protected:
-  // The steps walked: every one, or in the sanitizer build the first, the last and every
-  // fifth.
-  static std::vector<std::size_t> Walked(std::size_t count) {
-    std::vector<std::size_t> out;
-    for (std::size_t n = 1; n <= count; ++n)
-      if (!DK_SAMPLED_POWER_CUT || n == 1 || n == count || n % 5 == 0) out.push_back(n);
-    return out;
-  }
-
   std::string ExportPath() const { return (root_ / "SHOW.12J").string(); }
 
   // A whole save of OTHER (four new pages) stopped before the copy takes its place: OTHER
