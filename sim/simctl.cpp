@@ -28,7 +28,8 @@ constexpr Device kDevices[] = {
      "fader N RAW | touch N on|off | key N down|up | faderkey N | fkey K down|up | fkey-tap K MS |\n"
      "    enc E STEPS | wheel A B | modules B0 .. B19 | identity TEXT | answer-connect on|off |\n"
      "    layout 0|1 | motor N follow|stuck RAW|off K|delay MS | skew N R15 R0 | mark N -15|0 | dump |\n"
-     "    times [clear]   (times: when the first and last motor targets and labels were read, steady-clock ns)"},
+     "    times [clear] | frames   (times: when the first and last motor targets and labels were read, steady-clock\n"
+     "    ns; frames: fader frames sent, and since the last end of motor targets)"},
     {"midi", "midi.sock",
      "mtc run TC | mtc stop | mtc jump TC | mtc watch TC | mtc watched | pc CH P | cc CH C V | sense on|off |\n"
      "    loopback on|off | send HEX... | dump   (TC hh.mm.ss.ff, CH 1..16; watched: when the first cycle past the\n"

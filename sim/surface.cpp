@@ -262,7 +262,10 @@ void Surface::Finish() {
       ClearDisplay();
       break;
     case 0xF2: ++passes_; break;
-    case 0xF4: ++motor_ends_; break;
+    case 0xF4:
+      ++motor_ends_;
+      frames_at_motor_end_ = fader_frames_;
+      break;
     case 0xFC: {
       const int n = f[1];
       if (n < 240) {
@@ -718,6 +721,11 @@ std::string Surface::Command(const std::string& line) {
             ns(t.first_label) + " last-label " + ns(t.last_label) + "\n";
   } else if (verb == "times" && args.size() == 1 && args[0] == "clear") {
     ClearReadTimes();
+  } else if (verb == "frames" && args.empty()) {
+    // A host skips the fader frames that follow its motor targets: how many have gone since.
+    std::lock_guard lock(mutex_);
+    reply = "fader-frames " + std::to_string(fader_frames_) + " after-motors " +
+            std::to_string(fader_frames_ - frames_at_motor_end_) + "\n";
   } else if (verb == "dump") {
     reply = Dump();
   } else {

@@ -183,6 +183,7 @@ class Surface {
   std::vector<int> reset_frames_;
   int passes_ = 0, errors_ = 0, connects_ = 0, resets_ = 0, motor_ends_ = 0, label_refreshes_ = 0,
       lone_clears_ = 0, fader_frames_ = 0;
+  int frames_at_motor_end_ = 0;  // fader frames sent when the last 0xF4 came
   std::vector<std::uint8_t> received_;
   SurfaceReadTimes times_;
   // The frame being received: its command and bytes so far.

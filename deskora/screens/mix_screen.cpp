@@ -1021,7 +1021,11 @@ void ChannelInfo_DrawLevel() {
     case 10: section = 2; object = Topology_FindObject(page, LastSelected(3), current); break;
     default: break;
   }
-  if (object == 255 || current < 0 || current >= 84) return;
+  if (object == 255 || current < 0 || current >= 84) {
+    // No level to give: the box goes, or the last strip's level would stand for this one.
+    Clear(645, 205, 701, 220);
+    return;
+  }
   Draw_Blit(660, 99, 716, 114, 645, 205, kImageSkin);
   if (kind == 8) {
     Draw_Text(673, 205, kAlignCentreX, 3, 112, kTransparent, Page_GetText(page, PageSection::Strips, current, PageField::ShortName));

@@ -16,7 +16,8 @@ PAGE2). Each play starts with one round per monitoring mode (PFL, the AFL button
 mode, crossfade on), each a cue, a mute and a recall before a comparison; then come the
 seed's random actions, compared every K and after the last. A difference fails with its
 seed and the steps to replay it; the same seed plays the same actions again, none of them
-typed into the link's notice (below). The scenario
+typed into the link's notice (below), and none before the console has taken a fader move
+(it skips the fader frames that follow its motor targets). The scenario
 played stays in BUILD/scenarios/ (differential-SEED.scn) for a replay by scenario_runner."""
 import argparse
 import os
@@ -146,6 +147,11 @@ KNOBS = ([("gain", 168, 229)] + [("dynamics", x, y) for x, y in ((265, 168), (33
          + [("monitor level", 672, y) for y in (71, 110, 149)])
 
 
+# After a fader move: until the console has taken the fader frames that show it (it skips the
+# two after its motor targets).
+FADERS_TAKEN = "run python3 \"%s/differential_compare.py\" \"$SCENARIO_TREE\" --faders-taken" % HERE
+
+
 def time_code(rnd):
     return f"{rnd.randrange(2):02d}.{rnd.randrange(60):02d}.{rnd.randrange(60):02d}.{rnd.randrange(25):02d}"
 
@@ -202,8 +208,9 @@ def action(rnd, state):
     if r < 0.45:
         f = strip_of(rnd)
         raw = rnd.choice([0, 60, 128, 180, 204, 230, 255, rnd.randrange(256)])
+        # A FILE Save before the console had taken the move left the page's name red.
         return f"fader {f} to {raw}", [f"sim surface touch {f} on", f"sim surface fader {f} {raw}", "passes 3",
-                                      f"sim surface touch {f} off"]
+                                      f"sim surface touch {f} off", FADERS_TAKEN, "passes 3"]
     if r < 0.48:
         f = strip_of(rnd)
         return f"surface touch {f}", [f"sim surface touch {f} on", "passes 3", f"sim surface touch {f} off"]

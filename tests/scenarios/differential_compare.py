@@ -16,6 +16,11 @@ differential_compare.py TREE TAG --screen: the mix screen's picture after the ne
 (TAG-new.png) against the one before the quit (TAG-live.png), the regions of MASKED left
 out; a difference names the strips or panels it lies in.
 
+differential_compare.py TREE --faders-taken: returns once the console can have taken the surface's
+fader positions: it skips the two fader frames that follow its motor targets, and a still
+fader is sent only every 200 ms, so that a move made just after a target comes in up to
+0.6 s later.
+
 differential_compare.py TREE --link-changed: notes the time (a start, the board's return);
 differential_compare.py TREE --link-settled: returns once the link's notice that follows it
 has come and gone."""
@@ -59,8 +64,8 @@ def surface_lines(text, assign):
     return lines
 
 
-def ask(tree, device):
-    p = subprocess.run([f"{tree}/simctl", device, "dump"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+def ask(tree, device, command="dump"):
+    p = subprocess.run([f"{tree}/simctl", device, command], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                        text=True)
     return p.stdout if p.returncode == 0 else ""
 
@@ -246,6 +251,20 @@ def compare_screens(tag):
         sys.exit(1)
 
 
+# The console keeps the positions of the third fader frame after its last motor targets.
+FRAMES_TAKEN = 3
+
+
+def faders_taken(tree):
+    end = time.monotonic() + 10
+    while time.monotonic() < end:
+        words = ask(tree, "surface", "frames").split()
+        if "after-motors" in words and int(words[words.index("after-motors") + 1]) >= FRAMES_TAKEN:
+            return
+        time.sleep(0.05)
+    print("the surface's motors were still sent targets 10 s on")
+
+
 # The notice stands from about 3.0 to 4.1 s after a start in either build (the link's 3 s
 # settling, then a box of a second).
 LINK_NOTICE_OVER_S = 4.5
@@ -270,6 +289,9 @@ def main():
         link_settled()
         return
     tree, tag = sys.argv[1], sys.argv[2]
+    if tag == "--faders-taken":
+        faders_taken(tree)
+        return
     if "--keep" in sys.argv[3:]:
         keep(tree, tag)
         return

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 #include <vector>
 
 #include "platform/sys/clock.h"
@@ -74,6 +75,30 @@ TEST_F(SurfaceMotors, OffsetAndStuckMotors) {
   ASSERT_EQ(surface_->Command("motor 5 stuck 30"), "ok\n");
   Target(5, 120);
   EXPECT_EQ(surface_->Fader(5).raw, 30);
+}
+
+// What a test waits on before it takes the host's levels as settled: the host skips the two
+// fader frames after its motor targets.
+TEST_F(SurfaceMotors, FramesCountedFromTheLastEndOfMotorTargets) {
+  const auto after_motors = [&] {
+    const std::string reply = surface_->Command("frames");
+    const auto at = reply.find(" after-motors ");
+    return at == std::string::npos ? -1 : std::stoi(reply.substr(at + 14));
+  };
+  RawAfter(0ms);
+  const int before = after_motors();
+  EXPECT_GE(before, 1) << "the first frame goes out at once";
+  Target(5, 100);
+  EXPECT_EQ(after_motors(), 1) << "the motor's move is sent at once";
+  RawAfter(100ms);
+  EXPECT_EQ(after_motors(), 1) << "a still fader only every 200 ms";
+  RawAfter(100ms);
+  EXPECT_EQ(after_motors(), 2);
+  surface_->SetFader(5, 30);
+  RawAfter(0ms);
+  EXPECT_EQ(after_motors(), 3) << "a hand's move at once";
+  Target(5, 30);
+  EXPECT_EQ(after_motors(), 0) << "a target where the fader stands moves nothing";
 }
 
 }  // namespace
