@@ -543,6 +543,17 @@ void Show_RecoverAtStart() {
         break;
     }
     if (!kept_as.empty()) text += "; the damaged folder " + show + " is kept as " + kept_as;
+    if (from != ShowRecovery::None) {
+      // A start stopped between its own renames may have kept a damaged folder it never
+      // told of: a recovery names every kept copy that stands.
+      std::vector<std::string> earlier;
+      for (std::string& copy : KeptCopies(show))
+        if (!plat::sys::EqualNoCase(copy, kept_as)) earlier.push_back(std::move(copy));
+      if (!earlier.empty())
+        text += (earlier.size() == 1 ? "; an earlier copy no load can read is kept as "
+                                     : "; earlier copies no load can read are kept as ") +
+                Listing(earlier);
+    }
     if (!text.empty()) Operator_Notice(text, kMsgIconInformation);
   }
 }

@@ -193,7 +193,8 @@ TEST_F(ShowBuild, TheStartBringsBackTheWholeCopyOfAStoppedSave) {
 // operator learns which show and from which copy. Once a show is whole, the copies beside it
 // go: an old one silently, a new one that never took the show's place with a word, and so
 // does a new copy alone, the first save under a new name. A folder found in the way of a
-// recovery is kept under a name that overwrites nothing, and the operator is told which.
+// recovery is kept under a name that overwrites nothing, and the operator is told which,
+// and of the copies kept before it (a start stopped between its renames tells of none).
 // Copies that cannot be read are kept when they may be all that is left of a show, and the
 // notice names every kept copy of it on the disk. A copy that is not whole beside a show
 // that is not whole either is left as it was found. A deletion stopped part way is finished.
@@ -223,6 +224,7 @@ TEST_F(ShowBuild, TheStartBringsBackEveryShowAStoppedSaveLeft) {
   const std::string lost = "The last save of show OTHER had not ended: it did not take effect";
   const std::string unreadable = "The last save of show OTHER had not ended and no copy of the show can be read: ";
   const std::string deleted = "The deletion of show OTHER had not ended: it is finished";
+  const std::string earlier = "; an earlier copy no load can read is kept as OTHER.BAD";
   const struct {
     const char* what;
     const char* show;
@@ -234,12 +236,14 @@ TEST_F(ShowBuild, TheStartBringsBackEveryShowAStoppedSaveLeft) {
     std::vector<std::string> told;
     std::vector<const char*> kept;  // where the folders in the way or unreadable are kept
   } cases[] = {
-      {"stopped between the renames", nullptr, "new", "old", nullptr, true, 2, {as_saved}, {}},
-      {"stopped writing, old copy aside", nullptr, "pages", "old", nullptr, true, 1, {as_before}, {}},
+      {"stopped between the renames", nullptr, "new", "old", nullptr, true, 2, {as_saved + earlier}, {}},
+      {"stopped writing, old copy aside", nullptr, "pages", "old", nullptr, true, 1, {as_before + earlier}, {}},
+      {"a start stopped between its recovery renames", nullptr, nullptr, "old", nullptr, true, 1,
+       {as_before + earlier}, {}},
       {"stopped removing the old copy", "new", nullptr, "old", nullptr, true, 2, {}, {}},
       {"a new copy that never took its place", "old", "new", nullptr, nullptr, true, 1, {lost}, {}},
       {"a damaged show and a whole new copy", "damaged", "new", nullptr, nullptr, true, 2,
-       {as_saved + "; the damaged folder OTHER is kept as OTHER.BAD2"}, {"OTHER.BAD2"}},
+       {as_saved + "; the damaged folder OTHER is kept as OTHER.BAD2" + earlier}, {"OTHER.BAD2"}},
       {"the first save under a new name stopped", nullptr, "pages", nullptr, nullptr, false, 0, {lost}, {}},
       {"a new copy alone beside a kept one", nullptr, "pages", nullptr, nullptr, true, 0,
        {unreadable + "they are kept as OTHER.BAD and OTHER.BAD2"}, {"OTHER.BAD2"}},
