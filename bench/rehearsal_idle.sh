@@ -54,7 +54,10 @@ run() {  # run MODE: one rehearsal, its figures
   # The clock starts when deskora does.
   local pid=$deskora start
   start=$(now)
-  until_second() { nap "$(awk -v s="$start" -v t="$1" -v n="$(now)" 'BEGIN { d = s + t - n; print (d > 0 ? d : 0) }')"; }
+  # An event that ends late (the simulator slow to answer) delays every later one as much, so
+  # that no reading or settling is cut short.
+  local late=0
+  until_second() { nap "$(awk -v s="$start" -v t="$1" -v l="$late" -v n="$(now)" 'BEGIN { d = s + t + l - n; print (d > 0 ? d : 0) }')"; }
 
   local m r
   # Events in time order: each reading's switch, start and end, and the memory marks.
@@ -65,7 +68,7 @@ run() {  # run MODE: one rehearsal, its figures
                 echo "$at begin $r"; at=$((at + measure)); echo "$at end $r"
               done
               for m in "${mark_list[@]}"; do echo "$m rss"; done; } | sort -n -k1,1 -s)
-  local c0 t0 p0 c1 t1 p1 l0 l1 at what reading rate pfl_rate=""
+  local c0 t0 p0 q0 c1 t1 p1 q1 l0 l1 at what reading rate pfl_rate=""
   while read -r at what reading; do
     until_second "$at"
     kill -0 "$pid" 2>/dev/null || { echo "$mode: deskora ended early:" >&2; cat "$log" >&2; break; }
@@ -75,20 +78,23 @@ run() {  # run MODE: one rehearsal, its figures
         tap $pfl_afl_key
         if [ "$reading" = 2 ]; then tap $mode_key; tap $mode_key; fi
         ;;
-      begin) c0=$(cpu_of "$pid"); p0=$(ports); t0=$(now); l0=$(load) ;;
+      # The CPU and its clock are read together, the port count with a clock of its own: the
+      # simulator may take a while to answer, most of all while the console starts.
+      begin) c0=$(cpu_of "$pid"); t0=$(now); p0=$(ports); q0=$(now); l0=$(load) ;;
       end)
-        c1=$(cpu_of "$pid"); p1=$(ports); t1=$(now); l1=$(load)
+        c1=$(cpu_of "$pid"); t1=$(now); p1=$(ports); q1=$(now); l1=$(load)
         rate=$(awk -v c0="$c0" -v c1="$c1" -v t0="$t0" -v t1="$t1" 'BEGIN { printf "%.4f", (c1 - c0) / (t1 - t0) }')
         [ "$reading" = 0 ] && pfl_rate=$rate
         awk -v m="$mode" -v r="${readings[$reading]}" -v rate="$rate" -v pfl="$pfl_rate" -v c0="$c0" -v c1="$c1" \
-            -v t0="$t0" -v t1="$t1" -v p0="${p0:-0}" -v p1="${p1:-0}" -v l0="$l0" -v l1="$l1" 'BEGIN {
-          ops = p1 > 0 ? sprintf("%.0f", (p1 - p0) / (t1 - t0)) : "unknown"
+            -v t0="$t0" -v t1="$t1" -v p0="${p0:-0}" -v p1="${p1:-0}" -v q0="$q0" -v q1="$q1" -v l0="$l0" -v l1="$l1" 'BEGIN {
+          ops = p0 > 0 && p1 > 0 ? sprintf("%.0f", (p1 - p0) / (q1 - q0)) : "unknown"
           of_pfl = r != "PFL" && pfl > 0 ? sprintf(" (%+.0f %% of PFL)", 100 * (rate - pfl) / pfl) : ""
           printf "%-8s idle, %-10s: %.4f CPU seconds per second%s (%.2f s of CPU in %.1f s), %s port operations a second; load %s -> %s\n",
             m, r, rate, of_pfl, c1 - c0, t1 - t0, ops, l0, l1 }'
         ;;
       rss) printf '%-8s resident at %4d s: %6d kB; load %s\n' "$mode" "$at" "$(rss_of "$pid")" "$(load)" ;;
     esac
+    late=$(awk -v s="$start" -v t="$at" -v l="$late" -v n="$(now)" 'BEGIN { d = n - s - t; print (d > l ? d : l) }')
   done <<<"$events"
   stop_rehearsal
   rm -f "$log"
