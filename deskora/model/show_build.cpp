@@ -464,14 +464,6 @@ void KeepUnreadableCopies(const std::string& show, const std::vector<std::string
   if (moved) (void)fileio::SyncFolder(Files_DataFolderPath());
 }
 
-// "A", "A and B", "A, B and C".
-std::string Listing(const std::vector<std::string>& names) {
-  std::string out;
-  for (std::size_t i = 0; i < names.size(); ++i)
-    out += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
-  return out;
-}
-
 // Finishes the deletions a stop left part way: the operator asked for them.
 void FinishDeletions() {
   for (const std::string& show : ShowsLeaving({".DEL"}, {})) {
@@ -536,7 +528,7 @@ void Show_RecoverAtStart() {
       case ShowRecovery::None:
         if (!kept.empty()) {
           text = "The last save of show " + show + " had not ended and no copy of the show can be read: " +
-                 (kept.size() == 1 ? "it is kept as " : "they are kept as ") + Listing(kept);
+                 (kept.size() == 1 ? "it is kept as " : "they are kept as ") + plat::sys::JoinAnd(kept);
         } else if (save_lost && !keeping) {
           text = "The last save of show " + show + " had not ended: it did not take effect";
         }
@@ -552,7 +544,7 @@ void Show_RecoverAtStart() {
       if (!earlier.empty())
         text += (earlier.size() == 1 ? "; an earlier copy no load can read is kept as "
                                      : "; earlier copies no load can read are kept as ") +
-                Listing(earlier);
+                plat::sys::JoinAnd(earlier);
     }
     if (!text.empty()) Operator_Notice(text, kMsgIconInformation);
   }

@@ -13,6 +13,7 @@
 #include "deskora/model/show_build.h"
 #include "deskora/model/show_file.h"
 #include "deskora/model/operator.h"
+#include "platform/sys/paths.h"
 
 namespace {
 int g_quitting = 0;
@@ -26,13 +27,9 @@ std::string PageName(int page) { return Page_GetText(page, PageSection::Header, 
 std::string MissingPagesNotice(const std::string& show, const std::vector<std::string>& pages) {
   constexpr std::size_t kNamed = 8;
   const std::size_t named = pages.size() > kNamed ? kNamed - 1 : pages.size();
-  std::string list;
-  for (std::size_t i = 0; i < named; ++i) {
-    if (i > 0) list += i + 1 == pages.size() ? " and " : ", ";
-    list += pages[i];
-  }
-  if (named < pages.size()) list += " and " + std::to_string(pages.size() - named) + " more";
-  return "Show " + show + " has no page file for " + list +
+  std::vector<std::string> list(pages.begin(), pages.begin() + static_cast<std::ptrdiff_t>(named));
+  if (named < pages.size()) list.push_back(std::to_string(pages.size() - named) + " more");
+  return "Show " + show + " has no page file for " + plat::sys::JoinAnd(list) +
          (pages.size() == 1 ? ": it came up with its defaults" : ": they came up with their defaults");
 }
 }  // namespace

@@ -176,9 +176,6 @@ class ScenarioControl final : public Presenter {
     translator_.Warp(screen);
     if (inner_) inner_->WarpPointer(screen);
   }
-  void QuitPending() override {
-    if (inner_) inner_->QuitPending();
-  }
 
  private:
   void Accept() {

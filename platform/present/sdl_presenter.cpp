@@ -21,13 +21,6 @@
 namespace plat::ui::present {
 namespace {
 
-// A quit waits at most this for the window's thread to take the window down; a thread still
-// held by the display then is taken as held by a display that has gone. A living display
-// answers a call within milliseconds (a whole window's update on a loaded machine within a
-// tenth of a second); and a display wrongly given up costs nothing then, as the program is
-// ending: only its window's teardown is left out.
-constexpr std::chrono::milliseconds kQuitDisplayTimeout{1000};
-
 // The loop's side of the window: translates what the window's thread forwards, hands it the
 // screen and asks it for the cursor, capture and warps. It makes no display call itself, so
 // that a server that stops answering holds nothing of the loop.
@@ -92,7 +85,7 @@ void SdlPresenter::Close() {
   if (!open_.exchange(false)) return;
   // The thread's window stays allocated: a display that was not answering, or gone, keeps
   // what SDL made for it until the process ends.
-  window_->Close(kQuitDisplayTimeout);
+  window_->Close(WindowThread::kQuitWait);
 }
 
 void SdlPresenter::CloseMainWindow() {

@@ -61,7 +61,7 @@ WindowThread::WindowThread(std::function<void()> forwarded)
     : forwarded_(std::move(forwarded)), wake_fd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)), s_(new State) {}
 
 WindowThread::~WindowThread() {
-  Close(std::chrono::milliseconds(1000));
+  Close(kQuitWait);
   if (wake_fd_ >= 0) ::close(wake_fd_);
 }
 

@@ -74,6 +74,12 @@ class WindowThread {
   void SetRelative(bool on);
   void SetCapture(bool on);
   void Warp(Point screen);
+  // A quit waits at most this for the thread to take the window down; a thread still held by
+  // the display then is taken as held by a display that has gone. A living display answers a
+  // call within milliseconds (a whole window's update on a loaded machine within a tenth of a
+  // second); and a display wrongly given up costs nothing then, as the program is ending:
+  // only its window's teardown is left out.
+  static constexpr std::chrono::milliseconds kQuitWait{1000};
   // Asks the thread to take the window down and waits for it at most `wait`; a thread still
   // held by the display then has its display given up (the connection is shut under the
   // call that holds it), and is joined. Safe to call twice.

@@ -5,11 +5,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
-#include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
-#include <chrono>
 
 #include "platform/present/x11_keys.h"
 
@@ -144,18 +142,6 @@ bool X11Frame::Ready(Size size) {
   if (x_->image && x_->size == size) return true;
   Free();
   return Make(size);
-}
-
-bool X11Frame::Settle(Size size, int ms) {
-  // Other events may come first: looked at again until the time is over.
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (!Ready(size)) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return false;
-    pollfd p{ConnectionNumber(x_->display), POLLIN, 0};
-    ::poll(&p, 1, static_cast<int>(left.count()));
-  }
-  return true;
 }
 
 std::uint32_t* X11Frame::pixels() const { return reinterpret_cast<std::uint32_t*>(x_->image->data); }

@@ -35,8 +35,6 @@ class X11Frame {
   // completion already read is looked for, without waiting). Made anew when the size
   // changed; then `generation` changes and the whole picture must be drawn.
   bool Ready(Size size);
-  // Waits at most `ms` for the last one to be taken (a program about to hold its loop).
-  bool Settle(Size size, int ms);
   std::uint32_t* pixels() const;
   int pitch() const;
   int generation() const { return generation_; }

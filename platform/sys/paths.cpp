@@ -64,6 +64,15 @@ std::string LowerAscii(std::string_view s) {
   return out;
 }
 
+std::string JoinAnd(const std::vector<std::string>& items) {
+  std::string out;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) out += i + 1 == items.size() ? " and " : ", ";
+    out += items[i];
+  }
+  return out;
+}
+
 std::string TranslatePath(std::string_view system_path) {
   std::string rest(system_path);
   std::replace(rest.begin(), rest.end(), '\\', '/');

@@ -57,5 +57,7 @@ PLAT_API std::vector<FolderEntry> ListFolder(const std::filesystem::path& folder
 // ASCII case folding, as the system's names use it.
 PLAT_API bool EqualNoCase(std::string_view a, std::string_view b);
 PLAT_API std::string LowerAscii(std::string_view s);
+// A list as a sentence gives it: "A", "A and B", "A, B and C".
+PLAT_API std::string JoinAnd(const std::vector<std::string>& items);
 
 }  // namespace plat::sys

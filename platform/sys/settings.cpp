@@ -299,15 +299,6 @@ Loaded Parse(const std::vector<std::uint8_t>& data) {
   return out;
 }
 
-std::string JoinAnd(const std::vector<std::string>& items) {
-  std::string out;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) out += i + 1 == items.size() ? " and " : ", ";
-    out += items[i];
-  }
-  return out;
-}
-
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
 // What the operator is told of a damaged key file: what could not be read, what is reset to

@@ -657,7 +657,6 @@ void CancelModalLoops(bool on) {
   S().cancel_modals = on;
   if (!on) return;
   WakeLoop();
-  if (Presenter* p = CurrentPresenter()) p->QuitPending();
 }
 
 bool ModalLoopsCancelled() { return S().cancel_modals.load(); }

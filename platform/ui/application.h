@@ -70,8 +70,7 @@ PLAT_API void EndModal(WindowId w, int result);
 PLAT_API bool InModalLoop();
 // Ends modal loops from outside (a quit that must not wait for an operator): while on,
 // every running modal loop of any kind ends at its next step as by its close box (result
-// 0), and one started ends at once without taking a test script; the presenter is told
-// (Presenter::QuitPending). Any thread.
+// 0), and one started ends at once without taking a test script. Any thread.
 PLAT_API void CancelModalLoops(bool on);
 // Whether modal loops are being ended so (a quit is pending). Any thread.
 PLAT_API bool ModalLoopsCancelled();
@@ -101,9 +100,6 @@ class PLAT_API Presenter {
   virtual void Wake() = 0;
   // The program moved the pointer (SetCursorPos), in screen pixels.
   virtual void WarpPointer(Point screen) = 0;
-  // Any thread: a quit that must not wait is pending (CancelModalLoops): a display that
-  // stops answering from here on is taken as gone, as the quit survives that.
-  virtual void QuitPending() {}
 };
 // The loop calls the presenter from then on; null: none. The caller keeps it alive.
 PLAT_API void SetPresenter(Presenter* p);

@@ -35,12 +35,6 @@ void TakeMeasure(Fader_Test_Record& r, int value) {
   r.SetMeasured(p, value == 0 && r.Target(p) == 1 ? 1 : value);
 }
 
-bool AnyEvaluated(const Fader_Test_Record& r) {
-  for (int p = 0; p < kPositions; ++p)
-    if (r.Result(p) != kUntested) return true;
-  return false;
-}
-
 int EvaluatedCount(const Fader_Test_Record& r) {
   int n = 0;
   for (int p = 0; p < kPositions; ++p) n += r.Result(p) != kUntested ? 1 : 0;

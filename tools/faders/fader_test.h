@@ -52,8 +52,6 @@ bool Evaluate(Fader_Test_Record& r, int margin);
 // taken as 1: the bottom end's tolerance).
 void TakeMeasure(Fader_Test_Record& r, int value);
 
-// Whether any position of the fader was measured and judged.
-bool AnyEvaluated(const Fader_Test_Record& r);
 // How many positions of the fader were measured and judged.
 int EvaluatedCount(const Fader_Test_Record& r);
 

@@ -39,9 +39,6 @@ void Locator_ListenComeForward(plat::sys::NamedLock& lock) {
 
 void Locator_PostQuit() {
   g_quit_asked = true;
-  // A display that stops answering from here on is taken as gone: the quit does not wait
-  // on it.
-  if (plat::ui::Presenter* p = plat::ui::GetPresenter()) p->QuitPending();
   if (const plat::ui::WindowId w = g_main_window.load()) plat::ui::PostMessage(w, kQuitMessage);
 }
 
@@ -49,31 +46,31 @@ std::string Locator_UpgradeStage() {
   const TUpgradeForm* f = UpgradeForm;
   // Only an upgrade that runs: one that ended has said how in its message.
   if (f == nullptr || !(f->sending() || f->following())) return {};
-  constexpr const char* kAgain = "upgrade it again before it is switched off";
   std::string stage;
+  // Cut off at any stage but the last, the board runs its old firmware or none.
+  bool again = true;
   switch (f->state) {
-    case TUpgradeForm::kIdle: stage = "its firmware was being sent; " + std::string(kAgain); break;
-    case TUpgradeForm::kFpgaSent:
-      stage = "its FPGA image was sent; it had not yet reported its FPGA upgrade; " + std::string(kAgain);
-      break;
-    case TUpgradeForm::kFpgaUpgrading: stage = "it last reported \"FPGA is Upgrading\"; " + std::string(kAgain); break;
+    case TUpgradeForm::kIdle: stage = "its firmware was being sent"; break;
+    case TUpgradeForm::kFpgaSent: stage = "its FPGA image was sent; it had not yet reported its FPGA upgrade"; break;
+    case TUpgradeForm::kFpgaUpgrading: stage = "it last reported \"FPGA is Upgrading\""; break;
     case TUpgradeForm::kFpgaDone:
-      stage = f->sending() ? "it reported \"FPGA Upgrade Done\"; its board firmware was being sent; " + std::string(kAgain)
-                           : "it reported \"FPGA Upgrade Done\"; its board firmware was not sent; " + std::string(kAgain);
+      stage = f->sending() ? "it reported \"FPGA Upgrade Done\"; its board firmware was being sent"
+                           : "it reported \"FPGA Upgrade Done\"; its board firmware was not sent";
       break;
     case TUpgradeForm::kBoardSent:
       // It may still be writing the firmware in: another upgrade now would cut it short.
       stage = "its board firmware was sent; it had not yet announced itself on its new firmware and may still be "
               "writing it: do not switch it off, and Scan until it is listed again before upgrading it again";
+      again = false;
       break;
     case TUpgradeForm::kFailed:
-      stage = f->last_seen() == "FPGA upgrade Error"
-                  ? "it reported \"FPGA upgrade Error\"; " + std::string(kAgain)
-                  : "its board firmware could not be sent; " + std::string(kAgain);
+      stage = f->last_seen() == "FPGA upgrade Error" ? "it reported \"FPGA upgrade Error\""
+                                                     : "its board firmware could not be sent";
       break;
     default: break;
   }
   if (stage.empty()) return {};
+  if (again) stage += "; upgrade it again before it is switched off";
   return "the upgrade of the board at " + f->target_ip + " was left: " + stage;
 }
 
