@@ -475,9 +475,9 @@ void WindowThread::WakeThread() {
 
 void WindowThread::TakeEvents(std::vector<WindowEvent>& into) {
   into.clear();
+  // The two vectors trade places: no event is copied, and each keeps its room.
   std::lock_guard lock(mutex_);
-  into.assign(events_.begin(), events_.end());
-  events_.clear();
+  into.swap(events_);
 }
 
 bool WindowThread::HasEvents() const {

@@ -18,7 +18,6 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -120,7 +119,7 @@ class WindowThread {
   // Shared with the loop.
   mutable std::mutex mutex_;
   std::condition_variable changed_;  // opened_, done_
-  std::deque<WindowEvent> events_;
+  std::vector<WindowEvent> events_;
   Wanted wanted_;
   bool opened_ = false;
   bool open_ok_ = false;

@@ -23,7 +23,10 @@ Error Fail(std::string_view what, const fs::path& path, const std::error_code& e
   return Error{std::string(what).append(" \"").append(path.string()).append("\": ").append(ec.message())};
 }
 
-bool WriteAll(int fd, const std::uint8_t* p, std::size_t n) {
+}  // namespace
+
+bool WriteAll(int fd, const void* data, std::size_t n) {
+  const auto* p = static_cast<const std::uint8_t*>(data);
   while (n > 0) {
     const ssize_t w = ::write(fd, p, n);
     if (w < 0) {
@@ -39,8 +42,6 @@ bool WriteAll(int fd, const std::uint8_t* p, std::size_t n) {
   }
   return true;
 }
-
-}  // namespace
 
 std::string ErrorText(int error_number) {
   const char* text = ::strerrordesc_np(error_number);
@@ -148,7 +149,7 @@ Status WriteFileAtomic(const fs::path& path, const void* data, std::size_t size)
   temp += ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return Fail("Cannot create", temp, errno);
-  if (!WriteAll(fd, static_cast<const std::uint8_t*>(data), size) || ::fsync(fd) != 0) {
+  if (!WriteAll(fd, data, size) || ::fsync(fd) != 0) {
     const int err = errno;
     ::close(fd);
     ::unlink(temp.c_str());

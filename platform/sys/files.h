@@ -34,6 +34,9 @@ PLAT_API Result<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::
 // `path` holds either its old content or all of the new, with the default permissions.
 PLAT_API Status WriteFileAtomic(const std::filesystem::path& path, const void* data,
                                 std::size_t size);
+// Writes all `size` bytes to `fd`, through interruptions and short writes; false with errno
+// set when the file takes no more.
+PLAT_API bool WriteAll(int fd, const void* data, std::size_t size);
 
 PLAT_API std::optional<std::uint64_t> FileSize(const std::filesystem::path& path);
 PLAT_API std::optional<FileTime> FileModified(const std::filesystem::path& path);

@@ -361,18 +361,12 @@ Result<fs::path> KeepAside(const fs::path& folder, const std::vector<std::uint8_
       if (errno == EEXIST) continue;
       return Error{ErrorText(errno)};
     }
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) break;
-      done += static_cast<std::size_t>(w);
-    }
-    const int error = done < bytes.size() ? errno : (::fsync(fd) != 0 ? errno : 0);
+    const bool written = WriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
+    const int error = written ? 0 : errno;
     ::close(fd);
-    if (error != 0 || done < bytes.size()) {
+    if (!written) {
       ::unlink(aside.c_str());
-      return Error{ErrorText(error != 0 ? error : EIO)};
+      return Error{ErrorText(error)};
     }
     return aside;
   }
