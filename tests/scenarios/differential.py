@@ -75,9 +75,6 @@ def open_grid(name):
 # A cell of the link grid (origin 20 150, cells 8 x 5, strip columns from column 7) and of the
 # relax grid (origin x0 = (800 - 7n) / 2, 200, cells 7 x 10): a left click moves the cursor
 # there, a right click acts on it.
-LINKABLE = [s for s in PLAYED]
-
-
 def link_cell(column, row):
     return 20 + 8 * column + 4, 150 + 5 * row + 2
 

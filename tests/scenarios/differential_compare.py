@@ -97,6 +97,9 @@ def keep(tree, tag):
         if seen(now) == seen(last):
             break
         last = now
+    else:
+        # A console that never holds still has nothing to compare: that is a difference too.
+        sys.exit(f"{tag}: the board and the surface did not hold still within 30 s")
     with open(f"{tag}.board", "w") as f:
         f.write(last[0])
     with open(f"{tag}.surface", "w") as f:
@@ -262,7 +265,7 @@ def faders_taken(tree):
         if "after-motors" in words and int(words[words.index("after-motors") + 1]) >= FRAMES_TAKEN:
             return
         time.sleep(0.05)
-    print("the surface's motors were still sent targets 10 s on")
+    sys.exit("the surface's motors were still sent targets 10 s on")
 
 
 # The notice stands from about 3.0 to 4.1 s after a start in either build (the link's 3 s
