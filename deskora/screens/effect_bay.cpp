@@ -160,18 +160,35 @@ std::string CutCaption(std::string s) {
   return s;
 }
 
+// Remembers where window i stands for the insert it shows.
+void RememberPlace(int i) {
+  const Shown& shown = S().shown[static_cast<std::size_t>(i)];
+  auto& w = S().windows[static_cast<std::size_t>(i)];
+  if (shown.instance == nullptr || !w || !RackValid(shown.rack)) return;
+  Position& pos = S().positions[static_cast<std::size_t>(shown.rack)][static_cast<std::size_t>(i)];
+  pos = {true, w->Left(), w->Top()};
+}
+
 // Closes window i's views and remembers where it stood.
 void EmptyWindow(int i) {
   Shown& shown = S().shown[static_cast<std::size_t>(i)];
   if (shown.instance == nullptr) return;
-  auto& w = S().windows[static_cast<std::size_t>(i)];
-  if (w && RackValid(shown.rack)) {
-    Position& pos = S().positions[static_cast<std::size_t>(shown.rack)][static_cast<std::size_t>(i)];
-    pos = {true, w->Left(), w->Top()};
-  }
+  RememberPlace(i);
   HideWindow(i);
   CloseViews(shown.instance);
   shown = {};
+}
+
+// A reload follows the return of the link or of an effects board: what the plug-in sent
+// while the board was away never reached it, and applying an unchanged context sends
+// nothing, so its whole parameter block goes again, as every DSP row does.
+void ResendParameters(int rack, int insert) {
+  const Plug_Instance_Record* instance = InstanceAt(rack, insert);
+  if (!HoldsPlugin(instance) || LibraryOf(instance)->AskForAllDSPParam == nullptr) return;
+  FXGUI_DSPParamMessage message{};
+  if (LibraryOf(instance)->AskForAllDSPParam(instance->handle, &message) != 0) return;
+  SendPlug(0, rack / 8, instance->kind->id, instance->instance, message.a, message.a_length, message.b,
+           message.b_length);
 }
 
 void OpenWindow(int i, int rack, Plug_Instance_Record* instance) {
@@ -220,6 +237,8 @@ void Effects_SyncPlugins() {
       loaded = wanted;
       if (reload) PageFx_Store(r, i);
       Plug_Instance_Record* before = InstanceAt(r, i);
+      // A plug-in swapped under its open window: the next one opens where this one stood.
+      if (s.shown[static_cast<std::size_t>(i)].instance == before) RememberPlace(i);
       if (HoldsPlugin(before)) {
         CloseViews(before);
         HideWindow(i);
@@ -228,8 +247,12 @@ void Effects_SyncPlugins() {
       if (s.shown[static_cast<std::size_t>(i)].instance != before) EmptyWindow(i);
       const int result = PlaceInsert(r, i, wanted, FxPair_IsStereo(r / 2));
       // No effects board there (or no answer from it) is no refusal: the show keeps its name.
-      if (result == 0) PageFx_Apply(r, i);
-      else if (result != -1) FxSlot_Change(r, i, "");
+      if (result == 0) {
+        PageFx_Apply(r, i);
+        if (reload) ResendParameters(r, i);
+      } else if (result != -1) {
+        FxSlot_Change(r, i, "");
+      }
       s.shown[static_cast<std::size_t>(i)] = {};
     }
   }
