@@ -25,10 +25,11 @@ import random
 import re
 import subprocess
 import sys
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from differential_compare import STRIPS_SHOWN, strip_x  # noqa: E402
+from differential_compare import STRIPS_SHOWN, screen_differences, strip_x  # noqa: E402
 
 # The strips an operator plays on the mix screen (the monitor followers 80 and 81 take no click).
 PLAYED = [s for s in STRIPS_SHOWN if s < 80]
@@ -129,19 +130,39 @@ ROUNDS = [
       "passes 5"]),
 ]
 
-# Surface keys an operator plays among the rest: COPY, PASTE, PFL/AFL, mode, the MONITORING
-# popup, solo, link and recall safe screens, page save. The monitor circuit keys (51, 52, 54)
-# are held over a cue lamp (below). Not the Kavi / Mix keys (34, 42): the comparison's
-# picture is the mix screen's.
-SURFACE_KEYS = [49, 48, 50, 58, 53, 56, 59, 29, 25, 61, 62, 43, 41]
-CIRCUIT_KEYS = [51, 52, 54]
-OTHER_KEYS = [k for k in range(64) if k not in CIRCUIT_KEYS + [34, 42]]
+# Function keys of the surface (its layout 1, the system setup's default), pressed and let go
+# as an operator does. Among the rest come the monitor keys, COPY, PASTE, the link and relax
+# screens, PAGE Save and OFF LINE; not those that leave the mix screen for another (the Kavi
+# and DIO screens, the patch screens held, automation, FILE Edit) nor PAGE Load and OVERRAM.
+FKEYS = {49: "PFL/AFL", 48: "monitor mode", 50: "COPY", 58: "PASTE", 53: "MONITORING", 56: "SOLO",
+         59: "OFF LINE", 29: "relax screen", 25: "link screen", 61: "PAGE Save", 62: "ESC", 43: "ENTER",
+         41: "PAGE Goto", 24: "pan screen"}
+CIRCUIT_KEYS = {51: "monitor circuit 3", 52: "monitor circuit 2", 54: "monitor circuit 1"}
+TALKBACK_KEYS = {20: "talkback 1", 21: "talkback 2", 22: "talkback 3"}  # they open a popup of their own
+LEAVE_THE_SCREEN = {27, 28, 30, 32, 34, 36, 42, 46, 60}
+OTHER_FKEYS = [k for k in range(64) if k not in set(FKEYS) | set(CIRCUIT_KEYS) | set(TALKBACK_KEYS) | LEAVE_THE_SCREEN]
+OFF_LINE = 59
+
+
+def fkey(k):
+    return [f"sim surface fkey {k} down", "passes 2", f"sim surface fkey {k} up", "passes 3"]
+
+
 # Knobs of the mix screen's channel panels: input gain, the dynamics panel's five, the EQ's
-# twelve (four bands of Q, frequency and gain), the monitoring panel's level boxes.
+# twelve (four bands of Q, frequency and gain), the monitoring panel's level boxes. A knob
+# turns by clicks on it: a left click one step down, a right click one step up.
 KNOBS = ([("gain", 168, 229)] + [("dynamics", x, y) for x, y in ((265, 168), (331, 168), (265, 230), (331, 230),
                                                                  (331, 292))]
          + [("EQ", x, y) for x in (400, 468, 536, 604) for y in (168, 230, 292)]
          + [("monitor level", 672, y) for y in (71, 110, 149)])
+
+
+def turn(x, y, steps):
+    button = "rclick" if steps > 0 else "click"
+    out = []
+    for _ in range(abs(steps)):
+        out += [f"{button} {x} {y}", "passes 2"]
+    return out
 
 
 # After a fader move: until the console has taken the fader frames that show it (it skips the
@@ -159,27 +180,28 @@ def strip_of(rnd):
 
 
 def action(rnd, state):
-    """One operator action: (what it is, its steps)."""
+    """One operator action: (its kind, in the operator's words; what it is; its steps)."""
     r = rnd.random()
     s = strip_of(rnd)
-    if r < 0.11:
-        return f"cue lamp {s}", [cue(s)]
-    if r < 0.18:
-        return f"ON lamp {s}", [on(s)]
-    if r < 0.23:
-        return f"select strip {s}", [select(s)]
-    if r < 0.25:
-        return f"assign lamp {s}", [lamp(s, 510)]
+    if r < 0.10:
+        return "cue lamp", f"cue lamp {s}", [cue(s)]
+    if r < 0.16:
+        return "ON lamp", f"ON lamp {s}", [on(s)]
+    if r < 0.20:
+        return "strip select", f"select strip {s}", [select(s)]
+    if r < 0.22:
+        return "assign lamp", f"assign lamp {s}", [lamp(s, 510)]
+    if r < 0.24:
+        return "monitor button", "PFL/AFL", [PFL_AFL]
     if r < 0.27:
-        return "PFL/AFL", [PFL_AFL]
-    if r < 0.30:
         answer = rnd.choice(["Return", "Escape"])
         # Only from AFL does the mode ask; on to APL with mono on, a second box says mono goes
         # off: an Escape closes it (or does nothing), so that no box stands under the next action.
-        return f"monitor mode ({answer})", [MODE, "passes 3", f"key {answer}", "passes 3", "key Escape"]
-    if r < 0.32:
-        return "monitor source", ["click 660 53"]
-    if r < 0.39:
+        return "monitor button", f"monitor mode ({answer})", [MODE, "passes 3", f"key {answer}", "passes 3",
+                                                              "key Escape"]
+    if r < 0.29:
+        return "monitor button", "monitor source", ["click 660 53"]
+    if r < 0.35:
         names = rnd.sample(sorted(BOXES), rnd.randint(1, 2))
         steps = list(OPEN_MONITORING)
         if "mono" in names:
@@ -188,7 +210,7 @@ def action(rnd, state):
             # No other box follows it, or its click would land on the box.
             steps += [f"click {BOXES['mono'][0]} {BOXES['mono'][1]}", "passes 3", MONITORING_OK, "passes 3",
                       "key Escape"]
-            return "monitoring: mono", steps
+            return "monitoring popup", "monitoring: mono", steps
         for n in names:
             x, y = BOXES[n]
             steps += [f"click {x} {y}", "passes 3"]
@@ -201,88 +223,88 @@ def action(rnd, state):
             elif n == "solo in place":
                 state["solo in place"] = False
         steps.append(MONITORING_OK)
-        return "monitoring: " + ", ".join(names), steps
-    if r < 0.45:
+        return "monitoring popup", "monitoring: " + ", ".join(names), steps
+    if r < 0.41:
         f = strip_of(rnd)
         raw = rnd.choice([0, 60, 128, 180, 204, 230, 255, rnd.randrange(256)])
         # A FILE Save before the console had taken the move left the page's name red.
-        return f"fader {f} to {raw}", [f"sim surface touch {f} on", f"sim surface fader {f} {raw}", "passes 3",
-                                      f"sim surface touch {f} off", FADERS_TAKEN, "passes 3"]
-    if r < 0.48:
+        return "fader", f"fader {f} to {raw}", [f"sim surface touch {f} on", f"sim surface fader {f} {raw}",
+                                                "passes 3", f"sim surface touch {f} off", FADERS_TAKEN, "passes 3"]
+    if r < 0.43:
         f = strip_of(rnd)
-        return f"surface touch {f}", [f"sim surface touch {f} on", "passes 3", f"sim surface touch {f} off"]
-    if r < 0.52:
+        return "fader touch", f"surface touch {f}", [f"sim surface touch {f} on", "passes 3",
+                                                     f"sim surface touch {f} off"]
+    if r < 0.46:
         f = strip_of(rnd)
-        return f"surface fader key {f}", [f"sim surface faderkey {f}"]
-    if r < 0.57:
-        k = rnd.choice(SURFACE_KEYS) if rnd.random() < 0.7 else rnd.choice(OTHER_KEYS)
+        return "fader key", f"surface fader key {f}", [f"sim surface faderkey {f}"]
+    if r < 0.53:
+        k = rnd.choice(sorted(FKEYS)) if rnd.random() < 0.75 else rnd.choice(OTHER_FKEYS)
         if k == 58:
             state["paste"] = True
-        return f"surface key {k}", [f"sim surface key {k} down", f"sim surface key {k} up", "passes 3"]
-    if r < 0.59:
+        steps = fkey(k)
+        if k == 59:
+            state["off line"] = not state["off line"]
+        return "function key", f"function key {k} ({FKEYS.get(k, 'other')})", steps
+    if r < 0.55:
         # A monitor circuit key held while a cue lamp is clicked: the strip joins the circuit.
-        k = rnd.choice(CIRCUIT_KEYS)
-        return f"monitor circuit key {k} held over the cue lamp of {s}", [
-            f"sim surface key {k} down", "passes 3", cue(s), "passes 3", f"sim surface key {k} up", "passes 3"]
+        k = rnd.choice(sorted(CIRCUIT_KEYS))
+        return "monitor circuit key", f"{CIRCUIT_KEYS[k]} key held over the cue lamp of {s}", [
+            f"sim surface fkey {k} down", "passes 3", cue(s), "passes 3", f"sim surface fkey {k} up", "passes 3"]
     if r < 0.63:
         key = rnd.choice(["PageDown", "PageUp"])
-        return f"recall by {key}", [f"key {key}", "passes 5"]
+        return "page recall", f"recall by {key}", [f"key {key}", "passes 5"]
     if r < 0.65:
         p = rnd.randrange(4)
-        return f"MIDI program {p}", [f"sim midi pc 1 {p}", "passes 5"]
+        return "MIDI program", f"MIDI program {p}", [f"sim midi pc 1 {p}", "passes 5"]
     if r < 0.68:
         m = rnd.random()
         if m < 0.5:
             tc = time_code(rnd)
-            return f"time code running from {tc}", [f"sim midi mtc run {tc}", "passes 5"]
+            return "time code", f"time code running from {tc}", [f"sim midi mtc run {tc}", "passes 5"]
         if m < 0.75:
             tc = time_code(rnd)
-            return f"time code jump to {tc}", [f"sim midi mtc jump {tc}", "passes 5"]
-        return "time code stopped", ["sim midi mtc stop", "passes 3"]
-    if r < 0.74:
+            return "time code", f"time code jump to {tc}", [f"sim midi mtc jump {tc}", "passes 5"]
+        return "time code", "time code stopped", ["sim midi mtc stop", "passes 3"]
+    if r < 0.75:
         name, x, y = rnd.choice(KNOBS)
-        notches = rnd.choice([-5, -2, -1, 1, 2, 5])
-        return f"{name} knob at {x} {y} by {notches}", [f"wheel {x} {y} {notches}"]
-    if r < 0.77:
+        steps = rnd.choice([-5, -2, -1, 1, 2, 5])
+        return "knob", f"{name} knob at {x} {y} by {steps}", turn(x, y, steps)
+    if r < 0.78:
         # The insert button of the channel panel: a click switches the insert, a right click
         # opens the insert popup (left by Escape).
         if rnd.random() < 0.6:
-            return "insert button", ["click 147 173", "passes 3", "key Escape"]
-        return "insert popup", ["rclick 147 173", "passes 5", "key Escape", "passes 2"]
-    if r < 0.81:
+            return "insert button", "insert button", ["click 147 173", "passes 3", "key Escape"]
+        return "insert button", "insert popup", ["rclick 147 173", "passes 5", "key Escape", "passes 2"]
+    if r < 0.82:
         # The link grid: a strip into a group or out of it, or a parameter following a group.
         row = rnd.choice([0, 0, 1, rnd.randrange(77)])
         column = rnd.randrange(6) if rnd.random() < 0.2 else 7 + PLAYED.index(s)
         what = f"link grid: {'parameter ' + str(column) if column < 6 else 'strip ' + str(s)}, group {row + 1}"
-        return what, open_grid("link") + act_on_cell(*link_cell(column, row)) + ["key Return", "key Escape",
-                                                                                  "passes 3"]
-    if r < 0.84:
+        return "link grid", what, open_grid("link") + act_on_cell(*link_cell(column, row)) + [
+            "key Return", "key Escape", "passes 3"]
+    if r < 0.85:
         # The relax grid: an item of a strip's relax mask; leaving asks whether to keep it.
         item = rnd.choice([0, 11, 12, 13, 14, 15, rnd.randrange(2, 17)])
         answer = rnd.choice(["Return", "Escape"])
-        return f"relax grid: strip {s}, item {item} ({answer})", (
+        return "relax grid", f"relax grid: strip {s}, item {item} ({answer})", (
             open_grid("relax") + act_on_cell(*relax_cell(PLAYED.index(s), item)) + ["key Escape", "passes 3",
                                                                                     f"key {answer}", "passes 5",
                                                                                     "key Escape"])
-    if r < 0.87:
-        # The pan screen (or its refusal), a click and a wheel on it, left by Escape.
+    if r < 0.88:
+        # The pan screen (or its refusal): a click and a step by a right click, left by Escape.
         x, y = rnd.randrange(40, 760), rnd.randrange(60, 560)
-        notches = rnd.choice([-4, -1, 1, 4])
-        return f"pan screen: click and wheel {notches} at {x} {y}", (
-            open_grid("pan") + [f"click {x} {y}", "passes 3", f"wheel {x} {y} {notches}", "key Escape", "passes 3",
-                                "key Escape", "passes 3"])
-    if r < 0.89:
-        # The console builder entered and left by OK, nothing changed.
-        return "console builder: OK", ["key Alt+C", "passes 10", BUILDER_OK, "passes 3", "key Escape", "passes 5"]
+        return "pan screen", f"pan screen: click and right click at {x} {y}", (
+            open_grid("pan") + [f"click {x} {y}", "passes 3", f"rclick {x} {y}", "passes 3", "key Escape",
+                                "passes 3", "key Escape", "passes 3"])
     if r < 0.94:
-        # A pan, a level box or any other control of the strips by the wheel.
+        # A pan, a level box or any other control of the strips stepped by clicks.
         x, y = rnd.randrange(620), rnd.randrange(60, 560)
-        notches = rnd.choice([-3, -1, 1, 3])
-        return f"wheel {notches} at {x} {y}", [f"wheel {x} {y} {notches}"]
+        steps = rnd.choice([-3, -1, 1, 3])
+        return "step at a point", f"{steps} steps at {x} {y}", turn(x, y, steps) + ["key Escape"]
     # A click anywhere on the strips or the monitoring panel: routing cells, pans, selects;
     # whatever it opened is left by Escape.
     x, y = rnd.randrange(700), rnd.randrange(60, 560)
-    return f"click at {x} {y}", [f"click {x} {y}", "passes 3", "key Escape"]
+    return "click at a point", f"click at {x} {y}", [f"click {x} {y}", "passes 3", "key Escape"]
 
 
 def compare_py(*args):
@@ -330,50 +352,99 @@ def shots(name):
 def make_scenario(seed, actions, every, rounds=True):
     rnd = random.Random(seed)
     lines = []  # (scenario line, what it belongs to: the action's number, 0, or minus the comparison's)
-    plan = []  # what each action was
-    state = {"paste": False, "solo in place": False}
+    plan = []  # (kind, what) of each action
+    probes = []  # (name, the action's number or 0): what is compared, after each action and comparison
+    state = {"paste": False, "solo in place": False, "off line": False}
 
     def say(steps, n):
         lines.extend((s, n) for s in steps)
 
+    def probe(name, n):
+        probes.append((name, n))
+        say([compare_py(name, "--probe"), f"shot {name}"], n)
+
     say(["start", LINK_CHANGED, LINK_SETTLED] + SHOW_SETUP, 0)
+    probe("b0", 0)
     compared = 0
     todo = [ROUNDS[i] for i in range(len(ROUNDS))] if rounds else []
     n = 0
     for what, steps in todo:
         n += 1
-        plan.append(what)
+        plan.append(("monitoring round", what))
         say(steps, n)
+        probe(f"p{n}", n)
         compared += 1
         say(comparison(f"C{compared}", state), -compared)
+        probe(f"b{compared}", -compared)
     for _ in range(actions):
         n += 1
-        what, steps = action(rnd, state)
-        plan.append(what)
+        kind, what, steps = action(rnd, state)
+        plan.append((kind, what))
         say(steps, n)
+        probe(f"p{n}", n)
         if (n - len(todo)) % every != 0 and n != len(todo) + actions:
             continue
         compared += 1
         say(comparison(f"C{compared}", state), -compared)
-    return lines, plan, compared
+        probe(f"b{compared}", -compared)
+    return lines, plan, probes, compared
+
+
+def census(work, plan, probes):
+    """One line per kind of action: how often it was played and how often it changed what is
+    compared (the board's rows, the surface, the mix screen) from the probe before it. The
+    kinds played three times or more that never changed anything come back too."""
+    played, changed = {}, {}
+    before = None
+    for name, n in probes:
+        path = os.path.join(work, name)
+        if not os.path.exists(path + ".state") or not os.path.exists(path + ".png"):
+            break
+        now = (open(path + ".state").read(), path + ".png")
+        if n > 0 and before is not None:
+            kind = plan[n - 1][0]
+            played[kind] = played.get(kind, 0) + 1
+            if now[0] != before[0] or screen_differences([before[1]], [now[1]]):
+                changed[kind] = changed.get(kind, 0) + 1
+        before = now
+    idle = []
+    for kind in sorted(played, key=lambda k: (-played[k], k)):
+        print(f"differential: {kind}: {played[kind]} played, {changed.get(kind, 0)} changed what is compared")
+        if played[kind] >= 3 and not changed.get(kind):
+            idle.append(kind)
+    return idle
 
 
 def run_seed(args, seed):
     # A folder of its own for each seed: several runs may share the build.
     work = os.path.join(args.build, "scenarios", f"differential-{seed}")
-    lines, plan, compared = make_scenario(seed, args.actions, args.every, not args.no_rounds)
+    lines, plan, probes, compared = make_scenario(seed, args.actions, args.every, not args.no_rounds)
     scn = os.path.join(args.build, "scenarios", f"differential-{seed}.scn")
     os.makedirs(os.path.dirname(scn), exist_ok=True)
     with open(scn, "w") as f:
         f.write(f"# differential check, seed {seed}, {args.actions} actions, compared every {args.every}\n")
         for text, _ in lines:
             f.write(text + "\n")
+    # What an earlier run of the seed left would count in this one's census.
+    if os.path.isdir(work):
+        for name in os.listdir(work):
+            if name.endswith((".state", ".png")):
+                os.remove(os.path.join(work, name))
     runner = os.path.join(args.build, "tests", "scenarios", "scenario_runner")
+    began = time.monotonic()
     p = subprocess.run([runner, "--build", args.build, "--source", args.source, "--work", work, scn],
                        stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-    if p.returncode == 0:
-        print(f"differential: seed {seed}: {len(plan)} actions, {compared} comparisons, no difference")
+    took = time.monotonic() - began
+    idle = census(work, plan, probes)
+    if p.returncode == 0 and not idle:
+        print(f"differential: seed {seed}: {len(plan)} actions, {compared} comparisons, no difference, "
+              f"{took:.0f} s")
         return True
+    if p.returncode == 0:
+        print(f"differential: FAILED, seed {seed}: played three times or more, never changed what is "
+              f"compared: {', '.join(idle)}")
+        print(f"replay: {runner} --build {args.build} --source {args.source} --work {work} {scn}")
+        return False
     print(p.stdout[-4000:])
     at = re.search(r"differential-%d\.scn:(\d+):" % seed, p.stdout)
     failed_line = int(at.group(1)) - 1 if at else len(lines) + 1  # the file's first line is a comment
@@ -389,7 +460,7 @@ def run_seed(args, seed):
     if os.path.exists(log):
         print(open(log).read()[-3000:])
     print("the actions from the start:")
-    for k, what in enumerate(plan[:last], 1):
+    for k, (_, what) in enumerate(plan[:last], 1):
         print(f"  {k}. {what}")
     print(f"replay: {runner} --build {args.build} --source {args.source} --work {work} {scn}")
     return False

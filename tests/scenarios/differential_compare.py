@@ -27,6 +27,7 @@ has come and gone."""
 import ctypes
 import ctypes.util
 import os
+import re
 import subprocess
 import sys
 import time
@@ -52,10 +53,20 @@ def board_lines(text):
 SURFACE_LEFT_OUT_LEDS = {"20"}
 
 
+# A fader's line: where it stands, the motor's target, its label and colour, before the
+# LEDs' write counters.
+FADER_LINE = re.compile(r'^fader (\d+) raw (\d+) label (".*") colour (\d+) motor (\d+) ')
+
+
 def surface_lines(text, assign):
     keep = ("leds", "lit cue", "lit on") + (("lit assign",) if assign else ())
     lines = []
     for l in text.splitlines():
+        fader = FADER_LINE.match(l)
+        if fader:
+            f, raw, label, colour, motor = fader.groups()
+            lines.append(f"fader {f} raw {raw} motor {motor} label {label} colour {colour}")
+            continue
         if not l.startswith(keep):
             continue
         if l.startswith("leds"):
@@ -104,6 +115,24 @@ def keep(tree, tag):
         f.write(last[0])
     with open(f"{tag}.surface", "w") as f:
         f.write(last[1])
+
+
+def probe(tree, name):
+    """What is compared, as it stands once it holds still (5 s at most: a crossfade may run
+    on), in NAME.state, for the census of what each action changed."""
+    def seen():
+        return board_lines(ask(tree, "board")) + surface_lines(ask(tree, "surface"), True)
+
+    last = seen()
+    end = time.monotonic() + 5
+    while time.monotonic() < end:
+        time.sleep(0.2)
+        now = seen()
+        if now == last:
+            break
+        last = now
+    with open(f"{name}.state", "w") as f:
+        f.write("\n".join(last) + "\n")
 
 
 def stream_bytes(dump):
@@ -294,6 +323,9 @@ def main():
     tree, tag = sys.argv[1], sys.argv[2]
     if tag == "--faders-taken":
         faders_taken(tree)
+        return
+    if "--probe" in sys.argv[3:]:
+        probe(tree, tag)
         return
     if "--keep" in sys.argv[3:]:
         keep(tree, tag)
