@@ -89,6 +89,14 @@ def act_on_cell(x, y):
     return [f"click {x} {y}", "passes 2", f"rclick {x} {y}", "passes 3"]
 
 
+def turn(x, y, steps):
+    button = "rclick" if steps > 0 else "click"
+    out = []
+    for _ in range(abs(steps)):
+        out += [f"{button} {x} {y}", "passes 2"]
+    return out
+
+
 # The console builder (UTIL, Personal Console Builder): its grid at 131 340, cells 8 x 8, one
 # column per fader and one row per kind (5 aux/group LEFT, 7 RIGHT); its OK.
 def builder_cell(fader, row):
@@ -111,20 +119,142 @@ SHOW_SETUP = (["key Alt+C", "passes 10"]
               + act_on_cell(*link_cell(7 + PLAYED.index(GTR), 0))
               + act_on_cell(*link_cell(7 + PLAYED.index(KEYS), 0))
               + ["key Escape", "passes 5"])
+# Then MON1 unmuted on each page (PAGE Save each), and talkback 1 routed into it at a level
+# (its routing static, as the show has it: it stays when the talkback key is let go).
+for _ in range(3):
+    SHOW_SETUP += [on(MON1), "passes 3", "key Alt+W", "passes 10", "key PageDown", "passes 5"]
+SHOW_SETUP += ["key PageUp", "passes 5", "key PageUp", "passes 5"]
+
+
+# The TALKBACK popup stands while a talkback key is held: each strip's destination button (in
+# the popup's strip row), the level and dim knobs, the PRE FADER and PRE MUTE boxes.
+def talkback_button(s):
+    return 62 + 28 * PLAYED.index(s), 368
+
+
+TALKBACK_KNOBS = {"level": (645, 277), "dim": (714, 277)}
+TALKBACK_BOXES = {"PRE FADER": (71, 289), "PRE MUTE": (186, 289)}
+
+
+def holding(key, steps):
+    return [f"sim surface fkey {key} down", "passes 5"] + steps + [f"sim surface fkey {key} up", "passes 3"]
+
+
+SHOW_SETUP += holding(20, ["click %d %d" % talkback_button(MON1), "passes 3"]
+                      + turn(*TALKBACK_KNOBS["level"], 12))
+
+# The link's notice ("KAVI STATUS", a box of a second) comes about 3 s after every start and
+# after the board comes back: a key or a click meanwhile is the box's, and lost (a FILE Save
+# lost so left the page's name red before the quit, and a lost action made a seed play
+# otherwise from one run to the next). What follows a start or the board's return waits it out.
+LINK_CHANGED = "run python3 \"%s/differential_compare.py\" . --link-changed" % HERE
+LINK_SETTLED = "run python3 \"%s/differential_compare.py\" . --link-settled" % HERE
+
+
+# The effect bay of the FX strip (its Effect tab, left for the Channel tab, as a new start shows
+# it), the first insert's plug-in chosen from the end of its list (Stereon, the mid/side
+# plug-in, is the second from the end), its window (a double click on the mini view; A/B,
+# Hold, the MS GAIN knob, the close box).
+FX = 11
+
+
+def effect_bay(steps):
+    return [select(FX), "passes 10", "click 218 160", "passes 10"] + steps + ["click 218 290", "passes 5"]
+
+
+def place(from_end):
+    return ["click 317 91", "passes 10", "key End"] + ["key Up"] * from_end + ["key Return", "passes 20"]
+
+
+def effect_window(steps):
+    return effect_bay(["dclick 360 120", "passes 20"] + steps + ["click 437 12", "passes 10"])
+
+
+EFFECT_AB = "click 157 52"
+EFFECT_HOLD = "click 370 52"
+
+
+def effect_knob(rnd):
+    key = rnd.choice(["Up", "Down"])
+    n = rnd.choice([1, 2, 3])
+    return f"MS GAIN {n} {key}", ["click 220 133", "passes 5"] + [f"key {key}"] * n + ["passes 10"]
+
+
+SHOW_SETUP += effect_bay(place(1))
+
+
+def effect(rnd):
+    """(kind, what, steps): a gesture on the FX strip's effect."""
+    r = rnd.random()
+    if r < 0.2:
+        n = rnd.choice([1, 1, 2, 3])
+        return "effect plug-in", f"effect: the plug-in {n} from the end of the list placed", effect_bay(place(n))
+    if r < 0.45:
+        what, steps = effect_knob(rnd)
+        return "effect knob", f"effect: {what}", effect_window(steps)
+    if r < 0.65:
+        return "effect A/B", "effect: A/B", effect_window([EFFECT_AB, "passes 10"])
+    if r < 0.8:
+        # Hold keeps the window shown (a new start shows it again): let go before the window closes.
+        what, steps = effect_knob(rnd)
+        return "effect Hold", f"effect: Hold, {what}, Hold again", effect_window(
+            [EFFECT_HOLD, "passes 10"] + steps + [EFFECT_HOLD, "passes 10"])
+    # The board away (NO SYSTEM), the effect edited meanwhile, the board back: the console
+    # sends everything again.
+    what, steps = effect_knob(rnd)
+    return "effect edit with the board away", f"effect: {what} while the board is away", (
+        ["sim board present no", "passes 10"] + effect_window(steps)
+        + ["sim board present yes", LINK_CHANGED, "passes 10", LINK_SETTLED])
+
+
+def talkback(rnd, s):
+    """(what, steps): a talkback key held, one change in its popup, the key let go."""
+    key = rnd.choice([20, 20, 21, 22])
+    what = rnd.choice(["destination", "destination", "level", "dim", "PRE FADER", "PRE MUTE"])
+    if what == "destination":
+        change = ["click %d %d" % talkback_button(s), "passes 3"]
+        what = f"destination {s}"
+    elif what in TALKBACK_KNOBS:
+        steps = rnd.choice([-4, -1, 1, 4])
+        change = turn(*TALKBACK_KNOBS[what], steps)
+        what = f"{what} by {steps}"
+    else:
+        change = ["click %d %d" % TALKBACK_BOXES[what], "passes 3"]
+    return f"{TALKBACK_KEYS[key]}: {what}", holding(key, change)
 
 # One round per monitoring mode before the random actions: (what, steps), each ending in a
 # comparison. The show starts with the PFL/AFL button on PFL and the mode on APL; the mode
 # goes on from APL to PFL and from PFL to AFL without a question. The cue goes on first, then
-# the recall and the mute, which a stale monitor row would miss. During a crossfade a click
-# does nothing: there the mute comes before the recall, which fades PAGE3 in over 3 s.
+# the recall and the mute (and a level), which a stale monitor row would miss. The first round
+# has solo in place on (its comparison checks the board against a resend of everything). The
+# AFL mode's round takes the inputs' cues off first: an input cued keeps every cued mix off
+# the monitors. During a crossfade a click does nothing: there the mute comes before the
+# recall, which fades PAGE3 in over 3 s.
+MAIN = 18
+SOLO_IN_PLACE_ON = OPEN_MONITORING + ["click %d %d" % BOXES["solo in place"], "passes 3", "key Return", "passes 2",
+                                      MONITORING_OK, "passes 3"]
+
+
+# After a fader move: until the console has taken the fader frames that show it (it skips the
+# two after its motor targets).
+FADERS_TAKEN = "run python3 \"%s/differential_compare.py\" \"$SCENARIO_TREE\" --faders-taken" % HERE
+
+
+def fader_to(f, raw):
+    return [f"sim surface touch {f} on", f"sim surface fader {f} {raw}", "passes 3", f"sim surface touch {f} off",
+            FADERS_TAKEN, "passes 3"]
+
+
 ROUNDS = [
-    ("AFL button: KICK cued, PAGE2 recalled, KICK muted",
-     [PFL_AFL, "passes 3", cue(0), "passes 3", "key PageDown", "passes 5", on(0), "passes 5"]),
-    ("PFL: GTR cued, PAGE1 recalled, GTR (and KEYS, linked) muted",
-     [PFL_AFL, "passes 3", MODE, "passes 3", cue(GTR), "passes 3", "key PageUp", "passes 5", on(GTR), "passes 5"]),
-    ("AFL mode: MON1 selected, its LEFT side cued, PAGE2 recalled, the LEFT side muted",
-     [MODE, "passes 3", select(MON1), "passes 3", cue(LEFT), "passes 3", "key PageDown", "passes 5", on(LEFT),
-      "passes 5"]),
+    ("AFL button, solo in place: KICK cued, PAGE2 recalled, KICK muted",
+     SOLO_IN_PLACE_ON + [PFL_AFL, "passes 3", cue(0), "passes 3", "key PageDown", "passes 5", on(0), "passes 5"]),
+    ("PFL: GTR cued, PAGE1 recalled, GTR (and KEYS, linked) muted, the PFL level two steps up",
+     [PFL_AFL, "passes 3", MODE, "passes 3", cue(GTR), "passes 3", "key PageUp", "passes 5", on(GTR), "passes 3"]
+     + turn(672, 110, 2) + ["passes 3"]),
+    ("AFL mode: KICK's and GTR's cues off, MON1 selected, its LEFT side and MAIN cued, PAGE2 recalled, MAIN "
+     "muted, the LEFT side's fader moved",
+     [MODE, "passes 3", cue(0), "passes 3", cue(GTR), "passes 3", select(MON1), "passes 3", cue(LEFT), "passes 3",
+      cue(MAIN), "passes 3", "key PageDown", "passes 5", on(MAIN), "passes 3"] + fader_to(LEFT, 150)),
     ("crossfade on, AFL button and mode: BASS cued and muted, PAGE3 faded in",
      [CROSSFADE, "passes 3", PFL_AFL, "passes 3", cue(7), "passes 3", on(7), "passes 3", "key PageDown",
       "passes 5"]),
@@ -157,17 +287,6 @@ KNOBS = ([("gain", 168, 229)] + [("dynamics", x, y) for x, y in ((265, 168), (33
          + [("monitor level", 672, y) for y in (71, 110, 149)])
 
 
-def turn(x, y, steps):
-    button = "rclick" if steps > 0 else "click"
-    out = []
-    for _ in range(abs(steps)):
-        out += [f"{button} {x} {y}", "passes 2"]
-    return out
-
-
-# After a fader move: until the console has taken the fader frames that show it (it skips the
-# two after its motor targets).
-FADERS_TAKEN = "run python3 \"%s/differential_compare.py\" \"$SCENARIO_TREE\" --faders-taken" % HERE
 
 
 def time_code(rnd):
@@ -228,8 +347,7 @@ def action(rnd, state):
         f = strip_of(rnd)
         raw = rnd.choice([0, 60, 128, 180, 204, 230, 255, rnd.randrange(256)])
         # A FILE Save before the console had taken the move left the page's name red.
-        return "fader", f"fader {f} to {raw}", [f"sim surface touch {f} on", f"sim surface fader {f} {raw}",
-                                                "passes 3", f"sim surface touch {f} off", FADERS_TAKEN, "passes 3"]
+        return "fader", f"fader {f} to {raw}", fader_to(f, raw)
     if r < 0.43:
         f = strip_of(rnd)
         return "fader touch", f"surface touch {f}", [f"sim surface touch {f} on", "passes 3",
@@ -250,6 +368,8 @@ def action(rnd, state):
         k = rnd.choice(sorted(CIRCUIT_KEYS))
         return "monitor circuit key", f"{CIRCUIT_KEYS[k]} key held over the cue lamp of {s}", [
             f"sim surface fkey {k} down", "passes 3", cue(s), "passes 3", f"sim surface fkey {k} up", "passes 3"]
+    if r < 0.59:
+        return "talkback", *talkback(rnd, s)
     if r < 0.63:
         key = rnd.choice(["PageDown", "PageUp"])
         return "page recall", f"recall by {key}", [f"key {key}", "passes 5"]
@@ -290,13 +410,15 @@ def action(rnd, state):
             open_grid("relax") + act_on_cell(*relax_cell(PLAYED.index(s), item)) + ["key Escape", "passes 3",
                                                                                     f"key {answer}", "passes 5",
                                                                                     "key Escape"])
-    if r < 0.88:
+    if r < 0.87:
         # The pan screen (or its refusal): a click and a step by a right click, left by Escape.
         x, y = rnd.randrange(40, 760), rnd.randrange(60, 560)
         return "pan screen", f"pan screen: click and right click at {x} {y}", (
             open_grid("pan") + [f"click {x} {y}", "passes 3", f"rclick {x} {y}", "passes 3", "key Escape",
                                 "passes 3", "key Escape", "passes 3"])
-    if r < 0.94:
+    if r < 0.91:
+        return effect(rnd)
+    if r < 0.95:
         # A pan, a level box or any other control of the strips stepped by clicks.
         x, y = rnd.randrange(620), rnd.randrange(60, 560)
         steps = rnd.choice([-3, -1, 1, 3])
@@ -311,12 +433,6 @@ def compare_py(*args):
     return "run python3 \"%s/differential_compare.py\" \"$SCENARIO_TREE\" %s" % (HERE, " ".join(args))
 
 
-# The link's notice ("KAVI STATUS", a box of a second) comes about 3 s after every start and
-# after the board comes back: a key or a click meanwhile is the box's, and lost (a FILE Save
-# lost so left the page's name red before the quit, and a lost action made a seed play
-# otherwise from one run to the next). What follows a start or the board's return waits it out.
-LINK_CHANGED = "run python3 \"%s/differential_compare.py\" . --link-changed" % HERE
-LINK_SETTLED = "run python3 \"%s/differential_compare.py\" . --link-settled" % HERE
 
 
 def comparison(tag, state):
@@ -372,6 +488,8 @@ def make_scenario(seed, actions, every, rounds=True):
         n += 1
         plan.append(("monitoring round", what))
         say(steps, n)
+        if steps[:len(SOLO_IN_PLACE_ON)] == SOLO_IN_PLACE_ON:
+            state["solo in place"] = True
         probe(f"p{n}", n)
         compared += 1
         say(comparison(f"C{compared}", state), -compared)

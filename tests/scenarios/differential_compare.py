@@ -58,14 +58,21 @@ SURFACE_LEFT_OUT_LEDS = {"20"}
 FADER_LINE = re.compile(r'^fader (\d+) raw (\d+) label (".*") colour (\d+) motor (\d+) ')
 
 
-def surface_lines(text, assign):
+def moved_by_hand(text):
+    """The faders that stand away from their motor's last target: the operator moved them, and
+    the console sends no target to a fader that is where its level says (a new start does)."""
+    return {m.group(1) for m in map(FADER_LINE.match, text.splitlines()) if m and m.group(2) != m.group(5)}
+
+
+def surface_lines(text, assign, by_hand=frozenset()):
     keep = ("leds", "lit cue", "lit on") + (("lit assign",) if assign else ())
     lines = []
     for l in text.splitlines():
         fader = FADER_LINE.match(l)
         if fader:
             f, raw, label, colour, motor = fader.groups()
-            lines.append(f"fader {f} raw {raw} motor {motor} label {label} colour {colour}")
+            target = "" if f in by_hand else f" motor {motor}"
+            lines.append(f"fader {f} raw {raw}{target} label {label} colour {colour}")
             continue
         if not l.startswith(keep):
             continue
@@ -338,14 +345,16 @@ def main():
         return
     assign = "--no-assign" not in sys.argv[3:]
     kept_board = board_lines(open(f"{tag}.board").read())
-    kept_surface = surface_lines(open(f"{tag}.surface").read(), assign)
+    kept_text = open(f"{tag}.surface").read()
+    by_hand = moved_by_hand(kept_text)
+    kept_surface = surface_lines(kept_text, assign, by_hand)
     end = time.monotonic() + 10
     while True:
         diff = []
         # An OFF LINE console's board dump is empty: nothing to compare.
         if kept_board:
             diff += differences(kept_board, board_lines(ask(tree, "board")), "board")
-        diff += differences(kept_surface, surface_lines(ask(tree, "surface"), assign), "surface")
+        diff += differences(kept_surface, surface_lines(ask(tree, "surface"), assign, by_hand), "surface")
         if not diff or time.monotonic() > end:
             break
         time.sleep(0.2)
