@@ -2,23 +2,29 @@
 """differential.py BUILD [--seed N] [--actions N] [--every K] [--seeds A-B]
 
 Operator actions on the real console against the simulated one, checked against a new start:
-at each comparison the board's rows, the surface's lamps and the mix screen's picture are
-kept, the show is saved, the console quits and starts again on the same show, and what the
-new start sends and shows must equal what was kept (counters, meters, clocks and blinking
-fields left out, and what differs by design: the assign lamps while PASTE may be open, the
-board of an OFF LINE console, whose dump is empty, and solo in place, which a new start
-leaves off: while it is on, the board is first checked against what the console sends when
-the board comes back (a resend of everything), then it is switched off).
+at each comparison the board's rows and effect blocks, the surface's lamps, LEDs, fader
+positions, motor targets and labels, and the mix screen's picture are kept, the show is saved,
+the console quits and starts again on the same show, and what the new start sends and shows
+must equal what was kept (counters, meters, clocks and blinking fields left out, and what
+differs by design: the assign lamps while PASTE may be open, the board of an OFF LINE console,
+whose dump is empty, the motor target of a fader the operator moved (its position is
+compared), and solo in place, which a new start leaves off: while it is on, the board is first
+checked against what the console sends when the board comes back (a resend of everything),
+then it is switched off).
 
 The play's show is the rehearsal's with MON1 made a stereo bus (LEFT and RIGHT deployment
-faders, strips 23 and 24) and GTR and KEYS a stereo input pair (link group 1, panned apart on
-PAGE2). Each play starts with one round per monitoring mode (PFL, the AFL button, the AFL
-mode, crossfade on), each a cue, a mute and a recall before a comparison; then come the
-seed's random actions, compared every K and after the last. A difference fails with its
-seed and the steps to replay it; the same seed plays the same actions again, none of them
-typed into the link's notice (below), and none before the console has taken a fader move
-(it skips the fader frames that follow its motor targets). The scenario
-played stays in BUILD/scenarios/ (differential-SEED.scn) for a replay by scenario_runner."""
+faders, strips 23 and 24), unmuted on every page with talkback 1 routed into it, GTR and KEYS a
+stereo input pair (link group 1, panned apart on PAGE2), and the mid/side plug-in on the FX
+strip's first insert. Each play starts with one round per monitoring mode (the AFL button with
+solo in place, PFL, the AFL mode with only mixes cued, crossfade on), each a cue, a recall, a
+mute or a level before a comparison; then come the seed's random actions, compared every K
+and after the last. After each action what is compared is noted, and the play ends with one
+line per kind of action: how often it was played and how often it changed what is compared; a
+kind played three times or more that never changed anything fails the play. A difference fails
+with its seed and the steps to replay it; the same seed plays the same actions again, none of
+them typed into the link's notice (below), and none before the console has taken a fader move
+(it skips the fader frames that follow its motor targets). The scenario played stays in
+BUILD/scenarios/ (differential-SEED.scn) for a replay by scenario_runner."""
 import argparse
 import os
 import random

@@ -337,6 +337,8 @@ TEST_F(ObjectsTest, Pictures) {
   Kept("stereo");
   Stereo().Close();
   recording_kavi::status = kKaviLocal;
+  // The internal clock, whatever an earlier test chose on the form (it outlives a test).
+  Synchro_ShowClockSource(1);
   Synchro_ShowForm();
   Synchro_ShowStatus();
   plat::ui::ProcessMessages();
