@@ -252,15 +252,16 @@ def fader_to(f, raw):
 
 
 ROUNDS = [
-    ("AFL button, solo in place: KICK cued, PAGE2 recalled, KICK muted",
-     SOLO_IN_PLACE_ON + [PFL_AFL, "passes 3", cue(0), "passes 3", "key PageDown", "passes 5", on(0), "passes 5"]),
+    ("AFL button, solo in place: KICK cued, PAGE2 recalled, KICK muted, SNARE cued",
+     SOLO_IN_PLACE_ON + [PFL_AFL, "passes 3", cue(0), "passes 3", "key PageDown", "passes 5", on(0), "passes 3",
+                         cue(1), "passes 5"]),
     ("PFL: GTR cued, PAGE1 recalled, GTR (and KEYS, linked) muted, the PFL level two steps up",
      [PFL_AFL, "passes 3", MODE, "passes 3", cue(GTR), "passes 3", "key PageUp", "passes 5", on(GTR), "passes 3"]
      + turn(672, 110, 2) + ["passes 3"]),
-    ("AFL mode: KICK's and GTR's cues off, MON1 selected, its LEFT side and MAIN cued, PAGE2 recalled, MAIN "
-     "muted, the LEFT side's fader moved",
+    ("AFL mode: KICK's and GTR's cues off, MON1 selected, its LEFT side and MAIN cued, PAGE2 recalled, the "
+     "LEFT side muted, MON1's fader moved",
      [MODE, "passes 3", cue(0), "passes 3", cue(GTR), "passes 3", select(MON1), "passes 3", cue(LEFT), "passes 3",
-      cue(MAIN), "passes 3", "key PageDown", "passes 5", on(MAIN), "passes 3"] + fader_to(LEFT, 150)),
+      cue(MAIN), "passes 3", "key PageDown", "passes 5", on(LEFT), "passes 3"] + fader_to(MON1, 150)),
     ("crossfade on, AFL button and mode: BASS cued and muted, PAGE3 faded in",
      [CROSSFADE, "passes 3", PFL_AFL, "passes 3", cue(7), "passes 3", on(7), "passes 3", "key PageDown",
       "passes 5"]),

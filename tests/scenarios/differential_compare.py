@@ -48,6 +48,18 @@ def board_lines(text):
     return [l for l in text.splitlines() if l and not l.startswith(BOARD_LEFT_OUT) and not silent(l)]
 
 
+def plug_in(line):
+    """The slot, kind and instance an effect block belongs to, or None."""
+    return tuple(line.split(":", 1)[0].split()[1:4]) if line.startswith("fxblock ") else None
+
+
+def placed_only(kept, now):
+    """The kept lines less the effect blocks of a plug-in that the new start sends none for: a
+    plug-in taken out leaves its block on the board, and the board runs nothing of it."""
+    sent = {plug_in(l) for l in now}
+    return [l for l in kept if plug_in(l) is None or plug_in(l) in sent]
+
+
 # LED 20 tells which block the dynamics panel shows, a choice of the screen that a new start
 # does not keep (it shows the gate).
 SURFACE_LEFT_OUT_LEDS = {"20"}
@@ -353,7 +365,8 @@ def main():
         diff = []
         # An OFF LINE console's board dump is empty: nothing to compare.
         if kept_board:
-            diff += differences(kept_board, board_lines(ask(tree, "board")), "board")
+            now = board_lines(ask(tree, "board"))
+            diff += differences(placed_only(kept_board, now), now, "board")
         diff += differences(kept_surface, surface_lines(ask(tree, "surface"), assign, by_hand), "surface")
         if not diff or time.monotonic() > end:
             break
