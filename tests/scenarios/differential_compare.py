@@ -95,8 +95,12 @@ def surface_lines(text, assign, by_hand=frozenset()):
 
 
 def ask(tree, device, command="dump"):
-    p = subprocess.run([f"{tree}/simctl", device, command], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                       text=True)
+    # A device that does not answer within 10 s answers nothing (and differs from one that does).
+    try:
+        p = subprocess.run([f"{tree}/simctl", device, command], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                           text=True, timeout=10)
+    except subprocess.TimeoutExpired:
+        return ""
     return p.stdout if p.returncode == 0 else ""
 
 
