@@ -232,7 +232,8 @@ def talkback(rnd, s):
 # comparison. The show starts with the PFL/AFL button on PFL and the mode on APL; the mode
 # goes on from APL to PFL and from PFL to AFL without a question. The cue goes on first, then
 # the recall and the mute (and a level), which a stale monitor row would miss. The first round
-# has solo in place on (its comparison checks the board against a resend of everything). The
+# then turns solo in place on and cues one more input (its comparison checks the board
+# against a resend of everything). The
 # AFL mode's round takes the inputs' cues off first: an input cued keeps every cued mix off
 # the monitors. During a crossfade a click does nothing: there the mute comes before the
 # recall, which fades PAGE3 in over 3 s.
@@ -252,9 +253,9 @@ def fader_to(f, raw):
 
 
 ROUNDS = [
-    ("AFL button, solo in place: KICK cued, PAGE2 recalled, KICK muted, SNARE cued",
-     SOLO_IN_PLACE_ON + [PFL_AFL, "passes 3", cue(0), "passes 3", "key PageDown", "passes 5", on(0), "passes 3",
-                         cue(1), "passes 5"]),
+    ("AFL button: KICK cued, PAGE2 recalled, KICK muted; solo in place on, SNARE cued",
+     [PFL_AFL, "passes 3", cue(0), "passes 3", "key PageDown", "passes 5", on(0), "passes 3"] + SOLO_IN_PLACE_ON
+     + [cue(1), "passes 5"]),
     ("PFL: GTR cued, PAGE1 recalled, GTR (and KEYS, linked) muted, the PFL level two steps up",
      [PFL_AFL, "passes 3", MODE, "passes 3", cue(GTR), "passes 3", "key PageUp", "passes 5", on(GTR), "passes 3"]
      + turn(672, 110, 2) + ["passes 3"]),
@@ -495,7 +496,7 @@ def make_scenario(seed, actions, every, rounds=True):
         n += 1
         plan.append(("monitoring round", what))
         say(steps, n)
-        if steps[:len(SOLO_IN_PLACE_ON)] == SOLO_IN_PLACE_ON:
+        if any(steps[i:i + len(SOLO_IN_PLACE_ON)] == SOLO_IN_PLACE_ON for i in range(len(steps))):
             state["solo in place"] = True
         probe(f"p{n}", n)
         compared += 1
