@@ -4,7 +4,8 @@
 # used from its exec to its first complete screen (goal: under 1 s of CPU), with the load.
 #   bash bench/startup_cpu.sh [SPAN] [POLL]
 # SPAN (default 90) is how long the display is watched: the screen at its end is the complete
-# one. POLL (default 0.1) is the seconds between looks. REHEARSE: see bench/rehearsal_run.sh.
+# one, less what moves by itself (the meters with their peak holds, the clocks). POLL (default
+# 0.1) is the seconds between looks. REHEARSE: see bench/rehearsal_run.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 span=${1:-90}

@@ -2,33 +2,40 @@
 """differential.py BUILD [--seed N] [--actions N] [--every K] [--seeds A-B]
 
 Operator actions on the real console against the simulated one, checked against a new start:
-at each comparison the board's rows, the surface's lamps and the mix screen's picture are
-kept, the show is saved, the console quits and starts again on the same show, and what the
-new start sends and shows must equal what was kept (counters, meters, clocks and blinking
-fields left out, and what differs by design: the assign lamps while PASTE may be open, the
-board of an OFF LINE console, whose dump is empty, and solo in place, which a new start
-leaves off: while it is on, the board is first checked against what the console sends when
-the board comes back (a resend of everything), then it is switched off).
+at each comparison the board's rows and effect blocks, the surface's lamps, LEDs, fader
+positions, motor targets and labels, and the mix screen's picture are kept, the show is saved,
+the console quits and starts again on the same show, and what the new start sends and shows
+must equal what was kept (counters, meters, clocks and blinking fields left out, and what
+differs by design: the assign lamps while PASTE may be open, the board of an OFF LINE console,
+whose dump is empty, the motor target of a fader the operator moved (its position is
+compared), and solo in place, which a new start leaves off: while it is on, the board is first
+checked against what the console sends when the board comes back (a resend of everything),
+then it is switched off).
 
 The play's show is the rehearsal's with MON1 made a stereo bus (LEFT and RIGHT deployment
-faders, strips 23 and 24) and GTR and KEYS a stereo input pair (link group 1, panned apart on
-PAGE2). Each play starts with one round per monitoring mode (PFL, the AFL button, the AFL
-mode, crossfade on), each a cue, a mute and a recall before a comparison; then come the
-seed's random actions, compared every K and after the last. A difference fails with its
-seed and the steps to replay it; the same seed plays the same actions again, none of them
-typed into the link's notice (below), and none before the console has taken a fader move
-(it skips the fader frames that follow its motor targets). The scenario
-played stays in BUILD/scenarios/ (differential-SEED.scn) for a replay by scenario_runner."""
+faders, strips 23 and 24), unmuted on every page with talkback 1 routed into it, GTR and KEYS a
+stereo input pair (link group 1, panned apart on PAGE2), and the mid/side plug-in on the FX
+strip's first insert. Each play starts with one round per monitoring mode (the AFL button with
+solo in place, PFL, the AFL mode with only mixes cued, crossfade on), each a cue, a recall, a
+mute or a level before a comparison; then come the seed's random actions, compared every K
+and after the last. After each action what is compared is noted, and the play ends with one
+line per kind of action: how often it was played and how often it changed what is compared; a
+kind played three times or more that never changed anything fails the play. A difference fails
+with its seed and the steps to replay it; the same seed plays the same actions again, none of
+them typed into the link's notice (below), and none before the console has taken a fader move
+(it skips the fader frames that follow its motor targets). The scenario played stays in
+BUILD/scenarios/ (differential-SEED.scn) for a replay by scenario_runner."""
 import argparse
 import os
 import random
 import re
 import subprocess
 import sys
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from differential_compare import STRIPS_SHOWN, strip_x  # noqa: E402
+from differential_compare import STRIPS_SHOWN, screen_differences, strip_x  # noqa: E402
 
 # The strips an operator plays on the mix screen (the monitor followers 80 and 81 take no click).
 PLAYED = [s for s in STRIPS_SHOWN if s < 80]
@@ -88,6 +95,14 @@ def act_on_cell(x, y):
     return [f"click {x} {y}", "passes 2", f"rclick {x} {y}", "passes 3"]
 
 
+def turn(x, y, steps):
+    button = "rclick" if steps > 0 else "click"
+    out = []
+    for _ in range(abs(steps)):
+        out += [f"{button} {x} {y}", "passes 2"]
+    return out
+
+
 # The console builder (UTIL, Personal Console Builder): its grid at 131 340, cells 8 x 8, one
 # column per fader and one row per kind (5 aux/group LEFT, 7 RIGHT); its OK.
 def builder_cell(fader, row):
@@ -110,43 +125,176 @@ SHOW_SETUP = (["key Alt+C", "passes 10"]
               + act_on_cell(*link_cell(7 + PLAYED.index(GTR), 0))
               + act_on_cell(*link_cell(7 + PLAYED.index(KEYS), 0))
               + ["key Escape", "passes 5"])
+# Then MON1 unmuted on each page (PAGE Save each), and talkback 1 routed into it at a level
+# (its routing static, as the show has it: it stays when the talkback key is let go).
+for _ in range(3):
+    SHOW_SETUP += [on(MON1), "passes 3", "key Alt+W", "passes 10", "key PageDown", "passes 5"]
+SHOW_SETUP += ["key PageUp", "passes 5", "key PageUp", "passes 5"]
+
+
+# The TALKBACK popup stands while a talkback key is held: each strip's destination button (in
+# the popup's strip row), the level and dim knobs, the PRE FADER and PRE MUTE boxes.
+def talkback_button(s):
+    return 62 + 28 * PLAYED.index(s), 368
+
+
+TALKBACK_KNOBS = {"level": (645, 277), "dim": (714, 277)}
+TALKBACK_BOXES = {"PRE FADER": (71, 289), "PRE MUTE": (186, 289)}
+
+
+def holding(key, steps):
+    return [f"sim surface fkey {key} down", "passes 5"] + steps + [f"sim surface fkey {key} up", "passes 3"]
+
+
+SHOW_SETUP += holding(20, ["click %d %d" % talkback_button(MON1), "passes 3"]
+                      + turn(*TALKBACK_KNOBS["level"], 12))
+
+# The link's notice ("KAVI STATUS", a box of a second) comes about 3 s after every start and
+# after the board comes back: a key or a click meanwhile is the box's, and lost (a FILE Save
+# lost so left the page's name red before the quit, and a lost action made a seed play
+# otherwise from one run to the next). What follows a start or the board's return waits it out.
+LINK_CHANGED = "run python3 \"%s/differential_compare.py\" . --link-changed" % HERE
+LINK_SETTLED = "run python3 \"%s/differential_compare.py\" . --link-settled" % HERE
+
+
+# The effect bay of the FX strip (its Effect tab, left for the Channel tab, as a new start shows
+# it), the first insert's plug-in chosen from the end of its list (Stereon, the mid/side
+# plug-in, is the second from the end), its window (a double click on the mini view; A/B,
+# Hold, the MS GAIN knob, the close box).
+FX = 11
+
+
+def effect_bay(steps):
+    return [select(FX), "passes 10", "click 218 160", "passes 10"] + steps + ["click 218 290", "passes 5"]
+
+
+def place(from_end):
+    return ["click 317 91", "passes 10", "key End"] + ["key Up"] * from_end + ["key Return", "passes 20"]
+
+
+def effect_window(steps):
+    return effect_bay(["dclick 360 120", "passes 20"] + steps + ["click 437 12", "passes 10"])
+
+
+EFFECT_AB = "click 157 52"
+EFFECT_HOLD = "click 370 52"
+
+
+def effect_knob(rnd):
+    key = rnd.choice(["Up", "Down"])
+    n = rnd.choice([1, 2, 3])
+    return f"MS GAIN {n} {key}", ["click 220 133", "passes 5"] + [f"key {key}"] * n + ["passes 10"]
+
+
+SHOW_SETUP += effect_bay(place(1))
+
+
+def effect(rnd):
+    """(kind, what, steps): a gesture on the FX strip's effect."""
+    r = rnd.random()
+    if r < 0.2:
+        n = rnd.choice([1, 1, 2, 3])
+        return "effect plug-in", f"effect: the plug-in {n} from the end of the list placed", effect_bay(place(n))
+    if r < 0.45:
+        what, steps = effect_knob(rnd)
+        return "effect knob", f"effect: {what}", effect_window(steps)
+    if r < 0.65:
+        return "effect A/B", "effect: A/B", effect_window([EFFECT_AB, "passes 10"])
+    if r < 0.8:
+        # Hold keeps the window shown (a new start shows it again): let go before the window closes.
+        what, steps = effect_knob(rnd)
+        return "effect Hold", f"effect: Hold, {what}, Hold again", effect_window(
+            [EFFECT_HOLD, "passes 10"] + steps + [EFFECT_HOLD, "passes 10"])
+    # The board away (NO SYSTEM), the effect edited meanwhile, the board back: the console
+    # sends everything again.
+    what, steps = effect_knob(rnd)
+    return "effect edit with the board away", f"effect: {what} while the board is away", (
+        ["sim board present no", "passes 10"] + effect_window(steps)
+        + ["sim board present yes", LINK_CHANGED, "passes 10", LINK_SETTLED])
+
+
+def talkback(rnd, s):
+    """(what, steps): a talkback key held, one change in its popup, the key let go."""
+    key = rnd.choice([20, 20, 21, 22])
+    what = rnd.choice(["destination", "destination", "level", "dim", "PRE FADER", "PRE MUTE"])
+    if what == "destination":
+        change = ["click %d %d" % talkback_button(s), "passes 3"]
+        what = f"destination {s}"
+    elif what in TALKBACK_KNOBS:
+        steps = rnd.choice([-4, -1, 1, 4])
+        change = turn(*TALKBACK_KNOBS[what], steps)
+        what = f"{what} by {steps}"
+    else:
+        change = ["click %d %d" % TALKBACK_BOXES[what], "passes 3"]
+    return f"{TALKBACK_KEYS[key]}: {what}", holding(key, change)
 
 # One round per monitoring mode before the random actions: (what, steps), each ending in a
 # comparison. The show starts with the PFL/AFL button on PFL and the mode on APL; the mode
 # goes on from APL to PFL and from PFL to AFL without a question. The cue goes on first, then
-# the recall and the mute, which a stale monitor row would miss. During a crossfade a click
-# does nothing: there the mute comes before the recall, which fades PAGE3 in over 3 s.
+# the recall and the mute (and a level), which a stale monitor row would miss. The first round
+# then turns solo in place on and cues one more input (its comparison checks the board
+# against a resend of everything). The
+# AFL mode's round takes the inputs' cues off first: an input cued keeps every cued mix off
+# the monitors. During a crossfade a click does nothing: there the mute comes before the
+# recall, which fades PAGE3 in over 3 s.
+MAIN = 18
+SOLO_IN_PLACE_ON = OPEN_MONITORING + ["click %d %d" % BOXES["solo in place"], "passes 3", "key Return", "passes 2",
+                                      MONITORING_OK, "passes 3"]
+
+
+# After a fader move: until the console has taken the fader frames that show it (it skips the
+# two after its motor targets).
+FADERS_TAKEN = "run python3 \"%s/differential_compare.py\" \"$SCENARIO_TREE\" --faders-taken" % HERE
+
+
+def fader_to(f, raw):
+    return [f"sim surface touch {f} on", f"sim surface fader {f} {raw}", "passes 3", f"sim surface touch {f} off",
+            FADERS_TAKEN, "passes 3"]
+
+
 ROUNDS = [
-    ("AFL button: KICK cued, PAGE2 recalled, KICK muted",
-     [PFL_AFL, "passes 3", cue(0), "passes 3", "key PageDown", "passes 5", on(0), "passes 5"]),
-    ("PFL: GTR cued, PAGE1 recalled, GTR (and KEYS, linked) muted",
-     [PFL_AFL, "passes 3", MODE, "passes 3", cue(GTR), "passes 3", "key PageUp", "passes 5", on(GTR), "passes 5"]),
-    ("AFL mode: MON1 selected, its LEFT side cued, PAGE2 recalled, the LEFT side muted",
-     [MODE, "passes 3", select(MON1), "passes 3", cue(LEFT), "passes 3", "key PageDown", "passes 5", on(LEFT),
-      "passes 5"]),
+    ("AFL button: KICK cued, PAGE2 recalled, KICK muted; solo in place on, SNARE cued",
+     [PFL_AFL, "passes 3", cue(0), "passes 3", "key PageDown", "passes 5", on(0), "passes 3"] + SOLO_IN_PLACE_ON
+     + [cue(1), "passes 5"]),
+    ("PFL: GTR cued, PAGE1 recalled, GTR (and KEYS, linked) muted, the PFL level two steps up",
+     [PFL_AFL, "passes 3", MODE, "passes 3", cue(GTR), "passes 3", "key PageUp", "passes 5", on(GTR), "passes 3"]
+     + turn(672, 110, 2) + ["passes 3"]),
+    ("AFL mode: KICK's and GTR's cues off, MON1 selected, its LEFT side and MAIN cued, PAGE2 recalled, the "
+     "LEFT side muted, MON1's fader moved",
+     [MODE, "passes 3", cue(0), "passes 3", cue(GTR), "passes 3", select(MON1), "passes 3", cue(LEFT), "passes 3",
+      cue(MAIN), "passes 3", "key PageDown", "passes 5", on(LEFT), "passes 3"] + fader_to(MON1, 150)),
     ("crossfade on, AFL button and mode: BASS cued and muted, PAGE3 faded in",
      [CROSSFADE, "passes 3", PFL_AFL, "passes 3", cue(7), "passes 3", on(7), "passes 3", "key PageDown",
       "passes 5"]),
 ]
 
-# Surface keys an operator plays among the rest: COPY, PASTE, PFL/AFL, mode, the MONITORING
-# popup, solo, link and recall safe screens, page save. The monitor circuit keys (51, 52, 54)
-# are held over a cue lamp (below). Not the Kavi / Mix keys (34, 42): the comparison's
-# picture is the mix screen's.
-SURFACE_KEYS = [49, 48, 50, 58, 53, 56, 59, 29, 25, 61, 62, 43, 41]
-CIRCUIT_KEYS = [51, 52, 54]
-OTHER_KEYS = [k for k in range(64) if k not in CIRCUIT_KEYS + [34, 42]]
+# Function keys of the surface (its layout 1, the system setup's default), pressed and let go
+# as an operator does. Among the rest come the monitor keys, COPY, PASTE, the link and relax
+# screens, PAGE Save and OFF LINE; not those that leave the mix screen for another (the Kavi
+# and DIO screens, the patch screens held, automation, FILE Edit) nor PAGE Load and OVERRAM.
+FKEYS = {49: "PFL/AFL", 48: "monitor mode", 50: "COPY", 58: "PASTE", 53: "MONITORING", 56: "SOLO",
+         59: "OFF LINE", 29: "relax screen", 25: "link screen", 61: "PAGE Save", 62: "ESC", 43: "ENTER",
+         41: "PAGE Goto", 24: "pan screen"}
+CIRCUIT_KEYS = {51: "monitor circuit 3", 52: "monitor circuit 2", 54: "monitor circuit 1"}
+TALKBACK_KEYS = {20: "talkback 1", 21: "talkback 2", 22: "talkback 3"}  # they open a popup of their own
+LEAVE_THE_SCREEN = {27, 28, 30, 32, 34, 36, 42, 46, 60}
+OTHER_FKEYS = [k for k in range(64) if k not in set(FKEYS) | set(CIRCUIT_KEYS) | set(TALKBACK_KEYS) | LEAVE_THE_SCREEN]
+OFF_LINE = 59
+
+
+def fkey(k):
+    return [f"sim surface fkey {k} down", "passes 2", f"sim surface fkey {k} up", "passes 3"]
+
+
 # Knobs of the mix screen's channel panels: input gain, the dynamics panel's five, the EQ's
-# twelve (four bands of Q, frequency and gain), the monitoring panel's level boxes.
+# twelve (four bands of Q, frequency and gain), the monitoring panel's level boxes. A knob
+# turns by clicks on it: a left click one step down, a right click one step up.
 KNOBS = ([("gain", 168, 229)] + [("dynamics", x, y) for x, y in ((265, 168), (331, 168), (265, 230), (331, 230),
                                                                  (331, 292))]
          + [("EQ", x, y) for x in (400, 468, 536, 604) for y in (168, 230, 292)]
          + [("monitor level", 672, y) for y in (71, 110, 149)])
 
 
-# After a fader move: until the console has taken the fader frames that show it (it skips the
-# two after its motor targets).
-FADERS_TAKEN = "run python3 \"%s/differential_compare.py\" \"$SCENARIO_TREE\" --faders-taken" % HERE
 
 
 def time_code(rnd):
@@ -159,27 +307,28 @@ def strip_of(rnd):
 
 
 def action(rnd, state):
-    """One operator action: (what it is, its steps)."""
+    """One operator action: (its kind, in the operator's words; what it is; its steps)."""
     r = rnd.random()
     s = strip_of(rnd)
-    if r < 0.11:
-        return f"cue lamp {s}", [cue(s)]
-    if r < 0.18:
-        return f"ON lamp {s}", [on(s)]
-    if r < 0.23:
-        return f"select strip {s}", [select(s)]
-    if r < 0.25:
-        return f"assign lamp {s}", [lamp(s, 510)]
+    if r < 0.10:
+        return "cue lamp", f"cue lamp {s}", [cue(s)]
+    if r < 0.16:
+        return "ON lamp", f"ON lamp {s}", [on(s)]
+    if r < 0.20:
+        return "strip select", f"select strip {s}", [select(s)]
+    if r < 0.22:
+        return "assign lamp", f"assign lamp {s}", [lamp(s, 510)]
+    if r < 0.24:
+        return "monitor button", "PFL/AFL", [PFL_AFL]
     if r < 0.27:
-        return "PFL/AFL", [PFL_AFL]
-    if r < 0.30:
         answer = rnd.choice(["Return", "Escape"])
         # Only from AFL does the mode ask; on to APL with mono on, a second box says mono goes
         # off: an Escape closes it (or does nothing), so that no box stands under the next action.
-        return f"monitor mode ({answer})", [MODE, "passes 3", f"key {answer}", "passes 3", "key Escape"]
-    if r < 0.32:
-        return "monitor source", ["click 660 53"]
-    if r < 0.39:
+        return "monitor button", f"monitor mode ({answer})", [MODE, "passes 3", f"key {answer}", "passes 3",
+                                                              "key Escape"]
+    if r < 0.29:
+        return "monitor button", "monitor source", ["click 660 53"]
+    if r < 0.35:
         names = rnd.sample(sorted(BOXES), rnd.randint(1, 2))
         steps = list(OPEN_MONITORING)
         if "mono" in names:
@@ -188,7 +337,7 @@ def action(rnd, state):
             # No other box follows it, or its click would land on the box.
             steps += [f"click {BOXES['mono'][0]} {BOXES['mono'][1]}", "passes 3", MONITORING_OK, "passes 3",
                       "key Escape"]
-            return "monitoring: mono", steps
+            return "monitoring popup", "monitoring: mono", steps
         for n in names:
             x, y = BOXES[n]
             steps += [f"click {x} {y}", "passes 3"]
@@ -201,100 +350,97 @@ def action(rnd, state):
             elif n == "solo in place":
                 state["solo in place"] = False
         steps.append(MONITORING_OK)
-        return "monitoring: " + ", ".join(names), steps
-    if r < 0.45:
+        return "monitoring popup", "monitoring: " + ", ".join(names), steps
+    if r < 0.41:
         f = strip_of(rnd)
         raw = rnd.choice([0, 60, 128, 180, 204, 230, 255, rnd.randrange(256)])
         # A FILE Save before the console had taken the move left the page's name red.
-        return f"fader {f} to {raw}", [f"sim surface touch {f} on", f"sim surface fader {f} {raw}", "passes 3",
-                                      f"sim surface touch {f} off", FADERS_TAKEN, "passes 3"]
-    if r < 0.48:
+        return "fader", f"fader {f} to {raw}", fader_to(f, raw)
+    if r < 0.43:
         f = strip_of(rnd)
-        return f"surface touch {f}", [f"sim surface touch {f} on", "passes 3", f"sim surface touch {f} off"]
-    if r < 0.52:
+        return "fader touch", f"surface touch {f}", [f"sim surface touch {f} on", "passes 3",
+                                                     f"sim surface touch {f} off"]
+    if r < 0.46:
         f = strip_of(rnd)
-        return f"surface fader key {f}", [f"sim surface faderkey {f}"]
-    if r < 0.57:
-        k = rnd.choice(SURFACE_KEYS) if rnd.random() < 0.7 else rnd.choice(OTHER_KEYS)
+        return "fader key", f"surface fader key {f}", [f"sim surface faderkey {f}"]
+    if r < 0.53:
+        k = rnd.choice(sorted(FKEYS)) if rnd.random() < 0.75 else rnd.choice(OTHER_FKEYS)
         if k == 58:
             state["paste"] = True
-        return f"surface key {k}", [f"sim surface key {k} down", f"sim surface key {k} up", "passes 3"]
-    if r < 0.59:
+        steps = fkey(k)
+        if k == 59:
+            state["off line"] = not state["off line"]
+        return "function key", f"function key {k} ({FKEYS.get(k, 'other')})", steps
+    if r < 0.55:
         # A monitor circuit key held while a cue lamp is clicked: the strip joins the circuit.
-        k = rnd.choice(CIRCUIT_KEYS)
-        return f"monitor circuit key {k} held over the cue lamp of {s}", [
-            f"sim surface key {k} down", "passes 3", cue(s), "passes 3", f"sim surface key {k} up", "passes 3"]
+        k = rnd.choice(sorted(CIRCUIT_KEYS))
+        return "monitor circuit key", f"{CIRCUIT_KEYS[k]} key held over the cue lamp of {s}", [
+            f"sim surface fkey {k} down", "passes 3", cue(s), "passes 3", f"sim surface fkey {k} up", "passes 3"]
+    if r < 0.59:
+        return "talkback", *talkback(rnd, s)
     if r < 0.63:
         key = rnd.choice(["PageDown", "PageUp"])
-        return f"recall by {key}", [f"key {key}", "passes 5"]
+        return "page recall", f"recall by {key}", [f"key {key}", "passes 5"]
     if r < 0.65:
         p = rnd.randrange(4)
-        return f"MIDI program {p}", [f"sim midi pc 1 {p}", "passes 5"]
+        return "MIDI program", f"MIDI program {p}", [f"sim midi pc 1 {p}", "passes 5"]
     if r < 0.68:
         m = rnd.random()
         if m < 0.5:
             tc = time_code(rnd)
-            return f"time code running from {tc}", [f"sim midi mtc run {tc}", "passes 5"]
+            return "time code", f"time code running from {tc}", [f"sim midi mtc run {tc}", "passes 5"]
         if m < 0.75:
             tc = time_code(rnd)
-            return f"time code jump to {tc}", [f"sim midi mtc jump {tc}", "passes 5"]
-        return "time code stopped", ["sim midi mtc stop", "passes 3"]
-    if r < 0.74:
+            return "time code", f"time code jump to {tc}", [f"sim midi mtc jump {tc}", "passes 5"]
+        return "time code", "time code stopped", ["sim midi mtc stop", "passes 3"]
+    if r < 0.75:
         name, x, y = rnd.choice(KNOBS)
-        notches = rnd.choice([-5, -2, -1, 1, 2, 5])
-        return f"{name} knob at {x} {y} by {notches}", [f"wheel {x} {y} {notches}"]
-    if r < 0.77:
+        steps = rnd.choice([-5, -2, -1, 1, 2, 5])
+        return "knob", f"{name} knob at {x} {y} by {steps}", turn(x, y, steps)
+    if r < 0.78:
         # The insert button of the channel panel: a click switches the insert, a right click
         # opens the insert popup (left by Escape).
         if rnd.random() < 0.6:
-            return "insert button", ["click 147 173", "passes 3", "key Escape"]
-        return "insert popup", ["rclick 147 173", "passes 5", "key Escape", "passes 2"]
-    if r < 0.81:
+            return "insert button", "insert button", ["click 147 173", "passes 3", "key Escape"]
+        return "insert button", "insert popup", ["rclick 147 173", "passes 5", "key Escape", "passes 2"]
+    if r < 0.82:
         # The link grid: a strip into a group or out of it, or a parameter following a group.
         row = rnd.choice([0, 0, 1, rnd.randrange(77)])
         column = rnd.randrange(6) if rnd.random() < 0.2 else 7 + PLAYED.index(s)
         what = f"link grid: {'parameter ' + str(column) if column < 6 else 'strip ' + str(s)}, group {row + 1}"
-        return what, open_grid("link") + act_on_cell(*link_cell(column, row)) + ["key Return", "key Escape",
-                                                                                  "passes 3"]
-    if r < 0.84:
+        return "link grid", what, open_grid("link") + act_on_cell(*link_cell(column, row)) + [
+            "key Return", "key Escape", "passes 3"]
+    if r < 0.85:
         # The relax grid: an item of a strip's relax mask; leaving asks whether to keep it.
         item = rnd.choice([0, 11, 12, 13, 14, 15, rnd.randrange(2, 17)])
         answer = rnd.choice(["Return", "Escape"])
-        return f"relax grid: strip {s}, item {item} ({answer})", (
+        return "relax grid", f"relax grid: strip {s}, item {item} ({answer})", (
             open_grid("relax") + act_on_cell(*relax_cell(PLAYED.index(s), item)) + ["key Escape", "passes 3",
                                                                                     f"key {answer}", "passes 5",
                                                                                     "key Escape"])
     if r < 0.87:
-        # The pan screen (or its refusal), a click and a wheel on it, left by Escape.
+        # The pan screen (or its refusal): a click and a step by a right click, left by Escape.
         x, y = rnd.randrange(40, 760), rnd.randrange(60, 560)
-        notches = rnd.choice([-4, -1, 1, 4])
-        return f"pan screen: click and wheel {notches} at {x} {y}", (
-            open_grid("pan") + [f"click {x} {y}", "passes 3", f"wheel {x} {y} {notches}", "key Escape", "passes 3",
-                                "key Escape", "passes 3"])
-    if r < 0.89:
-        # The console builder entered and left by OK, nothing changed.
-        return "console builder: OK", ["key Alt+C", "passes 10", BUILDER_OK, "passes 3", "key Escape", "passes 5"]
-    if r < 0.94:
-        # A pan, a level box or any other control of the strips by the wheel.
+        return "pan screen", f"pan screen: click and right click at {x} {y}", (
+            open_grid("pan") + [f"click {x} {y}", "passes 3", f"rclick {x} {y}", "passes 3", "key Escape",
+                                "passes 3", "key Escape", "passes 3"])
+    if r < 0.91:
+        return effect(rnd)
+    if r < 0.95:
+        # A pan, a level box or any other control of the strips stepped by clicks.
         x, y = rnd.randrange(620), rnd.randrange(60, 560)
-        notches = rnd.choice([-3, -1, 1, 3])
-        return f"wheel {notches} at {x} {y}", [f"wheel {x} {y} {notches}"]
+        steps = rnd.choice([-3, -1, 1, 3])
+        return "step at a point", f"{steps} steps at {x} {y}", turn(x, y, steps) + ["key Escape"]
     # A click anywhere on the strips or the monitoring panel: routing cells, pans, selects;
     # whatever it opened is left by Escape.
     x, y = rnd.randrange(700), rnd.randrange(60, 560)
-    return f"click at {x} {y}", [f"click {x} {y}", "passes 3", "key Escape"]
+    return "click at a point", f"click at {x} {y}", [f"click {x} {y}", "passes 3", "key Escape"]
 
 
 def compare_py(*args):
     return "run python3 \"%s/differential_compare.py\" \"$SCENARIO_TREE\" %s" % (HERE, " ".join(args))
 
 
-# The link's notice ("KAVI STATUS", a box of a second) comes about 3 s after every start and
-# after the board comes back: a key or a click meanwhile is the box's, and lost (a FILE Save
-# lost so left the page's name red before the quit, and a lost action made a seed play
-# otherwise from one run to the next). What follows a start or the board's return waits it out.
-LINK_CHANGED = "run python3 \"%s/differential_compare.py\" . --link-changed" % HERE
-LINK_SETTLED = "run python3 \"%s/differential_compare.py\" . --link-settled" % HERE
 
 
 def comparison(tag, state):
@@ -330,50 +476,101 @@ def shots(name):
 def make_scenario(seed, actions, every, rounds=True):
     rnd = random.Random(seed)
     lines = []  # (scenario line, what it belongs to: the action's number, 0, or minus the comparison's)
-    plan = []  # what each action was
-    state = {"paste": False, "solo in place": False}
+    plan = []  # (kind, what) of each action
+    probes = []  # (name, the action's number or 0): what is compared, after each action and comparison
+    state = {"paste": False, "solo in place": False, "off line": False}
 
     def say(steps, n):
         lines.extend((s, n) for s in steps)
 
+    def probe(name, n):
+        probes.append((name, n))
+        say([compare_py(name, "--probe"), f"shot {name}"], n)
+
     say(["start", LINK_CHANGED, LINK_SETTLED] + SHOW_SETUP, 0)
+    probe("b0", 0)
     compared = 0
     todo = [ROUNDS[i] for i in range(len(ROUNDS))] if rounds else []
     n = 0
     for what, steps in todo:
         n += 1
-        plan.append(what)
+        plan.append(("monitoring round", what))
         say(steps, n)
+        if any(steps[i:i + len(SOLO_IN_PLACE_ON)] == SOLO_IN_PLACE_ON for i in range(len(steps))):
+            state["solo in place"] = True
+        probe(f"p{n}", n)
         compared += 1
         say(comparison(f"C{compared}", state), -compared)
+        probe(f"b{compared}", -compared)
     for _ in range(actions):
         n += 1
-        what, steps = action(rnd, state)
-        plan.append(what)
+        kind, what, steps = action(rnd, state)
+        plan.append((kind, what))
         say(steps, n)
+        probe(f"p{n}", n)
         if (n - len(todo)) % every != 0 and n != len(todo) + actions:
             continue
         compared += 1
         say(comparison(f"C{compared}", state), -compared)
-    return lines, plan, compared
+        probe(f"b{compared}", -compared)
+    return lines, plan, probes, compared
+
+
+def census(work, plan, probes):
+    """One line per kind of action: how often it was played and how often it changed what is
+    compared (the board's rows, the surface, the mix screen) from the probe before it. The
+    kinds played three times or more that never changed anything come back too."""
+    played, changed = {}, {}
+    before = None
+    for name, n in probes:
+        path = os.path.join(work, name)
+        if not os.path.exists(path + ".state") or not os.path.exists(path + ".png"):
+            break
+        now = (open(path + ".state").read(), path + ".png")
+        if n > 0 and before is not None:
+            kind = plan[n - 1][0]
+            played[kind] = played.get(kind, 0) + 1
+            if now[0] != before[0] or screen_differences([before[1]], [now[1]]):
+                changed[kind] = changed.get(kind, 0) + 1
+        before = now
+    idle = []
+    for kind in sorted(played, key=lambda k: (-played[k], k)):
+        print(f"differential: {kind}: {played[kind]} played, {changed.get(kind, 0)} changed what is compared")
+        if played[kind] >= 3 and not changed.get(kind):
+            idle.append(kind)
+    return idle
 
 
 def run_seed(args, seed):
     # A folder of its own for each seed: several runs may share the build.
     work = os.path.join(args.build, "scenarios", f"differential-{seed}")
-    lines, plan, compared = make_scenario(seed, args.actions, args.every, not args.no_rounds)
+    lines, plan, probes, compared = make_scenario(seed, args.actions, args.every, not args.no_rounds)
     scn = os.path.join(args.build, "scenarios", f"differential-{seed}.scn")
     os.makedirs(os.path.dirname(scn), exist_ok=True)
     with open(scn, "w") as f:
         f.write(f"# differential check, seed {seed}, {args.actions} actions, compared every {args.every}\n")
         for text, _ in lines:
             f.write(text + "\n")
+    # What an earlier run of the seed left would count in this one's census.
+    if os.path.isdir(work):
+        for name in os.listdir(work):
+            if name.endswith((".state", ".png")):
+                os.remove(os.path.join(work, name))
     runner = os.path.join(args.build, "tests", "scenarios", "scenario_runner")
+    began = time.monotonic()
     p = subprocess.run([runner, "--build", args.build, "--source", args.source, "--work", work, scn],
                        stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-    if p.returncode == 0:
-        print(f"differential: seed {seed}: {len(plan)} actions, {compared} comparisons, no difference")
+    took = time.monotonic() - began
+    idle = census(work, plan, probes)
+    if p.returncode == 0 and not idle:
+        print(f"differential: seed {seed}: {len(plan)} actions, {compared} comparisons, no difference, "
+              f"{took:.0f} s")
         return True
+    if p.returncode == 0:
+        print(f"differential: FAILED, seed {seed}: played three times or more, never changed what is "
+              f"compared: {', '.join(idle)}")
+        print(f"replay: {runner} --build {args.build} --source {args.source} --work {work} {scn}")
+        return False
     print(p.stdout[-4000:])
     at = re.search(r"differential-%d\.scn:(\d+):" % seed, p.stdout)
     failed_line = int(at.group(1)) - 1 if at else len(lines) + 1  # the file's first line is a comment
@@ -389,7 +586,7 @@ def run_seed(args, seed):
     if os.path.exists(log):
         print(open(log).read()[-3000:])
     print("the actions from the start:")
-    for k, what in enumerate(plan[:last], 1):
+    for k, (_, what) in enumerate(plan[:last], 1):
         print(f"  {k}. {what}")
     print(f"replay: {runner} --build {args.build} --source {args.source} --work {work} {scn}")
     return False

@@ -27,6 +27,7 @@ has come and gone."""
 import ctypes
 import ctypes.util
 import os
+import re
 import subprocess
 import sys
 import time
@@ -47,15 +48,44 @@ def board_lines(text):
     return [l for l in text.splitlines() if l and not l.startswith(BOARD_LEFT_OUT) and not silent(l)]
 
 
+def plug_in(line):
+    """The slot, kind and instance an effect block belongs to, or None."""
+    return tuple(line.split(":", 1)[0].split()[1:4]) if line.startswith("fxblock ") else None
+
+
+def placed_only(kept, now):
+    """The kept lines less the effect blocks of a plug-in that the new start sends none for: a
+    plug-in taken out leaves its block on the board, and the board runs nothing of it."""
+    sent = {plug_in(l) for l in now}
+    return [l for l in kept if plug_in(l) is None or plug_in(l) in sent]
+
+
 # LED 20 tells which block the dynamics panel shows, a choice of the screen that a new start
 # does not keep (it shows the gate).
 SURFACE_LEFT_OUT_LEDS = {"20"}
 
 
-def surface_lines(text, assign):
+# A fader's line: where it stands, the motor's target, its label and colour, before the
+# LEDs' write counters.
+FADER_LINE = re.compile(r'^fader (\d+) raw (\d+) label (".*") colour (\d+) motor (\d+) ')
+
+
+def moved_by_hand(text):
+    """The faders that stand away from their motor's last target: the operator moved them, and
+    the console sends no target to a fader that is where its level says (a new start does)."""
+    return {m.group(1) for m in map(FADER_LINE.match, text.splitlines()) if m and m.group(2) != m.group(5)}
+
+
+def surface_lines(text, assign, by_hand=frozenset()):
     keep = ("leds", "lit cue", "lit on") + (("lit assign",) if assign else ())
     lines = []
     for l in text.splitlines():
+        fader = FADER_LINE.match(l)
+        if fader:
+            f, raw, label, colour, motor = fader.groups()
+            target = "" if f in by_hand else f" motor {motor}"
+            lines.append(f"fader {f} raw {raw}{target} label {label} colour {colour}")
+            continue
         if not l.startswith(keep):
             continue
         if l.startswith("leds"):
@@ -65,8 +95,12 @@ def surface_lines(text, assign):
 
 
 def ask(tree, device, command="dump"):
-    p = subprocess.run([f"{tree}/simctl", device, command], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                       text=True)
+    # A device that does not answer within 10 s answers nothing (and differs from one that does).
+    try:
+        p = subprocess.run([f"{tree}/simctl", device, command], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                           text=True, timeout=10)
+    except subprocess.TimeoutExpired:
+        return ""
     return p.stdout if p.returncode == 0 else ""
 
 
@@ -104,6 +138,24 @@ def keep(tree, tag):
         f.write(last[0])
     with open(f"{tag}.surface", "w") as f:
         f.write(last[1])
+
+
+def probe(tree, name):
+    """What is compared, as it stands once it holds still (5 s at most: a crossfade may run
+    on), in NAME.state, for the census of what each action changed."""
+    def seen():
+        return board_lines(ask(tree, "board")) + surface_lines(ask(tree, "surface"), True)
+
+    last = seen()
+    end = time.monotonic() + 5
+    while time.monotonic() < end:
+        time.sleep(0.2)
+        now = seen()
+        if now == last:
+            break
+        last = now
+    with open(f"{name}.state", "w") as f:
+        f.write("\n".join(last) + "\n")
 
 
 def stream_bytes(dump):
@@ -295,6 +347,9 @@ def main():
     if tag == "--faders-taken":
         faders_taken(tree)
         return
+    if "--probe" in sys.argv[3:]:
+        probe(tree, tag)
+        return
     if "--keep" in sys.argv[3:]:
         keep(tree, tag)
         return
@@ -306,14 +361,17 @@ def main():
         return
     assign = "--no-assign" not in sys.argv[3:]
     kept_board = board_lines(open(f"{tag}.board").read())
-    kept_surface = surface_lines(open(f"{tag}.surface").read(), assign)
+    kept_text = open(f"{tag}.surface").read()
+    by_hand = moved_by_hand(kept_text)
+    kept_surface = surface_lines(kept_text, assign, by_hand)
     end = time.monotonic() + 10
     while True:
         diff = []
         # An OFF LINE console's board dump is empty: nothing to compare.
         if kept_board:
-            diff += differences(kept_board, board_lines(ask(tree, "board")), "board")
-        diff += differences(kept_surface, surface_lines(ask(tree, "surface"), assign), "surface")
+            now = board_lines(ask(tree, "board"))
+            diff += differences(placed_only(kept_board, now), now, "board")
+        diff += differences(kept_surface, surface_lines(ask(tree, "surface"), assign, by_hand), "surface")
         if not diff or time.monotonic() > end:
             break
         time.sleep(0.2)

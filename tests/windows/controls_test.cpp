@@ -378,7 +378,7 @@ TEST_F(ControlsTest, Screenshot) {
   frame.SetCaption("GROUP");
   plat::ui::InjectMouseDown(Centre(*buttons[4]));
   plat::ui::ProcessMessages();
-  Shot("controls_sheet");
+  Kept("controls_sheet");
   plat::ui::InjectMouseUp(Centre(*buttons[4]));
   plat::ui::ProcessMessages();
 }

@@ -551,9 +551,8 @@ TEST_F(DeviceBoxesTest, Pictures) {
     for (int i = 0; i < 3; ++i) Run();
     MsgBox_List({}, 0);
     plat::ui::ProcessMessages();
-    std::filesystem::create_directories("/tmp/win3");
     MainWindow_Blit();
-    ASSERT_TRUE(plat::ui::SaveScreenPng("/tmp/win3/" + name + ".png").ok());
+    windows_pictures::Save(name);
   };
   const int local[10] = {1, 1, 3, 2, 4, 5, 6, 0, 14, 15}, distant[8] = {1, 1, 0, 2, 2, 0, 0, 1};
   for (int s = 0; s < 10; ++s) {
@@ -581,7 +580,7 @@ TEST_F(DeviceBoxesTest, Pictures) {
   plat::ui::PushModalScript([](plat::ui::ModalContext&) {
     plat::ui::ProcessMessages();
     MainWindow_Blit();
-    (void)plat::ui::SaveScreenPng("/tmp/win3/config_cores_dropped.png");
+    windows_pictures::Save("config_cores_dropped");
     plat::ui::InjectKey(plat::ui::key::kEscape);
   });
   // Entered as the operator does, so the list drops at its own width.

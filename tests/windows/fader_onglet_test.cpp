@@ -339,7 +339,7 @@ TEST_F(FaderOngletTest, Screenshots) {
   up.SetOngletLabel(2, "FX");
   up.SetAllume(1, true);
   Surface();
-  Shot("faders_and_tabs");
+  Kept("faders_and_tabs");
 
   across.SetVisible(false);
   up.SetVisible(false);
@@ -353,7 +353,7 @@ TEST_F(FaderOngletTest, Screenshots) {
   }
   grid.SetCell(5, 7);
   Surface();
-  Shot("string_grid");
+  Kept("string_grid");
 }
 
 }  // namespace

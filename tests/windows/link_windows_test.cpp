@@ -108,9 +108,8 @@ class LinkWindowsTest : public PatchWindowTest {
     for (int i = 0; i < 2; ++i) InputEvent_Clear();
     MsgBox_List({}, 0);
     plat::ui::ProcessMessages();
-    std::filesystem::create_directories("/tmp/win3");
     MainWindow_Blit();
-    ASSERT_TRUE(plat::ui::SaveScreenPng("/tmp/win3/" + name + ".png").ok());
+    windows_pictures::ExpectKept(name);
   }
 };
 

@@ -325,7 +325,7 @@ TEST_F(ObjectsTest, Pictures) {
     FObjects().Vumeter1->SetVal(180);
     MsgBox_List({}, 0);
     plat::ui::ProcessMessages();
-    Shot(name);
+    Kept(name);
     Patch_Leave();
   };
   panel(2, "input_panel_analog");
@@ -334,21 +334,23 @@ TEST_F(ObjectsTest, Pictures) {
   Stereo_ShowBoard(0);
   Stereo_ShowPair(0, true);
   plat::ui::ProcessMessages();
-  Shot("stereo");
+  Kept("stereo");
   Stereo().Close();
   recording_kavi::status = kKaviLocal;
+  // The internal clock, whatever an earlier test chose on the form (it outlives a test).
+  Synchro_ShowClockSource(1);
   Synchro_ShowForm();
   Synchro_ShowStatus();
   plat::ui::ProcessMessages();
-  Shot("synchro");
+  Kept("synchro");
   recording_kavi::status = kKaviSlave;
   Synchro_ShowStatus();
   plat::ui::ProcessMessages();
-  Shot("synchro_slave_error");
+  Kept("synchro_slave_error");
   Synchro_Form()->Close();
   Form2().Show();
   plat::ui::ProcessMessages();
-  Shot("display_frequency");
+  Kept("display_frequency");
   Form2().Close();
 }
 

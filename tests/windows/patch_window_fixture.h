@@ -27,6 +27,7 @@
 #include "platform/gfx/image_file.h"
 #include "tests/engine/kavi_link/recording_kavi.h"
 #include "tests/screens/popups/console_screens_fixture.h"
+#include "tests/windows/pictures.h"
 
 class PatchWindowTest : public ConsoleScreensTest {
  protected:
@@ -90,8 +91,11 @@ class PatchWindowTest : public ConsoleScreensTest {
   }
   static std::vector<std::string> Asked() { return msgbox_seam::TakeAskedTexts(); }
   static void Shot(const std::string& name) {
-    std::filesystem::create_directories("/tmp/win2");
     MainWindow_Blit();
-    ASSERT_TRUE(plat::ui::SaveScreenPng("/tmp/win2/" + name + ".png").ok());
+    windows_pictures::Save(name);
+  }
+  static void Kept(const std::string& name) {
+    MainWindow_Blit();
+    windows_pictures::ExpectKept(name);
   }
 };

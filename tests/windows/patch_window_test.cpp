@@ -639,7 +639,7 @@ TEST_F(PatchWindowTest, Pictures) {
     for (int i = 0; i < 3; ++i) Run();
     MsgBox_List({}, 0);
     plat::ui::ProcessMessages();
-    Shot(name);
+    Kept(name);
     Patch_Leave();
   };
   // Some patches to look at.
@@ -670,7 +670,7 @@ TEST_F(PatchWindowTest, Pictures) {
   Run();
   MsgBox_List({}, 0);
   plat::ui::ProcessMessages();
-  Shot("patch_direct");
+  Kept("patch_direct");
   Patch_Leave();
 }
 

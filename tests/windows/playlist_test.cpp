@@ -1158,17 +1158,17 @@ TEST_F(PlaylistMenuTest, Screenshots) {
   Open();
   Playlist_Tick();
   plat::ui::ProcessMessages();
-  Shot("playlist_zoom0");
+  Kept("playlist_zoom0");
   for (const char* name : {"playlist_zoom1", "playlist_zoom2"}) {
     plat::ui::AdvanceTime(1000);
     DoubleClick(CellPoint(0, 0));
-    Shot(name);
+    Kept(name);
   }
   Playlist_SetPreviewForm(&F());
   Sel_SetPreviewPage(0);
   Grid().Invalidate();
   plat::ui::ProcessMessages();
-  Shot("playlist_preview");
+  Kept("playlist_preview");
   Playlist_SetPreviewForm(nullptr);
   plat::ui::AdvanceTime(1000);
   DoubleClick(CellPoint(0, 0));  // back to zoom 0
@@ -1177,7 +1177,7 @@ TEST_F(PlaylistMenuTest, Screenshots) {
     const Point at = CellPoint(2, row);
     plat::ui::PushModalScript([name = std::string(name)](ModalContext& m) {
       for (auto w : plat::ui::OpenPopupMenus()) plat::ui::UpdateWindow(w);
-      Shot(name);
+      Kept(name);
       m.Close();
     });
     plat::ui::AdvanceTime(1000);
@@ -1186,13 +1186,13 @@ TEST_F(PlaylistMenuTest, Screenshots) {
   }
 
   Edit(1, plcol::kTitle);
-  Shot("playlist_cell_editor");
+  Kept("playlist_cell_editor");
   Key(plat::ui::key::kEscape);
   F().zoom_mode = 2;
   Playlist_Tick();
   plat::ui::AdvanceTime(1000);
   DoubleClick(CellPoint(Playlist_ColumnPosition(plcol::kTitle), 3, 30));
-  Shot("playlist_comment_memo");
+  Kept("playlist_comment_memo");
   Key(plat::ui::key::kEscape);
 
   // Shot once the box is idle and painted.
@@ -1201,7 +1201,7 @@ TEST_F(PlaylistMenuTest, Screenshots) {
       if (before) before();
     });
     WhenIdle([name] {
-      Shot(name);
+      Kept(name);
       plat::ui::EndModal(plat::ui::GetActiveWindow(), plat::ui::modal_result::kCancel);
       return true;
     });

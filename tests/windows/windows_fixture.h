@@ -14,6 +14,7 @@
 #include "deskora/toolkit/draw.h"
 #include "deskora/app/main_window.h"
 #include "tests/support/scripted_operator.h"
+#include "tests/windows/pictures.h"
 #include "deskora/toolkit/message_boxes.h"
 #include "deskora/windows/page_groups.h"
 #include "deskora/windows/playlist.h"
@@ -84,12 +85,10 @@ class WindowsHarness {
   static plat::gfx::Rgb ScreenAt(plat::ui::Point p) {
     return plat::gfx::Rgb::FromPixel(plat::ui::ComposeScreen().At(p.x, p.y));
   }
-  // A PNG of the screen in the build tree's windows_shots folder.
-  static void Shot(const std::string& name) {
-    const std::string folder = std::string(DK_DIST) + "/../windows_shots";
-    std::filesystem::create_directories(folder);
-    ASSERT_TRUE(plat::ui::SaveScreenPng(folder + "/" + name + ".png").ok());
-  }
+  // A PNG of the screen in the build tree's windows_shots folder; Kept: and the screen
+  // against the picture kept under that name.
+  static void Shot(const std::string& name) { windows_pictures::Save(name); }
+  static void Kept(const std::string& name) { windows_pictures::ExpectKept(name); }
 
   std::vector<std::string> stalls_;
   std::vector<int> idle_keys_;
