@@ -301,17 +301,29 @@ std::string Page_AskNewName() {
   return name;
 }
 
+namespace {
+// A row chosen before a box ran passes names another page once pages were inserted, removed
+// or moved meanwhile: the act is refused rather than done beside the page the operator chose.
+bool PagesMovedSince(unsigned order) {
+  if (State_PageOrder() == order) return false;
+  MsgBox_Ok("The pages moved while the question stood: no page is inserted", kMsgIconWarning);
+  return true;
+}
+}  // namespace
+
 void Page_SaveAs() {
   const std::string name = Page_AskNewName();
   if (!name.empty()) PageFile_Save(CurrentPage(), kRootShows, ShowName(), name);
 }
 
 void Page_InsertNew(std::optional<int> after, int go) {
+  const unsigned order = State_PageOrder();
   const std::string name = Page_AskNewName();
   if (name.empty()) return;
   std::int8_t chosen = 0;
   const bool choose = ShowCfg_Get(ShowCfgKey::FaderFreeGroups) != 0;
   if (choose && Group_Choose(chosen) != 1) return;
+  if (after && PagesMovedSince(order)) return;
   // The boxes ran passes: whatever was recalled meanwhile stands, a fade ends on its target,
   // and the page current now is the one the new page follows.
   Xfade_EndAtTarget();
@@ -331,8 +343,10 @@ void Page_InsertNew(std::optional<int> after, int go) {
 }
 
 void Page_InsertNextAs(std::optional<int> after, int go) {
+  const unsigned order = State_PageOrder();
   const std::string name = Page_AskNewName();
   if (name.empty()) return;
+  if (after && PagesMovedSince(order)) return;
   // The box ran passes: whatever was recalled meanwhile stands, a fade ends on its target, and
   // the page current now is the one copied, as it is heard.
   Xfade_EndAtTarget();
@@ -457,6 +471,7 @@ void EditScreen_Run() {
   }
   if (Button_Run(14, 320, 197, 100, 25, 0, "&INSERT", 9, 0, 0) && !disk_page.empty()) {
     const int n = insert_at();
+    const unsigned order = State_PageOrder();
     std::string name = disk_page;
     // A name a page of the show holds gets a new one, as INSERT AS asks; a leftover file of
     // that name in the show is written over only when the operator says so.
@@ -465,7 +480,7 @@ void EditScreen_Run() {
       go = Page_AskName(name, 1) == 1;
     else if (!plat::sys::EqualNoCase(g_edit.chosen, ShowName()) && PageFileExists(ShowName(), disk_page))
       go = MsgBox_OkCancel("Overwrite " + disk_page, 1) == 1;
-    if (go) {
+    if (go && !PagesMovedSince(order)) {
       Page_InsertFromDisk(g_edit.chosen, disk_page, name, n);
       EditScreen_FillLists(kListPages);
       SelectPage(n < PageCount() ? n : n - 1);
@@ -473,8 +488,9 @@ void EditScreen_Run() {
   }
   if (Button_Run(15, 320, 232, 100, 25, 0, "INSERT &AS", 1, 0, 0) && !disk_page.empty()) {
     const int n = insert_at();
+    const unsigned order = State_PageOrder();
     std::string name = disk_page;
-    if (Page_AskName(name, 1) == 1) {
+    if (Page_AskName(name, 1) == 1 && !PagesMovedSince(order)) {
       Page_InsertFromDisk(g_edit.chosen, disk_page, name, n);
       EditScreen_FillLists(kListPages);
       SelectPage(n < PageCount() ? n : n - 1);
@@ -482,8 +498,9 @@ void EditScreen_Run() {
   }
   if (Button_Run(16, 440, 355, 100, 25, 0, "&NEW", 14, 0, 0)) {
     const int n = insert_at();
+    const unsigned order = State_PageOrder();
     std::string name;
-    if (Page_AskName(name, 1) == 1) {
+    if (Page_AskName(name, 1) == 1 && !PagesMovedSince(order)) {
       Page_InsertFromDisk(ShowName(), "", name, n);
       EditScreen_FillLists(kListPages);
       SelectPage(n < PageCount() ? n : n - 1);
