@@ -90,8 +90,16 @@ int TalkbackByte(AccessMode mode, int key, int value) {
 ConsoleState& State_Block() { return g_state; }
 ConsoleStateAside& State_Aside() { return g_aside; }
 
+namespace {
+unsigned g_page_order = 0;
+}  // namespace
+
+unsigned State_PageOrder() { return g_page_order; }
+void State_NotePageOrder() { ++g_page_order; }
+
 int State_Access(AccessMode mode, StateKey state_key, int a, int b, int c, int value) {
   const int key = static_cast<int>(state_key);
+  if (state_key == StateKey::PageCount && mode != AccessMode::Get) State_NotePageOrder();
   if (IsSlotKey(key)) return Slot(mode, key, value);
   switch (key) {
     case 0: case 1: case 2: return Byte(mode, value, cs::kKeys012 + key);

@@ -264,6 +264,12 @@ struct ConsoleStateAside {
 ConsoleState& State_Block();
 ConsoleStateAside& State_Aside();
 
+// A count raised by every write of the page count (and of the whole block): pages inserted,
+// removed or moved, or another show read. Whatever shows pages across main-loop passes
+// compares it with the count it drew under.
+unsigned State_PageOrder();
+void State_NotePageOrder();
+
 // mode Set runs the monitoring hooks of keys 42 and 62 (and the meter threshold of key 68)
 // after the store; Init stores without them. Answers the stored value, 255 when nothing was
 // addressed.

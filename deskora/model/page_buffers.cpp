@@ -11,6 +11,7 @@
 #include "deskora/model/le_bytes.h"
 #include "deskora/model/lock.h"
 #include "deskora/model/model_startup.h"
+#include "deskora/model/operator.h"
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_files.h"
 #include "deskora/model/page_objects.h"
@@ -109,7 +110,18 @@ void PageBuf_DeletePage(int n, int ask) {
   if (count <= 1 || !dk::InRange(n, count)) return;
   // The pages move under a fade's numbers: it ends on its target first.
   Xfade_EndAtTarget();
-  if (ask != 0) PageFile_AskSave(n);
+  if (ask != 0) {
+    const std::string name = Page_GetText(n, PageSection::Header, 0, PageField::PageName);
+    const unsigned order = State_PageOrder();
+    PageFile_AskSave(n);
+    // The question ran passes: a program change may have started another fade, and the
+    // pages may have moved under the row asked about.
+    Xfade_EndAtTarget();
+    if (State_PageOrder() != order || Page_GetText(n, PageSection::Header, 0, PageField::PageName) != name) {
+      Operator_Ok("The pages moved while the question stood: " + name + " is not removed", kMsgIconWarning);
+      return;
+    }
+  }
 
   const bool was_current = n == Sel_GetPage();
   if (was_current) PageBuf_Recall(n, PageBuf_Live());
@@ -136,6 +148,8 @@ void PageBuf_InsertPage(const std::string& load_show, const std::string& save_sh
   Xfade_EndAtTarget();
   PageBuf_Allocate();
   for (int i = count - 1; i >= n; --i) PageBuf_Copy(i, i + 1);
+  // The new page takes no mark of the page it pushes on.
+  State_SetAt(StateKey::PageSelected, n, 0, 0, 0);
   State_Set(StateKey::PageCount, count + 1);
   if (group != -1) PageObj_Set(n, objgroup::kPageGroupNumber, group, 0);
 

@@ -129,6 +129,7 @@ void State_BlockToShowFile(ShowFileRecord& record) {
 
 void State_BlockFromShowFile(const ShowFileRecord& record) {
   std::memcpy(State_Block().bytes.data(), record.bytes.data() + showfile::kState, showfile::kStateSize);
+  State_NotePageOrder();
 }
 
 void Show_NewDefaults(const std::string& name, bool full) {

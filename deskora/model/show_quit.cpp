@@ -32,6 +32,27 @@ std::string MissingPagesNotice(const std::string& show, const std::vector<std::s
   return "Show " + show + " has no page file for " + plat::sys::JoinAnd(list) +
          (pages.size() == 1 ? ": it came up with its defaults" : ": they came up with their defaults");
 }
+
+// "Show S lists PAGE3 on rows 3 and 4: they share one page file": the rows a name is given
+// twice, numbered from 1 as the play list shows them.
+std::string SharedNamesNotice(const std::string& show, int count) {
+  std::vector<std::string> parts;
+  std::vector<bool> told(static_cast<std::size_t>(count), false);
+  for (int i = 0; i < count; ++i) {
+    if (told[static_cast<std::size_t>(i)] || PageName(i).empty()) continue;
+    std::vector<std::string> rows{std::to_string(i + 1)};
+    for (int j = i + 1; j < count; ++j) {
+      if (!plat::sys::EqualNoCase(PageName(i), PageName(j))) continue;
+      told[static_cast<std::size_t>(j)] = true;
+      rows.push_back(std::to_string(j + 1));
+    }
+    if (rows.size() > 1) parts.push_back(PageName(i) + " on rows " + plat::sys::JoinAnd(rows));
+  }
+  if (parts.empty()) return {};
+  return "Show " + show + " lists " + plat::sys::JoinAnd(parts) +
+         (parts.size() == 1 ? ": they share one page file" : ": each shares one page file") +
+         ". Rename all but one in the play list";
+}
 }  // namespace
 
 int Show_LoadFile(const std::string& name, int new_show) {
@@ -58,6 +79,10 @@ int Show_LoadFile(const std::string& name, int new_show) {
   }
   Operator_Progress("FILE LOADING..", 0, -1);
   if (!missing.empty()) Operator_Notice(MissingPagesNotice(show, missing), kMsgIconWarning);
+  if (result == 1) {
+    const std::string shared = SharedNamesNotice(show, count);
+    if (!shared.empty()) Operator_Notice(shared, kMsgIconWarning);
+  }
   return result;
 }
 

@@ -53,7 +53,8 @@ struct State {
   ClipboardState clip;
   OverramSelection over;
   Panel panel;
-  std::array<std::uint8_t, 500> page_marks{};
+  // The page order the OVERRAM list was drawn under.
+  unsigned over_order = 0;
   int over_last_current = -1;
   std::array<std::uint8_t, 80> over_shown{};
   bool force = true;
@@ -682,10 +683,13 @@ int PasteScreen_Leave() {
 
 const OverramSelection& Overram_Selection() { return g.over; }
 void Overram_ClearSelection() { g.over = OverramSelection{}; }
+// The marks are the pages' own: the page buffers move them with their pages.
 void Overram_SetPageMark(int page, int mark) {
-  if (page >= 0 && page < 500) g.page_marks[static_cast<std::size_t>(page)] = mark != 0 ? 1 : 0;
+  if (page >= 0 && page < 500) State_SetAt(StateKey::PageSelected, page, 0, 0, mark != 0 ? 1 : 0);
 }
-int Overram_GetPageMark(int page) { return page >= 0 && page < 500 ? g.page_marks[static_cast<std::size_t>(page)] : 0; }
+int Overram_GetPageMark(int page) {
+  return page >= 0 && page < 500 && State_GetAt(StateKey::PageSelected, page, 0, 0) != 0 ? 1 : 0;
+}
 
 int Overram_ToggleStrip(int s, int toggle) {
   if (s < 0 || s >= 84) return 0;
@@ -732,7 +736,7 @@ int Overram_Check(int option_count) {
   if (option_count == 0) return 2;
   const int pages = std::min(State_Get(StateKey::PageCount), 500);
   bool page = false;
-  for (int p = 0; p < pages && !page; ++p) page = g.page_marks[static_cast<std::size_t>(p)] != 0;
+  for (int p = 0; p < pages && !page; ++p) page = Overram_GetPageMark(p) != 0;
   if (!page) return 0;
   bool any = false;
   for (int s = 0; s < 84 && !any; ++s) any = g.over.strips[static_cast<std::size_t>(s)] != 0;
@@ -754,7 +758,7 @@ void Overram_Apply() {
   const Xfade_AsRecalled recalled;
   MsgBox_Progress("OVERRAM IN PROGRESS..", 2, 0);
   for (int p = 0; p < pages; ++p) {
-    if (g.page_marks[static_cast<std::size_t>(p)] != 0) {
+    if (Overram_GetPageMark(p) != 0) {
       const bool same_group = PageGroupOf(p) == group;
       PageBuf_Copy(p, work);
       PageBuf_Get(work)->bytes[page::kHdrModified] = 1;
@@ -774,18 +778,24 @@ void Overram_Apply() {
   MsgBox_Progress("OVERRAM IN PROGRESS..", 2, -1);
 }
 
+namespace {
+void OverramFillPages(int selection) {
+  const int pages = std::min(State_Get(StateKey::PageCount), 500);
+  List_Setup(0, 555, 80, std::max(selection, 0), pages, 20, 15, 100, 1, 1, 0);
+  for (int p = 0; p < pages; ++p) {
+    List_SetItemText(kListItemText, 0, p, Page_GetText(p, PageSection::Header, 0, PageField::PageName));
+    List_SetMark(0, p, Overram_GetPageMark(p));
+  }
+  List_Redraw(0);
+  g.over_order = State_PageOrder();
+}
+}  // namespace
+
 void OverramScreen_Enter() {
   Screen_DrawFrame("OVERRAM");
   CopyOptions_Setup(115, 80, 320, 304, SysCfg_GetRecord(0), 0);
   Draw_Text(605, 65, kAlignCentreX, 2, 25, kTransparent, "PAGES ON RAM");
-  const int pages = std::min(State_Get(StateKey::PageCount), 500);
-  List_Setup(0, 555, 80, Page(), pages, 20, 15, 100, 1, 1, 0);
-  for (int p = 0; p < pages; ++p) {
-    List_SetItemText(kListItemText, 0, p, Page_GetText(p, PageSection::Header, 0, PageField::PageName));
-    g.page_marks[static_cast<std::size_t>(p)] = State_GetAt(StateKey::PageSelected, p, 0, 0) != 0 ? 1 : 0;
-    List_SetMark(0, p, g.page_marks[static_cast<std::size_t>(p)]);
-  }
-  List_Redraw(0);
+  OverramFillPages(Page());
   Strip_SetLayout(1, 509, 0, 80, 800);
   Desk_SetLed(10, 1);
   Desk_SetCustomLeds(1);
@@ -800,9 +810,9 @@ void SyncPageMarks(bool from_list) {
   const int pages = std::min(State_Get(StateKey::PageCount), 500);
   for (int p = 0; p < pages; ++p) {
     if (from_list) {
-      g.page_marks[static_cast<std::size_t>(p)] = List_GetMark(0, p) != 0 ? 1 : 0;
+      Overram_SetPageMark(p, List_GetMark(0, p));
     } else {
-      List_SetMark(0, p, g.page_marks[static_cast<std::size_t>(p)]);
+      List_SetMark(0, p, Overram_GetPageMark(p));
     }
   }
 }
@@ -816,8 +826,8 @@ void KeepMarksInGroup() {
   const int pages = std::min(State_Get(StateKey::PageCount), 500);
   bool any = false;
   for (int p = 0; p < pages; ++p) {
-    if (g.page_marks[static_cast<std::size_t>(p)] != 0 && PageGroupOf(p) != group) {
-      g.page_marks[static_cast<std::size_t>(p)] = 0;
+    if (Overram_GetPageMark(p) != 0 && PageGroupOf(p) != group) {
+      Overram_SetPageMark(p, 0);
       any = true;
     }
   }
@@ -836,6 +846,16 @@ bool OverramRangeStrip(int s) {
 void OverramScreen_Run() {
   const int options = CopyOptions_Run(0);
   Strip_DrawAll();
+  // Pages inserted, removed or moved since the list was drawn: its rows and marks are drawn
+  // again before a click is read against them.
+  if (g.over_order != State_PageOrder()) {
+    // The cursor stays on the page it stood on, wherever that page went.
+    const std::string selected = List_GetSelectedText(0);
+    int row = std::min(List_GetProperty(kListSelection, 0), State_Get(StateKey::PageCount) - 1);
+    for (int p = 0; p < State_Get(StateKey::PageCount); ++p)
+      if (Page_GetText(p, PageSection::Header, 0, PageField::PageName) == selected) row = p;
+    OverramFillPages(row);
+  }
   List_Run(0, true, InputEvent_GetCode());
   SyncPageMarks(true);
   const int current = Current();
@@ -879,12 +899,12 @@ void OverramScreen_Run() {
   }
   KeepMarksInGroup();
   if (Button_Run(80, 555, 389, 100, 25, 0, "SELECT ALL", 0, 0, 0) != 0) {
-    g.page_marks.fill(1);
+    for (int p = 0; p < State_Get(StateKey::PageCount); ++p) Overram_SetPageMark(p, 1);
     SyncPageMarks(false);
     List_Redraw(0);
   }
   if (Button_Run(81, 555, 416, 100, 25, 0, "UNSELECT ALL", 0, 0, 0) != 0) {
-    g.page_marks.fill(0);
+    for (int p = 0; p < State_Get(StateKey::PageCount); ++p) Overram_SetPageMark(p, 0);
     SyncPageMarks(false);
     List_Redraw(0);
   }
@@ -910,8 +930,6 @@ int OverramScreen_Leave() {
   LedsOff();
   Desk_SetCustomLeds(0);
   SysCfg_Save(kRootShows);
-  const int pages = std::min(State_Get(StateKey::PageCount), 500);
-  for (int p = 0; p < pages; ++p) State_SetAt(StateKey::PageSelected, p, 0, 0, g.page_marks[static_cast<std::size_t>(p)]);
   Show_SaveState(kRootShows);
   return 1;
 }

@@ -148,21 +148,42 @@ int SelectedPage() { return List_GetProperty(kListSelection, kListPages); }
 // ---- Popups ----
 bool g_loaded = false;
 constexpr int kListPopupPages = 4;
+// The FILE popups' shows: not the EDIT screen's list, which they may stand over.
+constexpr int kListPopupShows = 5;
 
 void SetUpShowList(int type) {
   const PopupGeometry g = Popup_GetTitleAndSize(type);
-  List_Setup(kListShows, g.x + (g.width - 120) / 2, g.y + 38, 0, 0, 15, 20, 120, 3, 0, kExtensionColumn);
-  List_FillWithFiles(kListShows, kRootShows, "FILES", "", "", ShowName());
-  List_Redraw(kListShows);
+  List_Setup(kListPopupShows, g.x + (g.width - 120) / 2, g.y + 38, 0, 0, 15, 20, 120, 3, 0, kExtensionColumn);
+  List_FillWithFiles(kListPopupShows, kRootShows, "FILES", "", "", ShowName());
+  List_Redraw(kListPopupShows);
 }
+
+// The page the console is on or going to: a fade's target.
+int PageShown() { return Xfade_IsRunning() != 0 ? Xfade_GetTargetPage() : CurrentPage(); }
+
+// What the page popups' list was drawn under.
+struct PageListDrawn {
+  unsigned order = 0;
+  int page = -1;
+};
+PageListDrawn g_page_list;
 
 void SetUpPageList(int type) {
   const PopupGeometry g = Popup_GetTitleAndSize(type);
   const int count = PageCount();
-  List_Setup(kListPopupPages, g.x + (g.width - 120) / 2, g.y + 38, std::clamp(CurrentPage(), 0, std::max(count - 1, 0)),
-             count, 20, 15, 120, 2, 0, 0);
+  g_page_list = {State_PageOrder(), PageShown()};
+  List_Setup(kListPopupPages, g.x + (g.width - 120) / 2, g.y + 38,
+             std::clamp(g_page_list.page, 0, std::max(count - 1, 0)), count, 20, 15, 120, 2, 0, 0);
   for (int i = 0; i < count; ++i) List_SetItemText(kListItemText, kListPopupPages, i, PageName(i));
   List_Redraw(kListPopupPages);
+}
+
+// Pages inserted, removed or moved, or another page recalled or faded to, while the list
+// stands: it is drawn again on the page the console is on, so that OK never acts on a row
+// the show moved under the selection.
+void FollowPageList(int type) {
+  if (g_page_list.order == State_PageOrder() && g_page_list.page == PageShown()) return;
+  SetUpPageList(type);
 }
 
 }  // namespace
@@ -239,10 +260,26 @@ void Page_InsertFromDisk(const std::string& show, const std::string& load, const
   PageBuf_InsertPage(show, ShowName(), load, save, n, -1);
 }
 
+int Page_RowOfName(const std::string& name) {
+  // File names resolve regardless of case: so do the rows that load from one file.
+  for (int i = 0; i < PageCount(); ++i)
+    if (plat::sys::EqualNoCase(PageName(i), name)) return i;
+  return -1;
+}
+
+bool Page_RefuseHeldName(const std::string& name) {
+  if (Page_RowOfName(name) < 0) return false;
+  // Two rows under one name would share one page file.
+  MsgBox_Ok("Page " + name + " already exists", kMsgIconWarning);
+  return true;
+}
+
 int Page_AskName(std::string& name, int ask) {
   if (Popup_EnterFileName("Enter page name", name, 8, 1) != 1 || name.empty()) return 0;
   if (Files_CheckReservedName(name) == 0) return 0;
-  if (ask != 0 && PageFileExists(ShowName(), name)) return MsgBox_OkCancel("Overwrite " + name, 1) == 1 ? 1 : 0;
+  if (ask == 0) return 1;
+  if (Page_RefuseHeldName(name)) return 0;
+  if (PageFileExists(ShowName(), name)) return MsgBox_OkCancel("Overwrite " + name, 1) == 1 ? 1 : 0;
   return 1;
 }
 
@@ -258,9 +295,21 @@ std::string Page_AskNewName() {
   std::string name;
   if (Popup_EnterFileName("Enter page name", name, 8, 1) != 1 || name.empty()) return {};
   if (Files_CheckReservedName(name) == 0) return {};
+  if (Page_RefuseHeldName(name)) return {};
+  // A file no page of the show loads: a leftover the operator may write over.
   if (PageFileExists(ShowName(), name) && MsgBox_OkCancel("Overwrite page " + name, 1) != 1) return {};
   return name;
 }
+
+namespace {
+// A row chosen before a box ran passes names another page once pages were inserted, removed
+// or moved meanwhile: the act is refused rather than done beside the page the operator chose.
+bool PagesMovedSince(unsigned order) {
+  if (State_PageOrder() == order) return false;
+  MsgBox_Ok("The pages moved while the question stood: no page is inserted", kMsgIconWarning);
+  return true;
+}
+}  // namespace
 
 void Page_SaveAs() {
   const std::string name = Page_AskNewName();
@@ -268,11 +317,13 @@ void Page_SaveAs() {
 }
 
 void Page_InsertNew(std::optional<int> after, int go) {
+  const unsigned order = State_PageOrder();
   const std::string name = Page_AskNewName();
   if (name.empty()) return;
   std::int8_t chosen = 0;
   const bool choose = ShowCfg_Get(ShowCfgKey::FaderFreeGroups) != 0;
   if (choose && Group_Choose(chosen) != 1) return;
+  if (after && PagesMovedSince(order)) return;
   // The boxes ran passes: whatever was recalled meanwhile stands, a fade ends on its target,
   // and the page current now is the one the new page follows.
   Xfade_EndAtTarget();
@@ -292,8 +343,10 @@ void Page_InsertNew(std::optional<int> after, int go) {
 }
 
 void Page_InsertNextAs(std::optional<int> after, int go) {
+  const unsigned order = State_PageOrder();
   const std::string name = Page_AskNewName();
   if (name.empty()) return;
+  if (after && PagesMovedSince(order)) return;
   // The box ran passes: whatever was recalled meanwhile stands, a fade ends on its target, and
   // the page current now is the one copied, as it is heard.
   Xfade_EndAtTarget();
@@ -367,6 +420,7 @@ void EditScreen_Enter() {
   g_edit = EditScreenState{};
   g_edit.chosen = g_edit.drawn = ShowName();
   g_edit.page_count = PageCount();
+  g_edit.page_order = State_PageOrder();
   g_edit.preview = status_kavi() == kKaviOffLine ? 1 : 0;
   // File lists show the extension after the name.
   List_Setup(kListShows, 50, 120, 0, 0, 15, 15, 100, 2, 0, kExtensionColumn);
@@ -417,18 +471,26 @@ void EditScreen_Run() {
   }
   if (Button_Run(14, 320, 197, 100, 25, 0, "&INSERT", 9, 0, 0) && !disk_page.empty()) {
     const int n = insert_at();
-    // A page file of that name from another show would be overwritten: ask as INSERT AS does.
-    if (g_edit.chosen == ShowName() || !PageFileExists(ShowName(), disk_page) ||
-        MsgBox_OkCancel("Overwrite " + disk_page, 1) == 1) {
-      Page_InsertFromDisk(g_edit.chosen, disk_page, disk_page, n);
+    const unsigned order = State_PageOrder();
+    std::string name = disk_page;
+    // A name a page of the show holds gets a new one, as INSERT AS asks; a leftover file of
+    // that name in the show is written over only when the operator says so.
+    bool go = true;
+    if (Page_RowOfName(disk_page) >= 0)
+      go = Page_AskName(name, 1) == 1;
+    else if (!plat::sys::EqualNoCase(g_edit.chosen, ShowName()) && PageFileExists(ShowName(), disk_page))
+      go = MsgBox_OkCancel("Overwrite " + disk_page, 1) == 1;
+    if (go && !PagesMovedSince(order)) {
+      Page_InsertFromDisk(g_edit.chosen, disk_page, name, n);
       EditScreen_FillLists(kListPages);
       SelectPage(n < PageCount() ? n : n - 1);
     }
   }
   if (Button_Run(15, 320, 232, 100, 25, 0, "INSERT &AS", 1, 0, 0) && !disk_page.empty()) {
     const int n = insert_at();
+    const unsigned order = State_PageOrder();
     std::string name = disk_page;
-    if (Page_AskName(name, 1) == 1) {
+    if (Page_AskName(name, 1) == 1 && !PagesMovedSince(order)) {
       Page_InsertFromDisk(g_edit.chosen, disk_page, name, n);
       EditScreen_FillLists(kListPages);
       SelectPage(n < PageCount() ? n : n - 1);
@@ -436,8 +498,9 @@ void EditScreen_Run() {
   }
   if (Button_Run(16, 440, 355, 100, 25, 0, "&NEW", 14, 0, 0)) {
     const int n = insert_at();
+    const unsigned order = State_PageOrder();
     std::string name;
-    if (Page_AskName(name, 1) == 1) {
+    if (Page_AskName(name, 1) == 1 && !PagesMovedSince(order)) {
       Page_InsertFromDisk(ShowName(), "", name, n);
       EditScreen_FillLists(kListPages);
       SelectPage(n < PageCount() ? n : n - 1);
@@ -464,8 +527,10 @@ void EditScreen_Run() {
     EditScreen_DrawHeader();
     SelectPage(CurrentPage());
   }
-  if (PageCount() != g_edit.page_count) {
+  // A count alone misses a page moved: the page order says when any row changed.
+  if (PageCount() != g_edit.page_count || State_PageOrder() != g_edit.page_order) {
     g_edit.page_count = PageCount();
+    g_edit.page_order = State_PageOrder();
     EditScreen_FillLists(kListDisk);
     EditScreen_FillLists(kListPages);
   }
@@ -493,12 +558,12 @@ void FileLoadPopup_Run() {
     Popup_Close();
     return;
   }
-  List_Run(kListShows, true, InputEvent_GetCode());
+  List_Run(kListPopupShows, true, InputEvent_GetCode());
   const int row = Popup_ButtonRow(1);
   if (row == 2) {
     Popup_Close();
   } else if (row == 1) {
-    const std::string show = List_GetSelectedText(kListShows);
+    const std::string show = List_GetSelectedText(kListPopupShows);
     if (!show.empty()) Show_LoadFile(show, 0);
     g_loaded = true;
   }
@@ -510,10 +575,10 @@ void FileDeletePopup_Open() {
 }
 
 void FileDeletePopup_Run() {
-  List_Run(kListShows, true, InputEvent_GetCode());
+  List_Run(kListPopupShows, true, InputEvent_GetCode());
   const int row = Popup_ButtonRow(1);
   if (row == 1) {
-    const std::string show = List_GetSelectedText(kListShows);
+    const std::string show = List_GetSelectedText(kListPopupShows);
     if (!show.empty()) Show_AskDelete(show);
   }
   // The question ran passes: close only this popup, if it is still on top.
@@ -528,12 +593,13 @@ void PageLoadPopup_Open() {
 
 void PageLoadPopup_Run() {
   Mouse_ToggleCaptureOnEvent();
+  FollowPageList(kPopupPageLoad);
   List_Run(kListPopupPages, true, InputEvent_GetCode());
   const int row = Popup_ButtonRow(1);
   if (row == 1) {
     const int n = List_GetProperty(kListSelection, kListPopupPages);
     const std::string name = List_GetSelectedText(kListPopupPages);
-    Show_LoadState(kRootShows);
+    // The page alone is read: the show's settings stand as the operator left them.
     if (n >= 0 && n < PageCount()) {
       Sel_GotoPage(n);
       // The page change may have been refused at its question: read only the page asked for.
@@ -556,6 +622,7 @@ void PageGotoPopup_Open() {
 
 void PageGotoPopup_Run() {
   Mouse_ToggleCaptureOnEvent();
+  FollowPageList(kPopupPageGoto);
   List_Run(kListPopupPages, true, InputEvent_GetCode());
   const int row = Popup_ButtonRow(1);
   if (row == 1) {

@@ -13,8 +13,13 @@ void Show_SaveAs();
 void Show_AskDelete(const std::string& show);
 void PageFile_AskDelete(const std::string& show, const std::string& page);
 void Page_InsertFromDisk(const std::string& show, const std::string& load, const std::string& save, int n);
-// Asks a page name into `name` (starting from it); 1 when given (and, with ask, an existing
-// page file of that name may be overwritten), else 0.
+// The row of the open show's page of that name (any case), -1 when none holds it.
+int Page_RowOfName(const std::string& name);
+// True, after "Page NAME already exists", when a page of the open show holds the name.
+bool Page_RefuseHeldName(const std::string& name);
+// Asks a page name into `name` (starting from it); 1 when given, else 0. With ask the name is
+// for the open show: refused when one of its pages holds it, and an existing page file of
+// that name is overwritten only on OK.
 int Page_AskName(std::string& name, int ask);
 void Page_Remove(const std::string& name, int n);
 // A new page name, "" when cancelled or refused.
@@ -40,6 +45,7 @@ struct EditScreenState {
   std::string chosen;     // the show chosen in the show list
   std::string drawn;      // the show name as last drawn
   int page_count = -1;    // as last drawn
+  unsigned page_order = 0;  // State_PageOrder as last drawn
   int preview = -1;       // the link status as last seen
 };
 EditScreenState& EditScreen_State();

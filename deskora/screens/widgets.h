@@ -11,7 +11,7 @@
 
 inline constexpr int kButtonCount = 500;
 inline constexpr int kCheckBoxSlots = 30;
-inline constexpr int kListBoxes = 5;
+inline constexpr int kListBoxes = 6;
 inline constexpr int kListItems = 500;
 inline constexpr int kListTextSize = 42;   // with the terminator
 inline constexpr int kListShortSize = 8;   // with the terminator

@@ -486,9 +486,11 @@ void TFFormPlaylist::menuLOADClick() {
   if (!Playlist_IsPageRow(selected_row)) return;
   const int page = selected_row - 2;
   const std::string name = StringGrid1->Cell(Playlist_ColumnPosition(plcol::kName), selected_row);
-  Show_LoadState(kRootProgram);
+  // The page alone is read: the show's settings stand as the operator left them. A page
+  // change refused at its question reads nothing.
   Sel_GotoPage(page);
-  PageFile_Load(Sel_GetPage(), kRootProgram, ShowName(), name);
+  if (Sel_GetPage() == page && Page_GetText(page, PageSection::Header, 0, PageField::PageName) == name)
+    PageFile_Load(page, kRootProgram, ShowName(), name);
 }
 
 void TFFormPlaylist::menuGOTOClick() {

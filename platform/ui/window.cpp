@@ -630,7 +630,16 @@ void ShowWindow(WindowId id, Show how) {
   }
   if (how == Show::Show && !w->parent) {
     BringToFront(id);
-    if (CanActivate(*w)) SetActiveWindow(id);
+    // A window shown while a modal one runs goes behind it: the box waiting for its answer
+    // stays in sight and keeps the keyboard.
+    const bool modal = std::any_of(s.modals.begin(), s.modals.end(), [id](const ModalRec& m) { return m.window == id; });
+    bool behind = false;
+    for (const auto& m : s.modals) {
+      if (modal || m.ended || !IsWindowVisible(m.window)) continue;
+      BringToFront(m.window);
+      behind = true;
+    }
+    if (!behind && CanActivate(*w)) SetActiveWindow(id);
   }
 }
 

@@ -716,6 +716,24 @@ TEST_F(WindowSystem, AWindowOwnedByAStayOnTopWindowShowsAboveIt) {
   EXPECT_TRUE(MessagesOf(top, {msg::kLButtonDown}).empty());
 }
 
+TEST_F(WindowSystem, AWindowShownWhileABoxWaitsGoesBehindIt) {
+  // A stay-on-top window (the play list) shown from the passes a box runs: the box the
+  // operator must answer stays in front, and active; one shown after it is in front again.
+  WindowId box = Top(Rect{20, 20, 80, 80}, style::kTopmost);
+  WindowId list = Top(Rect{0, 0, 100, 100}, style::kTopmost);
+  PushModalScript([&](ModalContext& m) {
+    ShowWindow(list, Show::Show);
+    EXPECT_EQ(GetTopLevelWindows()[0], box);
+    EXPECT_EQ(GetTopLevelWindows()[1], list);
+    EXPECT_EQ(GetActiveWindow(), box);
+    m.End(1);
+  });
+  EXPECT_EQ(RunModal(box, ModalKind::Plain), 1);
+  ShowWindow(list, Show::Hide);
+  ShowWindow(list, Show::Show);
+  EXPECT_EQ(GetTopLevelWindows().front(), list);
+}
+
 TEST_F(WindowSystem, ScreenSavesAsPng) {
   Top(Rect{0, 0, 100, 100}, style::kVisible | style::kCaption);
   std::string path = ::testing::TempDir() + "screen_" + std::to_string(::getpid()) + ".png";

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "deskora/engine/kavi_link.h"
+#include "deskora/model/page_buffers.h"
 #include "deskora/model/page_files.h"
 #include "deskora/model/show_config.h"
 #include "deskora/model/show_file.h"
@@ -237,9 +238,18 @@ TEST_F(Files, EditScreenInsertsThePageOnDiskAfterTheSelectedPage) {
   ASSERT_EQ(List_GetProperty(kListCount, 1), count);
   List_SetProperty(kListSelection, 1, 0);  // page file P0
   List_SetProperty(kListSelection, 0, count - 1);  // after the last page
+  const std::string file = List_GetItemText(kListItemText, 1, 0);
+  // A page of the show holds that name: INSERT asks a new one, and refuses the held one.
+  msgbox_seam::TakeAskedTexts();
+  text_entry_seam::QueueAnswers({file});
   Event(9, EditScreen_Run);  // &INSERT
+  EXPECT_EQ(State_Get(StateKey::PageCount), count);
+  EXPECT_EQ(msgbox_seam::TakeAskedTexts(), std::vector<std::string>{"Page " + file + " already exists"});
+  text_entry_seam::QueueAnswers({std::string("NEWP")});
+  Event(9, EditScreen_Run);
   ASSERT_EQ(State_Get(StateKey::PageCount), count + 1);
-  EXPECT_EQ(Name(count), List_GetItemText(kListItemText, 1, 0));
+  EXPECT_EQ(Name(count), "NEWP");
+  EXPECT_EQ(Name(0), file) << "the page whose file was read keeps its name";
   EXPECT_EQ(List_GetProperty(kListSelection, 0), count) << "the new last page";
   EditScreen_Leave();
 }
@@ -325,6 +335,8 @@ namespace {
 
 class FilePopups : public Files {
  protected:
+  // The FILE popups' own list box: not EDIT's show list, which they may stand over.
+  static constexpr int kPopupShows = 5;
   static std::filesystem::path ShowFile(const std::string& show) {
     for (const auto& e : std::filesystem::directory_iterator(Files_ShowFolderPath(2, show)))
       if (e.path().extension() == ".CFG" || e.path().extension() == ".cfg") return e.path();
@@ -347,9 +359,9 @@ class FilePopups : public Files {
   void LoadThroughThePopup(const std::string& show) {
     Popup_PushForTests(kPopupFileLoad);
     FileLoadPopup_Open();
-    const int i = IndexOf(2, show);
+    const int i = IndexOf(kPopupShows, show);
     ASSERT_GE(i, 0) << show;
-    List_SetProperty(kListSelection, 2, i);
+    List_SetProperty(kListSelection, kPopupShows, i);
     Event(kOk, FileLoadPopup_Run);
     FileLoadPopup_Run();
     EXPECT_FALSE(Popup_IsOnTop(kPopupFileLoad));
@@ -421,9 +433,9 @@ TEST_F(FilePopups, OddShowNamesAreListedAndDeletedThroughThePathBuilder) {
   SaveAs("HOME");
   Popup_PushForTests(kPopupFileDelete);
   FileDeletePopup_Open();
-  const int i = IndexOf(2, "A B%\xE9");
+  const int i = IndexOf(kPopupShows, "A B%\xE9");
   ASSERT_GE(i, 0);
-  List_SetProperty(kListSelection, 2, i);
+  List_SetProperty(kListSelection, kPopupShows, i);
   msgbox_seam::QueueAnswers({1});
   Event(kOk, FileDeletePopup_Run);
   EXPECT_FALSE(Popup_IsOnTop(kPopupFileDelete));
@@ -461,6 +473,7 @@ TEST_F(FilePopups, PageGotoAndPageLoad) {
 TEST_F(FilePopups, EditInsertFromAnotherShowAsksBeforeOverwriting) {
   SaveAs("OTHER");
   SaveAs("SHOW");
+  PageBuf_DeletePage(1, 0);  // P1's file stays, and no page of SHOW loads it
   const int count = State_Get(StateKey::PageCount);
   EditScreen_Enter();
   EditScreen_Run();
@@ -472,6 +485,14 @@ TEST_F(FilePopups, EditInsertFromAnotherShowAsksBeforeOverwriting) {
   msgbox_seam::QueueAnswers({0});
   Event(9, EditScreen_Run);
   EXPECT_EQ(msgbox_seam::TakeAskedTexts(), std::vector<std::string>{"Overwrite P1"});
+  EXPECT_EQ(State_Get(StateKey::PageCount), count) << "Cancel inserts nothing";
+  // P2 is a page of SHOW: a new name is asked, and no file is offered to be overwritten.
+  List_SetProperty(kListSelection, 1, IndexOf(1, "P2"));
+  const std::size_t asked = text_entry_seam::CallsNamed("Popup_EnterFileName").size();
+  text_entry_seam::QueueAnswers({std::nullopt});
+  Event(9, EditScreen_Run);
+  EXPECT_EQ(text_entry_seam::CallsNamed("Popup_EnterFileName").size(), asked + 1);
+  EXPECT_TRUE(msgbox_seam::TakeAskedTexts().empty());
   EXPECT_EQ(State_Get(StateKey::PageCount), count) << "Cancel inserts nothing";
   EditScreen_Leave();
 }
