@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <memory>
 
 #include "deskora/model/console_state.h"
 #include "deskora/model/fader_law.h"
@@ -48,11 +49,52 @@ int Mix(double k, int source, int target) {
   return static_cast<int>(k * (target - source) + source);
 }
 
+// Every field the fade mixes, level or byte value, handed to visit(section, index, field,
+// sub1, sub2): what the fade writes into the page it leaves, and all it gives back at the end.
+template <typename Visit>
+void ForEachMixed(Visit&& visit) {
+  const int buses = std::min(SysCfg_Get(18), 104);
+  const int mixes = std::min(SysCfg_Get(17), kMixes);
+  for (int i = 0; i < kStrips; ++i) visit(PageSection::Strips, i, PageField::Level, 0, 0);
+  for (int i = 0; i < buses; ++i) visit(PageSection::Buses, i, PageField::Level, 0, 0);
+  for (int i = 0; i < mixes; ++i) visit(PageSection::Mixes, i, PageField::Level, 0, 0);
+
+  const auto sends = [&](PageSection s, int count) {
+    for (int i = 0; i < count; ++i)
+      for (int to = 0; to < kStrips; ++to) {
+        visit(s, i, PageField::Route, to, route::kSend);
+        visit(s, i, PageField::Route, to, route::kPan);
+      }
+  };
+  sends(PageSection::Strips, kStrips);
+  sends(PageSection::Buses, 105);
+  sends(PageSection::Mixes, kMixes);
+
+  for (int o = 0; o < kProcObjects; ++o) {
+    for (int band = 0; band < 4; ++band)
+      for (int code = 0; code < 3; ++code) visit(PageSection::ProcObjects, o, PageField::Eq, band, code);
+    for (int code = 3; code <= 7; ++code) {
+      visit(PageSection::ProcObjects, o, PageField::Gate, 0, code);
+      visit(PageSection::ProcObjects, o, PageField::Compressor, 0, code);
+    }
+  }
+  for (int c = 0; c < kIoChannels; ++c) visit(PageSection::IoChannels, c, PageField::Gain, 0, 0);
+}
+
 class Interpolation {
  public:
   Interpolation(int current, int source, int target, double k)
       : current_(current), source_(source), target_(target), k_(k) {}
 
+  void operator()(PageSection s, int index, PageField field, int sub1, int sub2) {
+    if (field == PageField::Level) {
+      Level(s, index);
+    } else {
+      Value(s, index, field, sub1, sub2);
+    }
+  }
+
+ private:
   // A byte field of the page, interpolated on its stored value.
   void Value(PageSection s, int index, PageField field, int sub1, int sub2) {
     const int a = Page_Get(source_, s, index, field, sub1, sub2) & 0xFF;
@@ -67,10 +109,19 @@ class Interpolation {
     Page_Set(current_, s, index, PageField::Level, 0, 0, Gain_StepToDb(Mix(k_, a, b)));
   }
 
- private:
   int current_, source_, target_;
   double k_;
 };
+
+// The mixed fields of buffer from into buffer to, as stored; the rest of to stays.
+void CopyMixed(int from, int to) {
+  const PageTrackingSuspended untracked;
+  ForEachMixed([&](PageSection s, int index, PageField field, int sub1, int sub2) {
+    const int v = Page_Get(from, s, index, field, sub1, sub2);
+    // Levels kept outside the page (MONITOR, SPEED) read the same from both: left alone.
+    if (v != Page_Get(to, s, index, field, sub1, sub2)) Page_Set(to, s, index, field, sub1, sub2, v);
+  });
+}
 
 void Stop() {
   Hardware_Port().flash_led(kCrossfadeLed);
@@ -78,29 +129,34 @@ void Stop() {
   Hardware_Port().set_crossfade_lock(0);
 }
 
-// A page's header (name, programs, fade time, cue, marks) is its own throughout a fade: the
-// fade mixes the rest, and what is done to the header meanwhile (a save, a rename, an edit
-// of the play list) stays.
-void CopyHeader(int from, int to) {
-  const PageRecord* a = PageBuf_Get(from);
-  PageRecord* b = PageBuf_Get(to);
-  if (a == nullptr || b == nullptr || a == b) return;
-  std::copy_n(a->bytes.begin() + page::kHeader, page::kHeaderSize, b->bytes.begin() + page::kHeader);
-}
-
-// The page left gets its own values back, as at every end of a fade. Under Xfade_AsRecalled
-// it holds them already, with what was changed since.
-void RestoreSource(int page) {
-  if (page == g_as_recalled) return;
-  CopyHeader(page, PageBuf_XfadeSource());
-  PageBuf_Copy(PageBuf_XfadeSource(), page);
-}
-
 // The record alone, no effect block (the fade mixes none).
 void CopyRecord(int from, int to) {
   const PageRecord* a = PageBuf_Get(from);
   PageRecord* b = PageBuf_Get(to);
   if (a != nullptr && b != nullptr && a != b) b->bytes = a->bytes;
+}
+
+// The page a fade leaves is the operator's throughout: only what the fade mixes waits in the
+// crossfade source. This brings the source up to everything else the page holds now (a
+// header, texts, 48 V, phase, a patch changed meanwhile), so that the source is the page as
+// recalled.
+void SyncSource(int page) {
+  PageRecord* p = PageBuf_Get(page);
+  PageRecord* s = PageBuf_Get(PageBuf_XfadeSource());
+  if (p == nullptr || s == nullptr || p == s) return;
+  const auto mixing = std::make_unique<PageRecord>(*p);
+  p->bytes = s->bytes;
+  s->bytes = mixing->bytes;
+  CopyMixed(page, PageBuf_XfadeSource());
+  p->bytes = mixing->bytes;
+}
+
+// The page left gets back what the fade mixed, as at every end of a fade, and keeps every
+// other change made to it meanwhile; its effect blocks are never the fade's. Under
+// Xfade_AsRecalled it holds its own values already, with what was changed since.
+void RestoreSource(int page) {
+  if (page == g_as_recalled) return;
+  CopyMixed(PageBuf_XfadeSource(), page);
 }
 
 }  // namespace
@@ -144,34 +200,7 @@ void Xfade_Interpolate() {
   // The fade's values are no operator's change: no page is marked modified by them.
   const PageTrackingSuspended untracked;
   const double k = g_xf.total > 0.0 ? std::clamp(g_xf.elapsed / g_xf.total, 0.0, 1.0) : 1.0;
-  Interpolation in(current, source, target, k);
-
-  const int buses = std::min(SysCfg_Get(18), 104);
-  const int mixes = std::min(SysCfg_Get(17), kMixes);
-  for (int i = 0; i < kStrips; ++i) in.Level(PageSection::Strips, i);
-  for (int i = 0; i < buses; ++i) in.Level(PageSection::Buses, i);
-  for (int i = 0; i < mixes; ++i) in.Level(PageSection::Mixes, i);
-
-  const auto sends = [&](PageSection s, int count) {
-    for (int i = 0; i < count; ++i)
-      for (int to = 0; to < kStrips; ++to) {
-        in.Value(s, i, PageField::Route, to, route::kSend);
-        in.Value(s, i, PageField::Route, to, route::kPan);
-      }
-  };
-  sends(PageSection::Strips, kStrips);
-  sends(PageSection::Buses, 105);
-  sends(PageSection::Mixes, kMixes);
-
-  for (int o = 0; o < kProcObjects; ++o) {
-    for (int band = 0; band < 4; ++band)
-      for (int code = 0; code < 3; ++code) in.Value(PageSection::ProcObjects, o, PageField::Eq, band, code);
-    for (int code = 3; code <= 7; ++code) {
-      in.Value(PageSection::ProcObjects, o, PageField::Gate, 0, code);
-      in.Value(PageSection::ProcObjects, o, PageField::Compressor, 0, code);
-    }
-  }
-  for (int c = 0; c < kIoChannels; ++c) in.Value(PageSection::IoChannels, c, PageField::Gain, 0, 0);
+  ForEachMixed(Interpolation(current, source, target, k));
 }
 
 void Xfade_Start(int n) {
@@ -237,7 +266,7 @@ int Xfade_IsRunning() { return g_xf.running; }
 
 int Xfade_StoredBuffer(int page) {
   if (g_xf.running == 0 || page != CurrentPage() || page == g_as_recalled) return page;
-  CopyHeader(page, PageBuf_XfadeSource());
+  SyncSource(page);
   return PageBuf_XfadeSource();
 }
 
@@ -245,7 +274,7 @@ Xfade_AsRecalled::Xfade_AsRecalled() {
   if (g_xf.running == 0 || g_as_recalled != -1) return;
   acting_ = true;
   g_as_recalled = CurrentPage();
-  CopyHeader(g_as_recalled, PageBuf_XfadeSource());
+  SyncSource(g_as_recalled);
   CopyRecord(PageBuf_XfadeSource(), g_as_recalled);
 }
 
@@ -258,6 +287,8 @@ Xfade_AsRecalled::~Xfade_AsRecalled() {
   CopyRecord(page, PageBuf_XfadeSource());
   Xfade_Interpolate();
 }
+
+bool Xfade_MixesInputGain(int c) { return g_xf.running != 0 && c >= 0 && c < kIoChannels; }
 
 int Xfade_GetTargetPage() { return g_xf.target; }
 
