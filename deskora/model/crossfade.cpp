@@ -32,6 +32,9 @@ XfadeState g_xf;
 plat::sys::SteadyTime g_mark{};
 // The page left that holds its own values under Xfade_AsRecalled; -1 none.
 int g_as_recalled = -1;
+// The bits of the page left that the fade's passes have changed: all the fade gives back at
+// its end. Every other bit of the page is the operator's.
+std::unique_ptr<PageRecord> g_mixed;
 
 int PageCount() { return State_Get(StateKey::PageCount); }
 int CurrentPage() { return Sel_GetPage(); }
@@ -49,52 +52,11 @@ int Mix(double k, int source, int target) {
   return static_cast<int>(k * (target - source) + source);
 }
 
-// Every field the fade mixes, level or byte value, handed to visit(section, index, field,
-// sub1, sub2): what the fade writes into the page it leaves, and all it gives back at the end.
-template <typename Visit>
-void ForEachMixed(Visit&& visit) {
-  const int buses = std::min(SysCfg_Get(18), 104);
-  const int mixes = std::min(SysCfg_Get(17), kMixes);
-  for (int i = 0; i < kStrips; ++i) visit(PageSection::Strips, i, PageField::Level, 0, 0);
-  for (int i = 0; i < buses; ++i) visit(PageSection::Buses, i, PageField::Level, 0, 0);
-  for (int i = 0; i < mixes; ++i) visit(PageSection::Mixes, i, PageField::Level, 0, 0);
-
-  const auto sends = [&](PageSection s, int count) {
-    for (int i = 0; i < count; ++i)
-      for (int to = 0; to < kStrips; ++to) {
-        visit(s, i, PageField::Route, to, route::kSend);
-        visit(s, i, PageField::Route, to, route::kPan);
-      }
-  };
-  sends(PageSection::Strips, kStrips);
-  sends(PageSection::Buses, 105);
-  sends(PageSection::Mixes, kMixes);
-
-  for (int o = 0; o < kProcObjects; ++o) {
-    for (int band = 0; band < 4; ++band)
-      for (int code = 0; code < 3; ++code) visit(PageSection::ProcObjects, o, PageField::Eq, band, code);
-    for (int code = 3; code <= 7; ++code) {
-      visit(PageSection::ProcObjects, o, PageField::Gate, 0, code);
-      visit(PageSection::ProcObjects, o, PageField::Compressor, 0, code);
-    }
-  }
-  for (int c = 0; c < kIoChannels; ++c) visit(PageSection::IoChannels, c, PageField::Gain, 0, 0);
-}
-
 class Interpolation {
  public:
   Interpolation(int current, int source, int target, double k)
       : current_(current), source_(source), target_(target), k_(k) {}
 
-  void operator()(PageSection s, int index, PageField field, int sub1, int sub2) {
-    if (field == PageField::Level) {
-      Level(s, index);
-    } else {
-      Value(s, index, field, sub1, sub2);
-    }
-  }
-
- private:
   // A byte field of the page, interpolated on its stored value.
   void Value(PageSection s, int index, PageField field, int sub1, int sub2) {
     const int a = Page_Get(source_, s, index, field, sub1, sub2) & 0xFF;
@@ -109,19 +71,10 @@ class Interpolation {
     Page_Set(current_, s, index, PageField::Level, 0, 0, Gain_StepToDb(Mix(k_, a, b)));
   }
 
+ private:
   int current_, source_, target_;
   double k_;
 };
-
-// The mixed fields of buffer from into buffer to, as stored; the rest of to stays.
-void CopyMixed(int from, int to) {
-  const PageTrackingSuspended untracked;
-  ForEachMixed([&](PageSection s, int index, PageField field, int sub1, int sub2) {
-    const int v = Page_Get(from, s, index, field, sub1, sub2);
-    // Levels kept outside the page (MONITOR, SPEED) read the same from both: left alone.
-    if (v != Page_Get(to, s, index, field, sub1, sub2)) Page_Set(to, s, index, field, sub1, sub2, v);
-  });
-}
 
 void Stop() {
   Hardware_Port().flash_led(kCrossfadeLed);
@@ -129,34 +82,42 @@ void Stop() {
   Hardware_Port().set_crossfade_lock(0);
 }
 
-// The record alone, no effect block (the fade mixes none).
-void CopyRecord(int from, int to) {
-  const PageRecord* a = PageBuf_Get(from);
-  PageRecord* b = PageBuf_Get(to);
-  if (a != nullptr && b != nullptr && a != b) b->bytes = a->bytes;
+// Each byte of `to`: its mixed bits from `mixed`, the others from `own`.
+void Merge(const PageRecord& own, const PageRecord& mixed, PageRecord& to) {
+  for (std::size_t i = 0; i < to.bytes.size(); ++i) {
+    const uint8_t m = g_mixed->bytes[i];
+    to.bytes[i] = static_cast<uint8_t>((own.bytes[i] & ~m) | (mixed.bytes[i] & m));
+  }
 }
 
-// The page a fade leaves is the operator's throughout: only what the fade mixes waits in the
-// crossfade source. This brings the source up to everything else the page holds now (a
-// header, texts, 48 V, phase, a patch changed meanwhile), so that the source is the page as
-// recalled.
+// The page a fade leaves is the operator's throughout: what the fade mixes into it waits in the
+// crossfade source, the rest is changed on the page itself (48 V, phase, a patch, the texts,
+// the effect blocks). The source is brought up to the page but for the mixed bits: the page
+// as recalled.
 void SyncSource(int page) {
   PageRecord* p = PageBuf_Get(page);
   PageRecord* s = PageBuf_Get(PageBuf_XfadeSource());
-  if (p == nullptr || s == nullptr || p == s) return;
-  const auto mixing = std::make_unique<PageRecord>(*p);
-  p->bytes = s->bytes;
-  s->bytes = mixing->bytes;
-  CopyMixed(page, PageBuf_XfadeSource());
-  p->bytes = mixing->bytes;
+  if (p == nullptr || s == nullptr || p == s || !g_mixed) return;
+  const auto own = std::make_unique<PageRecord>(*s);
+  PageBuf_Copy(page, PageBuf_XfadeSource());
+  Merge(*p, *own, *s);
 }
 
 // The page left gets back what the fade mixed, as at every end of a fade, and keeps every
 // other change made to it meanwhile; its effect blocks are never the fade's. Under
 // Xfade_AsRecalled it holds its own values already, with what was changed since.
 void RestoreSource(int page) {
-  if (page == g_as_recalled) return;
-  CopyMixed(PageBuf_XfadeSource(), page);
+  PageRecord* p = PageBuf_Get(page);
+  const PageRecord* s = PageBuf_Get(PageBuf_XfadeSource());
+  if (page == g_as_recalled || p == nullptr || s == nullptr || p == s || !g_mixed) return;
+  Merge(*p, *s, *p);
+}
+
+// The record alone, no effect block (the fade mixes none).
+void CopyRecord(int from, int to) {
+  const PageRecord* a = PageBuf_Get(from);
+  PageRecord* b = PageBuf_Get(to);
+  if (a != nullptr && b != nullptr && a != b) b->bytes = a->bytes;
 }
 
 }  // namespace
@@ -197,10 +158,45 @@ void Xfade_Interpolate() {
   PageBuf_Recall(live, source);
   PageBuf_Recall(live, current);
 
+  PageRecord* page = PageBuf_Get(current);
+  if (page == nullptr) return;
+  if (!g_mixed) g_mixed = std::make_unique<PageRecord>();
+  static PageRecord before;  // one pass's, kept off the stack
+  before = *page;
+
   // The fade's values are no operator's change: no page is marked modified by them.
   const PageTrackingSuspended untracked;
   const double k = g_xf.total > 0.0 ? std::clamp(g_xf.elapsed / g_xf.total, 0.0, 1.0) : 1.0;
-  ForEachMixed(Interpolation(current, source, target, k));
+  Interpolation in(current, source, target, k);
+
+  const int buses = std::min(SysCfg_Get(18), 104);
+  const int mixes = std::min(SysCfg_Get(17), kMixes);
+  for (int i = 0; i < kStrips; ++i) in.Level(PageSection::Strips, i);
+  for (int i = 0; i < buses; ++i) in.Level(PageSection::Buses, i);
+  for (int i = 0; i < mixes; ++i) in.Level(PageSection::Mixes, i);
+
+  const auto sends = [&](PageSection s, int count) {
+    for (int i = 0; i < count; ++i)
+      for (int to = 0; to < kStrips; ++to) {
+        in.Value(s, i, PageField::Route, to, route::kSend);
+        in.Value(s, i, PageField::Route, to, route::kPan);
+      }
+  };
+  sends(PageSection::Strips, kStrips);
+  sends(PageSection::Buses, 105);
+  sends(PageSection::Mixes, kMixes);
+
+  for (int o = 0; o < kProcObjects; ++o) {
+    for (int band = 0; band < 4; ++band)
+      for (int code = 0; code < 3; ++code) in.Value(PageSection::ProcObjects, o, PageField::Eq, band, code);
+    for (int code = 3; code <= 7; ++code) {
+      in.Value(PageSection::ProcObjects, o, PageField::Gate, 0, code);
+      in.Value(PageSection::ProcObjects, o, PageField::Compressor, 0, code);
+    }
+  }
+  for (int c = 0; c < kIoChannels; ++c) in.Value(PageSection::IoChannels, c, PageField::Gain, 0, 0);
+  // What the pass changed is the fade's to give back.
+  for (std::size_t i = 0; i < page->bytes.size(); ++i) g_mixed->bytes[i] |= before.bytes[i] ^ page->bytes[i];
 }
 
 void Xfade_Start(int n) {
@@ -211,6 +207,8 @@ void Xfade_Start(int n) {
   }
   g_xf.running = 1;
   g_xf.target = n;
+  if (!g_mixed) g_mixed = std::make_unique<PageRecord>();
+  g_mixed->bytes.fill(0);
   Hardware_Port().flash_led(kCrossfadeLed);
   Xfade_InitTiming();
   const int current = CurrentPage();
@@ -311,4 +309,5 @@ const XfadeState& Xfade_State() { return g_xf; }
 void Xfade_Reset() {
   g_xf = XfadeState{};
   g_as_recalled = -1;
+  g_mixed.reset();
 }
