@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -122,6 +123,9 @@ struct Link {
       std::vector<std::uint8_t>(static_cast<std::size_t>(kCoreChannels) * page::kProcChannelSize);
   std::array<std::array<int, 2>, 6> versions{};
   std::int32_t test_flag = 0;
+  // Core outputs the remote test patched at random: each gets the page's patch back once the
+  // test stops and its core is there.
+  std::bitset<kCoreChannels> tested;
   UnlockSettings unlock;
   // When the network was last watched, and how often an exchange with nothing to ask does.
   std::optional<plat::sys::SteadyTime> last_poll;
@@ -763,7 +767,11 @@ void EsRemote_SendInputModules() {
   }
 }
 
-int EsRemote_SendOutputChannel(int channel) {
+namespace {
+constexpr int kPatchOfPage = -1;
+
+// patch: the output patch to write, or kPatchOfPage for the current page's.
+int SendOutputChannel(int channel, int patch) {
   if (channel < kFirstCoreChannel || channel >= kFirstCoreChannel + kCoreChannels) return 0;
   const GroupIndex gi = Topology_MapOutput(4, channel);
   const int core = CoreOfGroup(gi.group);
@@ -775,7 +783,7 @@ int EsRemote_SendOutputChannel(int channel) {
   OutputShadow& shadow = L().shadows[Z(channel - kFirstCoreChannel)];
   int confirmed = 1;
   if (SysCfg_Get(kSettingRemoteWrite) != 0) {
-    const int patch = PageObj_Get(-2, gi.group, gi.index, objfield::kPatch);
+    if (patch == kPatchOfPage) patch = PageObj_Get(-2, gi.group, gi.index, objfield::kPatch);
     const int flag = PageObj_Get(-2, gi.group, gi.index, objfield::kPatchFlag) == 1 ? 1 : 0;
     const int byte = patch == kNoPatch ? 0xF7 : (patch + 128 * flag) & 0xFF;
     Es_WriteId(id, gi.index + 64, (byte << 8) + 64);
@@ -816,6 +824,9 @@ int EsRemote_SendOutputChannel(int channel) {
   }
   return confirmed;
 }
+}  // namespace
+
+int EsRemote_SendOutputChannel(int channel) { return SendOutputChannel(channel, kPatchOfPage); }
 
 void EsRemote_SendOutputModules() {
   const bool resend = HwSync_ResendPending();
@@ -830,12 +841,33 @@ void EsRemote_SendOutputModules() {
 // ---- the exchange ----
 
 namespace {
+// A random patch on a random core output, sent from here and never written into the page: the
+// test leaves the show as it found it.
 void RemoteTest() {
-  const int channel = kFirstCoreChannel + plat::sys::RandomBelow(128);
-  const GroupIndex gi = Topology_MapOutput(4, channel);
-  PageObj_Set(-2, gi.group, gi.index, objfield::kPatchKind, 6);
-  PageObj_Set(-2, gi.group, gi.index, objfield::kPatch, plat::sys::RandomBelow(kChannels));
-  EsRemote_SendOutputChannel(channel);
+  const int offset = plat::sys::RandomBelow(128);
+  L().tested.set(Z(offset));
+  SendOutputChannel(kFirstCoreChannel + offset, plat::sys::RandomBelow(kChannels));
+}
+
+bool OutputCoreConnected(int offset) {
+  const int core = CoreOfGroup(Topology_MapOutput(4, kFirstCoreChannel + offset).group);
+  return core >= 0 && CoreConnected(core);
+}
+
+// Once the test stops, the outputs it patched get the page's patches back.
+bool TestedOutputsWaiting() {
+  const Link& l = L();
+  if (l.test_flag != 0 || l.tested.none()) return false;
+  for (int o = 0; o < kCoreChannels; ++o)
+    if (l.tested.test(Z(o)) && OutputCoreConnected(o)) return true;
+  return false;
+}
+
+void RestoreTestedOutputs() {
+  Link& l = L();
+  for (int o = 0; o < kCoreChannels; ++o)
+    if (l.tested.test(Z(o)) && OutputCoreConnected(o) && SendOutputChannel(kFirstCoreChannel + o, kPatchOfPage) == 1)
+      l.tested.reset(Z(o));
 }
 }  // namespace
 
@@ -864,7 +896,7 @@ bool OutputChannelSends(int channel) {
 // network and the cores' round robin. Reads the model only, never the port.
 bool ExchangeHasWork(int remote_write) {
   const Link& l = L();
-  if (HwSync_ResendPending() || l.test_flag != 0 || l.queue.queued) return true;
+  if (HwSync_ResendPending() || l.test_flag != 0 || l.queue.queued || TestedOutputsWaiting()) return true;
   if (!l.discovered || EngineUi_IsPatchInOutFlagged()) return true;
   // A core to connect (or to drop after its address changed) is served by every pass, as
   // each connection re-enters the screen and resends: they are over in a few passes.
@@ -928,7 +960,11 @@ void EsRemote_Exchange() {
   for (int c = 0; c < kCores; ++c) Core_WriteProtect(c, 0);
   EsRemote_SendInputModules();
   EsRemote_SendOutputModules();
-  if (l.test_flag != 0) RemoteTest();
+  if (l.test_flag != 0) {
+    RemoteTest();
+  } else if (l.tested.any()) {
+    RestoreTestedOutputs();
+  }
   Sample(DebugGraph::RemoteTime, kSlotRemote);
   if (l.queue.queued) {
     l.queue.queued = false;

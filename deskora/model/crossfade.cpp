@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <memory>
 
 #include "deskora/model/console_state.h"
 #include "deskora/model/fader_law.h"
@@ -31,6 +32,9 @@ XfadeState g_xf;
 plat::sys::SteadyTime g_mark{};
 // The page left that holds its own values under Xfade_AsRecalled; -1 none.
 int g_as_recalled = -1;
+// The bits of the page left that the fade's passes have changed: all the fade gives back at
+// its end. Every other bit of the page is the operator's.
+std::unique_ptr<PageRecord> g_mixed;
 
 int PageCount() { return State_Get(StateKey::PageCount); }
 int CurrentPage() { return Sel_GetPage(); }
@@ -78,22 +82,35 @@ void Stop() {
   Hardware_Port().set_crossfade_lock(0);
 }
 
-// A page's header (name, programs, fade time, cue, marks) is its own throughout a fade: the
-// fade mixes the rest, and what is done to the header meanwhile (a save, a rename, an edit
-// of the play list) stays.
-void CopyHeader(int from, int to) {
-  const PageRecord* a = PageBuf_Get(from);
-  PageRecord* b = PageBuf_Get(to);
-  if (a == nullptr || b == nullptr || a == b) return;
-  std::copy_n(a->bytes.begin() + page::kHeader, page::kHeaderSize, b->bytes.begin() + page::kHeader);
+// Each byte of `to`: its mixed bits from `mixed`, the others from `own`.
+void Merge(const PageRecord& own, const PageRecord& mixed, PageRecord& to) {
+  for (std::size_t i = 0; i < to.bytes.size(); ++i) {
+    const uint8_t m = g_mixed->bytes[i];
+    to.bytes[i] = static_cast<uint8_t>((own.bytes[i] & ~m) | (mixed.bytes[i] & m));
+  }
 }
 
-// The page left gets its own values back, as at every end of a fade. Under Xfade_AsRecalled
-// it holds them already, with what was changed since.
+// The page a fade leaves is the operator's throughout: what the fade mixes into it waits in the
+// crossfade source, the rest is changed on the page itself (48 V, phase, a patch, the texts,
+// the effect blocks). The source is brought up to the page but for the mixed bits: the page
+// as recalled.
+void SyncSource(int page) {
+  PageRecord* p = PageBuf_Get(page);
+  PageRecord* s = PageBuf_Get(PageBuf_XfadeSource());
+  if (p == nullptr || s == nullptr || p == s || !g_mixed) return;
+  const auto own = std::make_unique<PageRecord>(*s);
+  PageBuf_Copy(page, PageBuf_XfadeSource());
+  Merge(*p, *own, *s);
+}
+
+// The page left gets back what the fade mixed, as at every end of a fade, and keeps every
+// other change made to it meanwhile; its effect blocks are never the fade's. Under
+// Xfade_AsRecalled it holds its own values already, with what was changed since.
 void RestoreSource(int page) {
-  if (page == g_as_recalled) return;
-  CopyHeader(page, PageBuf_XfadeSource());
-  PageBuf_Copy(PageBuf_XfadeSource(), page);
+  PageRecord* p = PageBuf_Get(page);
+  const PageRecord* s = PageBuf_Get(PageBuf_XfadeSource());
+  if (page == g_as_recalled || p == nullptr || s == nullptr || p == s || !g_mixed) return;
+  Merge(*p, *s, *p);
 }
 
 // The record alone, no effect block (the fade mixes none).
@@ -141,6 +158,12 @@ void Xfade_Interpolate() {
   PageBuf_Recall(live, source);
   PageBuf_Recall(live, current);
 
+  PageRecord* page = PageBuf_Get(current);
+  if (page == nullptr) return;
+  if (!g_mixed) g_mixed = std::make_unique<PageRecord>();
+  static PageRecord before;  // one pass's, kept off the stack
+  before = *page;
+
   // The fade's values are no operator's change: no page is marked modified by them.
   const PageTrackingSuspended untracked;
   const double k = g_xf.total > 0.0 ? std::clamp(g_xf.elapsed / g_xf.total, 0.0, 1.0) : 1.0;
@@ -172,6 +195,8 @@ void Xfade_Interpolate() {
     }
   }
   for (int c = 0; c < kIoChannels; ++c) in.Value(PageSection::IoChannels, c, PageField::Gain, 0, 0);
+  // What the pass changed is the fade's to give back.
+  for (std::size_t i = 0; i < page->bytes.size(); ++i) g_mixed->bytes[i] |= before.bytes[i] ^ page->bytes[i];
 }
 
 void Xfade_Start(int n) {
@@ -182,6 +207,8 @@ void Xfade_Start(int n) {
   }
   g_xf.running = 1;
   g_xf.target = n;
+  if (!g_mixed) g_mixed = std::make_unique<PageRecord>();
+  g_mixed->bytes.fill(0);
   Hardware_Port().flash_led(kCrossfadeLed);
   Xfade_InitTiming();
   const int current = CurrentPage();
@@ -237,7 +264,7 @@ int Xfade_IsRunning() { return g_xf.running; }
 
 int Xfade_StoredBuffer(int page) {
   if (g_xf.running == 0 || page != CurrentPage() || page == g_as_recalled) return page;
-  CopyHeader(page, PageBuf_XfadeSource());
+  SyncSource(page);
   return PageBuf_XfadeSource();
 }
 
@@ -245,7 +272,7 @@ Xfade_AsRecalled::Xfade_AsRecalled() {
   if (g_xf.running == 0 || g_as_recalled != -1) return;
   acting_ = true;
   g_as_recalled = CurrentPage();
-  CopyHeader(g_as_recalled, PageBuf_XfadeSource());
+  SyncSource(g_as_recalled);
   CopyRecord(PageBuf_XfadeSource(), g_as_recalled);
 }
 
@@ -258,6 +285,8 @@ Xfade_AsRecalled::~Xfade_AsRecalled() {
   CopyRecord(page, PageBuf_XfadeSource());
   Xfade_Interpolate();
 }
+
+bool Xfade_MixesInputGain(int c) { return g_xf.running != 0 && c >= 0 && c < kIoChannels; }
 
 int Xfade_GetTargetPage() { return g_xf.target; }
 
@@ -280,4 +309,5 @@ const XfadeState& Xfade_State() { return g_xf; }
 void Xfade_Reset() {
   g_xf = XfadeState{};
   g_as_recalled = -1;
+  g_mixed.reset();
 }

@@ -29,16 +29,16 @@ void Xfade_Step();
 // before anything changes the current page or the order of the pages (a recall, an insert,
 // a removal) and before a quit. Nothing when none runs.
 void Xfade_EndAtTarget();
-// Calls a running crossfade off, as Page Up does: the page it was leaving gets its own
-// values back and stays current. Called before pages are read from disk (a show or page
+// Calls a running crossfade off, as Page Up does: the page it was leaving gets back what the
+// fade mixed, keeps what was changed on it meanwhile, and stays current. Called before pages are read from disk (a show or page
 // load, an import, a new show), whose buffers the fade would otherwise go on mixing into.
 // Nothing when none runs.
 void Xfade_Cancel();
 int Xfade_IsRunning();
 // The buffer that holds page as recalled, for whatever stores or exports it: while a fade
-// runs, the page it leaves is mixed in place and its own values wait in the crossfade source
-// buffer, which this brings up to the page's header (name, cue, marks) first. Any other
-// page is its own buffer.
+// runs, the page it leaves is mixed in place and its own mixed values wait in the crossfade
+// source buffer, which this brings up to everything else the page holds now (header, texts,
+// 48 V, phase...) first. Any other page is its own buffer.
 int Xfade_StoredBuffer(int page);
 // For a change made to pages as recalled in one go, with no pass between (a paste, an
 // overram): while it stands, the page a running fade leaves holds its own values, so that the
@@ -55,6 +55,10 @@ class Xfade_AsRecalled {
  private:
   bool acting_ = false;
 };
+// True while a fade runs and mixes the input gain of I/O channel c (c below 80): a gain set
+// there meanwhile would be overwritten by the next pass, and the page gets its own back at
+// the end.
+bool Xfade_MixesInputGain(int c);
 int Xfade_GetTargetPage();
 // Seconds left while running; when idle the fade time of the next page at the present
 // speed, 0 on the last page.

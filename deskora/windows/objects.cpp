@@ -5,7 +5,9 @@
 
 #include "deskora/engine/input_event.h"
 #include "deskora/engine/kavi_link.h"
+#include "deskora/model/crossfade.h"
 #include "deskora/model/io_names.h"
+#include "deskora/model/operator.h"
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_objects.h"
 #include "deskora/model/selection.h"
@@ -217,6 +219,11 @@ bool Objects_InputFeedsProcessing(int channel) {
 
 void Objects_StepGain(int step) {
   if (g_channel < 0 || g_channel >= kObjectsNoChannel) return;
+  // The fade sets this gain on every pass: a turn would not hold.
+  if (Xfade_MixesInputGain(g_channel)) {
+    Operator_Flash("NO GAIN CHANGE DURING A CROSSFADE", kMsgIconNone, 43);
+    return;
+  }
   const int kind = IoName_InputKindOfInput(g_channel);
   const int code = Page_Get(Page(), PageSection::IoChannels, g_channel, PageField::Gain);
   if (code == kNone) return;

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
+#include "deskora/model/crossfade.h"
 #include "deskora/model/effect_blocks.h"
 #include "deskora/model/show_file.h"
 #include "deskora/windows/display_frequency.h"
@@ -13,6 +15,7 @@
 #include "deskora/windows/synchro.h"
 #include "platform/ui/message_box_script.h"
 #include "platform/ui/screen.h"
+#include "tests/support/scripted_operator.h"
 #include "tests/windows/patch_window_fixture.h"
 
 namespace {
@@ -95,6 +98,27 @@ TEST_F(ObjectsTest, GainEventsStepAndClamp) {
   EXPECT_EQ(GainOf(2), 38);
   FObjects().GainMouseDown(plat::ui::Button::Right);
   EXPECT_EQ(GainOf(2), 40);
+}
+
+// A crossfade sets the local inputs' gains on every pass: the knob refuses a turn there and
+// says why, and turns it again once the fade is over. A remote input's gain the fade leaves
+// alone.
+TEST_F(ObjectsTest, TheGainKnobRefusesAGainTheFadeMixes) {
+  State_Set(StateKey::PageCount, kPage + 2);
+  Gain(2, 40);
+  Update(2);
+  Xfade_Start(kPage + 1);
+  ASSERT_EQ(Xfade_IsRunning(), 1);
+  Update(2);
+  msgbox_seam::Reset();
+  FObjects().GainMouseDown(plat::ui::Button::Left);
+  EXPECT_EQ(GainOf(2), 40);
+  EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_Flash"),
+            std::vector<std::string>{"MsgBox_Flash NO GAIN CHANGE DURING A CROSSFADE 255 43"});
+  EXPECT_FALSE(Xfade_MixesInputGain(144));
+  Xfade_Cancel();
+  FObjects().GainMouseDown(plat::ui::Button::Left);
+  EXPECT_EQ(GainOf(2), 38) << "after the fade";
 }
 
 TEST_F(ObjectsTest, PhantomAndAdjustFollowTheirRules) {

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <random>
+#include <vector>
 
 #include "deskora/engine/boards.h"
 #include "deskora/engine/hw_sync.h"
 #include "deskora/model/page_access.h"
+#include "deskora/model/page_buffers.h"
 #include "deskora/windows/patch_window.h"
 #include "platform/sys/clock.h"
 #include "tests/engine/ethersound/es_link_fixture.h"
@@ -433,27 +435,22 @@ TEST_F(EsModulesTest, RetriesAndTheErrorPath) {
   for (const auto& r : results) EXPECT_EQ(EsRemote_CheckResult(r[0], 0, 1, 0), r[1]);
 }
 
-TEST_F(EsModulesTest, TheRemoteTestModeSendsOneRandomOutput) {
+// The test's random patches never reach the page: nothing to mark modified, nothing a quit
+// would save.
+TEST_F(EsModulesTest, TheRemoteTestLeavesThePageAsItWas) {
   EXPECT_EQ(Remote_TestFlag(), 0);
-  auto patched = [] {
-    int n = 0;
-    for (int i = 0; i < 64; ++i) n += PageObj_Get(-2, 58, i, objfield::kPatchKind) == 6;
-    for (int i = 0; i < 64; ++i) n += PageObj_Get(-2, 59, i, objfield::kPatchKind) == 6;
-    return n;
-  };
-  EsRemote_Exchange();
-  EXPECT_EQ(patched(), 0);
+  std::vector<std::uint8_t> before(PageBuf_Get(0)->bytes.begin(), PageBuf_Get(0)->bytes.end());
   Debug_Form()->Button2Click();  // "Remotes"
   EXPECT_EQ(Remote_TestFlag(), 1);
-  EsRemote_Exchange();
-  EXPECT_EQ(patched(), 1);
+  for (int i = 0; i < 8; ++i) EsRemote_Exchange();
   Debug_Form()->Button2Click();
   EXPECT_EQ(Remote_TestFlag(), 0);
   for (int i = 0; i < 4; ++i) EsRemote_Exchange();
-  EXPECT_EQ(patched(), 1) << "no random output once the test stops";
+  EXPECT_TRUE(std::equal(before.begin(), before.end(), PageBuf_Get(0)->bytes.begin()));
 }
 
-// The cores see random output patches written only while the remote test runs.
+// The cores see random output patches only while the remote test runs: when it stops, each
+// output it patched gets the page's patch back.
 TEST_F(EsLinkTest, TheRemoteTestModeWritesToTheCoresOnlyWhileSet) {
   ConnectCores();
   auto registers = [this] {
@@ -474,7 +471,7 @@ TEST_F(EsLinkTest, TheRemoteTestModeWritesToTheCoresOnlyWhileSet) {
   EXPECT_NE(tested, quiet) << "random output patches reached the cores";
   Debug_Form()->Button2Click();
   for (int i = 0; i < 8; ++i) EsRemote_Exchange();
-  EXPECT_EQ(registers(), tested);
+  EXPECT_EQ(registers(), quiet);
 }
 
 // ---- write protection ----

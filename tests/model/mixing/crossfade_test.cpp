@@ -211,6 +211,57 @@ TEST_F(Crossfade, APageReadDuringAFadeCallsItOff) {
   EXPECT_EQ(Now(1), (Values{100, 100, 90, 50, 40})) << "the target untouched";
 }
 
+// What the operator changes on the page left during a fade, beyond what the fade mixes (48 V,
+// phase, the page's title and texts), stays on it however the fade ends, and is in what a
+// save during the fade stores; the mixed values go back to the page's own.
+TEST_F(Crossfade, ChangesMadeDuringAFadeStay) {
+  enum class End { PageUp, RunsOut, AtTarget };
+  Put(1, PageSection::Header, 0, PageField::ChainOff, 0, 0, 1);
+  for (End end : {End::PageUp, End::RunsOut, End::AtTarget}) {
+    SCOPED_TRACE(static_cast<int>(end));
+    State_Set(StateKey::CurrentPage, 0);
+    Put(0, PageSection::IoChannels, 0, PageField::Phantom, 0, 0, 0);
+    Put(0, PageSection::ProcObjects, 0, PageField::Phase, 0, 0, 0);
+    Page_InitText(0, PageSection::Header, 0, PageField::Note, 0, 0, "");
+    Page_InitText(0, PageSection::Header, 1, PageField::PageText, 0, 0, "");
+    Xfade_Start(1);
+    StepAfter(milliseconds(500));
+    Page_Set(0, PageSection::IoChannels, 0, PageField::Phantom, 0, 0, 1);
+    Page_Set(0, PageSection::ProcObjects, 0, PageField::Phase, 0, 0, 1);
+    Page_SetText(0, PageSection::Header, 0, PageField::Note, 0, 0, "FINALE");
+    Page_SetText(0, PageSection::Header, 1, PageField::PageText, 0, 0, "SPOT ON");
+    StepAfter(milliseconds(300));
+    {
+      const Xfade_AsRecalled recalled;  // a paste's: the page as recalled holds them too
+      EXPECT_EQ(Now(0), (Values{50, 0, 10, 10, 0}));
+      EXPECT_EQ(Page_Get(0, PageSection::IoChannels, 0, PageField::Phantom), 1);
+    }
+    const int stored = Xfade_StoredBuffer(0);
+    EXPECT_EQ(Now(stored), (Values{50, 0, 10, 10, 0})) << "a save stores the page's own levels";
+    EXPECT_EQ(Page_Get(stored, PageSection::IoChannels, 0, PageField::Phantom), 1) << "and what changed";
+    EXPECT_EQ(Page_GetText(stored, PageSection::Header, 0, PageField::Note), "FINALE");
+    ASSERT_EQ(Xfade_IsRunning(), 1);
+    switch (end) {
+      case End::PageUp:
+        InputEvent_Set(inputcode::kPageUp);
+        Xfade_Step();
+        InputEvent_Clear();
+        break;
+      case End::RunsOut:
+        StepAfter(milliseconds(2000));
+        Xfade_Step();
+        break;
+      case End::AtTarget: Xfade_EndAtTarget(); break;
+    }
+    ASSERT_EQ(Xfade_IsRunning(), 0);
+    EXPECT_EQ(Now(0), (Values{50, 0, 10, 10, 0})) << "the mixed values are the page's own again";
+    EXPECT_EQ(Page_Get(0, PageSection::IoChannels, 0, PageField::Phantom), 1);
+    EXPECT_EQ(Page_Get(0, PageSection::ProcObjects, 0, PageField::Phase), 1);
+    EXPECT_EQ(Page_GetText(0, PageSection::Header, 0, PageField::Note), "FINALE");
+    EXPECT_EQ(Page_GetText(0, PageSection::Header, 1, PageField::PageText), "SPOT ON");
+  }
+}
+
 TEST_F(Crossfade, SpeedChangeMidFade) {
   Xfade_Start(1);
   StepAfter(milliseconds(1000));
