@@ -28,6 +28,7 @@ constexpr int kProcessObjects = 104;
 
 std::optional<std::uint64_t> g_free_megabytes_for_tests;
 bool g_suppress_refresh = false;
+unsigned g_generation = 0;
 
 // Unknown free space lets the save go on: a full disk then fails the write, which is
 // reported.
@@ -76,6 +77,7 @@ bool DiskHasRoom(const std::string& path) {
 // The page and effect files of a page whose buffer is ready: the page as recalled, which a
 // running fade only mixes from.
 int WritePage(int page, int root, const std::string& show, const std::string& name) {
+  ++g_generation;
   Page_InitText(page, PageSection::Header, 0, PageField::PageName, 0, 0, name);
   if (Lock_IsCurrentShowLocked()) return 1;
 
@@ -97,6 +99,7 @@ int PageFile_Save(int page, int root, const std::string& show, const std::string
   // After a whole save of the show that failed, the show on disk is another one: a page of
   // this one written beside its files would mix the two. The page is saved with every other.
   if (PageBuf_Get(page) != nullptr && Show_NeedsWholeSave(show)) {
+    ++g_generation;
     Page_InitText(page, PageSection::Header, 0, PageField::PageName, 0, 0, name);
     return Show_SaveWhole(root, "FILE SAVING..");
   }
@@ -119,6 +122,7 @@ int PageFile_Write(int page, int root, const std::string& show, const std::strin
 
 int PageFile_Load(int page, int root, const std::string& show, const std::string& name) {
   if (PageBuf_Get(page) == nullptr) return 0;
+  ++g_generation;
   Xfade_Cancel();
   PageInit_ResetPage(page, name);
   int result = 1;
@@ -198,6 +202,8 @@ void PageFile_SaveCurrent(const std::string& name) {
 }
 
 void PageFile_SuppressNextRefresh() { g_suppress_refresh = true; }
+
+unsigned PageFile_Generation() { return g_generation; }
 
 void PageFile_SetFreeMegabytesForTests(std::optional<std::uint64_t> megabytes) {
   g_free_megabytes_for_tests = megabytes;

@@ -58,6 +58,10 @@ void PageFile_AskSave(int page);
 // refresh the screens; every load clears it.
 void PageFile_SuppressNextRefresh();
 
+// Moves on whenever a page is named and written, or loaded: what keeps a copy of the pages'
+// cue data (the play list's grid) fills it again from the pages when it has moved.
+unsigned PageFile_Generation();
+
 // Test seam: the free space of the current drive in whole megabytes, in place of the
 // file system's answer (nullopt restores it).
 void PageFile_SetFreeMegabytesForTests(std::optional<std::uint64_t> megabytes);

@@ -11,6 +11,7 @@
 
 #include "deskora/model/console_state.h"
 #include "deskora/model/page_access.h"
+#include "deskora/model/page_files.h"
 #include "deskora/model/screen_port.h"
 #include "deskora/model/selection.h"
 #include "deskora/model/show_config.h"
@@ -226,6 +227,7 @@ void TFFormPlaylist::FormClose(bool& hide) {
   // Off the mix screen too: the close box always closes.
   ShowCfg_Set(ShowCfgKey::PlaylistShow, 0);
   KillReshowTimer();
+  DropEdit();
   hide = true;
 }
 
@@ -390,6 +392,7 @@ void Playlist_FillRow(int page) {
 
 void Playlist_Refresh() {
   if (!g_form) return;
+  g_form->filled_generation = PageFile_Generation();
   Playlist_StoreColumnOrder();
   const int n = PageCount();
   g_form->StringGrid1->SetRowCount(n + 3);
@@ -397,46 +400,42 @@ void Playlist_Refresh() {
   for (int r = 2; r <= n + 1; ++r) FillRowAt(r - 2, pos);
 }
 
-void Playlist_StoreRows() {
-  if (!g_form) return;
+void Playlist_StoreCell(int row, int id) {
+  if (!g_form || !Playlist_IsPageRow(row)) return;
   Playlist_StoreColumnOrder();
-  plat::ui::StringGrid& g = *g_form->StringGrid1;
-  const Positions pos = CurrentPositions();
+  const std::string text = g_form->StringGrid1->Cell(Playlist_ColumnPosition(id), row);
+  const int p = row - 2;
   using PS = PageSection;
   using PF = PageField;
-  // Each field is stored only when it differs, so that one edit marks one page modified.
-  for (int r = 2; r < g.row_count() - 1; ++r) {
-    const int p = r - 2;
-    auto cell = [&](int id) { return g.Cell(pos[id], r); };
-    auto set_cell = [&](int id, std::string text) { g.SetCellText(pos[id], r, std::move(text)); };
-
-    const std::string name = cell(plcol::kName);
-    if (name != Page_GetText(p, PS::Header, 0, PF::PageName)) Page_SetText(p, PS::Header, 0, PF::PageName, 0, 0, name);
-    const std::string title = cell(plcol::kTitle);
-    if (title != Page_GetText(p, PS::Header, 0, PF::Note)) Page_SetText(p, PS::Header, 0, PF::Note, 0, 0, title);
-
-    const PackedTimecode cue = Timecode_Parse(cell(plcol::kMtc));
-    if (Timecode_IsValid(cue) || cue == kNoTimecode) {
-      if (static_cast<std::int32_t>(cue) != Page_GetHeaderLong(p, PS::Header, 0, PF::TimecodeTrigger))
+  // Stored only when it differs, so that an edit that changes nothing marks nothing.
+  auto store_byte = [&](PF field, int sub, int max, int min, const char* blank) {
+    bool accepted = false;
+    const int v = Playlist_ParseByte(text, max, min, blank, accepted);
+    if (accepted && v != Page_Get(p, PS::Header, 0, field, sub)) Page_Set(p, PS::Header, 0, field, sub, 0, v);
+  };
+  switch (id) {
+    case plcol::kTitle:
+      if (text != Page_GetText(p, PS::Header, 0, PF::Note)) Page_SetText(p, PS::Header, 0, PF::Note, 0, 0, text);
+      break;
+    case plcol::kMtc: {
+      const PackedTimecode cue = Timecode_Parse(text);
+      if ((Timecode_IsValid(cue) || cue == kNoTimecode) &&
+          static_cast<std::int32_t>(cue) != Page_GetHeaderLong(p, PS::Header, 0, PF::TimecodeTrigger))
         Page_SetHeaderLong(p, PS::Header, 0, PF::TimecodeTrigger, 0, 0, static_cast<std::int32_t>(cue));
+      break;
     }
-    set_cell(plcol::kMtc, Timecode_Format(static_cast<PackedTimecode>(
-                              Page_GetHeaderLong(p, PS::Header, 0, PF::TimecodeTrigger))));
-
-    const std::int32_t fade = Playlist_ParseFade(cell(plcol::kFade));
-    if (fade != Page_GetHeaderLong(p, PS::Header, 0, PF::FadeTime))
-      Page_SetHeaderLong(p, PS::Header, 0, PF::FadeTime, 0, 0, fade);
-    set_cell(plcol::kFade, Playlist_FormatFade(Page_GetHeaderLong(p, PS::Header, 0, PF::FadeTime)));
-
-    auto store_byte = [&](int id, PF field, int sub, int max, int min, const char* blank) {
-      bool accepted = false;
-      const int v = Playlist_ParseByte(cell(id), max, min, blank, accepted);
-      if (accepted && v != Page_Get(p, PS::Header, 0, field, sub)) Page_Set(p, PS::Header, 0, field, sub, 0, v);
-      set_cell(id, ByteCell(Page_Get(p, PS::Header, 0, field, sub), blank));
-    };
-    store_byte(plcol::kProgram, PF::MidiBank, 0, 127, 0, "   ");
-    store_byte(plcol::kChannel, PF::MidiProgram, 0, 16, 1, "  ");
-    for (int k = 0; k < 16; ++k) store_byte(plcol::kMidiOut + k, PF::MidiOutByte, k, 127, 0, "   ");
+    case plcol::kFade: {
+      const std::int32_t fade = Playlist_ParseFade(text);
+      if (fade != Page_GetHeaderLong(p, PS::Header, 0, PF::FadeTime))
+        Page_SetHeaderLong(p, PS::Header, 0, PF::FadeTime, 0, 0, fade);
+      break;
+    }
+    case plcol::kProgram: store_byte(PF::MidiBank, 0, 127, 0, "   "); break;
+    case plcol::kChannel: store_byte(PF::MidiProgram, 0, 16, 1, "  "); break;
+    default:
+      if (id >= plcol::kMidiOut && id < plcol::kMidiOut + 16)
+        store_byte(PF::MidiOutByte, id - plcol::kMidiOut, 127, 0, "   ");
+      break;
   }
 }
 
@@ -458,8 +457,13 @@ void Playlist_Tick() {
     if (plat::ui::Form* main = Window_Port().main_form()) shown = main->Left() + main->Width() < f.Left();
   }
   if (shown != f.visible()) {
-    if (shown) f.Show();
-    else f.Hide();
+    if (shown) {
+      f.Show();
+    } else {
+      // The editor would store what is half typed as it loses the focus.
+      f.DropEdit();
+      f.Hide();
+    }
   }
   const int state = f.window_state == plat::ui::WindowState::Maximized   ? 2
                     : f.window_state == plat::ui::WindowState::Minimized ? 1
@@ -467,7 +471,8 @@ void Playlist_Tick() {
   if (ShowCfg_Get(ShowCfgKey::PlaylistState) != state) ShowCfg_Set(ShowCfgKey::PlaylistState, state);
 
   const int count = PageCount();
-  if (count != f.last_page_count) {
+  // Pages named, loaded or replaced outside the list are shown as they are now.
+  if (count != f.last_page_count || PageFile_Generation() != f.filled_generation) {
     f.last_page_count = count;
     Playlist_Refresh();
   }
@@ -485,9 +490,7 @@ void Playlist_Tick() {
   f.applied_zoom = f.zoom_mode;
   if (current != f.followed_page) {
     // A page change drops an open edit.
-    f.edit_cancelled = true;
-    f.Memo1->SetVisible(false);
-    f.Edit1->SetVisible(false);
+    f.DropEdit();
   }
   f.followed_page = current;
   plat::ui::StringGrid& g = *f.StringGrid1;

@@ -155,6 +155,14 @@ class TFFormPlaylist : public plat::ui::Form {
   bool comment_area = false;
   bool keyboard_continuation = false;
   bool renaming = false;
+  // The cell or comment band the open editor stands for.
+  int edit_row = -1;
+  int edit_col = -1;
+  // The pages' generation the rows were last filled from.
+  unsigned filled_generation = 0;
+
+  // Closes an open editor without storing it.
+  void DropEdit();
 
  private:
   // The double click of a keyboard move: opens the editor on the selected cell.
@@ -172,7 +180,9 @@ bool Playlist_IsPageRow(int row);
 std::string Playlist_ColumnTitle(int id);
 void Playlist_StoreColumnOrder();
 int Playlist_ColumnPosition(int id);
-void Playlist_StoreRows();
+// Stores one cell of a page row (not NAME: a rename saves the page) into the page the row
+// stands for, when its text reads as a value of the field.
+void Playlist_StoreCell(int row, int id);
 // value 255 for the blank text; accepted when min <= value <= max.
 int Playlist_ParseByte(const std::string& text, int max, int min, const std::string& blank, bool& accepted);
 std::string Playlist_FormatFade(std::int32_t tenths);

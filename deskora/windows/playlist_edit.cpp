@@ -147,6 +147,8 @@ void TFFormPlaylist::OpenEditor() {
   const plat::gfx::Rgb back = current ? plat::gfx::kWhite : plat::gfx::kBlack;
   const plat::gfx::Rgb text = current ? plat::gfx::kBlack : plat::gfx::kWhite;
   edit_cancelled = false;
+  edit_row = selected_row;
+  edit_col = selected_col;
   const plat::ui::Rect cell = g.CellRect(selected_col, selected_row);
   const plat::ui::Rect grid = g.bounds();
   if (comment_area) {
@@ -213,13 +215,15 @@ void TFFormPlaylist::Edit1Exit() {
   bool ok = true;
   const std::string text = Edit1->Text();
   std::string shown = text;
-  const int page = selected_row - 2;
-  const int id = ColumnAt(selected_col);
-  if (!edit_cancelled && Playlist_IsPageRow(selected_row) && id >= 0) {
+  const int page = edit_row - 2;
+  const int id = ColumnAt(edit_col);
+  // Only the cell edited is stored, into the page its row stands for now.
+  if (!edit_cancelled && Playlist_IsPageRow(edit_row) && id >= 0) {
     if (id == plcol::kName) {
-      ok = Playlist_CheckPageNameFor(page, text) != 0;
-      // A refused save keeps the old name; a rename leaves no file under the old one.
-      if (ok && PageFile_SaveRenamed(page, text) == 0) ok = false;
+      // The save stores the name; a refused one keeps the old name, and a rename leaves no
+      // file under the old one.
+      if (Playlist_CheckPageNameFor(page, text) != 0) PageFile_SaveRenamed(page, text);
+      ok = false;
     } else if (id == plcol::kMtc) {
       // A time read otherwise than it was typed is never stored: the form is shown instead.
       const std::optional<PackedTimecode> cue = Playlist_ReadTypedCue(text);
@@ -227,8 +231,7 @@ void TFFormPlaylist::Edit1Exit() {
         MsgBox_Ok("Type the timecode as 00.00.00.00", 0);
         ok = false;
       } else if (*cue == kNoTimecode) {
-        StringGrid1->SetCellText(selected_col, selected_row, "");
-        ok = false;
+        shown.clear();
       } else {
         ok = Playlist_CueInOrder(static_cast<std::int32_t>(*cue), page);
         shown = Timecode_Format(*cue);
@@ -242,9 +245,13 @@ void TFFormPlaylist::Edit1Exit() {
         shown = Playlist_FormatFade(*fade);
       }
     }
-    if (ok) StringGrid1->SetCellText(selected_col, selected_row, shown);
+    if (ok) {
+      StringGrid1->SetCellText(edit_col, edit_row, shown);
+      Playlist_StoreCell(edit_row, id);
+    }
   }
-  Playlist_StoreRows();
+  // The row shows what its page holds: a value refused, or dropped, shows the stored one.
+  if (Playlist_IsPageRow(edit_row)) Playlist_FillRow(page);
   renaming = false;
   g_in_exit = false;
 }
@@ -256,8 +263,8 @@ void TFFormPlaylist::Memo1Exit() {
   Memo1->SetVisible(false);
   Memo1->SetEnabled(false);
   StringGrid1->SetAlign(plat::ui::Align::Client);
-  const int page = selected_row - 2;
-  if (!edit_cancelled && Playlist_IsPageRow(selected_row)) {
+  const int page = edit_row - 2;
+  if (!edit_cancelled && Playlist_IsPageRow(edit_row)) {
     const auto& lines = Memo1->Lines();
     for (int k = 0; k < 3; ++k) {
       const std::string line = k < static_cast<int>(lines.size()) ? lines[k] : std::string();
@@ -268,6 +275,15 @@ void TFFormPlaylist::Memo1Exit() {
   }
   Invalidate();
   g_in_exit = false;
+}
+
+void TFFormPlaylist::DropEdit() {
+  edit_cancelled = true;
+  Edit1Exit();
+  Memo1Exit();
+  // Neither was open as far as its exit knows: hidden all the same.
+  Edit1->SetVisible(false);
+  Memo1->SetVisible(false);
 }
 
 // ---- Keys ----

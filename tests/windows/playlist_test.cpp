@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "deskora/model/files.h"
@@ -133,6 +134,11 @@ class PlaylistTest : public ConsoleTest, protected WindowsHarness {
     for (int i = 0; i < 12; ++i) Key(plat::ui::key::kBack);
     for (int i = 0; i < 12; ++i) Key(plat::ui::key::kDelete);
   }
+  // Every cell an editor stores, on every page row, as an edit's exit stores its own.
+  static void StoreEveryCell() {
+    for (int r = 2; r < Grid().row_count() - 1; ++r)
+      for (int id = plcol::kTitle; id <= plcol::kFade; ++id) Playlist_StoreCell(r, id);
+  }
   static std::string PagePath(const std::string& name) {
     return Files_ShowFolderPath(2, "SHOW1") + "/" + name + ".PGE";
   }
@@ -173,14 +179,14 @@ TEST_F(PlaylistTest, RowsShowThePagesAndStoreBackOnlyWhatChanged) {
     before.emplace_back();
     for (int c = 0; c < kPlaylistColumns; ++c) before.back().push_back(Grid().Cell(c, r));
   }
-  Playlist_StoreRows();
+  StoreEveryCell();
   for (int p = 0; p < 3; ++p) EXPECT_FALSE(Modified(p)) << "nothing changed on page " << p;
   Playlist_Refresh();
   for (int r = 0; r < 6; ++r)
     for (int c = 0; c < kPlaylistColumns; ++c) EXPECT_EQ(Grid().Cell(c, r), before[r][c]) << c << "," << r;
 
   SetCell(2, plcol::kProgram, "12 ");
-  Playlist_StoreRows();
+  Playlist_StoreCell(2 + 2, plcol::kProgram);
   EXPECT_EQ(Page_Get(2, PageSection::Header, 0, PageField::MidiBank), 12);
   EXPECT_FALSE(Modified(0));
   EXPECT_FALSE(Modified(1));
@@ -299,7 +305,7 @@ TEST_F(PlaylistTest, LayoutResetsAppliesAndRefusesSharedPositions) {
   for (int c = 0; c < kPlaylistColumns; ++c) EXPECT_EQ(Grid().Cell(c, 0), Playlist_ColumnTitle(c));
   for (int c = 0; c < kPlaylistColumns; ++c) EXPECT_EQ(ShowCfg_Get(ShowCfgKey::PlaylistColumnPosition, c), c);
   Playlist_Refresh();
-  Playlist_StoreRows();
+  StoreEveryCell();
   EXPECT_EQ(Name(0), "ONE");
   EXPECT_FALSE(Modified(0));
 
@@ -671,6 +677,79 @@ TEST_F(PlaylistTest, TypedCellsReplaceTheirValueAndAKeyRefusedBeeps) {
     Key(plat::ui::key::kReturn);
     EXPECT_EQ(c.stored(), c.expected) << c.typed;
     EXPECT_EQ(Util_BeepCount() - beeps, c.beeps) << c.typed;
+  }
+}
+
+// An edit stores its own cell alone, into the page its row stands for now: what the other
+// cells hold (a copy of pages since replaced) is never written, and a dropped edit writes
+// nothing.
+TEST_F(PlaylistTest, AnEditStoresOnlyItsOwnCell) {
+  Open();
+  SetCell(1, plcol::kProgram, "99 ");
+  SetCell(2, plcol::kTitle, "FINALE");
+  SetCell(2, plcol::kName, "FINALE");
+  Edit(0, plcol::kTitle);
+  ASSERT_TRUE(F().Edit1->visible());
+  Key(plat::ui::key::kEscape);
+  for (int p = 0; p < 3; ++p) EXPECT_FALSE(Modified(p)) << p;
+  Edit(0, plcol::kTitle);
+  Type("Song");
+  Key(plat::ui::key::kReturn);
+  EXPECT_EQ(Page_GetText(0, PageSection::Header, 0, PageField::Note), "Song");
+  EXPECT_EQ(Page_Get(1, PageSection::Header, 0, PageField::MidiBank), 255);
+  EXPECT_EQ(Page_GetText(2, PageSection::Header, 0, PageField::Note), "Title THREE");
+  EXPECT_EQ(Name(2), "THREE");
+  EXPECT_FALSE(Modified(1));
+  EXPECT_FALSE(Modified(2));
+}
+
+// A page named or loaded outside the list shows as it is at the next pass, the list shown or
+// not, and the next edit starts from there.
+TEST_F(PlaylistTest, PagesNamedOrLoadedElsewhereFillTheRowsAgain) {
+  Open();
+  // Saved under a new name, as PAGE Save As does.
+  ASSERT_EQ(PageFile_Save(1, 2, "SHOW1", "CHORUS"), 1);
+  Playlist_Tick();
+  EXPECT_EQ(Cell(1, plcol::kName), "CHORUS");
+  // Another page file loaded over page 2 while the list is hidden.
+  Page_Set(0, PageSection::Header, 0, PageField::MidiBank, 0, 0, 42);
+  ASSERT_EQ(PageFile_Save(0, 2, "SHOW1", "ALT"), 1);
+  ShowCfg_Set(ShowCfgKey::PlaylistShow, 0);
+  Playlist_Tick();
+  ASSERT_FALSE(F().visible());
+  ASSERT_EQ(PageFile_Load(2, 2, "SHOW1", "ALT"), 1);
+  Playlist_Tick();
+  EXPECT_EQ(Cell(2, plcol::kName), "ALT");
+  EXPECT_EQ(Cell(2, plcol::kProgram), "42");
+  ClearModified();
+  Open();
+  Edit(1, plcol::kTitle);
+  Key(plat::ui::key::kEscape);
+  EXPECT_EQ(Name(1), "CHORUS");
+  EXPECT_FALSE(Modified(1));
+}
+
+// The list hidden with an editor open (HIDE AUTO, its close box) drops the edit: what was
+// half typed is never stored.
+TEST_F(PlaylistTest, HidingTheListDropsTheOpenEdit) {
+  const std::pair<const char*, std::function<void()>> hides[] = {
+      {"auto-hide", [] {
+         ShowCfg_Set(ShowCfgKey::PlaylistShow, 0);
+         Playlist_Tick();
+       }},
+      {"close box", [] { F().Close(); }},
+  };
+  for (const auto& [what, hide] : hides) {
+    Open();
+    Edit(1, plcol::kProgram);
+    ASSERT_TRUE(F().Edit1->visible()) << what;
+    Type("4");
+    hide();
+    plat::ui::ProcessMessages();
+    EXPECT_FALSE(F().visible()) << what;
+    EXPECT_FALSE(F().Edit1->visible()) << what;
+    EXPECT_EQ(Page_Get(1, PageSection::Header, 0, PageField::MidiBank), 255) << what;
+    EXPECT_FALSE(Modified(1)) << what;
   }
 }
 
