@@ -78,9 +78,12 @@ std::string ShowName() { return State_GetName(StateKey::ShowName, 0); }
 void FileExport() {
   const std::string ext = Show_FileExtension();
   PageFile_AskSaveCurrent();
-  const std::string path = FileDialog_Run("EXPORT FILE", ShowName(), "Files (*." + ext + ")|*." + ext, 0);
+  std::filesystem::path path = FileDialog_Run("EXPORT FILE", ShowName(), "Files (*." + ext + ")|*." + ext, 0);
   // A cancelled dialog writes nothing and reports nothing.
-  if (!path.empty()) DeskFile_Export(path);
+  if (path.empty()) return;
+  // The file takes the show extension as the console names it, whatever its case typed.
+  if (DeskFile_IsShowExtension(path.extension().string())) path.replace_extension(ext);
+  DeskFile_Export(path.string());
 }
 
 void FileImport() {
@@ -119,8 +122,13 @@ void BankExport() {
 
 void BankImport() {
   const std::string path = FileDialog_Run("IMPORT BANK", "", "Library (*.lib)|*.lib", 1);
-  // Only a library really read replaces the default file.
-  if (path.empty() || ProcLib_Load(path) == 0) return;
+  if (path.empty()) return;
+  // Only a library really read replaces the default file; a refusal says why.
+  std::string refusal;
+  if (ProcLib_Load(path, &refusal) == 0) {
+    MsgBox_Ok("Bank import refused :\n" + path + "\n" + refusal, 0);
+    return;
+  }
   ProcLib_Save("");
   Util_Beep();
 }
@@ -188,8 +196,7 @@ const Entry kEntries[] = {
 
     {MenuItem::MenuBankSave, 3, "Save", {}, Rule::MixView,
      [] {
-       ProcLib_StorePreset();
-       ProcLib_Save("");
+       if (ProcLib_StorePreset() != 0) ProcLib_Save("");
      }},
     {MenuItem::MenuBankLoad, 3, "Load", {}, Rule::MixView, BankLoad},
     {MenuItem::MenuBankDelete, 3, "Delete", {}, Rule::MixView, ProcLib_DeletePreset},
