@@ -10,6 +10,7 @@
 #include "deskora/model/console_state.h"
 #include "deskora/screens/export_file.h"
 #include "deskora/model/lock.h"
+#include "deskora/model/operator.h"
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_files.h"
 #include "deskora/model/page_nav.h"
@@ -126,7 +127,7 @@ void BankImport() {
   // Only a library really read replaces the default file; a refusal says why.
   std::string refusal;
   if (ProcLib_Load(path, &refusal) == 0) {
-    MsgBox_Ok("Bank import refused :\n" + path + "\n" + refusal, 0);
+    Operator_PlainError("Bank import refused :\n" + path + "\n" + refusal);
     return;
   }
   ProcLib_Save("");
