@@ -8,6 +8,7 @@
 #include "deskora/engine/input_event.h"
 #include "deskora/engine/kavi_link.h"
 #include "deskora/model/console_state.h"
+#include "deskora/model/crossfade.h"
 #include "deskora/screens/export_file.h"
 #include "deskora/model/lock.h"
 #include "deskora/model/operator.h"
@@ -208,7 +209,11 @@ const Entry kEntries[] = {
     {MenuItem::Synchro1, 4, "System Clock Source", {}, Rule::None, Synchro_ShowForm},
     {MenuItem::MenuUtilMonitor, 4, "Monitoring", {}, Rule::None, [] { Popup_Open(kPopupMonitoring); }},
     {MenuItem::MenuUtilConfig, 4, "Personal Console Builder", {'C', kAlt}, Rule::None,
-     [] { Screen_Request(kScreenBuilder); }},
+     [] {
+       // The builder works on a page as recalled, and no page changes under it.
+       Xfade_EndAtTarget();
+       Screen_Request(kScreenBuilder);
+     }},
     {MenuItem::MenuUtilOverram, 4, "Overram", {}, Rule::None, [] { Screen_Request(kScreenOverram); }},
     {MenuItem::MenuUtilCopy, 4, "Copy", {'C', kCtrl}, Rule::None, [] { CopyPaste_Copy(Sel_GetStrip(), 0); }, true},
     {MenuItem::MenuUtilPaste, 4, "Paste", {'V', kCtrl}, Rule::None, CopyPaste_Paste},
