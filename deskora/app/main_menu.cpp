@@ -8,8 +8,10 @@
 #include "deskora/engine/input_event.h"
 #include "deskora/engine/kavi_link.h"
 #include "deskora/model/console_state.h"
+#include "deskora/model/crossfade.h"
 #include "deskora/screens/export_file.h"
 #include "deskora/model/lock.h"
+#include "deskora/model/operator.h"
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_files.h"
 #include "deskora/model/page_nav.h"
@@ -78,9 +80,12 @@ std::string ShowName() { return State_GetName(StateKey::ShowName, 0); }
 void FileExport() {
   const std::string ext = Show_FileExtension();
   PageFile_AskSaveCurrent();
-  const std::string path = FileDialog_Run("EXPORT FILE", ShowName(), "Files (*." + ext + ")|*." + ext, 0);
+  std::filesystem::path path = FileDialog_Run("EXPORT FILE", ShowName(), "Files (*." + ext + ")|*." + ext, 0);
   // A cancelled dialog writes nothing and reports nothing.
-  if (!path.empty()) DeskFile_Export(path);
+  if (path.empty()) return;
+  // The file takes the show extension as the console names it, whatever its case typed.
+  if (DeskFile_IsShowExtension(path.extension().string())) path.replace_extension(ext);
+  DeskFile_Export(path.string());
 }
 
 void FileImport() {
@@ -119,8 +124,13 @@ void BankExport() {
 
 void BankImport() {
   const std::string path = FileDialog_Run("IMPORT BANK", "", "Library (*.lib)|*.lib", 1);
-  // Only a library really read replaces the default file.
-  if (path.empty() || ProcLib_Load(path) == 0) return;
+  if (path.empty()) return;
+  // Only a library really read replaces the default file; a refusal says why.
+  std::string refusal;
+  if (ProcLib_Load(path, &refusal) == 0) {
+    Operator_PlainError("Bank import refused :\n" + path + "\n" + refusal);
+    return;
+  }
   ProcLib_Save("");
   Util_Beep();
 }
@@ -188,8 +198,7 @@ const Entry kEntries[] = {
 
     {MenuItem::MenuBankSave, 3, "Save", {}, Rule::MixView,
      [] {
-       ProcLib_StorePreset();
-       ProcLib_Save("");
+       if (ProcLib_StorePreset() != 0) ProcLib_Save("");
      }},
     {MenuItem::MenuBankLoad, 3, "Load", {}, Rule::MixView, BankLoad},
     {MenuItem::MenuBankDelete, 3, "Delete", {}, Rule::MixView, ProcLib_DeletePreset},
@@ -200,7 +209,11 @@ const Entry kEntries[] = {
     {MenuItem::Synchro1, 4, "System Clock Source", {}, Rule::None, Synchro_ShowForm},
     {MenuItem::MenuUtilMonitor, 4, "Monitoring", {}, Rule::None, [] { Popup_Open(kPopupMonitoring); }},
     {MenuItem::MenuUtilConfig, 4, "Personal Console Builder", {'C', kAlt}, Rule::None,
-     [] { Screen_Request(kScreenBuilder); }},
+     [] {
+       // The builder works on a page as recalled, and no page changes under it.
+       Xfade_EndAtTarget();
+       Screen_Request(kScreenBuilder);
+     }},
     {MenuItem::MenuUtilOverram, 4, "Overram", {}, Rule::None, [] { Screen_Request(kScreenOverram); }},
     {MenuItem::MenuUtilCopy, 4, "Copy", {'C', kCtrl}, Rule::None, [] { CopyPaste_Copy(Sel_GetStrip(), 0); }, true},
     {MenuItem::MenuUtilPaste, 4, "Paste", {'V', kCtrl}, Rule::None, CopyPaste_Paste},

@@ -9,9 +9,11 @@
 #include "deskora/model/fader_law.h"
 #include "deskora/model/hardware_port.h"
 #include "deskora/model/le_bytes.h"
+#include "deskora/model/operator.h"
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_buffers.h"
 #include "deskora/model/page_objects.h"
+#include "deskora/model/screen_port.h"
 #include "deskora/model/selection.h"
 #include "deskora/model/system_config.h"
 #include "deskora/model/timecode.h"
@@ -201,6 +203,12 @@ void Xfade_Interpolate() {
 
 void Xfade_Start(int n) {
   if (!InRange(n, std::min<int>(PageCount(), PageBuf_UserPageCount()))) return;
+  // The builder holds the current page's layout: no fade starts under it, as no recall does
+  // (Sel_GotoPage's words).
+  if (Screen_Port().is_current(kScreenBuilder)) {
+    Operator_Ok("You can't change page in this screen", 0);
+    return;
+  }
   if (g_xf.running != 0) {
     Xfade_EndAtTarget();
     if (n == CurrentPage()) return;

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "deskora/model/console_state.h"
+#include "deskora/model/crossfade.h"
 #include "deskora/model/file_io.h"
 #include "deskora/model/files.h"
 #include "deskora/model/io_names.h"
@@ -147,6 +150,13 @@ Target Selected() {
   return {Sel_GetPage(), static_cast<PageSection>(Sel_GetTarget(0)), Sel_GetTarget(1)};
 }
 
+// The same record to store from: the current page as recalled, not as a running fade mixes it.
+Target SelectedAsRecalled() {
+  Target t = Selected();
+  t.page = Xfade_StoredBuffer(t.page);
+  return t;
+}
+
 bool IsQb8Output(const Target& t) {
   return t.section == PageSection::ProcChannels && IoName_OutputKindOfOutput(t.index) == kQb8;
 }
@@ -220,12 +230,18 @@ const ProcLibrary& ProcLib_Library() { return Lib(); }
 
 void ProcLib_Init() { DefaultLibrary(Lib()); }
 
-int ProcLib_Load(const std::string& path) {
+int ProcLib_Load(const std::string& path, std::string* refusal) {
+  const auto refuse = [refusal](std::string why) {
+    if (refusal != nullptr) *refusal = std::move(why);
+    return 0;
+  };
   const std::string file_path = DefaultPath(path);
-  if (file_path.empty()) return 0;
+  if (file_path.empty()) return refuse("no data folder");
   // One byte more than the layout tells a longer file from one of exactly that length.
   const std::optional<std::vector<uint8_t>> file = fileio::ReadUpTo(file_path, kFileSize + 1);
-  if (!file || file->size() < static_cast<std::size_t>(kBothBanks)) return 0;
+  if (!file) return refuse("the file cannot be read");
+  if (file->size() < static_cast<std::size_t>(kBothBanks))
+    return refuse("the file holds " + std::to_string(file->size()) + " bytes, too few for the two banks of a library");
   ProcLibrary staged;  // 64 KB, read in full before the library changes
   DefaultLibrary(staged);
   if (file->size() == static_cast<std::size_t>(kOldFileSize))
@@ -297,7 +313,7 @@ std::string ProcLib_PresetName(int bank, int preset) {
 void ProcLib_StoreInto(int bank, int preset, const std::string& name) {
   if (!ValidBank(bank) || !InRange(preset, kPresets)) return;
   ProcLibPreset& p = Lib().banks[bank].presets[preset];
-  const Target t = Selected();
+  const Target t = SelectedAsRecalled();
   if (bank == kInputBank)
     StoreInput(t, p, Lib().gains[preset]);
   else

@@ -115,8 +115,9 @@ void ProcLib_Init();
 
 // Reads path (empty: LIBRARY.LIB in the data folder). The whole file is read first; the
 // library changes only when the file holds at least both banks, and then every count,
-// current preset and name is made safe to use. 1 when a library was read, else 0.
-int ProcLib_Load(const std::string& path);
+// current preset and name is made safe to use. 1 when a library was read, else 0, with the
+// cause in refusal when one is given.
+int ProcLib_Load(const std::string& path, std::string* refusal = nullptr);
 // Writes the whole library to path (empty: the default file) through a temporary file;
 // 0 (reported) when that fails, the previous file then untouched.
 int ProcLib_Save(const std::string& path);

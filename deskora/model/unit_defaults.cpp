@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "deskora/model/console_state.h"
+#include "deskora/model/crossfade.h"
 #include "deskora/model/file_io.h"
 #include "deskora/model/files.h"
 #include "deskora/model/hardware_port.h"
@@ -40,7 +41,9 @@ std::string_view Text(const std::uint8_t* p, std::size_t width) {
   return std::string_view(s, strnlen(s, width));
 }
 
-const PageRecord* CurrentPage() { return PageBuf_Get(Sel_GetPage()); }
+// The current page as recalled: a save during a fade stores no half-faded value.
+int StoredPage() { return Xfade_StoredBuffer(Sel_GetPage()); }
+const PageRecord* CurrentPage() { return PageBuf_Get(StoredPage()); }
 
 // The insert table of output unit 0..2 inside the console-state block; null for any other.
 std::uint8_t* InsertTable(int unit) {
@@ -173,7 +176,7 @@ bool OfUnit(int ch, int first, int count) { return ch >= first && ch < first + c
 }  // namespace
 
 void CSaveInputProcess::Save() {
-  const int page = Sel_GetPage();
+  const int page = StoredPage();
   for (int b = 0; b < page::kBusCount; ++b) {
     assignment[kBusOwners + b] = static_cast<std::uint8_t>(Page_Get(page, PageSection::Buses, b, PageField::Owner));
     assignment[kBusSides + b] = static_cast<std::uint8_t>(Page_Get(page, PageSection::Buses, b, PageField::SubIndex));
@@ -278,7 +281,7 @@ void CSaveOutput::Load() {
 // ---- Output units with their mixes ----
 
 void CSaveOutputMix::Save() {
-  const int page = Sel_GetPage();
+  const int page = StoredPage();
   for (int s = 0; s < page::kStripCount; ++s) {
     assignment[kStripKinds + s] =
         static_cast<std::uint8_t>(PageObj_Get(page, objgroup::kStrips, s, objfield::kStripKind));

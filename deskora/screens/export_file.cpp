@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -532,10 +533,18 @@ int DeskFile_ReadBody(ImportBuffer& buffer, const ExportImage& image, const std:
   return 1;
 }
 
+bool DeskFile_IsShowExtension(const std::string& extension) {
+  const std::string own = "." + Show_FileExtension();
+  return extension.size() == own.size() &&
+         std::equal(own.begin(), own.end(), extension.begin(), [](char a, char b) {
+           return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+         });
+}
+
 void DeskFile_Import(const std::string& path, const std::string& extension) {
   fileio::Operation op(fileio::Op::Import);
   // The data part of a file of another version is never read.
-  if (extension != "." + Show_FileExtension()) {
+  if (!DeskFile_IsShowExtension(extension)) {
     Operator_Ok("You can only import version 12 files", 0);
     return;
   }

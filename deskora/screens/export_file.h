@@ -112,9 +112,12 @@ bool DeskFile_WritePages(fileio::AtomicFile& file, const std::string& progress);
 // ---- Import ----
 
 // Reads an export file into the current show after the checks, then saves it and goes to
-// its page 0. extension: that of the chosen file, with its dot; only ".12J" is taken. A
-// refused file changes nothing: every failure shows its message.
+// its page 0. extension: that of the chosen file, with its dot; only ".12J" is taken, in
+// either case (an export typed as "low.12j" is the console's own). A refused file changes
+// nothing: every failure shows its message.
 void DeskFile_Import(const std::string& path, const std::string& extension);
+// Whether extension (with its dot) is the show extension, in any case.
+bool DeskFile_IsShowExtension(const std::string& extension);
 
 // The data part of an export file as read once: everything from B on.
 struct ExportImage {

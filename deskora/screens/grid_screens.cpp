@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "deskora/engine/desk_output.h"
 #include "deskora/engine/input_event.h"
 #include "deskora/model/console_state.h"
+#include "deskora/model/crossfade.h"
 #include "deskora/model/midi_mutes.h"
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_buffers.h"
@@ -44,7 +44,6 @@ struct Screens {
   int link_last_destination = 0;
   int relax_x0 = 0;
   int relax_first_pass = 0;
-  std::vector<std::uint8_t> relax_snapshot;
 };
 Screens s_;
 
@@ -509,10 +508,6 @@ void MuteMidiScreen_Run() {
 // ---- Relax screen ----
 
 void RelaxScreen_Enter() {
-  // The snapshot is the screen's own: a crossfade started meanwhile fills the shared
-  // crossfade buffer and must not change what leaving recalls.
-  s_.relax_snapshot.assign(page::kSize, 0);
-  PageBuf_Export(s_.relax_snapshot.data(), Page());
   Relax_BeginEdit();
   Screen_DrawFrame("RELAX");
   Desk_SetLed(16, 1);
@@ -558,15 +553,12 @@ void RelaxScreen_Run() {
 int RelaxScreen_Leave() {
   if (Relax_Changed() && MsgBox_OkCancel("Modify relax configuration", 1) == 1) {
     Relax_Apply();
-    // Recall through the crossfade buffer, which gets its own contents back after.
-    const int xfade = PageBuf_XfadeSource();
-    std::vector<std::uint8_t> kept(page::kSize, 0);
-    PageBuf_Export(kept.data(), xfade);
-    if (s_.relax_snapshot.size() == static_cast<std::size_t>(page::kSize))
-      PageBuf_Import(s_.relax_snapshot.data(), xfade);
-    PageBuf_Recall(xfade, PageBuf_Live());
+    // The page recalled through the new masks is the one current at the answer, as
+    // recalled: a page kept from the entry would undo a recall made while the grid stood
+    // and write another page's values into this one.
+    const Xfade_AsRecalled recalled;
+    PageBuf_Recall(Page(), PageBuf_Live());
     PageBuf_Recall(PageBuf_Live(), Page());
-    PageBuf_Import(kept.data(), xfade);
   }
   Desk_SetLed(16, 0);
   RememberRow(kRelax);

@@ -3,6 +3,7 @@
 #include "deskora/screens/proclib_popups.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "deskora/engine/input_event.h"
@@ -51,6 +52,8 @@ struct PrefsState {
   std::uint8_t saved_low_cut = 0;
   std::uint8_t saved_gain = 0;
   bool gain_saved = false;
+  // The bank's section choices at the opening, to tell whether the library needs writing.
+  std::array<std::uint8_t, kOptionCount> at_open{};
 };
 PrefsState g_prefs;
 
@@ -96,10 +99,10 @@ void SetAllOffered(int bank, std::uint8_t value) {
 
 }  // namespace
 
-void ProcLib_StorePreset() {
+int ProcLib_StorePreset() {
   if (Sel_GetTarget(2) != 1) {
     MsgBox_Ok("No processing on channel", 0);
-    return;
+    return 0;
   }
   const int page = Sel_GetPage();
   const int strip = State_Get(StateKey::CurrentStrip);
@@ -110,20 +113,31 @@ void ProcLib_StorePreset() {
   } else if (!drives_mix && Sel_GetOutput() != 400) {
     name = Page_GetText(page, PageSection::IoChannels, Sel_GetOutput(), PageField::ShortName);
   }
-  if (Popup_EnterText("Enter library name", name, kNameLength, 1) != 1) return;
-  // The entry ran the main loop: the bank and its names are looked at again.
-  const int bank = ProcLib_CurrentBank();
-  const auto find = [&] {
-    for (int p = 1; p < ProcLib_PresetCount(bank); ++p)
-      if (ProcLib_PresetName(bank, p) == name) return p;
-    return 0;
-  };
-  if (find() == 0) {
-    ProcLib_AddPreset(bank, name);
-    return;
+  for (;;) {
+    if (Popup_EnterText("Enter library name", name, kNameLength, 1) != 1) return 0;
+    // The entry ran the main loop: the bank and its names are looked at again.
+    const int bank = ProcLib_CurrentBank();
+    const auto find = [&] {
+      for (int p = 1; p < ProcLib_PresetCount(bank); ++p)
+        if (ProcLib_PresetName(bank, p) == name) return p;
+      return 0;
+    };
+    if (find() == 0) {
+      // A full bank takes no new name; the name typed stays for another try (an existing
+      // preset's name overwrites it).
+      if (ProcLib_PresetCount(bank) >= kMaxCount) {
+        MsgBox_Ok("The processing library is full: delete a bank first", 0);
+        continue;
+      }
+      ProcLib_AddPreset(bank, name);
+      return 1;
+    }
+    if (MsgBox_OkCancel("Overwrite processing", 1) != 1) return 0;
+    const int preset = find();
+    if (preset == 0) return 0;
+    ProcLib_OverwritePreset(bank, preset, name);
+    return 1;
   }
-  if (MsgBox_OkCancel("Overwrite processing", 1) != 1) return;
-  if (const int preset = find(); preset != 0) ProcLib_OverwritePreset(bank, preset, name);
 }
 
 void ProcLib_DeletePreset() {
@@ -140,6 +154,7 @@ void ProcLib_PrefsOpen() {
   g_prefs = PrefsState{};
   g_prefs.bank = ProcLib_CurrentBank();
   g_prefs.selected = ProcLib_CurrentPreset(g_prefs.bank);
+  std::copy_n(ProcLib_BankOptions(g_prefs.bank), kOptionCount, g_prefs.at_open.begin());
   Popup_DrawMessage(kPopupLibraryLoad, "");
   Draw_FramedLabel(240, 40, 140, 175, 7, kLabelColour, "Preferences");
   FillList(g_prefs.bank, 0, g_prefs.selected);
@@ -189,6 +204,8 @@ void ProcLib_PrefsClose() {
   } else if (Flag(kInputBank, copyflag::kGain) == kNotOffered && g_prefs.gain_saved) {
     Flag(kInputBank, copyflag::kGain) = g_prefs.saved_gain;
   }
+  // The choices are the library's: kept on disk as the bank menus keep it.
+  if (!std::equal(g_prefs.at_open.begin(), g_prefs.at_open.end(), ProcLib_BankOptions(g_prefs.bank))) ProcLib_Save("");
 }
 
 // ---- Delete popup (type 7) ----
@@ -205,8 +222,10 @@ void ProcLib_BankRun() {
   g_bank.focused = List_Run(kList, g_bank.focused, InputEvent_GetCode());
   switch (Popup_ButtonRow(1)) {
     case 1:
-      if (List_GetProperty(kListCount, kList) > 0)
+      if (List_GetProperty(kListCount, kList) > 0) {
         ProcLib_DeleteAt(g_bank.bank, List_GetProperty(kListSelection, kList) + 1);
+        ProcLib_Save("");
+      }
       Popup_Close();
       break;
     case 2:

@@ -328,7 +328,7 @@ TEST_F(Presets, DeletingMovesTheLaterPresetsWithTheirSideRecords) {
   EXPECT_EQ(ProcLib_Library().geqs[2][kGeqBandsA], 103);
 }
 
-TEST_F(Presets, NamesAreAskedAndA256thIsRefusedWhileOverwritingStillWorks) {
+TEST_F(Presets, NamesAreAskedAndA256thIsRefusedInWordsWhileOverwritingStillWorks) {
   Page_SetText(0, S::IoChannels, kInput, F::ShortName, 0, 0, "KICK");
   text_entry_seam::QueueAnswers({"KICK"});
   ProcLib_StorePreset();
@@ -337,10 +337,12 @@ TEST_F(Presets, NamesAreAskedAndA256thIsRefusedWhileOverwritingStillWorks) {
   for (int i = 2; i < 255; ++i) ProcLib_AddPreset(0, "N" + std::to_string(i));
   ASSERT_EQ(ProcLib_PresetCount(0), 255);
 
-  text_entry_seam::QueueAnswers({"NEW"});
-  ProcLib_StorePreset();
-  EXPECT_EQ(ProcLib_PresetCount(0), 255) << "refused silently";
-  EXPECT_TRUE(ShownTexts().empty());
+  // The full bank says so and asks again, the name typed kept: Cancel stores nothing.
+  text_entry_seam::QueueAnswers({"NEW", std::nullopt});
+  EXPECT_EQ(ProcLib_StorePreset(), 0);
+  EXPECT_EQ(ProcLib_PresetCount(0), 255);
+  EXPECT_EQ(ShownTexts(), std::vector<std::string>{"The processing library is full: delete a bank first"});
+  EXPECT_EQ(text_entry_seam::CallsNamed("Popup_EnterText").size(), 3U);
 
   SetGain(kInput, 99);
   text_entry_seam::QueueAnswers({"N7", "N8"});

@@ -223,7 +223,8 @@ TEST_F(ExportTest, ThreePageShowArrivesByteForByteInAnotherDataFolder) {
   const int beeps = Util_BeepCount();
   PlaylistWitness playlist;
 
-  DeskFile_Import(ExportPath().string(), ".12J");
+  // The tag in lower case, as a name typed "tour.12j" gives it, is the console's own.
+  DeskFile_Import(ExportPath().string(), ".12j");
   EXPECT_TRUE(ShownTexts().empty());
   EXPECT_TRUE(Snapshot() == sent);
   for (int p = 0; p < 2; ++p) {
@@ -410,7 +411,6 @@ TEST_F(ExportTest, DamagedForeignOrCraftedFilesAreRefusedWhole) {
   };
   const Case cases[] = {
       {"version 11", [](F&) {}, "You can only import version 12 files", ".11J"},
-      {"tag in lower case", [](F&) {}, "You can only import version 12 files", ".12j"},
       {"cut in the report", [&](F& f) { f.resize(l.b - 10); }, read_error},
       {"cut in the state", [&](F& f) { f.resize(l.b + 1000); }, read_error},
       {"cut in page 0", [&](F& f) { f.resize(l.page0 + 500); }, read_error},

@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
-"""set_page_fields.py FILE TYPE:OFFSET=VALUE...: writes little-endian fields (TYPE i16 or i32)
+"""set_page_fields.py FILE TYPE:OFFSET=VALUE...: writes little-endian fields (TYPE u8, i16 or i32)
 into the page file FILE, its sum made right again; for example i32:28=200 gives the page a
 fade time of 20 s (header long 7, in tenths)."""
 import struct
 import sys
 
 SUM = 4
-FORMATS = {"i16": "<h", "i32": "<i"}
+FORMATS = {"u8": "<B", "i16": "<h", "i32": "<i"}
 
 
 def main():

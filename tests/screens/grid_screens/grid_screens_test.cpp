@@ -164,17 +164,19 @@ TEST_F(GridScreenTest, RelaxRefusesMonitorAndFreeFaderStrips) {
   EXPECT_TRUE(msgbox_seam::TakeAskedTexts().empty());
 }
 
-TEST_F(GridScreenTest, RelaxLeavingRecallsThePageSavedOnEntryNotTheCrossfadeBuffer) {
+TEST_F(GridScreenTest, RelaxLeavingRecallsThePageCurrentAtTheAnswerNotTheCrossfadeBuffer) {
   Page_Set(kPage, PageSection::Strips, 5, PageField::Level, 0, 0, 40);
   RelaxScreen_Enter();
-  // A crossfade started meanwhile fills the shared buffer.
+  // A crossfade started meanwhile fills the shared buffer; a recall brings the page another
+  // level while the grid stands.
   Page_Set(PageBuf_XfadeSource(), PageSection::Strips, 5, PageField::Level, 0, 0, 7);
+  Page_Set(kPage, PageSection::Strips, 5, PageField::Level, 0, 0, 55);
   Act(RelaxScreen_Run, Column(kRelax, 5), 12);
   msgbox_seam::QueueAnswers({1});
   RelaxScreen_Leave();
   EXPECT_EQ(Page_Get(PageBuf_XfadeSource(), PageSection::Strips, 5, PageField::Level), 7);
-  EXPECT_EQ(Page_Get(PageBuf_Live(), PageSection::Strips, 5, PageField::Level), 40);
-  EXPECT_EQ(Page_Get(kPage, PageSection::Strips, 5, PageField::Level), 40);
+  EXPECT_EQ(Page_Get(PageBuf_Live(), PageSection::Strips, 5, PageField::Level), 55);
+  EXPECT_EQ(Page_Get(kPage, PageSection::Strips, 5, PageField::Level), 55);
 }
 
 TEST_F(GridScreenTest, MovingTheCursorSelectsTheColumnsStrip) {
