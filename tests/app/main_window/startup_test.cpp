@@ -201,9 +201,10 @@ TEST_F(StartupTest, ADamagedSettingsFileIsAHeldNotice) {
   ASSERT_EQ(Startup_Run(), 1);
   EXPECT_TRUE(msgbox_seam::CallsNamed("MsgBox_Ok").empty()) << "a box before the show runs";
   EXPECT_TRUE(AppIdle());
-  const std::string told = "MsgBox_Ok The settings file \"" + file.string() +
-                           "\" is damaged: line 3 cannot be read. What line 3 held is back to its default; the other "
-                           "setting in it is kept. The damaged file is kept as \"" + file.string() + ".damaged\"";
+  const std::string told = "MsgBox_Ok The settings file \"" + file.string() + "\" is damaged, and kept as \"" +
+                           file.string() +
+                           ".damaged\": line 3 cannot be read. What line 3 held is back to its default; the other "
+                           "setting in it is kept";
   EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_Ok"), std::vector<std::string>{told});
   EXPECT_EQ(plat::sys::StringSetting(plat::sys::kPlatformKey, "Presenter", ""), "headless");
   EXPECT_TRUE(AppIdle());
