@@ -96,7 +96,7 @@ TEST_F(PanLaw, ACutFileIsKeptAsideAndTheDefaultsUsed) {
     std::ifstream kept(root_ / "FILES12J" / "PANORAMA.BAD", std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), text);
     EXPECT_EQ(Lines().size(), 33u) << "the defaults written in its place";
-    EXPECT_NEAR(Pan_LawGain(87, 2), Db(-78), 1e-12);
+    EXPECT_NEAR(Pan_LawGain(90, 2), Db(-78), 1e-12);
     EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_Ok"),
               std::vector<std::string>{
                   "MsgBox_Ok PANORAMA.CFG is cut short: it is kept as PANORAMA.BAD, the defaults are used"});
