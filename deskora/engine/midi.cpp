@@ -274,8 +274,8 @@ void Midi_TellPortGone() {
   g_gone_told = true;
   // The box runs passes behind it, which read and follow the port as ever.
   g_telling = true;
-  Operator_Ok("The MIDI port (COM" + std::to_string(kMidiCom) +
-                  ") has gone away: no MIDI comes in or goes out until it is back",
+  // The box may stand long after the port is back: its words stay true then.
+  Operator_Ok("The MIDI port (COM" + std::to_string(kMidiCom) + ") went away; it is tried again every second",
               kMsgIconWarning);
   g_telling = false;
 }

@@ -307,14 +307,15 @@ std::size_t File_ReadRaw(FileHandle& handle, void* buffer, std::size_t n, const 
   return fileio::ReadFd(handle.read_fd, buffer, n);
 }
 
-UnreadableFile Files_SetAsideUnreadable(int root, const std::string& name, const std::string& extension) {
+UnreadableFile Files_SetAsideUnreadable(int root, const std::string& name, const std::string& extension,
+                                        const std::string& what) {
   UnreadableFile result;
   const std::string path = Files_BuildPath(root, kDataFolderArg, name, extension);
   if (path.empty() || !fileio::Exists(path)) return result;
   result.present = true;
   const std::string kept = Files_KeepAside(root, name, extension);
   result.set_aside = !kept.empty();
-  result.message = name + "." + extension + " cannot be read: " +
+  result.message = name + "." + extension + " " + what + ": " +
                    (result.set_aside ? "it is kept as " + kept + ", " : std::string("it is left as it is, ")) +
                    "the defaults are used";
   Operator_Notice(result.message, 3);

@@ -47,8 +47,11 @@ struct UnreadableFile {
   bool set_aside = false;  // and it is now NAME.BAD
   std::string message;     // what the operator was told; empty when nothing was there
 };
-// Sets an unreadable file aside and tells the operator (a notice: held during the start).
-UnreadableFile Files_SetAsideUnreadable(int root, const std::string& name, const std::string& extension);
+// Sets an unreadable file aside and tells the operator (a notice: held during the start);
+// `what` is what is wrong with it ("is cut short" for a text file whose last entry or rows
+// are missing).
+UnreadableFile Files_SetAsideUnreadable(int root, const std::string& name, const std::string& extension,
+                                        const std::string& what = "cannot be read");
 // Renames NAME.EXTENSION of the data folder to the first free aside name; that name
 // ("NAME.BAD2"), or "" when it stays where it is.
 std::string Files_KeepAside(int root, const std::string& name, const std::string& extension);

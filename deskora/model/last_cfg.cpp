@@ -4,7 +4,9 @@
 #include "deskora/model/file_io.h"
 #include "deskora/model/files.h"
 #include "deskora/model/lock.h"
+#include "deskora/model/operator.h"
 #include "deskora/model/show_build.h"
+#include "platform/sys/files.h"
 
 namespace {
 
@@ -12,23 +14,30 @@ constexpr std::size_t kLineMax = 80;
 
 std::string LastCfgPath() { return Files_BuildPath(kRootProgram, kDataFolderArg, "LAST", "CFG"); }
 
+// The show name came from LAST.CFG (not the default of a missing or unusable file).
+bool g_named = false;
+// A stand-in show is open in place of the one LAST.CFG names: the file keeps naming it until
+// the operator loads or saves a show.
+bool g_keep_naming = false;
+
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
 }  // namespace
 
-std::string LastCfg_ParseName(std::string_view text) {
-  std::string_view line = text.substr(0, text.find('\n'));
-  line = line.substr(0, kLineMax);
+std::optional<std::string> LastCfg_NamedShow(std::string_view text) {
+  const plat::sys::TextLines lines = plat::sys::SplitTextLines(text);
+  if (lines.lines.empty()) return std::nullopt;
+  const std::string_view line = lines.lines.front().substr(0, kLineMax);
   std::size_t start = 0;
   while (start < line.size() && IsSpace(line[start])) ++start;
   std::size_t end = start;
   while (end < line.size() && !IsSpace(line[end]) && line[end] != '\0') ++end;
   std::string word(line.substr(start, end - start));
-  if (word.empty() || word.size() > kShowNameMax || !Files_IsSafeName(word)) {
-    return kDefaultShowName;
-  }
+  if (word.empty() || word.size() > kShowNameMax || !Files_IsSafeName(word)) return std::nullopt;
   return word;
 }
+
+std::string LastCfg_ParseName(std::string_view text) { return LastCfg_NamedShow(text).value_or(kDefaultShowName); }
 
 std::string LastCfg_Read() {
   auto text = fileio::ReadUpTo(LastCfgPath(), kLineMax + 1);
@@ -42,10 +51,32 @@ bool LastCfg_Write(const std::string& name) {
   return file.Open(LastCfgPath()) && file.Write(line.data(), line.size()) && file.Commit();
 }
 
-void Files_ReadLastShow() { State_SetName(StateKey::ShowName, 0, LastCfg_Read()); }
+void Files_ReadLastShow() {
+  g_named = false;
+  const std::string path = LastCfgPath();
+  auto text = fileio::ReadUpTo(path, kLineMax + 1);
+  std::optional<std::string> name;
+  if (text) name = LastCfg_NamedShow(std::string_view(reinterpret_cast<const char*>(text->data()), text->size()));
+  g_named = name.has_value();
+  State_SetName(StateKey::ShowName, 0, name.value_or(kDefaultShowName));
+  if (name || path.empty() || !fileio::Exists(path)) return;
+  // A file there that names no show (empty, cut, or garbage) is kept for a look, and said.
+  fileio::Operation op(fileio::Op::LastShow);
+  const std::string kept = Files_KeepAside(kRootProgram, "LAST", "CFG");
+  const std::string why = !text ? "it cannot be read" : text->empty() ? "it is empty" : "its first line is no show name";
+  Operator_Notice("LAST.CFG names no show (" + why + "): it is " + (kept.empty() ? "left as it is" : "kept as " + kept) +
+                      ", and show " + std::string(kDefaultShowName) + " is opened in its place",
+                  kMsgIconWarning);
+}
+
+bool LastCfg_NamesOpenedShow() { return g_named; }
+void LastCfg_KeepNaming(bool on) { g_keep_naming = on; }
+bool LastCfg_KeepsNaming() { return g_keep_naming; }
 
 void Files_WriteLastShow() {
   if (Lock_GetFlag(1) != 0) return;
+  // A show opened in place of the one LAST.CFG names leaves it naming that one.
+  if (g_keep_naming) return;
   if (!LastCfg_Write(State_GetName(StateKey::ShowName, 0))) Files_ReportWriteError(LastCfgPath());
 }
 

@@ -195,21 +195,14 @@ std::string FaderStart_DefaultFile() {
   return text;
 }
 
-void FaderStart_Load(int root) {
-  fileio::Operation op(fileio::Op::DefaultFiles);
-  const std::string path = Files_BuildPath(root, kDataFolderArg, "START", "CFG");
-  auto text = TextFile_Read(path, kStartFileLimit);
-  if (!text) {
-    // The defaults take the place of a missing file; one that is there but unreadable is
-    // kept aside first, and never written over.
-    const UnreadableFile old = Files_SetAsideUnreadable(root, "START", "CFG");
-    if ((!old.present || old.set_aside) && TextFile_Write(path, FaderStart_DefaultFile()))
-      text = TextFile_Read(path, kStartFileLimit);
-    if (old.present && !text) text = FaderStart_DefaultFile();
-  }
-  if (!text) return;
+namespace {
+// Fills the table from START.CFG's lines; false when the file was cut: no entry line at all
+// (only the comments before them reached the disk) or a last one short of its fields.
+bool FillStarts(const std::string& text) {
   std::size_t filled = 0;
-  for (const std::string& raw : TextFile_Lines(*text)) {
+  bool any = false;
+  bool last = false;
+  for (const std::string& raw : TextFile_Lines(text)) {
     if (filled == g_starts.size()) break;
     std::string line;
     for (char c : FirstChars(raw, kStartLineMax))
@@ -217,8 +210,28 @@ void FaderStart_Load(int root) {
     if (!line.empty() && line[0] == ';') continue;
     line = line.substr(0, line.find(';'));
     g_starts[filled++] = ParseStartLine(line);
+    if (line.empty()) continue;
+    any = true;
+    last = g_starts[filled - 1].valid;
   }
   for (; filled < g_starts.size(); ++filled) g_starts[filled] = InvalidEntry();
+  return any && last;
+}
+}  // namespace
+
+void FaderStart_Load(int root) {
+  fileio::Operation op(fileio::Op::DefaultFiles);
+  const std::string path = Files_BuildPath(root, kDataFolderArg, "START", "CFG");
+  auto text = TextFile_Read(path, kStartFileLimit);
+  if (text && FillStarts(*text)) return;
+  // The defaults take the place of a missing file; one that is there but unreadable or cut
+  // is kept aside first, and never written over.
+  const UnreadableFile old = Files_SetAsideUnreadable(root, "START", "CFG", text ? "is cut short" : "cannot be read");
+  text.reset();
+  if ((!old.present || old.set_aside) && TextFile_Write(path, FaderStart_DefaultFile()))
+    text = TextFile_Read(path, kStartFileLimit);
+  if (old.present && !text) text = FaderStart_DefaultFile();
+  if (text) (void)FillStarts(*text);
 }
 
 std::string FaderStart_GetLabel(int n) {

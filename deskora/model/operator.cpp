@@ -24,6 +24,9 @@ void Operator_SetBoxes(const OperatorBoxes* boxes) { g_boxes = boxes; }
 const OperatorBoxes* Operator_Boxes() { return g_boxes; }
 
 int Operator_Ok(const std::string& text, int icon) {
+  // Before the console runs a message waits for it, as the start's notices do: a box would
+  // stand over an empty window with the surface, board and MIDI not yet served.
+  if (g_holding_notices) return Operator_Notice(text, icon), 1;
   if (!g_boxes) return Unanswered(text), 1;
   return g_boxes->ok(text, icon);
 }
@@ -54,6 +57,7 @@ int Operator_Reset(const std::string& text, int colour) {
   return g_boxes ? g_boxes->reset(text, colour) : 0;
 }
 int Operator_PlainError(const std::string& text) {
+  if (g_holding_notices) return Operator_Notice(text, kMsgIconError), 1;
   if (!g_boxes) return Unanswered(text), 1;
   return g_boxes->plain_error(text);
 }

@@ -19,6 +19,7 @@
 #include "deskora/model/system_config.h"
 #include "deskora/model/topology.h"
 #include "deskora/model/operator.h"
+#include "platform/sys/files.h"
 
 using dk::InRange;
 
@@ -85,12 +86,12 @@ std::optional<double> ParseDb(std::string_view field) {
 }
 
 // One value line: "label=LEFT:RIGHT:CENTER" once the spaces are gone. The row keeps its
-// values unless all three parse.
-void ParseRow(std::string line, int row, PanLawTable& law) {
-  line.erase(std::remove_if(line.begin(), line.end(), [](char c) { return c == ' ' || c == '\r' || c == '\t'; }),
-             line.end());
+// values unless all three parse; false when they do not.
+bool ParseRow(std::string_view text, int row, PanLawTable& law) {
+  std::string line(text);
+  line.erase(std::remove_if(line.begin(), line.end(), [](char c) { return c == ' ' || c == '\t'; }), line.end());
   const size_t eq = line.find('=');
-  if (eq == std::string::npos) return;
+  if (eq == std::string::npos) return false;
   std::vector<std::string_view> fields;
   std::string_view rest = std::string_view(line).substr(eq + 1);
   for (;;) {
@@ -99,14 +100,25 @@ void ParseRow(std::string line, int row, PanLawTable& law) {
     if (colon == std::string_view::npos) break;
     rest.remove_prefix(colon + 1);
   }
-  if (fields.size() < 3) return;
+  if (fields.size() < 3) return false;
   const auto l = ParseDb(fields[0]);
   const auto r = ParseDb(fields[1]);
   const auto c = ParseDb(fields[2]);
-  if (!l || !r || !c) return;
+  if (!l || !r || !c) return false;
   law.left[row] = Gain_DbToLinear(*l);
   law.right[row] = Gain_DbToLinear(*r);
   law.center[row] = Gain_DbToLinear(*c);
+  return true;
+}
+
+// The header line, then one line for each row. A file whose rows stop short, or whose last
+// row does not parse, was cut: a last number cut inside ("-7" of "-78") is no value.
+bool ReadLaw(std::string_view text, PanLawTable& law) {
+  const plat::sys::TextLines lines = plat::sys::SplitTextLines(text);
+  if (lines.lines.size() < kRows + 1) return false;
+  bool last = false;
+  for (int row = 0; row < kRows; ++row) last = ParseRow(lines.lines[static_cast<size_t>(row) + 1], row, law);
+  return last;
 }
 
 }  // namespace
@@ -130,27 +142,19 @@ void Pan_LoadLaw() {
   if (path.empty()) return;
   constexpr size_t kLimit = 64 * 1024;
   auto content = fileio::ReadUpTo(path, kLimit);
-  if (!content) {
-    // The defaults take the place of a missing file; one that is there but unreadable is
-    // kept aside first, and never written over.
-    const UnreadableFile old = Files_SetAsideUnreadable(kRootProgram, "PANORAMA", "CFG");
-    const std::string text = Pan_DefaultLawText();
-    fileio::AtomicFile out;
-    const bool written = (!old.present || old.set_aside) && out.Open(path) &&
-                         out.Write(text.data(), text.size()) && out.Commit();
-    if (!written && !old.present) return;
-    content = std::vector<uint8_t>(text.begin(), text.end());
-  }
   PanLawTable law = DefaultLaw();
-  const std::string text(content->begin(), content->end());
-  size_t at = 0;
-  for (int line = -1; line < kRows && at < text.size(); ++line) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    if (line >= 0) ParseRow(text.substr(at, end - at), line, law);
-    at = end + 1;
+  if (content && ReadLaw(std::string_view(reinterpret_cast<const char*>(content->data()), content->size()), law)) {
+    g_law = law;
+    return;
   }
-  g_law = law;
+  // The defaults take the place of a missing file; one that is there but unreadable or cut
+  // is kept aside first, and never written over.
+  const UnreadableFile old =
+      Files_SetAsideUnreadable(kRootProgram, "PANORAMA", "CFG", content ? "is cut short" : "cannot be read");
+  const std::string text = Pan_DefaultLawText();
+  fileio::AtomicFile out;
+  if ((!old.present || old.set_aside) && out.Open(path)) (void)(out.Write(text.data(), text.size()) && out.Commit());
+  g_law = DefaultLaw();
 }
 
 double Pan_LawGain(int position, int side) {

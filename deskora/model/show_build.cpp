@@ -274,6 +274,16 @@ int Show_DeleteFolder(const std::string& show) {
   const std::string folder = Files_ShowFolderPath(kRootProgram, show);
   const std::string deleted = Files_ShowFolderPath(kRootProgram, DeletedName(show));
   if (folder.empty() || deleted.empty()) return 0;
+  // A folder inside the show (a copy put there by hand) is never removed: found before the
+  // first removal, it leaves the show whole.
+  for (const std::string& name : fileio::RemovalOrder(folder).value_or(std::vector<std::string>{})) {
+    if (!IsFolder(folder + "/" + name)) continue;
+    Operator_Ok("Show " + show + " is not deleted: it holds the folder " + name +
+                    ", which FILE Delete does not remove. Move that folder out of the show's folder, "
+                    "then delete the show again",
+                3);
+    return 0;
+  }
   // The show leaves the lists in one rename, and its files are removed from there, its
   // show file first: stopped part way, it is listed whole or not at all, and the next start
   // finishes the deletion. A deletion an earlier start could not finish goes first.
@@ -297,6 +307,7 @@ int Show_DeleteFolder(const std::string& show) {
 
 int Show_SaveAllPages(int root, int progress) {
   fileio::Operation op(fileio::Op::Save);
+  LastCfg_KeepNaming(false);
   // After a whole save that failed, the show on disk is another one: only a whole save
   // leaves none of its files beside this one's.
   if (Show_NeedsWholeSave(State_GetName(StateKey::ShowName, 0))) return Show_SaveWhole(root, "FILE SAVING..");
@@ -335,6 +346,8 @@ int Show_SaveWhole(int root, const std::string& progress) {
     return 0;
   }
   g_needs_whole_save.clear();
+  // The show saved is the one the next start opens, whichever stood in at this start.
+  LastCfg_KeepNaming(false);
   Files_WriteLastShow();
   SysCfg_Save(root);
   return 1;

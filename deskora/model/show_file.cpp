@@ -72,6 +72,21 @@ void ShowReadError(const std::string& path) {
   Operator_PlainError("File read error :\n" + path);
 }
 
+// What the start tells when `show` could not be opened and the blank show `stand_in` is open
+// in its place: its show file is gone or cannot be read (`damaged`), and whether LAST.CFG
+// keeps naming it (`named`).
+std::string StandInNotice(const std::string& show, bool damaged, bool named, const std::string& stand_in) {
+  std::string text = damaged ? "Show " + show + " cannot be opened: its show file " + show + ".CFG cannot be read"
+                             : "Show " + show + ", which LAST.CFG names, has no show file in the data folder";
+  text += ". A blank show, " + stand_in + ", is open in its place";
+  if (named) text += "; LAST.CFG names " + show + " until a show is loaded or saved";
+  if (!damaged) return text;
+  // The page files are whole: they are taken back as from a kept copy.
+  return text + ". The folder " + show + " is left as it is, with its pages: to take one into a show, FILE Save As "
+                "a new name, PAGE Insert Next as a new page, copy the page's .PGE and .FX files from " + show +
+                " over the new page's, then PAGE Load it";
+}
+
 int StoredSlot(const ShowFileRecord& record, StateKey key) {
   return dk::LoadU16(record.bytes.data() + showfile::kState + cs::kSlots + 2 * static_cast<int>(key));
 }
@@ -386,9 +401,11 @@ int Show_LoadState(int root, bool remember) {
   const std::string show = State_GetName(StateKey::ShowName, 0);
   const std::string path = ShowFilePath(root, show, "CFG");
   auto record = Model_New<ShowFileRecord>();
-  int result = SumFile_Read(path, record->bytes.data(), record->bytes.size());
+  // Before the console runs, one notice says what a show file that cannot be read means.
+  const bool starting = Operator_NoticesHeld();
+  int result = SumFile_Read(path, record->bytes.data(), record->bytes.size(), !starting);
   if (result == 1 && !RecordIsSound(*record)) {
-    ShowReadError(path);
+    if (!starting) ShowReadError(path);
     result = 0;
   }
 
@@ -406,7 +423,14 @@ int Show_LoadState(int root, bool remember) {
       Page_SetText(p, PageSection::Header, 0, PageField::PageName, 0, 0, StoredPageName(*record, p));
     }
   } else {
+    const bool damaged = !path.empty() && fileio::Exists(path);
+    // At the start a blank show stands in for the one LAST.CFG names, which stays as it is
+    // and stays named there.
+    const bool named = starting && LastCfg_NamesOpenedShow();
+    if (named) LastCfg_KeepNaming(true);
     Show_New();
+    if (starting && (damaged || named))
+      Operator_Notice(StandInNotice(show, damaged, named, State_GetName(StateKey::ShowName, 0)), kMsgIconWarning);
   }
 
   const std::string loaded = State_GetName(StateKey::ShowName, 0);

@@ -6,6 +6,7 @@
 #include "deskora/model/console_state.h"
 #include "deskora/model/crossfade.h"
 #include "deskora/model/files.h"
+#include "deskora/model/last_cfg.h"
 #include "deskora/model/lock.h"
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_files.h"
@@ -58,6 +59,8 @@ std::string SharedNamesNotice(const std::string& show, int count) {
 int Show_LoadFile(const std::string& name, int new_show) {
   PageFile_AskSaveCurrent();
   fileio::Operation op(fileio::Op::Load);
+  // The show loaded is the next start's, unless it cannot be opened either.
+  LastCfg_KeepNaming(false);
   if (new_show != 0) {
     Show_New();
     return 0;

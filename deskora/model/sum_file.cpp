@@ -84,7 +84,7 @@ int SumFile_Write(const std::string& path, const void* buffer, std::size_t n) {
   return file.Commit() ? 1 : 0;
 }
 
-int SumFile_Read(const std::string& path, void* buffer, std::size_t n) {
+int SumFile_Read(const std::string& path, void* buffer, std::size_t n, bool tell) {
   // Staged: a damaged file must not reach the caller's live structures.
   std::unique_ptr<std::uint8_t[]> staging = Model_NewBytes(n + kSumBytes);
   std::optional<std::size_t> got = fileio::ReadInto(path, staging.get(), n + kSumBytes);
@@ -92,7 +92,7 @@ int SumFile_Read(const std::string& path, void* buffer, std::size_t n) {
   // Without all 4 sum bytes the file is short, even when its payload sums to 0.
   if (*got < n + kSumBytes ||
       SumFile_ByteSum(staging.get(), n) != LoadU32(staging.get() + n)) {
-    ShowReadError(path);
+    if (tell) ShowReadError(path);
     return 0;
   }
   if (n > 0) std::memcpy(buffer, staging.get(), n);

@@ -21,8 +21,9 @@ int SumFile_Write(const std::string& path, const void* buffer, std::size_t n);
 
 // 1 when n payload bytes and the sum were read and the sum matches; the buffer is then
 // filled. A file that cannot be opened answers 0 silently; a short or damaged one shows
-// "File read error :\n<path>" in the plain message box and answers 0.
-int SumFile_Read(const std::string& path, void* buffer, std::size_t n);
+// "File read error :\n<path>" in the plain message box (not with `tell` off: the caller says
+// it in its own words) and answers 0.
+int SumFile_Read(const std::string& path, void* buffer, std::size_t n, bool tell = true);
 
 // The streamed form: several pieces, one sum at the end. One stream at a time.
 // Writing: the pieces go to a temporary that SumStream_CloseWrite puts in place; a failed

@@ -1,6 +1,7 @@
 #include "deskora/model/text_file.h"
 
 #include "deskora/model/file_io.h"
+#include "platform/sys/files.h"
 
 std::optional<std::string> TextFile_Read(const std::string& path, std::size_t limit) {
   if (path.empty()) return std::nullopt;
@@ -17,15 +18,7 @@ bool TextFile_Write(const std::string& path, const std::string& text) {
 
 std::vector<std::string> TextFile_Lines(const std::string& text) {
   std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-    start = end + 1;
-  }
+  for (const std::string_view line : plat::sys::SplitTextLines(text).lines) lines.emplace_back(line);
   return lines;
 }
 

@@ -10,6 +10,7 @@
 #include "deskora/toolkit/window_port.h"
 #include "platform/gfx/canvas.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/window.h"
 
 namespace {
@@ -49,22 +50,35 @@ std::unique_ptr<F> Make() {
 
 // The box keeps the width its text's length gives it; a word too long for its label (a
 // file's path) is broken onto lines of its own and the box grows down to show every line,
-// so that nothing of the text is cut. Back to its own height at every show.
+// so that nothing of the text is cut. A text that would take it past the screen widens it
+// first, up to the screen's width; it never grows past the screen, title and OK on it. Back
+// to its own height at every show.
 void KeepTextWhole(TFModeleMESSAGE& box) {
   const int design_height = box.Height();
   box.on_show = [&box, design_height, shown = box.on_show] {
     plat::ui::Label& label = *box.Label1;
     const int centre = box.Top() + box.Height() / 2;
     box.SetHeight(design_height);
-    const std::string whole = plat::ui::BreakWideWords(label.font(), label.caption(), label.Width());
-    if (whole != label.caption()) label.SetCaption(whole);
-    plat::gfx::Image scratch(1, 1);
-    plat::gfx::Canvas measure(scratch);
-    measure.SetFont(label.font());
-    plat::ui::Rect text{0, 0, label.Width(), 0};
-    measure.DrawText(text, whole, plat::gfx::text_flags::kWordBreak | plat::gfx::text_flags::kCalcRect);
-    box.SetHeight(design_height + std::max(0, text.Height() - label.Height()));
-    box.SetTop(centre - box.Height() / 2);
+    const plat::ui::Size screen = plat::ui::GetScreenSize();
+    const std::string caption = label.caption();
+    const auto fit = [&box, &label, &caption, design_height] {
+      const std::string whole = plat::ui::BreakWideWords(label.font(), caption, label.Width());
+      if (whole != label.caption()) label.SetCaption(whole);
+      plat::gfx::Image scratch(1, 1);
+      plat::gfx::Canvas measure(scratch);
+      measure.SetFont(label.font());
+      plat::ui::Rect text{0, 0, label.Width(), 0};
+      measure.DrawText(text, whole, plat::gfx::text_flags::kWordBreak | plat::gfx::text_flags::kCalcRect);
+      return design_height + std::max(0, text.Height() - label.Height());
+    };
+    int height = fit();
+    if (height > screen.height && box.Width() < screen.width) {
+      box.SetLeft(0);
+      box.SetWidth(screen.width);
+      height = fit();
+    }
+    box.SetHeight(std::min(height, screen.height));
+    box.SetTop(std::clamp(centre - box.Height() / 2, 0, std::max(0, screen.height - box.Height())));
     if (shown) shown();
   };
 }

@@ -231,4 +231,19 @@ Result<DiskSpace> GetDiskSpace(const fs::path& path) {
   return space;
 }
 
+TextLines SplitTextLines(std::string_view text) {
+  TextLines out;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    out.ended = end != std::string_view::npos;
+    if (!out.ended) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    out.lines.push_back(line);
+    start = end + 1;
+  }
+  return out;
+}
+
 }  // namespace plat::sys

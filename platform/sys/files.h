@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/api.h"
@@ -62,6 +63,18 @@ enum class OwnFolder { NoOtherWriters, Private };
 PLAT_API Result<int> OpenOwnFolder(const std::filesystem::path& folder, OwnFolder how);
 // OpenOwnFolder without keeping the folder open.
 PLAT_API Status PrepareOwnFolder(const std::filesystem::path& folder, OwnFolder how);
+
+// The lines of a text file read whole, as every reader of the console's text files takes
+// them: '\n' ends a line and a '\r' just before it goes with it (a file written with CR LF
+// line ends by an editor of another system); a last line without its end is a line all the
+// same, and `ended` says whether it had one. Whether the file is whole is the reader's to
+// judge from its entries: a last entry that does not parse, or rows missing, is a file cut
+// short, while a missing final line end alone is no damage.
+struct TextLines {
+  std::vector<std::string_view> lines;  // views into the text given
+  bool ended = true;
+};
+PLAT_API TextLines SplitTextLines(std::string_view text);
 
 // The runtime's text for an error number; "Error unknow" for a number past its table.
 PLAT_API std::string ErrorText(int error_number);

@@ -255,19 +255,13 @@ Loaded Parse(const std::vector<std::uint8_t>& data) {
     return out;
   }
   std::vector<int> entry_lines;
-  std::size_t pos = 0;
   int line_no = 0;
-  while (pos < text.size()) {
-    std::size_t end = text.find('\n', pos);
-    const bool cut = end == std::string_view::npos;
-    if (cut) end = text.size();
-    const std::string_view line = text.substr(pos, end - pos);
-    pos = end + 1;
+  const TextLines lines = SplitTextLines(text);
+  for (const std::string_view line : lines.lines) {
     ++line_no;
     if (line_no == 1 && line == kHeader) continue;
-    if (line.empty() && !cut && line_no > 1) continue;
-    // A last line without its end may have lost the end of its value.
-    auto entry = cut ? std::nullopt : ParseEntry(line);
+    if (line.empty() && line_no > 1) continue;
+    auto entry = ParseEntry(line);
     if (line_no == 1) {
       out.state = LoadState::Damaged;
       out.whole = "its first line is not \"" + std::string(kHeader) + "\"";
@@ -301,28 +295,71 @@ Loaded Parse(const std::vector<std::uint8_t>& data) {
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
-// What the operator is told of a damaged key file: what could not be read, what is reset to
-// its default, what is kept, and where the file went (`kept_as`), or why it stays as it was
-// (`trouble`).
-std::string DamageText(const fs::path& file, const Loaded& loaded, const std::string& kept_as,
-                       const std::string& trouble) {
-  std::vector<std::string> unread, reset, again;
-  for (const Dropped& d : loaded.dropped) {
-    const std::string line = "line " + std::to_string(d.line);
-    if (d.set_again != 0) {
-      again.push_back(Quoted(d.name) + " of " + line + " is set again on line " + std::to_string(d.set_again) +
-                      ", which is taken");
+// Line numbers for the notice: a run of three or more is one range ("lines 3 to 152"), and
+// so many runs that the box would grow past the screen are counted.
+struct LineRuns {
+  std::vector<std::string> unread, reset;
+};
+LineRuns Runs(const std::vector<const Dropped*>& lines) {
+  constexpr std::size_t kMostNamed = 6;
+  LineRuns out;
+  std::vector<std::pair<std::size_t, std::size_t>> runs;  // [first, last] indexes into `lines`
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (!runs.empty() && lines[runs.back().second]->line + 1 == lines[i]->line) runs.back().second = i;
+    else runs.emplace_back(i, i);
+  }
+  std::size_t items = 0;
+  for (const auto& [first, last] : runs) items += last - first + 1 >= 3 ? 1 : last - first + 1;
+  if (items > kMostNamed) {
+    out.unread.push_back(std::to_string(lines.size()) + " lines between line " + std::to_string(lines.front()->line) +
+                         " and line " + std::to_string(lines.back()->line));
+    out.reset.push_back("what they held");
+    return out;
+  }
+  for (const auto& [first, last] : runs) {
+    if (last - first + 1 >= 3) {
+      const std::string range =
+          "lines " + std::to_string(lines[first]->line) + " to " + std::to_string(lines[last]->line);
+      out.unread.push_back(range);
+      out.reset.push_back("what " + range + " held");
       continue;
     }
-    unread.push_back(line + (d.name.empty() ? std::string() : " (" + Quoted(d.name) + ")"));
-    reset.push_back(d.name.empty() ? "what " + line + " held" : Quoted(d.name));
+    for (std::size_t i = first; i <= last; ++i) {
+      const Dropped& d = *lines[i];
+      const std::string line = "line " + std::to_string(d.line);
+      out.unread.push_back(line + (d.name.empty() ? std::string() : " (" + Quoted(d.name) + ")"));
+      out.reset.push_back(d.name.empty() ? "what " + line + " held" : Quoted(d.name));
+    }
   }
+  return out;
+}
+
+// What the operator is told of a damaged key file: where the file went (`kept_as`) or why it
+// stays as it was (`trouble`) first, then what could not be read, what is reset to its
+// default, and what is kept.
+std::string DamageText(const fs::path& file, const Loaded& loaded, const std::string& kept_as,
+                       const std::string& trouble) {
+  std::vector<const Dropped*> unread_lines;
+  std::vector<std::string> again;
+  for (const Dropped& d : loaded.dropped) {
+    if (d.set_again == 0) {
+      unread_lines.push_back(&d);
+      continue;
+    }
+    again.push_back(Quoted(d.name) + " of line " + std::to_string(d.line) + " is set again on line " +
+                    std::to_string(d.set_again) + ", which is taken");
+  }
+  const LineRuns runs = Runs(unread_lines);
   std::string why = loaded.whole;
   const auto add = [&why](const std::string& clause) { why += (why.empty() ? "" : "; ") + clause; };
-  if (!unread.empty()) add(JoinAnd(unread) + " cannot be read");
-  for (const std::string& a : again) add(a);
-  std::string text = "The settings file " + Quoted(file.string()) + " is damaged: " + why + ". ";
+  if (!runs.unread.empty()) add(JoinAnd(runs.unread) + " cannot be read");
+  if (again.size() > 3) add(std::to_string(again.size()) + " settings are set again on later lines, which are taken");
+  else for (const std::string& a : again) add(a);
+  std::string text = "The settings file " + Quoted(file.string()) + " is damaged, and " +
+                     (trouble.empty() ? "kept as " + Quoted(kept_as) : "stays as it is because " + trouble) + ": " +
+                     why + ". ";
   const std::size_t kept = loaded.entries.size();
+  const std::vector<std::string>& reset = runs.reset;
   if (loaded.unreadable) {
     text += "Every setting it held is back to its default";
   } else if (!reset.empty()) {
@@ -337,12 +374,7 @@ std::string DamageText(const fs::path& file, const Loaded& loaded, const std::st
             : kept == 1 ? "The setting in it is kept"
                         : "The " + std::to_string(kept) + " settings in it are kept";
   }
-  text += ". ";
   // No mark at the end: the console's box puts its own.
-  if (trouble.empty())
-    text += "The damaged file is kept as " + Quoted(kept_as);
-  else
-    text += "The file stays as it is: " + trouble;
   return text;
 }
 
@@ -398,7 +430,7 @@ Loaded LoadLocked(const fs::path& folder) {
     lost.state = LoadState::Damaged;
     lost.unreadable = true;
     lost.whole = "it cannot be read (" + data.error() + ")";
-    std::string trouble = "no free name to move it to";
+    std::string trouble = "there is no free name to move it to";
     for (int n = 1; n <= kMostAside; ++n) {
       const fs::path aside = AsideName(folder, n);
       if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {

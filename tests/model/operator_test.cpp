@@ -45,11 +45,13 @@ TEST_F(ScriptedOperator, HeldNoticesComeInOrderWhenShown) {
   Operator_HoldNotices();
   EXPECT_TRUE(Operator_NoticesHeld());
   Operator_Notice("recovered", 2);
+  // A plain message before the console runs waits as well.
+  EXPECT_EQ(Operator_Ok("File write error", 3), 1);
   Operator_Notice("lock lost", 0);
   EXPECT_TRUE(msgbox_seam::TakeAskedTexts().empty());
   Operator_ShowHeldNotices();
   EXPECT_FALSE(Operator_NoticesHeld());
-  EXPECT_EQ(msgbox_seam::TakeAskedTexts(), (std::vector<std::string>{"recovered", "lock lost"}));
+  EXPECT_EQ(msgbox_seam::TakeAskedTexts(), (std::vector<std::string>{"recovered", "File write error", "lock lost"}));
   Operator_ShowHeldNotices();
   Operator_Notice("at once", 2);
   EXPECT_EQ(msgbox_seam::TakeAskedTexts(), std::vector<std::string>{"at once"});

@@ -27,6 +27,9 @@
 #include "deskora/model/crossfade.h"
 #include "deskora/model/file_io.h"
 #include "deskora/model/files.h"
+#include "deskora/model/last_cfg.h"
+#include "deskora/model/operator.h"
+#include "deskora/model/show_build.h"
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_buffers.h"
 #include "deskora/model/page_files.h"
@@ -98,6 +101,9 @@ class StartupTest : public ::testing::Test {
     Startup_RecordTrace(true);
     Show_ResetQuitForTests();
     Screen_SetStateForTests({kScreenNone, 0, kScreenMix});
+    // What an earlier start in this process still held is no part of the next one.
+    Operator_ShowHeldNotices();
+    LastCfg_KeepNaming(false);
   }
   // The trace entries from `from` on, without the ones not listed in `keep`.
   static std::vector<std::string> Steps(const std::vector<std::string>& keep) {
@@ -201,9 +207,10 @@ TEST_F(StartupTest, ADamagedSettingsFileIsAHeldNotice) {
   ASSERT_EQ(Startup_Run(), 1);
   EXPECT_TRUE(msgbox_seam::CallsNamed("MsgBox_Ok").empty()) << "a box before the show runs";
   EXPECT_TRUE(AppIdle());
-  const std::string told = "MsgBox_Ok The settings file \"" + file.string() +
-                           "\" is damaged: line 3 cannot be read. What line 3 held is back to its default; the other "
-                           "setting in it is kept. The damaged file is kept as \"" + file.string() + ".damaged\"";
+  const std::string told = "MsgBox_Ok The settings file \"" + file.string() + "\" is damaged, and kept as \"" +
+                           file.string() +
+                           ".damaged\": line 3 cannot be read. What line 3 held is back to its default; the other "
+                           "setting in it is kept";
   EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_Ok"), std::vector<std::string>{told});
   EXPECT_EQ(plat::sys::StringSetting(plat::sys::kPlatformKey, "Presenter", ""), "headless");
   EXPECT_TRUE(AppIdle());
@@ -463,10 +470,11 @@ TEST_F(StartupTest, HeadlessStartsOnTheirFirstScreensAsPictures) {
   EXPECT_TRUE(Screen_IsCurrent(kScreenBuilder));
   EXPECT_TRUE(plat::ui::SaveScreenPng(Picture("deskora_builder.png")).ok());
 
-  // A show with strips made through the model, saved: the mix screen.
-  Show_SaveState(2);
+  // A show with strips made through the model, saved by the operator (FILE Save): the mix
+  // screen. The blank show stood in for the one LAST.CFG named, and only a save of the
+  // operator's makes it the next start's.
   for (int s = 0; s < 8; ++s) PageObj_Set(0, objgroup::kStrips, s, objfield::kStripKind, stripkind::kInput);
-  ASSERT_EQ(PageFile_Save(0, 2, show, Page_GetText(0, PageSection::Header, 0, PageField::PageName)), 1);
+  ASSERT_EQ(Show_SaveAllPages(2, 0), 1);
   Fresh();
   ASSERT_EQ(Startup_Run(), 1);
   RunPasses(3);

@@ -568,7 +568,7 @@ TEST_F(MidiPortTest, APortThatGoesAwayIsOpenedAgainOnceItIsBack) {
   Dump();
   const auto gone = [] {
     return msgbox_seam::CallsNamed("MsgBox_Ok") ==
-           std::vector<std::string>{"MsgBox_Ok The MIDI port (COM3) has gone away: no MIDI comes in or goes out until it is back"};
+           std::vector<std::string>{"MsgBox_Ok The MIDI port (COM3) went away; it is tried again every second"};
   };
 
   device_.reset();
@@ -797,6 +797,34 @@ TEST_F(TextFileTest, AnUnreadableStartFileIsKeptAsideAndTheDefaultsUsed) {
   EXPECT_EQ(FaderStart_GetLabel(0), "RE01");
   std::filesystem::permissions("FILES12J/START.BAD", std::filesystem::perms::owner_all);
   EXPECT_EQ(Read("FILES12J/START.BAD"), "AB:90:80\n");
+}
+
+// A START.CFG cut short (its comments only, or a last entry short of its fields) is not taken
+// as it stands: it is kept aside, told, and the defaults written in its place.
+TEST_F(TextFileTest, ACutStartFileIsKeptAsideAndTheDefaultsUsed) {
+  const std::string whole = FaderStart_DefaultFile();
+  const std::pair<const char*, std::string> cases[] = {
+      {"inside the comments", whole.substr(0, 300)},
+      {"inside the last entry", whole.substr(0, whole.rfind(':'))},
+  };
+  for (const auto& [what, text] : cases) {
+    SCOPED_TRACE(what);
+    std::filesystem::remove_all("FILES12J/START.BAD");
+    msgbox_seam::Reset();
+    Write("FILES12J/START.CFG", text);
+    FaderStart_Load(2);
+    EXPECT_EQ(Read("FILES12J/START.BAD"), text);
+    EXPECT_EQ(Read("FILES12J/START.CFG"), whole);
+    EXPECT_EQ(FaderStart_GetLabel(79), "RE80");
+    EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_Ok"),
+              std::vector<std::string>{"MsgBox_Ok START.CFG is cut short: it is kept as START.BAD, the defaults are used"});
+  }
+  // A whole file without its last line end is no damage.
+  std::filesystem::remove_all("FILES12J/START.BAD");
+  Write("FILES12J/START.CFG", whole.substr(0, whole.size() - 2));
+  FaderStart_Load(2);
+  EXPECT_FALSE(std::filesystem::exists("FILES12J/START.BAD"));
+  EXPECT_EQ(FaderStart_GetLabel(79), "RE80");
 }
 
 TEST_F(TextFileTest, StartFileLines) {

@@ -6,10 +6,13 @@
 #include <functional>
 
 #include "deskora/model/last_cfg.h"
+#include "deskora/model/operator.h"
 #include "deskora/model/page_files.h"
 #include "deskora/model/show_build.h"
 #include "deskora/model/show_file.h"
+#include "deskora/model/show_quit.h"
 #include "show_fixture.h"
+#include "tests/support/scripted_operator.h"
 
 namespace {
 
@@ -69,6 +72,62 @@ TEST_F(ModelStartupTest, StartupReadsTheLastShowAndExitWritesIt) {
         ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(LastCfg_Read(), c.last) << c.show;
   }
+}
+
+// The show LAST.CFG names cannot be read at the start: a blank show stands in, one notice
+// says so, and LAST.CFG keeps naming the show through the state saves and the quit, until
+// the operator saves (or loads) a show. Its folder is left as it is.
+TEST_F(ModelStartupTest, AStandInShowLeavesLastCfgNamingTheShowItStandsFor) {
+  BuildAShow();
+  ASSERT_EQ(LastCfg_Read(), "SHOW1");
+  std::filesystem::resize_file(root_ / "FILES12J/SHOW1/SHOW1.CFG", 1000);
+  const auto page = ReadAll(root_ / "FILES12J/SHOW1/SHOW1.PGE");
+  msgbox_seam::Reset();
+  Operator_HoldNotices();
+  Files_ReadLastShow();
+  EXPECT_EQ(Show_LoadFile(State_GetName(StateKey::ShowName, 0), 0), 0);
+  EXPECT_EQ(State_GetName(StateKey::ShowName, 0), "CALVOR");
+  EXPECT_TRUE(LastCfg_KeepsNaming());
+  Show_SaveState(kRootProgram);
+  WriteLastShow();
+  Operator_ShowHeldNotices();
+  const auto told = msgbox_seam::CallsNamed("MsgBox_Ok");
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].rfind("MsgBox_Ok Show SHOW1 cannot be opened: its show file SHOW1.CFG cannot be read. A blank "
+                          "show, CALVOR, is open in its place; LAST.CFG names SHOW1 until a show is loaded or saved. "
+                          "The folder SHOW1 is left as it is",
+                          0),
+            0u)
+      << told[0];
+  EXPECT_EQ(LastCfg_Read(), "SHOW1");
+  EXPECT_EQ(std::filesystem::file_size(root_ / "FILES12J/SHOW1/SHOW1.CFG"), 1000u);
+  EXPECT_EQ(ReadAll(root_ / "FILES12J/SHOW1/SHOW1.PGE"), page);
+  Show_SaveAllPages(kRootProgram, 0);
+  EXPECT_FALSE(LastCfg_KeepsNaming());
+  EXPECT_EQ(LastCfg_Read(), "CALVOR");
+}
+
+// A LAST.CFG that names no show is kept aside and told; a missing one is a first start.
+TEST_F(ModelStartupTest, ALastCfgNamingNoShowIsKeptAsideAndTold) {
+  const std::pair<std::string, std::string> cases[] = {{"", "it is empty"},
+                                                       {"../..\n", "its first line is no show name"}};
+  for (const auto& [text, why] : cases) {
+    SCOPED_TRACE(why);
+    std::filesystem::remove(root_ / "FILES12J/LAST.BAD");
+    WriteAll(root_ / "FILES12J/LAST.CFG", std::vector<std::uint8_t>(text.begin(), text.end()));
+    msgbox_seam::Reset();
+    Files_ReadLastShow();
+    EXPECT_EQ(State_GetName(StateKey::ShowName, 0), "CALVOR");
+    EXPECT_FALSE(LastCfg_NamesOpenedShow());
+    EXPECT_FALSE(std::filesystem::exists(root_ / "FILES12J/LAST.CFG"));
+    EXPECT_EQ(ReadAll(root_ / "FILES12J/LAST.BAD").size(), text.size());
+    EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_Ok"),
+              std::vector<std::string>{"MsgBox_Ok LAST.CFG names no show (" + why +
+                                       "): it is kept as LAST.BAD, and show CALVOR is opened in its place"});
+  }
+  msgbox_seam::Reset();
+  Files_ReadLastShow();
+  EXPECT_TRUE(msgbox_seam::CallsNamed("MsgBox_Ok").empty());
 }
 
 TEST_F(ModelStartupTest, OutOfMemoryShowsTheMessageAndEndsWithCodeOne) {

@@ -44,16 +44,19 @@ TEST_F(PanLaw, DefaultFileIsWrittenAndRead) {
   for (int p : {0, 47, 95}) EXPECT_EQ(Pan_LawGain(p, 255), 1.0) << p;
 }
 
-TEST_F(PanLaw, ShortOrMalformedFileKeepsTheDefaults) {
-  WriteAll(Path(), {});
-  const std::string text =
+// A whole file (every row there, the last one read) takes each row whose three values parse;
+// a row that does not keeps its default. CR LF line ends and no end on the last line are no
+// damage.
+TEST_F(PanLaw, MalformedRowsKeepTheirDefaults) {
+  std::string text =
       "header\r\n"
       " -15 = -1 : -2 : -3\r\n"   // row 0, taken
       "-14 = x : -2 : -3\n"       // row 1, not a number
       "-13 = -1 : -2\n"           // row 2, a field short
       "no equals sign\n"          // row 3
-      "  -11 = nan : 0 : 0\n"     // row 4, not finite
-      "-10=-6:-6:-6";             // row 5, no line end
+      "  -11 = nan : 0 : 0\n";    // row 4, not finite
+  for (int row = 5; row < 31; ++row) text += "x = -6 : -6 : -6\r\n";
+  text += "+15 = -96 : 0 : -96";  // the last row, no line end
   std::ofstream(Path(), std::ios::binary) << text;
   Pan_LoadLaw();
   EXPECT_NEAR(Pan_LawGain(0, 0), Db(-1), 1e-12);
@@ -63,7 +66,41 @@ TEST_F(PanLaw, ShortOrMalformedFileKeepsTheDefaults) {
   EXPECT_NEAR(Pan_LawGain(6, 1), Db(-40), 1e-12) << "row 2 keeps the default";
   EXPECT_NEAR(Pan_LawGain(12, 0), 1.0, 1e-12) << "row 4 keeps the default";
   EXPECT_NEAR(Pan_LawGain(15, 2), Db(-6), 1e-12);
-  EXPECT_NEAR(Pan_LawGain(47, 0), Db(-3.5), 1e-12) << "missing rows keep the default";
+  EXPECT_NEAR(Pan_LawGain(47, 0), Db(-6), 1e-12);
+  EXPECT_NEAR(Pan_LawGain(93, 2), Db(-96), 1e-12);
+  EXPECT_FALSE(std::filesystem::exists(root_ / "FILES12J" / "PANORAMA.BAD"));
+  EXPECT_TRUE(msgbox_seam::CallsNamed("MsgBox_Ok").empty());
+}
+
+// A file cut short (rows missing, or a last row that does not parse) is no law: it is kept
+// aside, the defaults take its place and the operator is told. A row cut inside its last
+// number ("-7" of "-78") is never read as a value.
+TEST_F(PanLaw, ACutFileIsKeptAsideAndTheDefaultsUsed) {
+  Pan_LoadLaw();
+  std::string whole;
+  for (const std::string& line : Lines()) whole += line + "\n";
+  const std::size_t cut_78 = whole.rfind("-78") + 2;
+  const std::size_t last_row = whole.rfind('\n', whole.size() - 2) + 1;
+  const std::pair<const char*, std::string> cases[] = {
+      {"inside the second last row", whole.substr(0, cut_78)},
+      {"rows missing", whole.substr(0, last_row)},
+      {"inside the last row, before its last field", whole.substr(0, whole.rfind(':'))},
+      {"the header only", whole.substr(0, whole.find('\n') + 1)},
+  };
+  for (const auto& [what, text] : cases) {
+    SCOPED_TRACE(what);
+    std::filesystem::remove_all(root_ / "FILES12J" / "PANORAMA.BAD");
+    msgbox_seam::Reset();
+    std::ofstream(Path(), std::ios::binary | std::ios::trunc) << text;
+    Pan_LoadLaw();
+    std::ifstream kept(root_ / "FILES12J" / "PANORAMA.BAD", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), text);
+    EXPECT_EQ(Lines().size(), 33u) << "the defaults written in its place";
+    EXPECT_NEAR(Pan_LawGain(90, 2), Db(-78), 1e-12);
+    EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_Ok"),
+              std::vector<std::string>{
+                  "MsgBox_Ok PANORAMA.CFG is cut short: it is kept as PANORAMA.BAD, the defaults are used"});
+  }
 }
 
 TEST_F(PanLaw, AnUnreadableFileIsKeptAsideAndTheDefaultsUsed) {

@@ -451,12 +451,17 @@ TEST_F(ShowBuild, DeleteFolder) {
   EXPECT_TRUE(std::filesystem::exists(data / "GIG" / "GIG.CFG"));
   EXPECT_EQ(Util_BeepCount(), beeps) << "refused names do not beep";
 
-  // A sub-folder stays, and so does the folder: that is reported.
+  // A sub-folder (a copy put there by hand) is never removed: found before anything is, it
+  // leaves the show whole, and the operator is told why.
   std::filesystem::create_directories(data / "GIG" / "KEEP");
   EXPECT_EQ(Show_DeleteFolder("gig"), 0) << "the name is found without regard to case";
-  EXPECT_FALSE(std::filesystem::exists(data / "GIG" / "GIG.CFG"));
+  EXPECT_TRUE(std::filesystem::exists(data / "GIG" / "GIG.CFG"));
+  EXPECT_TRUE(std::filesystem::exists(data / "GIG" / "PAGE0001.PGE"));
   EXPECT_TRUE(std::filesystem::exists(data / "GIG" / "KEEP"));
-  EXPECT_EQ(ShownTexts().size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(data / "GIG.DEL"));
+  EXPECT_EQ(ShownTexts(), std::vector<std::string>{"Show gig is not deleted: it holds the folder KEEP, which FILE "
+                                                   "Delete does not remove. Move that folder out of the show's "
+                                                   "folder, then delete the show again"});
   EXPECT_EQ(Util_BeepCount(), beeps) << "no beep while something is left";
 
   // What an earlier deletion of a show of that name left goes with it.

@@ -96,10 +96,10 @@ TEST_F(SettingsTest, DamagedFileKeepsWhatReadsAndGoesAsideUnderAFreeName) {
   EXPECT_EQ(*ReadStringSetting(kPlatformKey, "COM1"), "/dev/pts/4");
   EXPECT_EQ(*ReadStringSetting(kPlatformKey, "COM3"), "/dev/pts/5");
   EXPECT_EQ(TakeSettingsProblems(),
-            std::vector<std::string>{"The settings file \"" + file.string() +
-                                     "\" is damaged: line 3 cannot be read. What line 3 held is back to its default; "
-                                     "the 2 other settings in it are kept. The damaged file is kept as \"" +
-                                     (folder / ".values.damaged2").string() + "\""});
+            std::vector<std::string>{"The settings file \"" + file.string() + "\" is damaged, and kept as \"" +
+                                     (folder / ".values.damaged2").string() +
+                                     "\": line 3 cannot be read. What line 3 held is back to its default; "
+                                     "the 2 other settings in it are kept"});
   auto kept = ReadWholeFile(folder / ".values.damaged2");
   ASSERT_TRUE(kept);
   EXPECT_EQ(std::string(kept->begin(), kept->end()), damaged);
@@ -123,24 +123,36 @@ TEST_F(SettingsTest, DamageCases) {
     const char* what;
     std::string content;
     std::vector<std::string> kept;  // "name=dword" of what is read afterwards
-    std::string told;               // between "is damaged: " and " The damaged file"
+    std::string told;               // after "is damaged, and kept as ...: "
   };
+  std::string many = "[deskora settings 1]\ndword A = 1\n";
+  for (int i = 0; i < 150; ++i) many += "dword B" + std::to_string(i) + " = x\n";
+  many += "dword C = 2\n";
+  std::string scattered = "[deskora settings 1]\n";
+  for (int i = 0; i < 8; ++i) scattered += "dword A" + std::to_string(i) + " = " + std::to_string(i) + "\n= =\n";
   const Case cases[] = {
       {"no header", "dword A = 1\n", {"A=1"},
-       "its first line is not \"[deskora settings 1]\". The setting in it is kept."},
+       "its first line is not \"[deskora settings 1]\". The setting in it is kept"},
       {"another header", "[deskora settings 9]\ndword A = 1\n", {"A=1"},
-       "its first line is not \"[deskora settings 1]\". The setting in it is kept."},
-      {"cut short", "[deskora settings 1]\ndword A = 1\ndword B = 12", {"A=1"},
-       "line 3 (\"B\") cannot be read. \"B\" is back to its default; the other setting in it is kept."},
+       "its first line is not \"[deskora settings 1]\". The setting in it is kept"},
+      {"cut short", "[deskora settings 1]\ndword A = 1\ndword B = ", {"A=1"},
+       "line 3 (\"B\") cannot be read. \"B\" is back to its default; the other setting in it is kept"},
       {"unknown type and bad values", "[deskora settings 1]\nqword A = 1\ndword B = 4294967296\ndword C = 3\n"
        "binary D = 0\nstring E = \\x4\n", {"C=3"},
        "line 2 (\"A\"), line 3 (\"B\"), line 5 (\"D\") and line 6 (\"E\") cannot be read. \"A\", \"B\", \"D\" and "
-       "\"E\" are back to their defaults; the other setting in it is kept."},
+       "\"E\" are back to their defaults; the other setting in it is kept"},
       {"nothing readable", "[deskora settings 1]\n= = =\n", {},
-       "line 2 cannot be read. What line 2 held is back to its default; no other setting was in it."},
+       "line 2 cannot be read. What line 2 held is back to its default; no other setting was in it"},
       {"set twice", "[deskora settings 1]\ndword A = 1\ndword B = 2\ndword a = 3\n", {"a=3", "B=2"},
-       "\"A\" of line 2 is set again on line 4, which is taken. The 2 settings in it are kept."},
-      {"empty", "", {}, "it is empty. Every setting it held is back to its default."},
+       "\"A\" of line 2 is set again on line 4, which is taken. The 2 settings in it are kept"},
+      {"empty", "", {}, "it is empty. Every setting it held is back to its default"},
+      // A run of lines is one range, whatever they named.
+      {"150 lines in a row", many, {"A=1", "C=2"},
+       "lines 3 to 152 cannot be read. What lines 3 to 152 held is back to its default; the 2 other settings in it "
+       "are kept"},
+      {"lines apart", scattered, {"A0=0", "A1=1", "A2=2", "A3=3", "A4=4", "A5=5", "A6=6", "A7=7"},
+       "8 lines between line 3 and line 17 cannot be read. What they held is back to its default; the 8 other "
+       "settings in it are kept"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -152,12 +164,31 @@ TEST_F(SettingsTest, DamageCases) {
     EXPECT_EQ(read, c.kept);
     const auto problems = TakeSettingsProblems();
     ASSERT_EQ(problems.size(), 1u);
-    const std::string head = "The settings file \"" + KeyFile("k").string() + "\" is damaged: ";
-    EXPECT_EQ(problems[0], head + c.told + " The damaged file is kept as \"" +
-                               (KeyFile("k").parent_path() / ".values.damaged").string() + "\"");
+    EXPECT_EQ(problems[0], "The settings file \"" + KeyFile("k").string() + "\" is damaged, and kept as \"" +
+                               (KeyFile("k").parent_path() / ".values.damaged").string() + "\": " + c.told);
     auto aside = ReadWholeFile(KeyFile("k").parent_path() / ".values.damaged");
     ASSERT_TRUE(aside);
     EXPECT_EQ(std::string(aside->begin(), aside->end()), c.content);
+  }
+}
+
+// A key file edited by hand on another system (CR LF line ends), or whose last line lost only
+// its end, is whole: its values are taken as written, nothing is told or set aside.
+TEST_F(SettingsTest, LineEndsOfAnotherSystemAndNoLastLineEnd) {
+  const std::pair<const char*, std::string> cases[] = {
+      {"CR LF", "[deskora settings 1]\r\nstring COM1 = /dev/pts/4\r\ndword A = 7\r\n"},
+      {"no last line end", "[deskora settings 1]\nstring COM1 = /dev/pts/4\ndword A = 7"},
+      {"CR LF, no last line end", "[deskora settings 1]\r\nstring COM1 = /dev/pts/4\r\ndword A = 7"},
+  };
+  for (const auto& [what, content] : cases) {
+    SCOPED_TRACE(what);
+    ASSERT_TRUE(DeleteSettingsKey("K"));
+    ASSERT_TRUE(WriteDwordSetting("K", "Z", 5));
+    ASSERT_TRUE(WriteFileAtomic(KeyFile("k"), content.data(), content.size()));
+    EXPECT_EQ(*ReadStringSetting("K", "COM1"), "/dev/pts/4");
+    EXPECT_EQ(*ReadDwordSetting("K", "A"), 7u);
+    EXPECT_TRUE(TakeSettingsProblems().empty());
+    EXPECT_FALSE(std::filesystem::exists(KeyFile("k").parent_path() / ".values.damaged"));
   }
 }
 
@@ -169,11 +200,11 @@ TEST_F(SettingsTest, AFileThatCannotBeReadOrSetAside) {
   EXPECT_FALSE(ReadDwordSetting("K", "A"));
   auto problems = TakeSettingsProblems();
   ASSERT_EQ(problems.size(), 1u);
-  EXPECT_NE(problems[0].find("\" is damaged: it cannot be read ("), std::string::npos) << problems[0];
-  EXPECT_NE(problems[0].find("Every setting it held is back to its default. The damaged file is kept as \"" +
-                             (file.parent_path() / ".values.damaged").string() + "\""),
+  EXPECT_NE(problems[0].find("\" is damaged, and kept as \"" + (file.parent_path() / ".values.damaged").string() +
+                             "\": it cannot be read ("),
             std::string::npos)
       << problems[0];
+  EXPECT_NE(problems[0].find("Every setting it held is back to its default"), std::string::npos) << problems[0];
   EXPECT_TRUE(std::filesystem::is_directory(file.parent_path() / ".values.damaged"));
   ASSERT_TRUE(WriteDwordSetting("K", "A", 1));
 
@@ -184,8 +215,8 @@ TEST_F(SettingsTest, AFileThatCannotBeReadOrSetAside) {
   for (int i = 0; i < 2; ++i) EXPECT_EQ(*ReadDwordSetting("K", "A"), 2u);
   problems = TakeSettingsProblems();
   ASSERT_EQ(problems.size(), 1u) << "told once";
-  EXPECT_NE(problems[0].find("The file stays as it is: it could not be kept aside (every name up to .values.damaged999 "
-                             "is taken)"),
+  EXPECT_NE(problems[0].find("is damaged, and stays as it is because it could not be kept aside (every name up to "
+                             ".values.damaged999 is taken): line 3 cannot be read"),
             std::string::npos)
       << problems[0];
   auto still = ReadWholeFile(file);

@@ -167,10 +167,10 @@ TEST_F(LocatorRun, ADamagedSettingsFileIsToldAtTheStart) {
   ASSERT_TRUE(run.Shown(Control("one"))) << run.Errors();
   run.Signal(SIGTERM);
   ASSERT_TRUE(run.Ended(20));
-  EXPECT_NE(run.Errors().find("locator: The settings file \"" + file.string() +
-                              "\" is damaged: line 3 cannot be read. What line 3 held is back to its default; the "
-                              "other setting in it is kept. The damaged file is kept as \"" + file.string() +
-                              ".damaged\"\n"),
+  EXPECT_NE(run.Errors().find("locator: The settings file \"" + file.string() + "\" is damaged, and kept as \"" +
+                              file.string() +
+                              ".damaged\": line 3 cannot be read. What line 3 held is back to its default; the "
+                              "other setting in it is kept\n"),
             std::string::npos)
       << run.Errors();
   std::stringstream rewritten;
