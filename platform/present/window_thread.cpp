@@ -62,6 +62,8 @@ WindowThread::WindowThread(std::function<void()> forwarded)
 
 WindowThread::~WindowThread() {
   Close(kQuitWait);
+  // A thread left where it met the display's loss has not stopped the ping, which wakes it.
+  s_->ping.reset();
   if (wake_fd_ >= 0) ::close(wake_fd_);
 }
 
@@ -179,12 +181,10 @@ bool WindowThread::OpenWindow(const PresenterOptions& o, WindowOpened& opened, s
   opened.layout = s.layout;
   SDL_StartTextInput();
   // The thread that meets the display's loss stays in the failed call: the close takes it as
-  // ended.
+  // ended (told under the lock: the close may free this at once).
   s.x_fd = X11SurviveDisplayLoss(s.window, [this] {
-    {
-      std::lock_guard lock(mutex_);
-      held_ = true;
-    }
+    std::lock_guard lock(mutex_);
+    held_ = true;
     changed_.notify_all();
   });
   on_x_ = s.x_fd >= 0;
