@@ -20,23 +20,26 @@ struct DisplayPing::Connection {
 
 std::unique_ptr<DisplayPing> DisplayPing::Start(const std::string& display, std::chrono::milliseconds period,
                                                 std::chrono::milliseconds late_after,
-                                                std::function<void()> answered_again) {
+                                                std::function<void()> answered_again,
+                                                std::function<void()> lost) {
   auto c = std::make_unique<Connection>();
   // Made while the window's own connection has just been answered: the server runs.
   c->c = xcb_connect(display.empty() ? nullptr : display.c_str(), nullptr);
   if (!c->c || xcb_connection_has_error(c->c)) return nullptr;
-  std::unique_ptr<DisplayPing> p(new DisplayPing(std::move(c), period, late_after, std::move(answered_again)));
+  std::unique_ptr<DisplayPing> p(new DisplayPing(std::move(c), period, late_after, std::move(answered_again), std::move(lost)));
   if (p->stop_fd_ < 0) return nullptr;
   p->thread_ = std::thread([raw = p.get()] { raw->Run(); });
   return p;
 }
 
 DisplayPing::DisplayPing(std::unique_ptr<Connection> c, std::chrono::milliseconds period,
-                         std::chrono::milliseconds late_after, std::function<void()> answered_again)
+                         std::chrono::milliseconds late_after, std::function<void()> answered_again,
+                         std::function<void()> lost)
     : c_(std::move(c)),
       period_(period),
       late_after_(late_after),
       answered_again_(std::move(answered_again)),
+      lost_(std::move(lost)),
       stop_fd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
 
 DisplayPing::~DisplayPing() {
@@ -85,7 +88,12 @@ void DisplayPing::Run() {
     }
     const bool was_late = LateAt(Clock::now());
     waiting_since_ = 0;
-    if (xcb_connection_has_error(c)) return;  // the server is gone: not ours to tell
+    if (xcb_connection_has_error(c)) {
+      // The server is gone: a window's thread asleep while the ping was late would not
+      // learn it from its own connection.
+      if (lost_) lost_();
+      return;
+    }
     ++answered_;
     if (was_late && answered_again_) answered_again_();
     if (!wait(false, static_cast<int>(period_.count()))) return;

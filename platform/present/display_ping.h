@@ -21,18 +21,19 @@ class DisplayPing {
 
   // Connects to `display` (as XOpenDisplay names it) and pings it every `period` from a
   // thread of its own. `answered_again` runs on that thread when the server answers a ping
-  // that was late; it must only post (it may not call into the display). Null when the
-  // server cannot be reached.
+  // that was late, `lost` when its connection fails (the server gone, stopped or not), after
+  // which the thread ends; both must only post (they may not call into the display). Null
+  // when the server cannot be reached.
   static std::unique_ptr<DisplayPing> Start(const std::string& display, std::chrono::milliseconds period,
                                             std::chrono::milliseconds late_after,
-                                            std::function<void()> answered_again);
+                                            std::function<void()> answered_again, std::function<void()> lost);
   ~DisplayPing();  // stops the thread (which never waits on the server to end)
   DisplayPing(const DisplayPing&) = delete;
   DisplayPing& operator=(const DisplayPing&) = delete;
 
   // Any thread: a ping has waited longer than `late_after` for its answer. False once the
   // connection has failed (the server gone): the window's own connection then finds the
-  // loss.
+  // loss, asked when `lost` runs.
   bool Late() const { return LateAt(Clock::now()); }
   bool LateAt(Clock::time_point now) const;
   // Pings answered so far (tests).
@@ -41,13 +42,14 @@ class DisplayPing {
  private:
   struct Connection;
   DisplayPing(std::unique_ptr<Connection> c, std::chrono::milliseconds period, std::chrono::milliseconds late_after,
-              std::function<void()> answered_again);
+              std::function<void()> answered_again, std::function<void()> lost);
   void Run();
 
   std::unique_ptr<Connection> c_;
   const std::chrono::milliseconds period_;
   const std::chrono::milliseconds late_after_;
   const std::function<void()> answered_again_;
+  const std::function<void()> lost_;
   std::atomic<Clock::rep> waiting_since_{0};  // 0: no ping waits for its answer
   std::atomic<long> answered_{0};
   int stop_fd_ = -1;

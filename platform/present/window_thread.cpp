@@ -62,6 +62,8 @@ WindowThread::WindowThread(std::function<void()> forwarded)
 
 WindowThread::~WindowThread() {
   Close(kQuitWait);
+  // A thread left where it met the display's loss has not stopped the ping, which wakes it.
+  s_->ping.reset();
   if (wake_fd_ >= 0) ::close(wake_fd_);
 }
 
@@ -86,7 +88,13 @@ std::unique_ptr<WindowThread> WindowThread::Open(const PresenterOptions& options
     return nullptr;
   }
   std::unique_lock lock(t->mutex_);
-  t->changed_.wait(lock, [&] { return t->opened_; });
+  t->changed_.wait(lock, [&] { return t->opened_ || t->held_; });
+  if (!t->opened_) {
+    error = "the display has gone";
+    lock.unlock();
+    SDL_DetachThread(std::exchange(t->thread_, nullptr));
+    return nullptr;
+  }
   if (!t->open_ok_) {
     error = t->open_error_;
     lock.unlock();
@@ -172,15 +180,27 @@ bool WindowThread::OpenWindow(const PresenterOptions& o, WindowOpened& opened, s
   Relayout(o.screen);
   opened.layout = s.layout;
   SDL_StartTextInput();
-  s.x_fd = X11SurviveDisplayLoss(s.window);
+  // The thread that meets the display's loss stays in the failed call: the close takes it as
+  // ended (told under the lock: the close may free this at once).
+  s.x_fd = X11SurviveDisplayLoss(s.window, [this] {
+    std::lock_guard lock(mutex_);
+    held_ = true;
+    changed_.notify_all();
+  });
   on_x_ = s.x_fd >= 0;
   sdl_wait_ = !on_x_ && wake_event_ != static_cast<Uint32>(-1);
   if (s.x_fd >= 0) {
     s.frame = X11Frame::Open(s.window);
-    s.ping = DisplayPing::Start(X11DisplayName(s.window), kPingPeriod, kPingLate, [this] {
-      answered_again_ = true;
-      WakeThread();
-    });
+    s.ping = DisplayPing::Start(
+        X11DisplayName(s.window), kPingPeriod, kPingLate,
+        [this] {
+          answered_again_ = true;
+          WakeThread();
+        },
+        [this] {
+          ping_lost_ = true;
+          WakeThread();
+        });
   }
 
   // Keys already held when the program starts (F1 asks for a new show).
@@ -212,6 +232,9 @@ void WindowThread::Loop() {
       Sleep();
       continue;
     }
+    // The ping's connection has failed: a server gone is found by a round trip on the
+    // window's own (whose loss this thread does not come back from).
+    if (ping_lost_.exchange(false)) X11DisplayAnswers();
     if (answered_again_.exchange(false)) s.whole = true;
     Apply(w);
     Show();
@@ -516,18 +539,18 @@ void WindowThread::Ask(const std::function<void(Wanted&)>& change) {
 void WindowThread::Close(std::chrono::milliseconds wait) {
   if (!thread_) return;
   Ask([](Wanted& w) { w.close = true; });
-  bool done = false;
-  {
-    std::unique_lock lock(mutex_);
-    done = changed_.wait_for(lock, wait, [&] { return done_; });
-  }
+  std::unique_lock lock(mutex_);
+  const auto over = [&] { return done_ || held_; };
   // Only an X connection can be shut under a call; elsewhere the thread is waited for.
-  if (!done && on_x_) {
+  if (!changed_.wait_for(lock, wait, over) && on_x_) {
     std::fprintf(stderr, "display: no answer for %lld ms while closing the window: taken as gone\n",
                  static_cast<long long>(wait.count()));
     X11GiveUpDisplay();
   }
-  SDL_WaitThread(std::exchange(thread_, nullptr), nullptr);
+  changed_.wait(lock, over);
+  // A thread held in the call that met the display's loss stays there.
+  if (held_) SDL_DetachThread(std::exchange(thread_, nullptr));
+  else SDL_WaitThread(std::exchange(thread_, nullptr), nullptr);
 }
 
 }  // namespace plat::ui::present

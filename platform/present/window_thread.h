@@ -81,7 +81,8 @@ class WindowThread {
   static constexpr std::chrono::milliseconds kQuitWait{1000};
   // Asks the thread to take the window down and waits for it at most `wait`; a thread still
   // held by the display then has its display given up (the connection is shut under the
-  // call that holds it), and is joined. Safe to call twice.
+  // call that holds it). The thread is joined, or left where it met the display's loss.
+  // Safe to call twice.
   void Close(std::chrono::milliseconds wait);
 
  private:
@@ -118,7 +119,7 @@ class WindowThread {
 
   // Shared with the loop.
   mutable std::mutex mutex_;
-  std::condition_variable changed_;  // opened_, done_
+  std::condition_variable changed_;  // opened_, done_, held_
   std::vector<WindowEvent> events_;
   Wanted wanted_;
   bool opened_ = false;
@@ -126,10 +127,12 @@ class WindowThread {
   std::string open_error_;
   WindowOpened open_result_;
   bool done_ = false;
+  bool held_ = false;  // the thread met the display's loss and stays in the failed call
   FrameSlot slot_;
   int wake_fd_ = -1;                 // the thread's wake-up on X
   std::atomic<std::uint32_t> wake_event_{0};  // elsewhere, an SDL event of ours
   std::atomic<bool> answered_again_{false};
+  std::atomic<bool> ping_lost_{false};
   std::atomic<bool> on_x_{false};
   std::atomic<bool> sdl_wait_{false};  // the thread sleeps in SDL's wait (off X)
   PresenterOptions options_;

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
+#include <utility>
 
 namespace plat::ui::present {
 
@@ -24,14 +26,23 @@ int DisplayGone(Display*) {
   if (!g_display_lost.exchange(true)) ::kill(::getpid(), SIGHUP);
   return 0;
 }
-// Called once the handler above returns; Xlib's own one exits as well.
-void DisplayGoneExit(Display*, void*) {}
+std::function<void()> g_held;
+
+// Called once the handler above returns; Xlib's own one exits. A return would take the
+// failed call back into the library, which goes on with the dead connection (SDL's keymap
+// code then reads past a request buffer, and the call unlocks a display lock that the
+// library's loss has already let go): the thread stays here until the process ends.
+[[noreturn]] void DisplayGoneExit(Display*, void*) {
+  if (g_held) g_held();
+  for (;;) ::pause();
+}
 }  // namespace
 
-int X11SurviveDisplayLoss(SDL_Window* window) {
+int X11SurviveDisplayLoss(SDL_Window* window, std::function<void()> held) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return -1;
+  g_held = std::move(held);
   XSetIOErrorHandler(DisplayGone);
   XSetIOErrorExitHandler(info.info.x11.display, DisplayGoneExit, nullptr);
   g_display = info.info.x11.display;

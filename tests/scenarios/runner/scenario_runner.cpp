@@ -910,9 +910,12 @@ class Runner {
       StopPeer(device == "surface" ? surface_ : midi_);
       return;
     }
-    if (verb == "display") {  // display gone|frozen|resumed: the X server ends, stops answering, answers again
-      if ((arg(1) != "gone" && arg(1) != "frozen" && arg(1) != "resumed") || xvfb_ <= 0)
-        Fail("display gone|frozen|resumed needs a scenario in a window");
+    // display gone [frozen]|frozen|resumed: the X server ends (`frozen`: killed as it stands,
+    // stopped or not, as a hung server is), stops answering, answers again
+    if (verb == "display") {
+      if ((arg(1) != "gone" && arg(1) != "frozen" && arg(1) != "resumed") || xvfb_ <= 0 ||
+          (w.size() > 2 && (arg(1) != "gone" || arg(2) != "frozen")))
+        Fail("display gone [frozen]|frozen|resumed needs a scenario in a window");
       if (arg(1) == "frozen") {
         ::kill(xvfb_, SIGSTOP);  // the window stays; the server answers nothing until resumed
         frozen_ = true;
@@ -920,7 +923,7 @@ class Runner {
         ::kill(xvfb_, SIGCONT);
         frozen_ = false;
       } else {
-        ::kill(xvfb_, SIGCONT);
+        if (w.size() < 3) ::kill(xvfb_, SIGCONT);
         ::kill(xvfb_, SIGKILL);
         ::waitpid(xvfb_, nullptr, 0);
         xvfb_ = 0;
