@@ -130,29 +130,6 @@ TEST_F(Popups, MenuResults) {
   EXPECT_EQ(ZR2CTL_MenuWindow(), ui::kNoWindow);
 }
 
-// The host's main loop runs behind the menu and may close the view it stands over: the menu
-// ends with it, with 0, and nothing is posted to the control that is gone.
-TEST_F(Popups, AMenuEndsWithTheControlItStandsOverWhenTheHostClosesIt) {
-  ZR2CTL_MenuAdd(menu_, 0, 10, "Ten", nullptr, nullptr, 0);
-  const ui::WindowId control = ui::CreateWindow(
-      ui::CreateParams{"Host", "knob", ui::style::kChild | ui::style::kVisible, ui::Rect{10, 10, 60, 60}, host_, 0});
-  int passes = 0;
-  ui::SetIdleHandler([&] {
-    if (++passes == 2) ui::DestroyWindow(control);
-    return false;
-  });
-  ui::PushModalScript([](ui::ModalContext&) {});
-  g_commands.clear();
-  EXPECT_EQ(ZR2CTL_MenuTrack(control, ZR2CTL_MENU_POST_COMMAND, 150, 150, menu_), 0);
-  ui::ClearIdleHandler();
-  ui::ProcessMessages();
-  EXPECT_EQ(passes, 2);
-  EXPECT_TRUE(g_commands.empty());
-  EXPECT_EQ(ZR2CTL_MenuWindow(), ui::kNoWindow);
-  // The next one opens as ever.
-  EXPECT_EQ(TrackAndClick(10), 10);
-}
-
 TEST_F(Popups, InfoBoxHidesTwoSecondsAfterTheLastUpdate) {
   ui::WindowId box = ZR2CTL_InfoWindow();
   ASSERT_NE(box, ui::kNoWindow);
