@@ -231,6 +231,9 @@ void HandleInput(const InputRec& in) {
 namespace {
 // Waits up to `timeout` ms (-1: no limit) for the loop's wake-up or a wake source; true when
 // one of them ended it.
+// Whether the waiting loop runs the idle updates (see RunIdle).
+bool g_updates_run = true;
+
 bool PollWait(int timeout, bool sources) {
   thread_local std::vector<pollfd> set;
   set.assign(1, pollfd{LoopWakeFd(), POLLIN, 0});
@@ -275,7 +278,7 @@ bool Wait(std::int64_t idle_due) {
   const bool polled = !virtual_time && !presented;
   // The wake sources are read by the idle handler and updates, which every loop runs: with
   // neither, a readable one would end every wait at once and the loop would spin.
-  const bool sources = s.idle || !s.idle_updates.empty();
+  const bool sources = s.idle || (g_updates_run && !s.idle_updates.empty());
   if (!polled && sources) ArmWakeSources();
   std::unique_lock lock(s.post_mutex);
   auto woken = [&] { return !s.posted.empty() || s.woken; };
@@ -450,6 +453,7 @@ Took TakeOneSafely() {
 
 // When a loop calls its idle handler again: after something arrived, or its timeout.
 struct IdleTurn {
+  bool plain = false;  // a plain box's loop
   bool done = false;
   bool woken = true;
   std::int64_t due = -1;
@@ -463,6 +467,9 @@ bool RunIdle(IdleTurn& turn) {
   turn.woken = false;
   turn.done = true;
   turn.due = -1;
+  // A plain box shown before the program installed its idle handler (a question at its
+  // start) runs nothing behind it: the program is not running yet.
+  if (turn.plain && !s.idle) return false;
   RunIdleUpdates();
   // What the updates did (a modal result, a post) is looked at before any wait.
   if (!s.idle) return true;
@@ -489,7 +496,9 @@ bool Step(IdleTurn& turn) {
 }
 
 bool WaitTurn(IdleTurn& turn) {
+  g_updates_run = !turn.plain || S().idle;
   const bool ended = Wait(turn.done ? turn.due : -1);
+  g_updates_run = true;
   if (TakeWakeSourceReady()) turn.woken = true;
   return ended;
 }
@@ -571,7 +580,7 @@ void KeepClosingKey() {
 }
 }  // namespace
 
-int RunModal(WindowId id, ModalKind) {
+int RunModal(WindowId id, ModalKind kind) {
   auto& s = S();
   if (!Find(id)) return 0;
   const std::vector<WindowId> disabled = BeginModal(id);
@@ -592,6 +601,7 @@ int RunModal(WindowId id, ModalKind) {
     s.modals[level].ended = true;
   }
   IdleTurn turn;
+  turn.plain = kind == ModalKind::Plain;
   while (!s.modals[level].ended && !s.terminated && !CancelTaken(level)) {
     if (Step(turn)) continue;
     if (RunIdle(turn)) continue;
