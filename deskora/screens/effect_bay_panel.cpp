@@ -244,7 +244,8 @@ void BayPanel_SaveClick() {
   const int rack = BayPanel_Rack();
   if (!RackValid(rack)) return;
   const std::string path = FileDialog_Run("Save bay", "", BayFilter(), 0, Effect_PresetFolder(), "bay");
-  if (path.empty()) return;
+  // A recall behind the dialog may have shown another rack.
+  if (path.empty() || !Effect_ActStillShown(BayPanel_Rack() == rack, "NOTHING SAVED")) return;
   BayFile_Save(rack, path);
 }
 
@@ -252,7 +253,7 @@ void BayPanel_LOADClick() {
   const int rack = BayPanel_Rack();
   if (!RackValid(rack)) return;
   const std::string path = FileDialog_Run("Load bay", "", BayFilter(), 1, Effect_PresetFolder(), "bay");
-  if (path.empty()) return;
+  if (path.empty() || !Effect_ActStillShown(BayPanel_Rack() == rack, "NOTHING LOADED")) return;
   BayFile_Load(rack, path);
 }
 

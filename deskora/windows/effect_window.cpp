@@ -178,18 +178,38 @@ void TFEffect::EquABMouseDown(plat::ui::Button, unsigned, int, int) {
   PageFx_Apply(rack, insert);
 }
 
+namespace {
+// The main loop runs behind the dialog: a recall may have shown another rack in the window,
+// or put another effect on its insert, and the window itself may be gone. The act goes to
+// what the window showed when it was asked for, or nowhere.
+bool StillShows(const TFEffect* window, int shown_rack, int insert, const std::string& ext, const char* refused) {
+  const bool same = std::find(Windows().begin(), Windows().end(), window) != Windows().end() &&
+                    window->rack == shown_rack && Effect_ShortName(shown_rack, insert) == ext;
+  return Effect_ActStillShown(same, refused);
+}
+}  // namespace
+
+bool Effect_ActStillShown(bool same, const char* refused) {
+  if (!same) MsgBox_Ok(std::string("THE RACK SHOWN HAS CHANGED, ") + refused, 0);
+  return same;
+}
+
 void TFEffect::Scale18Click() {
-  const std::string ext = Effect_ShortName(rack, insert);
+  const int shown_rack = rack;
+  const int slot = insert;
+  const std::string ext = Effect_ShortName(shown_rack, slot);
   const std::string path = FileDialog_Run("Save preset", "", PresetFilter(ext), 0, Effect_PresetFolder(), ext);
-  if (path.empty()) return;
-  Effect_SavePreset(rack, insert, path);
+  if (path.empty() || !StillShows(this, shown_rack, slot, ext, "NOTHING SAVED")) return;
+  Effect_SavePreset(shown_rack, slot, path);
 }
 
 void TFEffect::DeskoraButton1Click() {
-  const std::string ext = Effect_ShortName(rack, insert);
+  const int shown_rack = rack;
+  const int slot = insert;
+  const std::string ext = Effect_ShortName(shown_rack, slot);
   const std::string path = FileDialog_Run("Load preset", "", PresetFilter(ext), 1, Effect_PresetFolder(), ext);
-  if (path.empty()) return;
-  Effect_LoadPreset(rack, insert, path);
+  if (path.empty() || !StillShows(this, shown_rack, slot, ext, "NOTHING LOADED")) return;
+  Effect_LoadPreset(shown_rack, slot, path);
 }
 
 void TFEffect::HoldMouseDown(plat::ui::Button, unsigned, int, int) {

@@ -231,10 +231,13 @@ void HandleInput(const InputRec& in) {
 namespace {
 // Waits up to `timeout` ms (-1: no limit) for the loop's wake-up or a wake source; true when
 // one of them ended it.
-bool PollWait(int timeout) {
+// Whether the waiting loop runs the idle updates (see RunIdle).
+bool g_updates_run = true;
+
+bool PollWait(int timeout, bool sources) {
   thread_local std::vector<pollfd> set;
   set.assign(1, pollfd{LoopWakeFd(), POLLIN, 0});
-  AppendWakeSources(set);
+  if (sources) AppendWakeSources(set);
   const int n = ::poll(set.data(), static_cast<nfds_t>(set.size()), timeout);
   if (n <= 0) return n < 0;  // a signal ends it as a wake-up would
   if (set[0].revents & POLLIN) {
@@ -273,7 +276,10 @@ bool Wait(std::int64_t idle_due) {
   // Without a display to wait on, the loop polls its wake-up and the wake sources itself:
   // no watcher thread is woken on every wait.
   const bool polled = !virtual_time && !presented;
-  if (!polled) ArmWakeSources();
+  // The wake sources are read by the idle handler and updates, which every loop runs: with
+  // neither, a readable one would end every wait at once and the loop would spin.
+  const bool sources = s.idle || (g_updates_run && !s.idle_updates.empty());
+  if (!polled && sources) ArmWakeSources();
   std::unique_lock lock(s.post_mutex);
   auto woken = [&] { return !s.posted.empty() || s.woken; };
   if (woken()) {
@@ -296,10 +302,10 @@ bool Wait(std::int64_t idle_due) {
   if (polled) {
     // Nothing but another thread or a wake source can end a wait without a deadline: unless
     // one is watched, give up after a while.
-    const bool forever = !s.stall_reports || HaveWakeSources();
+    const bool forever = !s.stall_reports || (sources && HaveWakeSources());
     const int limit = deadline >= 0 || forever ? timeout() : 2000;
     lock.unlock();
-    const bool fired = PollWait(limit);
+    const bool fired = PollWait(limit, sources);
     lock.lock();
     ended = fired || deadline >= 0 || forever || woken();
   } else if (virtual_time) {
@@ -447,6 +453,7 @@ Took TakeOneSafely() {
 
 // When a loop calls its idle handler again: after something arrived, or its timeout.
 struct IdleTurn {
+  bool plain = false;  // a plain box's loop
   bool done = false;
   bool woken = true;
   std::int64_t due = -1;
@@ -454,13 +461,15 @@ struct IdleTurn {
 
 // One step of a loop with nothing pending: the idle updates and the idle handler when they
 // are due (true: they ran, the loop takes what they produced first), else nothing.
-bool RunIdle(IdleTurn& turn, bool with_handler) {
+bool RunIdle(IdleTurn& turn) {
   auto& s = S();
   if (turn.done && !turn.woken && (turn.due < 0 || Now() < turn.due)) return false;
   turn.woken = false;
   turn.done = true;
   turn.due = -1;
-  if (!with_handler) return false;
+  // A plain box shown before the program installed its idle handler (a question at its
+  // start) runs nothing behind it: the program is not running yet.
+  if (turn.plain && !s.idle) return false;
   RunIdleUpdates();
   // What the updates did (a modal result, a post) is looked at before any wait.
   if (!s.idle) return true;
@@ -487,7 +496,9 @@ bool Step(IdleTurn& turn) {
 }
 
 bool WaitTurn(IdleTurn& turn) {
+  g_updates_run = !turn.plain || S().idle;
   const bool ended = Wait(turn.done ? turn.due : -1);
+  g_updates_run = true;
   if (TakeWakeSourceReady()) turn.woken = true;
   return ended;
 }
@@ -507,7 +518,7 @@ int Run() {
   IdleTurn turn;
   while (!s.terminated) {
     if (Step(turn)) continue;
-    if (RunIdle(turn, true)) continue;
+    if (RunIdle(turn)) continue;
     if (!WaitTurn(turn)) {
       ReportStall("the application loop waits with nothing to do");
       break;
@@ -590,9 +601,10 @@ int RunModal(WindowId id, ModalKind kind) {
     s.modals[level].ended = true;
   }
   IdleTurn turn;
+  turn.plain = kind == ModalKind::Plain;
   while (!s.modals[level].ended && !s.terminated && !CancelTaken(level)) {
     if (Step(turn)) continue;
-    if (RunIdle(turn, kind == ModalKind::Form)) continue;
+    if (RunIdle(turn)) continue;
     if (!WaitTurn(turn)) {
       ReportStall("modal loop waits with nothing to do: \"" + GetWindowText(id) + "\"");
       s.modals[level].ended = true;
@@ -621,7 +633,7 @@ void RunModalUntil(WindowId id, const std::function<bool()>& done) {
   IdleTurn turn;
   while (!s.modals[level].ended && !s.terminated && !CancelTaken(level) && !done()) {
     if (Step(turn)) continue;
-    if (RunIdle(turn, true)) continue;
+    if (RunIdle(turn)) continue;
     if (!WaitTurn(turn)) {
       ReportStall("modal loop waits with nothing to do: \"" + GetWindowText(id) + "\"");
       s.modals[level].ended = true;

@@ -61,10 +61,10 @@ PLAT_API void Terminate(int code = 0);
 PLAT_API bool Terminated();
 
 enum class ModalKind {
-  Form,   // a form shown modally, a tracked menu: the idle handler keeps running behind it
-  Plain,  // message box, file dialogs, a plug-in's dialog: it does not
+  Form,   // a form shown modally, a tracked menu: the idle updates and handler run behind it
+  Plain,  // a message box, a file dialog, a plug-in's own box: they run behind it as well
 };
-// Shows `w` modally (other windows disabled) until EndModal; returns the result.
+// Shows `w` modally (others disabled) until EndModal; returns the result, whatever the kind.
 PLAT_API int RunModal(WindowId w, ModalKind kind);
 PLAT_API void EndModal(WindowId w, int result);
 PLAT_API bool InModalLoop();

@@ -9,6 +9,8 @@
 #include "platform/ui/window.h"
 #include "plugins/framework/fxplug_module.h"
 #include "plugins/framework/zr2ctl_entry.h"
+#include "plugins/framework/zr2ctl_menu.h"
+#include "plugins/framework/zr2ctl_state.h"
 
 using namespace fxplug;
 namespace ui = plat::ui;
@@ -253,6 +255,16 @@ void EndEditorOver(ZR2CTL_Window view) {
     }
 }
 
+// The same for this library's menu: the host's main loop runs behind it and may close the
+// view of the control it was opened for.
+void EndMenuOver(ZR2CTL_Window view) {
+  for (ZR2CTL_Window w = ZR2CTL_MenuOwner(); w != ui::kNoWindow; w = ui::GetParent(w))
+    if (w == view) {
+      zr2ctl::EndMenu();
+      return;
+    }
+}
+
 int CloseView(void* h, bool main) {
   FxObject* o = CheckCreated(h);
   if (!o) return -1;
@@ -260,6 +272,7 @@ int CloseView(void* h, bool main) {
   if (view == ui::kNoWindow) return 1;
   if (main && Mod().about_object == o) FXPLUG_EndAboutBox();
   EndEditorOver(view);
+  EndMenuOver(view);
   if (main && FXPLUG_Definition().hooks.main_closing) FXPLUG_Definition().hooks.main_closing(*o);
   const ZR2CTL_Window w = view;
   view = ui::kNoWindow;

@@ -26,6 +26,7 @@ constexpr int kShadow = 11;
 
 struct Open {
   ZR2CTL_Window window = ui::kNoWindow;
+  ZR2CTL_Window owner = ui::kNoWindow;
   ZR2CTL_Menu* menu = nullptr;
   int result = 0;
   bool closing = false;
@@ -335,7 +336,7 @@ int ZR2CTL_MenuTrack(ZR2CTL_Window owner, unsigned options, int screen_x, int sc
   p.parent = owner;
   ZR2CTL_Window w = ui::CreateWindowFor(ZR2CTL_GetModule(), p);
   if (w == ui::kNoWindow) return -1;
-  Current() = Open{w, menu, 0, false};
+  Current() = Open{w, owner, menu, 0, false};
   std::vector<Rect> region;
   const int count = ZR2CTL_ArrayCount(&menu->items);
   for (int i = 1; i <= count; ++i) {
@@ -363,6 +364,7 @@ ZR2CTL_Menu* ZR2CTL_SharedMenu() {
 }
 
 ZR2CTL_Window ZR2CTL_MenuWindow() { return Current().window; }
+ZR2CTL_Window ZR2CTL_MenuOwner() { return Current().owner; }
 
 namespace zr2ctl {
 

@@ -62,6 +62,8 @@ int ZR2CTL_MenuTrack(ZR2CTL_Window owner, unsigned options, int screen_x, int sc
 ZR2CTL_Menu* ZR2CTL_SharedMenu();
 // The open menu window, or none.
 ZR2CTL_Window ZR2CTL_MenuWindow();
+// The control the open menu was tracked for; none without one.
+ZR2CTL_Window ZR2CTL_MenuOwner();
 
 // Lays the items out (their rectangles) and returns the window's size.
 plat::gfx::Size ZR2CTL_MenuLayout(ZR2CTL_Menu* menu);

@@ -359,7 +359,7 @@ TEST_F(Controls, AModelessDialogStaysOpenWhileItsOwnerWorks) {
   EXPECT_GT(idle_passes, 0);
 }
 
-TEST_F(Controls, AModalDialogDoesNotRunTheIdleHandler) {
+TEST_F(Controls, AModalDialogRunsTheIdleHandlerThenWaits) {
   int idle_passes = 0;
   SetIdleHandler([&] {
     ++idle_passes;
@@ -371,7 +371,7 @@ TEST_F(Controls, AModalDialogDoesNotRunTheIdleHandler) {
   WaitProbe probe([&] { InjectClick(CentreOf(ok)); });
   EXPECT_EQ(DialogBox(Template(), kNoWindow, TestDialogProc, 0), kIdOk);
   EXPECT_EQ(probe.waits(), 1);
-  EXPECT_EQ(idle_passes, 0);
+  EXPECT_EQ(idle_passes, 1);  // the main loop goes on behind it, once before the wait
 }
 
 TEST_F(Controls, ADialogEndedInItsInitMessageNeverShows) {
@@ -597,7 +597,7 @@ TEST_F(Controls, ThePlainMessageBoxReturnsTheScriptedButton) {
   EXPECT_TRUE(GetTopLevelWindows().empty());
 }
 
-TEST_F(Controls, ThePlainMessageBoxDoesNotRunTheIdleHandlerAndReturnsFocus) {
+TEST_F(Controls, ThePlainMessageBoxRunsTheIdleHandlerAndReturnsFocus) {
   WindowClass owner_class{"OwnerForm", DefaultWindowProc, 0};
   ASSERT_TRUE(RegisterWindowClass(owner_class));
   WindowId owner = CreateWindow(CreateParams{"OwnerForm", "Owner", style::kCaption | style::kVisible,
@@ -623,7 +623,7 @@ TEST_F(Controls, ThePlainMessageBoxDoesNotRunTheIdleHandlerAndReturnsFocus) {
                        MsgButtons::Ok, MsgIcon::Error),
             MsgResult::Ok);
   EXPECT_EQ(probe.waits(), 1);
-  EXPECT_EQ(idle_passes, 0);
+  EXPECT_EQ(idle_passes, 1);
   EXPECT_TRUE(IsWindowEnabled(owner));
   EXPECT_EQ(GetActiveWindow(), owner);
   TakeShownMessageBoxes();

@@ -312,7 +312,7 @@ TEST_F(WindowSystem, APostFromAnotherThreadEndsAWaitOnRealTime) {
   poster.join();
 }
 
-TEST_F(WindowSystem, AModalFormKeepsTheIdleHandlerRunningAPlainDialogDoesNot) {
+TEST_F(WindowSystem, EveryModalLoopKeepsTheIdleHandlerRunning) {
   WindowId main = Top(Rect{0, 0, 400, 300});
   WindowId form = CreateWindow(CreateParams{"Plain", "Confirm", style::kCaption, Rect{50, 50, 250, 150}, main, 0});
   WindowId ok = CreateWindow(CreateParams{"Plain", "&OK", style::kChild | style::kVisible, Rect{10, 10, 60, 30}, form, 0});
@@ -335,15 +335,20 @@ TEST_F(WindowSystem, AModalFormKeepsTheIdleHandlerRunningAPlainDialogDoesNot) {
   EXPECT_FALSE(IsWindowVisible(form));
   EXPECT_TRUE(IsWindowEnabled(main));
   EXPECT_EQ(MessagesOf(main, {msg::kCancelMode}).size(), 0u);  // nothing had focus
-  // The same as a plug-in's own dialog: no idle passes behind it, even once it has run out
-  // of work and waits (closed from there).
+  // A box that only waits (a message box, a file dialog, a plug-in's own dialog): the idle
+  // handler runs behind it too, then the loop waits (closed from there) instead of calling
+  // it again.
   idle_calls = 0;
+  SetIdleHandler([&] {
+    ++idle_calls;
+    return true;
+  });
   {
     WaitProbe probe([form] { PostMessage(form, msg::kClose); });
     EXPECT_EQ(RunModal(form, ModalKind::Plain), 2);
     EXPECT_EQ(probe.waits(), 1);
   }
-  EXPECT_EQ(idle_calls, 0);
+  EXPECT_EQ(idle_calls, 1);
 }
 
 // Without a display, on the real clock, the loop sleeps until its timer falls due.
@@ -410,6 +415,40 @@ TEST_F(WindowSystem, AWakeSourceEndsTheWaitAndItsDataIsReadInTheNextCall) {
   ::close(fds[0]);
   ::close(fds[1]);
   EXPECT_TRUE(got);
+  EXPECT_EQ(calls, 2);  // going idle, then the data
+}
+
+// A box's loop reads the ports through the idle handler as the main loop does: data on one
+// calls the handler once, which reads it, and the loop waits again instead of spinning.
+TEST_F(WindowSystem, ABoxTakesAWakeSourceThroughTheIdleHandlerAndWaitsAgain) {
+  UseVirtualClock(false);
+  SetStallReports(false);
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  const int key = AddWakeSource(fds[0]);
+  WindowId box = Top(Rect{0, 0, 50, 50}, 0);
+  int calls = 0;
+  int read = 0;
+  SetIdleHandler([&] {
+    ++calls;
+    pollfd p{fds[0], POLLIN, 0};
+    char c = 0;
+    if (::poll(&p, 1, 0) == 1 && ::read(fds[0], &c, 1) == 1) ++read;
+    return true;
+  });
+  std::thread writer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    [[maybe_unused]] auto n = ::write(fds[1], "x", 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    PostMessage(box, msg::kClose);
+  });
+  EXPECT_EQ(RunModal(box, ModalKind::Plain), 2);
+  writer.join();
+  RemoveWakeSource(key);
+  ::close(fds[0]);
+  ::close(fds[1]);
+  ClearIdleHandler();
+  EXPECT_EQ(read, 1);
   EXPECT_EQ(calls, 2);  // going idle, then the data
 }
 

@@ -477,6 +477,28 @@ TEST_F(Fxgui, AboutBoxSwitchesConsoleModeAndCloses) {
   EXPECT_EQ(ui::PendingModalScripts(), 0u);
 }
 
+// The host's main loop runs behind a menu of the plug-in: closing the view it stands over
+// ends it with 0, and nothing is posted to the control that is gone.
+TEST_F(Fxgui, AMenuEndsWithTheViewTheHostClosesBehindIt) {
+  FxObject* o = Make();
+  ASSERT_EQ(FXGUI_OpenMainView(o, Parent(), 0, 50, 200, 120), 0);
+  ui::ProcessMessages();
+  ZR2CTL_Menu* menu = ZR2CTL_MenuCreate();
+  ZR2CTL_MenuAdd(menu, 0, 10, "Ten", nullptr, nullptr, 0);
+  int passes = 0;
+  ui::SetIdleHandler([&] {
+    if (++passes == 2) FXGUI_CloseMainView(o);
+    return false;
+  });
+  ui::PushModalScript([](ui::ModalContext&) {});
+  EXPECT_EQ(ZR2CTL_MenuTrack(o->main_view, ZR2CTL_MENU_POST_COMMAND, 150, 150, menu), 0);
+  ui::ClearIdleHandler();
+  ui::ProcessMessages();
+  EXPECT_EQ(passes, 2);
+  EXPECT_EQ(ZR2CTL_MenuWindow(), ui::kNoWindow);
+  ZR2CTL_MenuFree(menu);
+}
+
 TEST_F(Fxgui, AHostBindsTheLibraryByName) {
   auto opened = plat::sys::Library::Open(TESTPLUG);
   ASSERT_TRUE(opened) << opened.error();

@@ -610,6 +610,28 @@ TEST_F(Bay, SaveAndLoadThroughTheirDialogs) {
   FxSlot_SetName(6, 2, "");
   BayPanel_LOADClick();
   EXPECT_EQ(FxSlot_GetName(6, 2), "");
+  // The main loop runs behind the dialog: a recall that shows another rack meanwhile turns
+  // LOAD and SAVE down with a word, and neither rack nor file changes.
+  for (const bool load : {true, false}) {
+    SCOPED_TRACE(load ? "LOAD" : "SAVE");
+    SelectMixRack(6);
+    Effects_Run();
+    plat::ui::PushModalScript([load](plat::ui::ModalContext& ctx) {
+      SelectMixRack(7);
+      Effects_Run();
+      ctx.SetText("FileName", load ? "DIALOG.bay" : "OTHER.bay");
+      ctx.Click("OK");
+    });
+    msgbox_seam::Reset();
+    if (load) BayPanel_LOADClick();
+    else BayPanel_SaveClick();
+    const char* word = load ? "MsgBox_Ok THE RACK SHOWN HAS CHANGED, NOTHING LOADED"
+                            : "MsgBox_Ok THE RACK SHOWN HAS CHANGED, NOTHING SAVED";
+    EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_Ok"), (std::vector<std::string>{word}));
+  }
+  EXPECT_EQ(FxSlot_GetName(6, 2), "");
+  EXPECT_EQ(FxSlot_GetName(7, 2), "");
+  EXPECT_FALSE(std::filesystem::exists(root() / "EFFECTS" / "OTHER.bay"));
   EXPECT_TRUE(std::filesystem::exists(root() / "EFFECTS" / "DIALOG.bay"));
   std::filesystem::current_path(root());
 }
