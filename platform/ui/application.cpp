@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <mutex>
 
 #include "platform/ui/desktop_state.h"
 #include "platform/ui/frame.h"
@@ -22,6 +23,12 @@ std::atomic<Presenter*> g_presenter{nullptr};
 }  // namespace
 
 Presenter* CurrentPresenter() { return g_presenter.load(std::memory_order_acquire); }
+
+namespace {
+// Held while another thread (the quit signal's) wakes the presenter, and while the presenter
+// changes: one taken down is never woken halfway through its destruction.
+std::mutex g_presenter_wake_mutex;
+}  // namespace
 
 namespace {
 // Ends a wait that polls (PollWait): the loop's own wake-up, for every thread.
@@ -40,6 +47,7 @@ void WakeLoop() {
   s.post_cv.notify_all();
   const std::uint64_t one = 1;
   [[maybe_unused]] ssize_t r = ::write(LoopWakeFd(), &one, sizeof one);
+  std::lock_guard lock(g_presenter_wake_mutex);
   if (Presenter* p = CurrentPresenter()) p->Wake();
 }
 
@@ -654,7 +662,10 @@ void RunModalUntil(WindowId id, const std::function<bool()>& done) {
   }
 }
 
-void SetPresenter(Presenter* p) { g_presenter.store(p, std::memory_order_release); }
+void SetPresenter(Presenter* p) {
+  std::lock_guard lock(g_presenter_wake_mutex);
+  g_presenter.store(p, std::memory_order_release);
+}
 Presenter* GetPresenter() { return CurrentPresenter(); }
 
 void EndModal(WindowId id, int result) {
