@@ -2,8 +2,8 @@
 # Runs each benchmark script of bench/ once at its smallest size against the built tree BUILD
 # (build/ by default), so that none breaks unseen. No figure is judged: a script fails only
 # when it cannot measure at all. Everything happens in a private folder under BUILD: a clone of
-# scripts/ and bench/ whose dependency and build steps do nothing (the build is done), a
-# rehearsal run tree for each script laid out there, the temporary files there too. Nothing is
+# scripts/ and bench/ (with the differential check's masks) whose dependency and build steps
+# do nothing (the build is done), a rehearsal run tree for each script laid out there, the temporary files there too. Nothing is
 # rebuilt, and the shared rehearsal (BUILD/rehearsal) is neither laid out nor touched. The
 # scripts run one after the other: those with a window each start a virtual display, and two
 # starting at once may take the same one.
@@ -36,6 +36,9 @@ mkdir -p "$clone" "$work/tmp"
 cp -R "$source/scripts" "$clone/scripts"
 mkdir "$clone/bench"
 cp "$source"/bench/*.sh "$source"/bench/*.py "$clone/bench/"
+# The start-up figure masks what the differential check masks.
+mkdir -p "$clone/tests/scenarios"
+cp "$source"/tests/scenarios/differential_compare.py "$clone/tests/scenarios/"
 for step in deps.sh build.sh; do printf '#!/usr/bin/env bash\n' >"$clone/scripts/$step"; done
 ln -s "$build" "$clone/build"
 

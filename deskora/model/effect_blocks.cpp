@@ -206,3 +206,9 @@ void PageFx_Reset(int rack, int slot) {
   Plugin p;
   if (FindPlugin(rack, slot, p)) p.library->ResetContext(p.handle, 1);
 }
+
+void PageFx_ForNamedSlots(void (*fn)(int rack, int slot)) {
+  for (int rack = 0; rack < kRacks; ++rack)
+    for (int slot = 0; slot < fxblock::kSlots; ++slot)
+      if (FxSlot_HasName(rack, slot)) fn(rack, slot);
+}

@@ -95,3 +95,5 @@ void PageFx_Store(int rack, int slot);
 void PageFx_Apply(int rack, int slot);
 // The plug-in to its default context.
 void PageFx_Reset(int rack, int slot);
+// One of the above for every slot that names a plug-in.
+void PageFx_ForNamedSlots(void (*fn)(int rack, int slot));

@@ -130,7 +130,12 @@ void PageBuf_DeletePage(int n, int ask) {
 
   const int current = State_Get(StateKey::CurrentPage);
   if (current >= n && current != 0) State_Set(StateKey::CurrentPage, current - 1);
-  if (was_current) PageBuf_Recall(PageBuf_Live(), Sel_GetPage());
+  if (was_current) {
+    // The page that takes the removed one's place brings its own effect settings: the
+    // plug-ins still hold the removed page's, which a save would write into it.
+    PageFx_ForNamedSlots(PageFx_Apply);
+    PageBuf_Recall(PageBuf_Live(), Sel_GetPage());
+  }
   const int preview = Sel_GetPreviewPage();
   if (preview > n) Sel_SetPreviewPage(preview - 1);
   Show_SaveState(kRootProgram);

@@ -48,13 +48,6 @@ int Delay_FindOrAssign(int page, int get, int group, int index, int line) {
 
 namespace {
 uint16_t g_preview_page = 0;
-
-template <typename Fn>
-void ForNamedSlots(Fn fn) {
-  for (int rack = 0; rack < fxblock::kRacks; ++rack)
-    for (int slot = 0; slot < fxblock::kSlots; ++slot)
-      if (FxSlot_HasName(rack, slot)) fn(rack, slot);
-}
 }  // namespace
 
 void Sel_GotoPage(int page) {
@@ -71,9 +64,9 @@ void Sel_GotoPage(int page) {
   }
   Timecode_LearnCue(page);
   PageBuf_Recall(Sel_GetPage(), PageBuf_Live());
-  ForNamedSlots(PageFx_Store);
+  PageFx_ForNamedSlots(PageFx_Store);
   State_Set(StateKey::CurrentPage, page);
-  ForNamedSlots(PageFx_Apply);
+  PageFx_ForNamedSlots(PageFx_Apply);
   Hardware_Port().send_program_changes();
   if (Screen_Port().startup_done()) Screen_Port().draw_page_names(1);
   PageBuf_Recall(PageBuf_Live(), page);
