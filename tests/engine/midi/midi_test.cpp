@@ -386,15 +386,12 @@ class MidiPortTest : public MidiTest {
     ASSERT_NE(::mkdtemp(dir), nullptr);
     root_ = dir;
     plat::sys::SetSettingsRoot(root_);
-    std::string error;
-    device_ = sim::MidiDevice::Create(&error);
-    ASSERT_TRUE(device_) << error;
-    ASSERT_TRUE(plat::sys::WriteStringSetting(plat::sys::kPlatformKey, "COM3", device_->device()).ok());
+    ASSERT_NO_FATAL_FAILURE(Plug());
     ASSERT_EQ(Midi_OpenPort(), 1);
   }
   void TearDown() override {
     Midi_ClosePort();
-    device_.reset();
+    Unplug();
     plat::sys::SetSettingsRoot(old_root_);
     std::filesystem::remove_all(root_);
     MidiTest::TearDown();
@@ -416,6 +413,21 @@ class MidiPortTest : public MidiTest {
     }
     device_->ClearReceived();
     return out;
+  }
+  // COM3 names a link of the test's own, as a stable device name would: a pseudo-terminal
+  // freed by Unplug may be the next one another test program opens, and the port, tried
+  // again, must not take it.
+  void Plug() {
+    std::string error;
+    device_ = sim::MidiDevice::Create(&error);
+    ASSERT_TRUE(device_) << error;
+    const std::string link = root_ + "/midi-device";
+    ASSERT_EQ(::symlink(device_->device().c_str(), link.c_str()), 0);
+    ASSERT_TRUE(plat::sys::WriteStringSetting(plat::sys::kPlatformKey, "COM3", link).ok());
+  }
+  void Unplug() {
+    device_.reset();
+    ::unlink((root_ + "/midi-device").c_str());
   }
   std::unique_ptr<sim::MidiDevice> device_;
   std::string old_root_, root_;
@@ -571,7 +583,7 @@ TEST_F(MidiPortTest, APortThatGoesAwayIsOpenedAgainOnceItIsBack) {
            std::vector<std::string>{"MsgBox_Ok The MIDI port (COM3) went away; it is tried again every second"};
   };
 
-  device_.reset();
+  Unplug();
   for (int pass = 0; pass < 30; ++pass) {
     Midi_ReadPort();
     Midi_TellPortGone();
@@ -581,10 +593,7 @@ TEST_F(MidiPortTest, APortThatGoesAwayIsOpenedAgainOnceItIsBack) {
   EXPECT_FALSE(Midi_IsPortOpen());
   EXPECT_TRUE(gone()) << "one box, however long the port stays away";
 
-  std::string error;
-  device_ = sim::MidiDevice::Create(&error);
-  ASSERT_TRUE(device_) << error;
-  ASSERT_TRUE(plat::sys::WriteStringSetting(plat::sys::kPlatformKey, "COM3", device_->device()).ok());
+  ASSERT_NO_FATAL_FAILURE(Plug());
   int passes = 0;
   for (; passes < 20 && !Midi_IsPortOpen(); ++passes) {
     clock.Advance(100ms);
@@ -600,7 +609,7 @@ TEST_F(MidiPortTest, APortThatGoesAwayIsOpenedAgainOnceItIsBack) {
   Service();
   EXPECT_EQ(State_Get(StateKey::CurrentPage), 3);
 
-  device_.reset();
+  Unplug();
   Midi_ReadPort();
   Midi_TellPortGone();
   EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_Ok").size(), 2u);
