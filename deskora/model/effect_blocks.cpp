@@ -4,6 +4,7 @@
 #include "deskora/model/hardware_port.h"
 #include "deskora/model/le_bytes.h"
 #include "deskora/model/model_startup.h"
+#include "deskora/model/page_access.h"
 #include "deskora/model/page_buffers.h"
 #include "deskora/model/selection.h"
 #include <algorithm>
@@ -212,3 +213,5 @@ void PageFx_ForNamedSlots(void (*fn)(int rack, int slot)) {
     for (int slot = 0; slot < fxblock::kSlots; ++slot)
       if (FxSlot_HasName(rack, slot)) fn(rack, slot);
 }
+
+void PageFx_MarkPageModified() { Page_Set(Sel_GetPage(), PageSection::Header, 0, PageField::Modified, 0, 0, 1); }

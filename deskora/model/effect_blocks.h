@@ -97,3 +97,7 @@ void PageFx_Apply(int rack, int slot);
 void PageFx_Reset(int rack, int slot);
 // One of the above for every slot that names a plug-in.
 void PageFx_ForNamedSlots(void (*fn)(int rack, int slot));
+// The current page is marked modified: its effect settings changed where the pass's
+// comparison cannot see it (A/B, Hold, a preset or bay file loaded leave the plug-in
+// agreeing with its block), and a quit saves only the pages marked.
+void PageFx_MarkPageModified();

@@ -122,8 +122,6 @@ void CreateWindows() {
 
 std::uint32_t InfoWord(const Plug_Library_Record* lib, int at) { return dk::LoadU32(lib->information + at); }
 
-void SetCurrentPageModified() { Page_Set(Sel_GetPage(), PageSection::Header, 0, PageField::Modified, 0, 0, 1); }
-
 // The selected tab of row 0 (Onglet1) or 1 (Onglet2).
 TOnglet* Row(int row) {
   BayPanel* p = BayPanel_Get();
@@ -346,7 +344,7 @@ void Effects_Run() {
     if (PlugCheck(slot) <= 0) continue;
     for (int r = slot * 8; r < slot * 8 + 8; ++r)
       for (int i = 0; i < kInserts; ++i)
-        if (PageFx_Compare(r, i) != 0) SetCurrentPageModified();
+        if (PageFx_Compare(r, i) != 0) PageFx_MarkPageModified();
   }
   Effects_UpdateBayTabs();
   const int r = s.rack;

@@ -76,8 +76,6 @@ plat::ui::Image* MakePicture(plat::ui::WinControl* parent, plat::ui::Rect r, con
 
 bool RackValid(int r) { return r >= 0 && r < fxblock::kRacks; }
 
-void MarkPageModified() { Page_Set(Sel_GetPage(), PageSection::Header, 0, PageField::Modified, 0, 0, 1); }
-
 std::string BayFilter() { return "*.bay|*.bay"; }
 
 std::uint8_t* SlotBlock(int rack, int insert) {
@@ -227,7 +225,7 @@ void BayPanel_ListBox1DblClick() {
   const int index = p.ListBox1->item_index();
   if (!RackValid(rack) || index < 0 || index >= static_cast<int>(p.ListBox1->items.size())) return;
   FxSlot_Change(rack, O()->choosing, BayChoice_Name(p.ListBox1->items[static_cast<std::size_t>(index)]));
-  MarkPageModified();
+  PageFx_MarkPageModified();
 }
 
 void BayPanel_ListBox1KeyPress(char& key) {
@@ -320,6 +318,7 @@ int BayFile_Load(int rack, const std::string& path) {
     if (std::uint8_t* block = SlotBlock(rack, i)) std::memcpy(block, at + bayfile::kBlock, fxblock::kSize);
     PageFx_Apply(rack, i);
   }
+  PageFx_MarkPageModified();
   return 1;
 }
 

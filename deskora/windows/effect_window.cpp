@@ -121,6 +121,7 @@ int Effect_LoadPreset(int rack, int insert, const std::string& path) {
     std::memcpy(active.bytes, staged.data(), std::min(*read, static_cast<std::size_t>(active.length)));
   }
   PageFx_Apply(rack, insert);
+  PageFx_MarkPageModified();
   return 1;
 }
 
@@ -176,6 +177,7 @@ void TFEffect::EquABMouseDown(plat::ui::Button, unsigned, int, int) {
   if (uint8_t* block = SlotBlock(rack, insert))
     dk::StoreI32(block + fxblock::kActive, dk::LoadI32(block + fxblock::kActive) == 0 ? 1 : 0);
   PageFx_Apply(rack, insert);
+  PageFx_MarkPageModified();
 }
 
 namespace {
@@ -214,8 +216,10 @@ void TFEffect::DeskoraButton1Click() {
 
 void TFEffect::HoldMouseDown(plat::ui::Button, unsigned, int, int) {
   // The hold byte is always the current page's, whatever block A/B uses.
-  if (uint8_t* block = EffectBlock_Get(Sel_GetPage(), rack, insert))
+  if (uint8_t* block = EffectBlock_Get(Sel_GetPage(), rack, insert)) {
     block[fxblock::kHold] = block[fxblock::kHold] != 0 ? 0 : 1;
+    PageFx_MarkPageModified();
+  }
 }
 
 void TFEffect::FormActivate() { activated = 1; }

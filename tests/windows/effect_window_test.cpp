@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <random>
 
@@ -203,6 +204,30 @@ TEST_F(EffectWindowTest, HoldSwitchesTheCurrentPagesByteEvenForAPageIndependentS
   Press(window_->EquAB);
   EXPECT_EQ(dk::LoadI32(Block(PageBuf_Live()) + fxblock::kActive), 1);
   EXPECT_EQ(dk::LoadI32(Block(1) + fxblock::kActive), 0);
+}
+
+// Each leaves the plug-in agreeing with its block, where the pass's comparison sees no
+// change: the page is marked by the act itself, or a quit would not save it.
+TEST_F(EffectWindowTest, ABHoldAndALoadedPresetMarkThePageModified) {
+  const fs::path preset = root_ / "EFFECTS" / "P.x";
+  WriteFile(preset, Setting(-28.0f, 7.0f));
+  auto modified = [] { return Page_Get(1, PageSection::Header, 0, PageField::Modified) == 1; };
+  auto clear = [] { Page_Set(1, PageSection::Header, 0, PageField::Modified, 0, 0, 0); };
+  const std::pair<const char*, std::function<void()>> acts[] = {
+      {"A/B", [this] { Press(window_->EquAB); }},
+      {"Hold", [this] { Press(window_->Hold); }},
+      {"a preset loaded", [&preset] { ASSERT_EQ(Effect_LoadPreset(0, 0, preset.string()), 1); }},
+  };
+  for (const auto& [what, act] : acts) {
+    SCOPED_TRACE(what);
+    clear();
+    act();
+    EXPECT_TRUE(modified());
+  }
+  clear();
+  msgbox_seam::QueueAnswers({1});
+  EXPECT_EQ(Effect_LoadPreset(0, 0, (root_ / "EFFECTS" / "MISSING.x").string()), 0);
+  EXPECT_FALSE(modified()) << "a preset that cannot be read changes nothing";
 }
 
 TEST_F(EffectWindowTest, NoPlugInGivesAnEmptyFilterAndChangesNothing) {

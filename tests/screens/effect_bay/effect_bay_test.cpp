@@ -546,7 +546,9 @@ TEST_F(Bay, ABayFileHoldsFourNamesAndBlocksAndLoadsIntoAnotherRack) {
   // Into rack 6: names replaced, blocks loaded, each insert applied.
   FxSlot_SetName(6, 2, "old");
   fake::contexts.clear();
+  ClearModified();
   ASSERT_EQ(BayFile_Load(6, path), 1);
+  EXPECT_TRUE(Modified()) << "the plug-ins agree with the blocks loaded: no pass would mark the page";
   EXPECT_EQ(FxSlot_GetName(6, 0), "rivulet");
   EXPECT_EQ(FxSlot_GetName(6, 2), "");
   EXPECT_EQ(Block(kPage, 6, 1)[100], 0x11);
