@@ -87,6 +87,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "rehearsal_show: the strip layout could not be applied\n");
     return 1;
   }
+  // Left with OK, the builder marks the page's group laid out: a page read or inserted later
+  // into an unmarked group would call the builder up again.
+  ShowCfg_Set(ShowCfgKey::PageGroups, PageObj_Get(page, objgroup::kPageGroupNumber, 0, 0), pgitem::kConfigured, 1);
 
   // The inputs carry the names; a patched input strip shows its input's name.
   static const char* kNames[kInputs] = {"KICK", "SNARE", "HATS", "TOM1", "TOM2", "OHL",
