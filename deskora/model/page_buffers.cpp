@@ -157,20 +157,24 @@ void PageBuf_InsertPage(const std::string& load_show, const std::string& save_sh
   State_SetAt(StateKey::PageSelected, n, 0, 0, 0);
   State_Set(StateKey::PageCount, count + 1);
   if (group != -1) PageObj_Set(n, objgroup::kPageGroupNumber, group, 0);
+  // The current and preview pages move with their records before the new page is read and
+  // saved: both act on the console as it runs when their row is the current one, and the
+  // operator stays on the page he was on.
+  const int current = State_Get(StateKey::CurrentPage);
+  const int preview = Sel_GetPreviewPage();
+  if (current >= n) State_Set(StateKey::CurrentPage, current + 1);
+  if (preview > n) Sel_SetPreviewPage(preview + 1);
 
   if (PageFile_Load(n, kRootProgram, load_show, load_name) == 0) {
     // Damaged since the check: the gap closes again.
     for (int i = n; i < count; ++i) PageBuf_Copy(i + 1, i);
     State_Set(StateKey::PageCount, count);
+    State_Set(StateKey::CurrentPage, current);
+    Sel_SetPreviewPage(preview);
     return;
   }
   Page_SetHeaderLong(n, PageSection::Header, 0, PageField::TimecodeTrigger, 0, 0, Timecode_None());
   PageFile_Save(n, kRootProgram, save_show, save_name);
-
-  const int current = State_Get(StateKey::CurrentPage);
-  if (current >= n) State_Set(StateKey::CurrentPage, current + 1);
-  const int preview = Sel_GetPreviewPage();
-  if (preview > n) Sel_SetPreviewPage(preview + 1);
   Show_SaveState(kRootProgram);
 }
 
