@@ -7,7 +7,8 @@ positions, motor targets and labels, and the mix screen's picture are kept, the 
 the console quits and starts again on the same show, and what the new start sends and shows
 must equal what was kept (counters, meters, clocks and blinking fields left out, and what
 differs by design: the assign lamps while PASTE may be open, the board of an OFF LINE console,
-whose dump is empty, the motor target of a fader the operator moved (its position is
+whose dump is empty (its surface and screen are compared with the new start's put OFF LINE,
+both on the page on air), the motor target of a fader the operator moved (its position is
 compared), and solo in place, which a new start leaves off: while it is on, the board is first
 checked against what the console sends when the board comes back (a resend of everything),
 then it is switched off).
@@ -18,7 +19,9 @@ stereo input pair (link group 1, panned apart on PAGE2), and the mid/side plug-i
 strip's first insert. Each play starts with one round per monitoring mode (the AFL button with
 solo in place, PFL, the AFL mode with only mixes cued, crossfade on), each a cue, a recall, a
 mute or a level before a comparison; then come the seed's random actions, compared every K
-and after the last. After each action what is compared is noted, and the play ends with one
+and after the last. Among the actions are the pages' gestures (an insert under a name the show
+holds, refused and asked again; PAGE Load; a recall under F2's question; OVERRAM after an
+insert; BANK Save during a fade) and the effect window's presets. After each action what is compared is noted, and the play ends with one
 line per kind of action: how often it was played and how often it changed what is compared; a
 kind played three times or more that never changed anything fails the play. A difference fails
 with its seed and the steps to replay it; the same seed plays the same actions again, none of
@@ -189,9 +192,12 @@ def effect_knob(rnd):
 SHOW_SETUP += effect_bay(place(1))
 
 
-def effect(rnd):
+def effect(rnd, state):
     """(kind, what, steps): a gesture on the FX strip's effect."""
     r = rnd.random()
+    if r < 0.15:
+        return "effect preset", *preset(rnd, state)
+    r = (r - 0.15) / 0.85
     if r < 0.2:
         n = rnd.choice([1, 1, 2, 3])
         return "effect plug-in", f"effect: the plug-in {n} from the end of the list placed", effect_bay(place(n))
@@ -211,6 +217,25 @@ def effect(rnd):
     return "effect edit with the board away", f"effect: {what} while the board is away", (
         ["sim board present no", "passes 10"] + effect_window(steps)
         + ["sim board present yes", LINK_CHANGED, "passes 10", LINK_SETTLED])
+
+
+# The effect window's preset buttons: SAVE and LOAD, each a file dialog (a name typed, Return;
+# Escape leaves a dialog that took no name).
+EFFECT_SAVE = "click 221 52"
+EFFECT_LOAD = "click 288 52"
+
+
+def preset(rnd, state):
+    """(what, steps): in one visit of the window (the plug-in a recall puts on the insert has
+    presets of its own), a knob, the settings saved as a preset, another knob, the preset
+    loaded again."""
+    before, first = effect_knob(rnd)
+    after, second = effect_knob(rnd)
+    name = f"P{state['presets'] + 1}"
+    state["presets"] += 1
+    return f"effect: {before}, saved as preset {name}, {after}, {name} loaded", effect_window(
+        first + [EFFECT_SAVE, "wait 300", f"type {name}", "key Return", "passes 10"] + second
+        + [EFFECT_LOAD, "wait 300", f"type {name}", "key Return", "passes 10"])
 
 
 def talkback(rnd, s):
@@ -297,6 +322,67 @@ KNOBS = ([("gain", 168, 229)] + [("dynamics", x, y) for x, y in ((265, 168), (33
 
 
 
+# Pages: F2 inserts a copy of the current page after it under a name asked for, and recalls it;
+# a name a page of the show holds is refused ("Page NAME already exists", its OK answered).
+def new_page_name(state):
+    name = f"NEW{len(state['pages']) - 2}"
+    state["pages"].append(name)
+    return name
+
+
+def insert_page(name):
+    return ["key F2", "passes 3", f"type {name}", "key Return", "passes 10"]
+
+
+# UTIL, Overram: its pages list (rows of 15 from 87, a right click marks one), UNSELECT ALL,
+# a strip's button, Fader Level among the preferences, OVERRAM (back to the mix screen).
+OPEN_OVERRAM = ["click 158 31", "wait 300", "click 180 128", "passes 20"]
+
+
+def overram_row(k):
+    return f"rclick 600 {87 + 15 * k}"
+
+
+def overram_strip(s):
+    """A click on strip s's button: the screen spreads the 25 strips over its 800 pixels."""
+    return f"click {round((s + 1) * 800 / 26) + 3} 527"
+
+
+def page_gesture(rnd, state):
+    """(kind, what, steps): a gesture on the show's pages."""
+    r = rnd.random()
+    if r < 0.25:
+        held = rnd.choice(state["pages"])
+        name = new_page_name(state)
+        return "page insert", f"page inserted as {held} (refused), then as {name}", (
+            insert_page(held) + ["key Return", "passes 5"] + insert_page(name))
+    if r < 0.45:
+        down = rnd.randrange(3)
+        return "PAGE Load", f"PAGE Load, the page {down} down the list", (
+            ["key Alt+L", "passes 10"] + ["key Down"] * down + ["key Return", "passes 20", "key Escape"])
+    if r < 0.65:
+        # The recall comes while F2's name box stands: the copy is of the page recalled.
+        p = rnd.randrange(4)
+        name = new_page_name(state)
+        return "recall under a question", f"MIDI program {p} while F2 asks a name, then {name}", (
+            ["key F2", "passes 3", f"sim midi pc 1 {p}", "passes 10", f"type {name}", "key Return", "passes 10"])
+    if r < 0.8:
+        row = rnd.randrange(3)
+        s = rnd.choice(PLAYED[:12])
+        name = new_page_name(state)
+        # The preferences stay as the last OVERRAM left them.
+        level = [] if state["overram level"] else ["click 302 246"]
+        state["overram level"] = True
+        return "OVERRAM after an insert", f"OVERRAM: row {row} marked, strip {s}'s fader level, {name} inserted", (
+            OPEN_OVERRAM + ["click 605 428", overram_row(row), overram_strip(s)] + level
+            + ["passes 5"] + insert_page(name) + ["click 550 572", "passes 20"])
+    # BANK Save on the selected strip while a recall fades in (its name box answered).
+    key = rnd.choice(["PageDown", "PageUp"])
+    return "BANK Save during a fade", f"recall by {key}, BANK Save during its fade", (
+        [f"key {key}", "wait 500", "key Alt+K", "key Down Return", "passes 5", "key Return", "passes 5",
+         "key Escape"])
+
+
 def time_code(rnd):
     return f"{rnd.randrange(2):02d}.{rnd.randrange(60):02d}.{rnd.randrange(60):02d}.{rnd.randrange(25):02d}"
 
@@ -310,6 +396,9 @@ def action(rnd, state):
     """One operator action: (its kind, in the operator's words; what it is; its steps)."""
     r = rnd.random()
     s = strip_of(rnd)
+    if r < 0.1:
+        return page_gesture(rnd, state)
+    r = (r - 0.1) / 0.9
     if r < 0.10:
         return "cue lamp", f"cue lamp {s}", [cue(s)]
     if r < 0.16:
@@ -425,7 +514,7 @@ def action(rnd, state):
             open_grid("pan") + [f"click {x} {y}", "passes 3", f"rclick {x} {y}", "passes 3", "key Escape",
                                 "passes 3", "key Escape", "passes 3"])
     if r < 0.91:
-        return effect(rnd)
+        return effect(rnd, state)
     if r < 0.95:
         # A pan, a level box or any other control of the strips stepped by clicks.
         x, y = rnd.randrange(620), rnd.randrange(60, 560)
@@ -457,7 +546,8 @@ def comparison(tag, state):
     # FILE Save (the picture once saved: a modified page's name is red); what the console sends
     # kept once it holds still (a crossfade runs on, a surface LED flash lasts 165 ms); the
     # picture once the saving's box (300 ms at least) and any flashed box (a second) are gone.
-    steps += ["passes 10", "key Alt+F", "key Down Return", "passes 5", compare_py(tag, "--keep"), "wait 200"]
+    steps += ["passes 10", compare_py(tag, "--off-line-again"), "key Alt+F", "key Down Return", "passes 5",
+              compare_py(tag, "--keep"), "wait 200"]
     steps += shots(f"{tag}-live")
     # A quit, a new start on the same show.
     steps += ["signal TERM", "expect exit 0 within 20000", "restart", LINK_CHANGED]
@@ -478,7 +568,9 @@ def make_scenario(seed, actions, every, rounds=True):
     lines = []  # (scenario line, what it belongs to: the action's number, 0, or minus the comparison's)
     plan = []  # (kind, what) of each action
     probes = []  # (name, the action's number or 0): what is compared, after each action and comparison
-    state = {"paste": False, "solo in place": False, "off line": False}
+    state = {"paste": False, "solo in place": False, "off line": False, "pages": ["PAGE1", "PAGE2", "PAGE3"],
+             "presets": 0,
+             "overram level": False}
 
     def say(steps, n):
         lines.extend((s, n) for s in steps)
