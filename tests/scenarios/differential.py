@@ -160,6 +160,10 @@ LINK_CHANGED = "run python3 \"%s/differential_compare.py\" . --link-changed" % H
 LINK_SETTLED = "run python3 \"%s/differential_compare.py\" . --link-settled" % HERE
 
 
+def compare_py(*args):
+    return "run python3 \"%s/differential_compare.py\" \"$SCENARIO_TREE\" %s" % (HERE, " ".join(args))
+
+
 # The effect bay of the FX strip (its Effect tab, left for the Channel tab, as a new start shows
 # it), the first insert's plug-in chosen from the end of its list (Stereon, the mid/side
 # plug-in, is the second from the end), its window (a double click on the mini view; A/B,
@@ -258,10 +262,12 @@ def talkback(rnd, s):
 # goes on from APL to PFL and from PFL to AFL without a question. The cue goes on first, then
 # the recall and the mute (and a level), which a stale monitor row would miss. The first round
 # then turns solo in place on and cues one more input (its comparison checks the board
-# against a resend of everything). The
-# AFL mode's round takes the inputs' cues off first: an input cued keeps every cued mix off
-# the monitors. During a crossfade a click does nothing: there the mute comes before the
-# recall, which fades PAGE3 in over 3 s.
+# against a resend of everything). The PFL round ends with talkback 1 held, PRE FADER and PRE
+# MUTE ticked (after MON1's fader and mute it is silent on PAGE1), its level turned: its row
+# must follow while the key is held (letting it go silences the row, and a board coming back
+# is not served while the popup stands). The AFL mode's round takes the inputs' cues off
+# first: an input cued keeps every cued mix off the monitors. During a crossfade a click does
+# nothing: there the mute comes before the recall, which fades PAGE3 in over 3 s.
 MAIN = 18
 SOLO_IN_PLACE_ON = OPEN_MONITORING + ["click %d %d" % BOXES["solo in place"], "passes 3", "key Return", "passes 2",
                                       MONITORING_OK, "passes 3"]
@@ -270,6 +276,13 @@ SOLO_IN_PLACE_ON = OPEN_MONITORING + ["click %d %d" % BOXES["solo in place"], "p
 # After a fader move: until the console has taken the fader frames that show it (it skips the
 # two after its motor targets).
 FADERS_TAKEN = "run python3 \"%s/differential_compare.py\" \"$SCENARIO_TREE\" --faders-taken" % HERE
+
+
+def against_a_resend(tag):
+    """The board as it stands against what the console sends when the board comes back (a
+    resend of everything): a change the console worked out but never sent shows here."""
+    return [compare_py(tag, "--keep"), "sim board present no", "passes 10", "sim board present yes", LINK_CHANGED,
+            compare_py(tag, "--resent"), LINK_SETTLED]
 
 
 def fader_to(f, raw):
@@ -281,12 +294,16 @@ ROUNDS = [
     ("AFL button: KICK cued, PAGE2 recalled, KICK muted; solo in place on, SNARE cued",
      [PFL_AFL, "passes 3", cue(0), "passes 3", "key PageDown", "passes 5", on(0), "passes 3"] + SOLO_IN_PLACE_ON
      + [cue(1), "passes 5"]),
-    ("PFL: GTR cued, PAGE1 recalled, GTR (and KEYS, linked) muted, the PFL level two steps up",
+    ("PFL: GTR cued, PAGE1 recalled, GTR (and KEYS, linked) muted, the PFL level two steps up; talkback 1 held, "
+     "PRE FADER and PRE MUTE ticked, its level four steps down",
      [PFL_AFL, "passes 3", MODE, "passes 3", cue(GTR), "passes 3", "key PageUp", "passes 5", on(GTR), "passes 3"]
-     + turn(672, 110, 2) + ["passes 3"]),
-    ("AFL mode: KICK's and GTR's cues off, MON1 selected, its LEFT side and MAIN cued, PAGE2 recalled, the "
+     + turn(672, 110, 2) + ["passes 3"]
+     + holding(20, ["click %d %d" % TALKBACK_BOXES["PRE FADER"], "passes 3", "click %d %d" % TALKBACK_BOXES["PRE MUTE"],
+                    "passes 3", "sim board dump", "keep talkback"] + turn(*TALKBACK_KNOBS["level"], -4)
+               + ["sim board dump", 'await reply lines "row 104 " changed since talkback within 3000'])),
+    ("AFL mode: SNARE's and GTR's cues off, MON1 selected, its LEFT side and MAIN cued, PAGE2 recalled, the "
      "LEFT side muted, MON1's fader moved",
-     [MODE, "passes 3", cue(0), "passes 3", cue(GTR), "passes 3", select(MON1), "passes 3", cue(LEFT), "passes 3",
+     [MODE, "passes 3", cue(1), "passes 3", cue(GTR), "passes 3", select(MON1), "passes 3", cue(LEFT), "passes 3",
       cue(MAIN), "passes 3", "key PageDown", "passes 5", on(LEFT), "passes 3"] + fader_to(MON1, 150)),
     ("crossfade on, AFL button and mode: BASS cued and muted, PAGE3 faded in",
      [CROSSFADE, "passes 3", PFL_AFL, "passes 3", cue(7), "passes 3", on(7), "passes 3", "key PageDown",
@@ -296,7 +313,8 @@ ROUNDS = [
 # Function keys of the surface (its layout 1, the system setup's default), pressed and let go
 # as an operator does. Among the rest come the monitor keys, COPY, PASTE, the link and relax
 # screens, PAGE Save and OFF LINE; not those that leave the mix screen for another (the Kavi
-# and DIO screens, the patch screens held, automation, FILE Edit) nor PAGE Load and OVERRAM.
+# and DIO screens, the patch screens held, automation, FILE Edit, PAGE Load and OVERRAM, which
+# come with the pages' gestures).
 FKEYS = {49: "PFL/AFL", 48: "monitor mode", 50: "COPY", 58: "PASTE", 53: "MONITORING", 56: "SOLO",
          59: "OFF LINE", 29: "relax screen", 25: "link screen", 61: "PAGE Save", 62: "ESC", 43: "ENTER",
          41: "PAGE Goto", 24: "pan screen"}
@@ -526,9 +544,6 @@ def action(rnd, state):
     return "click at a point", f"click at {x} {y}", [f"click {x} {y}", "passes 3", "key Escape"]
 
 
-def compare_py(*args):
-    return "run python3 \"%s/differential_compare.py\" \"$SCENARIO_TREE\" %s" % (HERE, " ".join(args))
-
 
 
 
@@ -538,8 +553,7 @@ def comparison(tag, state):
     if state["solo in place"]:
         # While solo in place is on, the board as it stands against what the console sends
         # when the board comes back; then solo in place goes off, as a new start leaves it.
-        steps += ["passes 10", compare_py(f"{tag}-solo", "--keep"), "sim board present no", "passes 10",
-                  "sim board present yes", LINK_CHANGED, compare_py(f"{tag}-solo", "--resent"), LINK_SETTLED]
+        steps += ["passes 10"] + against_a_resend(f"{tag}-solo")
         x, y = BOXES["solo in place"]
         steps += OPEN_MONITORING + [f"click {x} {y}", "passes 3", MONITORING_OK]
         state["solo in place"] = False
