@@ -21,8 +21,8 @@ solo in place, PFL, the AFL mode with only mixes cued, crossfade on), each a cue
 mute or a level before a comparison; then come the seed's random actions, compared every K
 and after the last. Among the actions are the pages' gestures (an insert under a name the show
 holds, refused and asked again; PAGE Load; a recall under F2's question; OVERRAM after an
-insert; BANK Save during a fade) and the effect window's presets. After each action what is compared is noted, and the play ends with one
-line per kind of action: how often it was played and how often it changed what is compared; a
+insert; BANK Save during a fade) and the effect window's presets. After each action what is
+compared is noted, and the play ends with one line per kind of action: how often it was played and how often it changed what is compared; a
 kind played three times or more that never changed anything fails the play. A difference fails
 with its seed and the steps to replay it; the same seed plays the same actions again, none of
 them typed into the link's notice (below), and none before the console has taken a fader move
@@ -223,8 +223,7 @@ def effect(rnd, state):
         + ["sim board present yes", LINK_CHANGED, "passes 10", LINK_SETTLED])
 
 
-# The effect window's preset buttons: SAVE and LOAD, each a file dialog (a name typed, Return;
-# Escape leaves a dialog that took no name).
+# The effect window's preset buttons: SAVE and LOAD, each a file dialog (a name typed, Return).
 EFFECT_SAVE = "click 221 52"
 EFFECT_LOAD = "click 288 52"
 
@@ -263,7 +262,7 @@ def talkback(rnd, s):
 # the recall and the mute (and a level), which a stale monitor row would miss. The first round
 # then turns solo in place on and cues one more input (its comparison checks the board
 # against a resend of everything). The PFL round ends with talkback 1 held, PRE FADER and PRE
-# MUTE ticked (after MON1's fader and mute it is silent on PAGE1), its level turned: its row
+# MUTE ticked (else it follows MON1's fader and mute, silent on PAGE1), its level turned: its row
 # must follow while the key is held (letting it go silences the row, and a board coming back
 # is not served while the popup stands). The AFL mode's round takes the inputs' cues off
 # first: an input cued keeps every cued mix off the monitors. During a crossfade a click does
@@ -336,8 +335,6 @@ KNOBS = ([("gain", 168, 229)] + [("dynamics", x, y) for x, y in ((265, 168), (33
                                                                  (331, 292))]
          + [("EQ", x, y) for x in (400, 468, 536, 604) for y in (168, 230, 292)]
          + [("monitor level", 672, y) for y in (71, 110, 149)])
-
-
 
 
 # Pages: F2 inserts a copy of the current page after it under a name asked for, and recalls it;
@@ -542,9 +539,6 @@ def action(rnd, state):
     # whatever it opened is left by Escape.
     x, y = rnd.randrange(700), rnd.randrange(60, 560)
     return "click at a point", f"click at {x} {y}", [f"click {x} {y}", "passes 3", "key Escape"]
-
-
-
 
 
 def comparison(tag, state):
