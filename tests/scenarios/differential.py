@@ -301,9 +301,11 @@ ROUNDS = [
                     "passes 3", "sim board dump", "keep talkback"] + turn(*TALKBACK_KNOBS["level"], -4)
                + ["sim board dump", 'await reply lines "row 104 " changed since talkback within 3000'])),
     ("AFL mode: SNARE's and GTR's cues off, MON1 selected, its LEFT side and MAIN cued, PAGE2 recalled, the "
-     "LEFT side muted, MON1's fader moved",
+     "LEFT side muted, MON1's fader moved, MAIN's fader moved",
      [MODE, "passes 3", cue(1), "passes 3", cue(GTR), "passes 3", select(MON1), "passes 3", cue(LEFT), "passes 3",
-      cue(MAIN), "passes 3", "key PageDown", "passes 5", on(LEFT), "passes 3"] + fader_to(MON1, 150)),
+      cue(MAIN), "passes 3", "key PageDown", "passes 5", on(LEFT), "passes 3"] + fader_to(MON1, 150)
+     # Moved untouched: touched, the fader took MAIN's cue off.
+     + [f"sim surface fader {MAIN} 150", "passes 3", FADERS_TAKEN, "passes 3"]),
     ("crossfade on, AFL button and mode: BASS cued and muted, PAGE3 faded in",
      [CROSSFADE, "passes 3", PFL_AFL, "passes 3", cue(7), "passes 3", on(7), "passes 3", "key PageDown",
       "passes 5"]),
@@ -500,7 +502,10 @@ def action(rnd, state):
     if r < 0.75:
         name, x, y = rnd.choice(KNOBS)
         steps = rnd.choice([-5, -2, -1, 1, 2, 5])
-        return "knob", f"{name} knob at {x} {y} by {steps}", turn(x, y, steps)
+        # On an input's panel, selected first: a bus shows no gain, dynamics or EQ to turn.
+        channel = s % 11
+        return "knob", f"{name} knob of strip {channel} at {x} {y} by {steps}", (
+            [select(channel), "passes 3"] + turn(x, y, steps))
     if r < 0.78:
         # The insert button of the channel panel: a click switches the insert, a right click
         # opens the insert popup (left by Escape).
