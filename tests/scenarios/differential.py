@@ -260,8 +260,8 @@ def talkback(rnd, s):
 # comparison. The show starts with the PFL/AFL button on PFL and the mode on APL; the mode
 # goes on from APL to PFL and from PFL to AFL without a question. The cue goes on first, then
 # the recall and the mute (and a level), which a stale monitor row would miss. The first round
-# then turns solo in place on and cues one more input (its comparison checks the board
-# against a resend of everything). The PFL round ends with talkback 1 held, PRE FADER and PRE
+# then turns solo in place on and cues and mutes one more input (switching solo in place
+# resends everything; its comparison checks the board against a resend of everything). The PFL round ends with talkback 1 held, PRE FADER and PRE
 # MUTE ticked (else it follows MON1's fader and mute, silent on PAGE1), its level turned: its row
 # must follow while the key is held (letting it go silences the row, and a board coming back
 # is not served while the popup stands). The AFL mode's round takes the inputs' cues off
@@ -290,9 +290,9 @@ def fader_to(f, raw):
 
 
 ROUNDS = [
-    ("AFL button: KICK cued, PAGE2 recalled, KICK muted; solo in place on, SNARE cued",
+    ("AFL button: KICK cued, PAGE2 recalled, KICK muted; solo in place on, SNARE cued and muted",
      [PFL_AFL, "passes 3", cue(0), "passes 3", "key PageDown", "passes 5", on(0), "passes 3"] + SOLO_IN_PLACE_ON
-     + [cue(1), "passes 5"]),
+     + [cue(1), "passes 5", on(1), "passes 3"]),
     ("PFL: GTR cued, PAGE1 recalled, GTR (and KEYS, linked) muted, the PFL level two steps up; talkback 1 held, "
      "PRE FADER and PRE MUTE ticked, its level four steps down",
      [PFL_AFL, "passes 3", MODE, "passes 3", cue(GTR), "passes 3", "key PageUp", "passes 5", on(GTR), "passes 3"]
