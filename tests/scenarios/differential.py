@@ -7,7 +7,8 @@ positions, motor targets and labels, and the mix screen's picture are kept, the 
 the console quits and starts again on the same show, and what the new start sends and shows
 must equal what was kept (counters, meters, clocks and blinking fields left out, and what
 differs by design: the assign lamps while PASTE may be open, the board of an OFF LINE console,
-whose dump is empty, the motor target of a fader the operator moved (its position is
+whose dump is empty (its surface and screen are compared with the new start's put OFF LINE,
+both on the page on air), the motor target of a fader the operator moved (its position is
 compared), and solo in place, which a new start leaves off: while it is on, the board is first
 checked against what the console sends when the board comes back (a resend of everything),
 then it is switched off).
@@ -18,8 +19,10 @@ stereo input pair (link group 1, panned apart on PAGE2), and the mid/side plug-i
 strip's first insert. Each play starts with one round per monitoring mode (the AFL button with
 solo in place, PFL, the AFL mode with only mixes cued, crossfade on), each a cue, a recall, a
 mute or a level before a comparison; then come the seed's random actions, compared every K
-and after the last. After each action what is compared is noted, and the play ends with one
-line per kind of action: how often it was played and how often it changed what is compared; a
+and after the last. Among the actions are the pages' gestures (an insert under a name the show
+holds, refused and asked again; PAGE Load; a recall under F2's question; OVERRAM after an
+insert; BANK Save during a fade) and the effect window's presets. After each action what is
+compared is noted, and the play ends with one line per kind of action: how often it was played and how often it changed what is compared; a
 kind played three times or more that never changed anything fails the play. A difference fails
 with its seed and the steps to replay it; the same seed plays the same actions again, none of
 them typed into the link's notice (below), and none before the console has taken a fader move
@@ -157,6 +160,10 @@ LINK_CHANGED = "run python3 \"%s/differential_compare.py\" . --link-changed" % H
 LINK_SETTLED = "run python3 \"%s/differential_compare.py\" . --link-settled" % HERE
 
 
+def compare_py(*args):
+    return "run python3 \"%s/differential_compare.py\" \"$SCENARIO_TREE\" %s" % (HERE, " ".join(args))
+
+
 # The effect bay of the FX strip (its Effect tab, left for the Channel tab, as a new start shows
 # it), the first insert's plug-in chosen from the end of its list (Stereon, the mid/side
 # plug-in, is the second from the end), its window (a double click on the mini view; A/B,
@@ -189,9 +196,12 @@ def effect_knob(rnd):
 SHOW_SETUP += effect_bay(place(1))
 
 
-def effect(rnd):
+def effect(rnd, state):
     """(kind, what, steps): a gesture on the FX strip's effect."""
     r = rnd.random()
+    if r < 0.15:
+        return "effect preset", *preset(rnd, state)
+    r = (r - 0.15) / 0.85
     if r < 0.2:
         n = rnd.choice([1, 1, 2, 3])
         return "effect plug-in", f"effect: the plug-in {n} from the end of the list placed", effect_bay(place(n))
@@ -213,6 +223,24 @@ def effect(rnd):
         + ["sim board present yes", LINK_CHANGED, "passes 10", LINK_SETTLED])
 
 
+# The effect window's preset buttons: SAVE and LOAD, each a file dialog (a name typed, Return).
+EFFECT_SAVE = "click 221 52"
+EFFECT_LOAD = "click 288 52"
+
+
+def preset(rnd, state):
+    """(what, steps): in one visit of the window (the plug-in a recall puts on the insert has
+    presets of its own), a knob, the settings saved as a preset, another knob, the preset
+    loaded again."""
+    before, first = effect_knob(rnd)
+    after, second = effect_knob(rnd)
+    name = f"P{state['presets'] + 1}"
+    state["presets"] += 1
+    return f"effect: {before}, saved as preset {name}, {after}, {name} loaded", effect_window(
+        first + [EFFECT_SAVE, "wait 300", f"type {name}", "key Return", "passes 10"] + second
+        + [EFFECT_LOAD, "wait 300", f"type {name}", "key Return", "passes 10"])
+
+
 def talkback(rnd, s):
     """(what, steps): a talkback key held, one change in its popup, the key let go."""
     key = rnd.choice([20, 20, 21, 22])
@@ -232,11 +260,13 @@ def talkback(rnd, s):
 # comparison. The show starts with the PFL/AFL button on PFL and the mode on APL; the mode
 # goes on from APL to PFL and from PFL to AFL without a question. The cue goes on first, then
 # the recall and the mute (and a level), which a stale monitor row would miss. The first round
-# then turns solo in place on and cues one more input (its comparison checks the board
-# against a resend of everything). The
-# AFL mode's round takes the inputs' cues off first: an input cued keeps every cued mix off
-# the monitors. During a crossfade a click does nothing: there the mute comes before the
-# recall, which fades PAGE3 in over 3 s.
+# then turns solo in place on and cues and mutes one more input (switching solo in place
+# resends everything; its comparison checks the board against a resend of everything). The PFL round ends with talkback 1 held, PRE FADER and PRE
+# MUTE ticked (else it follows MON1's fader and mute, silent on PAGE1), its level turned: its row
+# must follow while the key is held (letting it go silences the row, and a board coming back
+# is not served while the popup stands). The AFL mode's round takes the inputs' cues off
+# first: an input cued keeps every cued mix off the monitors. During a crossfade a click does
+# nothing: there the mute comes before the recall, which fades PAGE3 in over 3 s.
 MAIN = 18
 SOLO_IN_PLACE_ON = OPEN_MONITORING + ["click %d %d" % BOXES["solo in place"], "passes 3", "key Return", "passes 2",
                                       MONITORING_OK, "passes 3"]
@@ -247,22 +277,35 @@ SOLO_IN_PLACE_ON = OPEN_MONITORING + ["click %d %d" % BOXES["solo in place"], "p
 FADERS_TAKEN = "run python3 \"%s/differential_compare.py\" \"$SCENARIO_TREE\" --faders-taken" % HERE
 
 
+def against_a_resend(tag):
+    """The board as it stands against what the console sends when the board comes back (a
+    resend of everything): a change the console worked out but never sent shows here."""
+    return [compare_py(tag, "--keep"), "sim board present no", "passes 10", "sim board present yes", LINK_CHANGED,
+            compare_py(tag, "--resent"), LINK_SETTLED]
+
+
 def fader_to(f, raw):
     return [f"sim surface touch {f} on", f"sim surface fader {f} {raw}", "passes 3", f"sim surface touch {f} off",
             FADERS_TAKEN, "passes 3"]
 
 
 ROUNDS = [
-    ("AFL button: KICK cued, PAGE2 recalled, KICK muted; solo in place on, SNARE cued",
+    ("AFL button: KICK cued, PAGE2 recalled, KICK muted; solo in place on, SNARE cued and muted",
      [PFL_AFL, "passes 3", cue(0), "passes 3", "key PageDown", "passes 5", on(0), "passes 3"] + SOLO_IN_PLACE_ON
-     + [cue(1), "passes 5"]),
-    ("PFL: GTR cued, PAGE1 recalled, GTR (and KEYS, linked) muted, the PFL level two steps up",
+     + [cue(1), "passes 5", on(1), "passes 3"]),
+    ("PFL: GTR cued, PAGE1 recalled, GTR (and KEYS, linked) muted, the PFL level two steps up; talkback 1 held, "
+     "PRE FADER and PRE MUTE ticked, its level four steps down",
      [PFL_AFL, "passes 3", MODE, "passes 3", cue(GTR), "passes 3", "key PageUp", "passes 5", on(GTR), "passes 3"]
-     + turn(672, 110, 2) + ["passes 3"]),
-    ("AFL mode: KICK's and GTR's cues off, MON1 selected, its LEFT side and MAIN cued, PAGE2 recalled, the "
-     "LEFT side muted, MON1's fader moved",
-     [MODE, "passes 3", cue(0), "passes 3", cue(GTR), "passes 3", select(MON1), "passes 3", cue(LEFT), "passes 3",
-      cue(MAIN), "passes 3", "key PageDown", "passes 5", on(LEFT), "passes 3"] + fader_to(MON1, 150)),
+     + turn(672, 110, 2) + ["passes 3"]
+     + holding(20, ["click %d %d" % TALKBACK_BOXES["PRE FADER"], "passes 3", "click %d %d" % TALKBACK_BOXES["PRE MUTE"],
+                    "passes 3", "sim board dump", "keep talkback"] + turn(*TALKBACK_KNOBS["level"], -4)
+               + ["sim board dump", 'await reply lines "row 104 " changed since talkback within 3000'])),
+    ("AFL mode: SNARE's and GTR's cues off, MON1 selected, its LEFT side and MAIN cued, PAGE2 recalled, the "
+     "LEFT side muted, MON1's fader moved, MAIN's fader moved",
+     [MODE, "passes 3", cue(1), "passes 3", cue(GTR), "passes 3", select(MON1), "passes 3", cue(LEFT), "passes 3",
+      cue(MAIN), "passes 3", "key PageDown", "passes 5", on(LEFT), "passes 3"] + fader_to(MON1, 150)
+     # Moved untouched: touched, the fader took MAIN's cue off.
+     + [f"sim surface fader {MAIN} 150", "passes 3", FADERS_TAKEN, "passes 3"]),
     ("crossfade on, AFL button and mode: BASS cued and muted, PAGE3 faded in",
      [CROSSFADE, "passes 3", PFL_AFL, "passes 3", cue(7), "passes 3", on(7), "passes 3", "key PageDown",
       "passes 5"]),
@@ -271,7 +314,8 @@ ROUNDS = [
 # Function keys of the surface (its layout 1, the system setup's default), pressed and let go
 # as an operator does. Among the rest come the monitor keys, COPY, PASTE, the link and relax
 # screens, PAGE Save and OFF LINE; not those that leave the mix screen for another (the Kavi
-# and DIO screens, the patch screens held, automation, FILE Edit) nor PAGE Load and OVERRAM.
+# and DIO screens, the patch screens held, automation, FILE Edit, PAGE Load and OVERRAM, which
+# come with the pages' gestures).
 FKEYS = {49: "PFL/AFL", 48: "monitor mode", 50: "COPY", 58: "PASTE", 53: "MONITORING", 56: "SOLO",
          59: "OFF LINE", 29: "relax screen", 25: "link screen", 61: "PAGE Save", 62: "ESC", 43: "ENTER",
          41: "PAGE Goto", 24: "pan screen"}
@@ -295,6 +339,65 @@ KNOBS = ([("gain", 168, 229)] + [("dynamics", x, y) for x, y in ((265, 168), (33
          + [("monitor level", 672, y) for y in (71, 110, 149)])
 
 
+# Pages: F2 inserts a copy of the current page after it under a name asked for, and recalls it;
+# a name a page of the show holds is refused ("Page NAME already exists", its OK answered).
+def new_page_name(state):
+    name = f"NEW{len(state['pages']) - 2}"
+    state["pages"].append(name)
+    return name
+
+
+def insert_page(name):
+    return ["key F2", "passes 3", f"type {name}", "key Return", "passes 10"]
+
+
+# UTIL, Overram: its pages list (rows of 15 from 87, a right click marks one), UNSELECT ALL,
+# a strip's button, Fader Level among the preferences, OVERRAM (back to the mix screen).
+OPEN_OVERRAM = ["click 158 31", "wait 300", "click 180 128", "passes 20"]
+
+
+def overram_row(k):
+    return f"rclick 600 {87 + 15 * k}"
+
+
+def overram_strip(s):
+    """A click on strip s's button: the screen spreads the 25 strips over its 800 pixels."""
+    return f"click {round((s + 1) * 800 / 26) + 3} 527"
+
+
+def page_gesture(rnd, state):
+    """(kind, what, steps): a gesture on the show's pages."""
+    r = rnd.random()
+    if r < 0.25:
+        held = rnd.choice(state["pages"])
+        name = new_page_name(state)
+        return "page insert", f"page inserted as {held} (refused), then as {name}", (
+            insert_page(held) + ["key Return", "passes 5"] + insert_page(name))
+    if r < 0.45:
+        down = rnd.randrange(3)
+        return "PAGE Load", f"PAGE Load, the page {down} down the list", (
+            ["key Alt+L", "passes 10"] + ["key Down"] * down + ["key Return", "passes 20", "key Escape"])
+    if r < 0.65:
+        # The recall comes while F2's name box stands: the copy is of the page recalled.
+        p = rnd.randrange(4)
+        name = new_page_name(state)
+        return "recall under a question", f"MIDI program {p} while F2 asks a name, then {name}", (
+            ["key F2", "passes 3", f"sim midi pc 1 {p}", "passes 10", f"type {name}", "key Return", "passes 10"])
+    if r < 0.8:
+        row = rnd.randrange(3)
+        s = rnd.choice(PLAYED[:12])
+        name = new_page_name(state)
+        # The preferences stay as the last OVERRAM left them.
+        level = [] if state["overram level"] else ["click 302 246"]
+        state["overram level"] = True
+        return "OVERRAM after an insert", f"OVERRAM: row {row} marked, strip {s}'s fader level, {name} inserted", (
+            OPEN_OVERRAM + ["click 605 428", overram_row(row), overram_strip(s)] + level
+            + ["passes 5"] + insert_page(name) + ["click 550 572", "passes 20"])
+    # BANK Save on the selected strip while a recall fades in (its name box answered).
+    key = rnd.choice(["PageDown", "PageUp"])
+    return "BANK Save during a fade", f"recall by {key}, BANK Save during its fade", (
+        [f"key {key}", "wait 500", "key Alt+K", "key Down Return", "passes 5", "key Return", "passes 5",
+         "key Escape"])
 
 
 def time_code(rnd):
@@ -310,6 +413,9 @@ def action(rnd, state):
     """One operator action: (its kind, in the operator's words; what it is; its steps)."""
     r = rnd.random()
     s = strip_of(rnd)
+    if r < 0.1:
+        return page_gesture(rnd, state)
+    r = (r - 0.1) / 0.9
     if r < 0.10:
         return "cue lamp", f"cue lamp {s}", [cue(s)]
     if r < 0.16:
@@ -396,7 +502,10 @@ def action(rnd, state):
     if r < 0.75:
         name, x, y = rnd.choice(KNOBS)
         steps = rnd.choice([-5, -2, -1, 1, 2, 5])
-        return "knob", f"{name} knob at {x} {y} by {steps}", turn(x, y, steps)
+        # On an input's panel, selected first: a bus shows no gain, dynamics or EQ to turn.
+        channel = s % 11
+        return "knob", f"{name} knob of strip {channel} at {x} {y} by {steps}", (
+            [select(channel), "passes 3"] + turn(x, y, steps))
     if r < 0.78:
         # The insert button of the channel panel: a click switches the insert, a right click
         # opens the insert popup (left by Escape).
@@ -425,7 +534,7 @@ def action(rnd, state):
             open_grid("pan") + [f"click {x} {y}", "passes 3", f"rclick {x} {y}", "passes 3", "key Escape",
                                 "passes 3", "key Escape", "passes 3"])
     if r < 0.91:
-        return effect(rnd)
+        return effect(rnd, state)
     if r < 0.95:
         # A pan, a level box or any other control of the strips stepped by clicks.
         x, y = rnd.randrange(620), rnd.randrange(60, 560)
@@ -437,27 +546,21 @@ def action(rnd, state):
     return "click at a point", f"click at {x} {y}", [f"click {x} {y}", "passes 3", "key Escape"]
 
 
-def compare_py(*args):
-    return "run python3 \"%s/differential_compare.py\" \"$SCENARIO_TREE\" %s" % (HERE, " ".join(args))
-
-
-
-
 def comparison(tag, state):
     """The steps of one comparison; state says whether solo in place is on."""
     steps = ["key Escape Escape"]
     if state["solo in place"]:
         # While solo in place is on, the board as it stands against what the console sends
         # when the board comes back; then solo in place goes off, as a new start leaves it.
-        steps += ["passes 10", compare_py(f"{tag}-solo", "--keep"), "sim board present no", "passes 10",
-                  "sim board present yes", LINK_CHANGED, compare_py(f"{tag}-solo", "--resent"), LINK_SETTLED]
+        steps += ["passes 10"] + against_a_resend(f"{tag}-solo")
         x, y = BOXES["solo in place"]
         steps += OPEN_MONITORING + [f"click {x} {y}", "passes 3", MONITORING_OK]
         state["solo in place"] = False
     # FILE Save (the picture once saved: a modified page's name is red); what the console sends
     # kept once it holds still (a crossfade runs on, a surface LED flash lasts 165 ms); the
     # picture once the saving's box (300 ms at least) and any flashed box (a second) are gone.
-    steps += ["passes 10", "key Alt+F", "key Down Return", "passes 5", compare_py(tag, "--keep"), "wait 200"]
+    steps += ["passes 10", compare_py(tag, "--off-line-again"), "key Alt+F", "key Down Return", "passes 5",
+              compare_py(tag, "--keep"), "wait 200"]
     steps += shots(f"{tag}-live")
     # A quit, a new start on the same show.
     steps += ["signal TERM", "expect exit 0 within 20000", "restart", LINK_CHANGED]
@@ -478,7 +581,9 @@ def make_scenario(seed, actions, every, rounds=True):
     lines = []  # (scenario line, what it belongs to: the action's number, 0, or minus the comparison's)
     plan = []  # (kind, what) of each action
     probes = []  # (name, the action's number or 0): what is compared, after each action and comparison
-    state = {"paste": False, "solo in place": False, "off line": False}
+    state = {"paste": False, "solo in place": False, "off line": False, "pages": ["PAGE1", "PAGE2", "PAGE3"],
+             "presets": 0,
+             "overram level": False}
 
     def say(steps, n):
         lines.extend((s, n) for s in steps)

@@ -21,6 +21,10 @@ fader positions: it skips the two fader frames that follow its motor targets, an
 fader is sent only every 200 ms, so that a move made just after a target comes in up to
 0.6 s later.
 
+differential_compare.py TREE TAG --off-line-again: an OFF LINE console (its board dump is empty)
+goes on line and OFF LINE again, which takes it back to the page on air, as a new start put OFF
+LINE stands; the link's notice that follows is waited out.
+
 differential_compare.py TREE --link-changed: notes the time (a start, the board's return);
 differential_compare.py TREE --link-settled: returns once the link's notice that follows it
 has come and gone."""
@@ -336,6 +340,36 @@ def link_settled():
         time.sleep(left)
 
 
+OFF_LINE_KEY = 59
+
+
+def board_is(tree, empty):
+    """Waits until the board's dump is empty (OFF LINE) or not (on line): 10 s at most."""
+    end = time.monotonic() + 10
+    while time.monotonic() < end:
+        if (not board_lines(ask(tree, "board"))) == empty:
+            return
+        time.sleep(0.1)
+    sys.exit("the OFF LINE key was not taken within 10 s")
+
+
+def press_off_line(tree):
+    ask(tree, "surface", f"fkey {OFF_LINE_KEY} down")
+    time.sleep(0.1)
+    ask(tree, "surface", f"fkey {OFF_LINE_KEY} up")
+
+
+def off_line_again(tree):
+    if board_lines(ask(tree, "board")):
+        return
+    press_off_line(tree)
+    board_is(tree, False)
+    link_changed()
+    press_off_line(tree)
+    board_is(tree, True)
+    link_settled()
+
+
 def main():
     if sys.argv[2] == "--link-changed":
         link_changed()
@@ -356,6 +390,9 @@ def main():
     if "--resent" in sys.argv[3:]:
         resent(tree, tag)
         return
+    if "--off-line-again" in sys.argv[3:]:
+        off_line_again(tree)
+        return
     if "--screen" in sys.argv[3:]:
         compare_screens(tag)
         return
@@ -364,10 +401,16 @@ def main():
     kept_text = open(f"{tag}.surface").read()
     by_hand = moved_by_hand(kept_text)
     kept_surface = surface_lines(kept_text, assign, by_hand)
+    if not kept_board:
+        # The console was OFF LINE (on the page on air): so is the new start, once the link's
+        # notice, which would take the key, has gone.
+        link_settled()
+        press_off_line(tree)
+        board_is(tree, True)
     end = time.monotonic() + 10
     while True:
         diff = []
-        # An OFF LINE console's board dump is empty: nothing to compare.
+        # An OFF LINE console's board dump is empty: nothing to compare there.
         if kept_board:
             now = board_lines(ask(tree, "board"))
             diff += differences(placed_only(kept_board, now), now, "board")
