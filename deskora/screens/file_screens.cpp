@@ -419,7 +419,6 @@ void EditScreen_Enter() {
   Draw_Text(490, 90, kAlignCentreX, 2, kWhite, kTransparent, "PAGES ON RAM");
   g_edit = EditScreenState{};
   g_edit.chosen = g_edit.drawn = ShowName();
-  g_edit.page_count = PageCount();
   g_edit.page_order = State_PageOrder();
   g_edit.preview = status_kavi() == kKaviOffLine ? 1 : 0;
   // File lists show the extension after the name.
@@ -459,6 +458,12 @@ void EditScreen_Run() {
   const std::string show = List_GetSelectedText(kListShows);
   const std::string disk_page = List_GetSelectedText(kListDisk);
   auto insert_at = [] { return SelectedPage() + 1; };
+  // The page inserted at n is selected in the list drawn again.
+  auto insert = [](const std::string& from, const std::string& load, const std::string& name, int n) {
+    Page_InsertFromDisk(from, load, name, n);
+    EditScreen_FillLists(kListPages);
+    SelectPage(n < PageCount() ? n : n - 1);
+  };
   if (Button_Run(10, 50, 355, 100, 25, file_style, "NE&W", 23, 0, 0)) Show_NewInteractive();
   if (Button_Run(11, 50, 385, 100, 25, file_style, "&LOAD", 12, 0, 0) && !show.empty()) Show_LoadFile(show, 0);
   if (Button_Run(12, 50, 415, 100, 25, file_style, "&DELETE", 4, 0, 0) && !show.empty()) {
@@ -481,9 +486,7 @@ void EditScreen_Run() {
     else if (!plat::sys::EqualNoCase(g_edit.chosen, ShowName()) && PageFileExists(ShowName(), disk_page))
       go = MsgBox_OkCancel("Overwrite " + disk_page, 1) == 1;
     if (go && !PagesMovedSince(order)) {
-      Page_InsertFromDisk(g_edit.chosen, disk_page, name, n);
-      EditScreen_FillLists(kListPages);
-      SelectPage(n < PageCount() ? n : n - 1);
+      insert(g_edit.chosen, disk_page, name, n);
     }
   }
   if (Button_Run(15, 320, 232, 100, 25, 0, "INSERT &AS", 1, 0, 0) && !disk_page.empty()) {
@@ -491,9 +494,7 @@ void EditScreen_Run() {
     const unsigned order = State_PageOrder();
     std::string name = disk_page;
     if (Page_AskName(name, 1) == 1 && !PagesMovedSince(order)) {
-      Page_InsertFromDisk(g_edit.chosen, disk_page, name, n);
-      EditScreen_FillLists(kListPages);
-      SelectPage(n < PageCount() ? n : n - 1);
+      insert(g_edit.chosen, disk_page, name, n);
     }
   }
   if (Button_Run(16, 440, 355, 100, 25, 0, "&NEW", 14, 0, 0)) {
@@ -501,9 +502,7 @@ void EditScreen_Run() {
     const unsigned order = State_PageOrder();
     std::string name;
     if (Page_AskName(name, 1) == 1 && !PagesMovedSince(order)) {
-      Page_InsertFromDisk(ShowName(), "", name, n);
-      EditScreen_FillLists(kListPages);
-      SelectPage(n < PageCount() ? n : n - 1);
+      insert(ShowName(), "", name, n);
     }
   }
   if (Button_Run(17, 440, 390, 100, 25, 0, "&REMOVE", 18, 0, 0)) {
@@ -527,9 +526,8 @@ void EditScreen_Run() {
     EditScreen_DrawHeader();
     SelectPage(CurrentPage());
   }
-  // A count alone misses a page moved: the page order says when any row changed.
-  if (PageCount() != g_edit.page_count || State_PageOrder() != g_edit.page_order) {
-    g_edit.page_count = PageCount();
+  // The page order says when any row changed, a count written among them.
+  if (State_PageOrder() != g_edit.page_order) {
     g_edit.page_order = State_PageOrder();
     EditScreen_FillLists(kListDisk);
     EditScreen_FillLists(kListPages);

@@ -44,8 +44,7 @@ struct EditScreenState {
   int focus = 0;          // 0 the shows, 1 pages on disk, 2 pages in memory
   std::string chosen;     // the show chosen in the show list
   std::string drawn;      // the show name as last drawn
-  int page_count = -1;    // as last drawn
-  unsigned page_order = 0;  // State_PageOrder as last drawn
+  unsigned page_order = 0;  // State_PageOrder as last drawn: raised by every page count written
   int preview = -1;       // the link status as last seen
 };
 EditScreenState& EditScreen_State();
