@@ -468,8 +468,20 @@ class Runner {
     pid = Spawn({(SimDir() / ("sim_" + base + "_peer")).string(), (SimDir() / (base + ".tty")).string(),
                  (SimDir() / (base + ".sock")).string()},
                 {}, root_, o_.work / (base + ".log"));
-    if (!WaitFor([&] { return fs::exists(SimDir() / (base + ".sock")); }, Ms(5000)))
-      Fail("the simulated " + base + " did not start");
+    // A loaded machine can take seconds to run it; one that ended says why in its log.
+    int status = 0;
+    bool ended = false;
+    const bool up = WaitFor(
+        [&] {
+          ended = ended || ::waitpid(pid, &status, WNOHANG) == pid;
+          return ended || fs::exists(SimDir() / (base + ".sock"));
+        },
+        Ms(30000));
+    if (!up || ended) {
+      if (ended) pid = -1;
+      Fail("the simulated " + base + (ended ? " ended as it started" : " did not start within 30 s") +
+           "; its log:\n" + ReadFile(o_.work / (base + ".log")));
+    }
   }
 
   void StopPeer(pid_t& pid) {
