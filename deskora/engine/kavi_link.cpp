@@ -272,7 +272,13 @@ int KaviLink_Connect() {
 int KaviLink_Watchdog() {
   // An incomplete library stays in NO SYSTEM: there is no link to check.
   if (Kavi_BindingFailed(Kavi_SystemRecord().table)) return 0;
-  if (status_kavi() == kKaviOffLine || SysCfg_Get(kSettingParallelPort) == 255) return 0;
+  // Nothing reached the boards while OFF LINE: going on line is the link coming back, and
+  // everything is sent again once it settles (the effects' contexts moved with the preview).
+  if (status_kavi() == kKaviOffLine) {
+    last_status = kKaviOffLine;
+    return 0;
+  }
+  if (SysCfg_Get(kSettingParallelPort) == 255) return 0;
   if (Timer_Get(kTimerLinkCheck) == 0) {
     KaviLink_Connect();
     const int status = status_kavi();
