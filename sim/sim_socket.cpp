@@ -20,28 +20,54 @@ void OnStopSignal(int) { g_stop = true; }
 constexpr int kReplyTimeoutMs = 5000;
 constexpr std::size_t kMaxLine = 4096;
 
-bool Address(const std::string& path, sockaddr_un& a, std::string* error) {
-  std::memset(&a, 0, sizeof a);
-  a.sun_family = AF_UNIX;
-  if (path.empty() || path.size() >= sizeof a.sun_path) {
-    if (error != nullptr) *error = "socket path too long: " + path;
-    return false;
+// A socket file's address. sun_path holds about 100 bytes, less than a run tree in a deep
+// build folder needs: a longer path is reached through its folder, opened for as long as the
+// address is used.
+class Address {
+ public:
+  Address(const std::string& path, std::string* error) {
+    std::memset(&a_, 0, sizeof a_);
+    a_.sun_family = AF_UNIX;
+    std::string bound = path;
+    if (bound.size() >= sizeof a_.sun_path) {
+      const auto slash = path.rfind('/');
+      if (slash != std::string::npos && slash + 1 < path.size()) {
+        folder_ = ::open(slash == 0 ? "/" : path.substr(0, slash).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (folder_ >= 0) bound = "/proc/self/fd/" + std::to_string(folder_) + path.substr(slash);
+      }
+    }
+    if (path.empty() || bound.size() >= sizeof a_.sun_path) {
+      if (error != nullptr) *error = "socket path too long: " + path;
+      return;
+    }
+    std::memcpy(a_.sun_path, bound.c_str(), bound.size() + 1);
+    ok_ = true;
   }
-  std::memcpy(a.sun_path, path.c_str(), path.size() + 1);
-  return true;
-}
+  ~Address() {
+    if (folder_ >= 0) ::close(folder_);
+  }
+  Address(const Address&) = delete;
+  Address& operator=(const Address&) = delete;
+  bool ok() const { return ok_; }
+  const sockaddr* get() const { return reinterpret_cast<const sockaddr*>(&a_); }
+
+ private:
+  sockaddr_un a_;
+  int folder_ = -1;
+  bool ok_ = false;
+};
 }  // namespace
 
 int ListenLocal(const std::string& path, std::string* error) {
-  sockaddr_un a;
-  if (!Address(path, a, error)) return -1;
+  const Address a(path, error);
+  if (!a.ok()) return -1;
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) {
     if (error != nullptr) *error = std::strerror(errno);
     return -1;
   }
   ::unlink(path.c_str());
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 4) != 0) {
+  if (::bind(fd, a.get(), sizeof(sockaddr_un)) != 0 || ::listen(fd, 4) != 0) {
     if (error != nullptr) *error = path + ": " + std::strerror(errno);
     ::close(fd);
     return -1;
@@ -81,15 +107,21 @@ void WriteAll(int fd, const std::string& text) {
 
 void CloseLocal(int fd) { ::close(fd); }
 
-bool AskLocal(const std::string& path, const std::string& line, std::string& reply, std::string* error) {
-  sockaddr_un a;
-  if (!Address(path, a, error)) return false;
+int ConnectLocal(const std::string& path, std::string* error) {
+  const Address a(path, error);
+  if (!a.ok()) return -1;
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+  if (fd < 0 || ::connect(fd, a.get(), sizeof(sockaddr_un)) != 0) {
     if (error != nullptr) *error = path + ": " + std::strerror(errno);
     if (fd >= 0) ::close(fd);
-    return false;
+    return -1;
   }
+  return fd;
+}
+
+bool AskLocal(const std::string& path, const std::string& line, std::string& reply, std::string* error) {
+  const int fd = ConnectLocal(path, error);
+  if (fd < 0) return false;
   WriteAll(fd, line + "\n");
   reply.clear();
   char buf[4096];

@@ -12,6 +12,8 @@ int ListenLocal(const std::string& path, std::string* error);
 // false when nobody was waiting.
 template <class F>
 bool ServeOne(int listener, F answer);
+// A connected socket to `path`; -1 and the reason on failure.
+int ConnectLocal(const std::string& path, std::string* error);
 // Sends `line` to the device at `path`; the reply, or nothing and the reason.
 bool AskLocal(const std::string& path, const std::string& line, std::string& reply, std::string* error);
 

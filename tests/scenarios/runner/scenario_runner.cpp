@@ -11,7 +11,6 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -177,15 +176,8 @@ class Control {
   ~Control() { Close(); }
   bool Connect(const fs::path& path) {
     Close();
-    fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un a{};
-    a.sun_family = AF_UNIX;
-    std::snprintf(a.sun_path, sizeof a.sun_path, "%s", path.c_str());
-    if (::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-      Close();
-      return false;
-    }
-    return true;
+    fd_ = sim::ConnectLocal(path.string(), nullptr);
+    return fd_ >= 0;
   }
   void Close() {
     if (fd_ >= 0) ::close(fd_);
