@@ -227,8 +227,11 @@ def effect(rnd, state):
         return "effect Hold", f"effect: Hold, {what}, Hold again", effect_window(
             [EFFECT_HOLD, "passes 10"] + steps + [EFFECT_HOLD, "passes 10"])
     # The board away (NO SYSTEM), the effect edited meanwhile, the board back: the console
-    # sends everything again.
+    # sends everything again. An OFF LINE console drives no board, and the simulated one,
+    # served only while it is driven, then answers no `sim board` step: the edit alone.
     what, steps = effect_knob(rnd)
+    if state["off line"]:
+        return "effect knob", f"effect: {what}", effect_window(steps)
     return "effect edit with the board away", f"effect: {what} while the board is away", (
         ["sim board present no", "passes 10"] + effect_window(steps)
         + ["sim board present yes", LINK_CHANGED, "passes 10", LINK_SETTLED])
@@ -576,8 +579,10 @@ def comparison(tag, state):
     steps = ["key Escape Escape"]
     if state["solo in place"]:
         # While solo in place is on, the board as it stands against what the console sends
-        # when the board comes back; then solo in place goes off, as a new start leaves it.
-        steps += ["passes 10"] + against_a_resend(f"{tag}-solo")
+        # when the board comes back (not OFF LINE: nothing reaches the board, see effect());
+        # then solo in place goes off, as a new start leaves it.
+        if not state["off line"]:
+            steps += ["passes 10"] + against_a_resend(f"{tag}-solo")
         x, y = BOXES["solo in place"]
         steps += OPEN_MONITORING + [f"click {x} {y}", "passes 3", MONITORING_OK]
         state["solo in place"] = False
