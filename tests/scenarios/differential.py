@@ -15,15 +15,19 @@ then it is switched off).
 
 The play's show is the rehearsal's with MON1 made a stereo bus (LEFT and RIGHT deployment
 faders, strips 23 and 24), unmuted on every page with talkback 1 routed into it, GTR and KEYS a
-stereo input pair (link group 1, panned apart on PAGE2), and the mid/side plug-in on the FX
-strip's first insert. Each play starts with one round per monitoring mode (the AFL button with
-solo in place, PFL, the AFL mode with only mixes cued, crossfade on), each a cue, a recall, a
-mute or a level before a comparison; then come the seed's random actions, compared every K
-and after the last. Among the actions are the pages' gestures (an insert under a name the show
-holds, refused and asked again; PAGE Load; a recall under F2's question; OVERRAM after an
-insert; BANK Save during a fade) and the effect window's presets. After each action what is
-compared is noted, and the play ends with one line per kind of action: how often it was played and how often it changed what is compared; a
-kind played three times or more that never changed anything fails the play. A difference fails
+stereo input pair (link group 1, panned apart on PAGE2), MON2 named SIDE on PAGE1 alone (a
+recall to or from PAGE1 changes its label), and the mid/side plug-in on the FX strip's first
+insert. Each play starts with one round per monitoring mode (the AFL button with solo in place,
+PFL, the AFL mode with only mixes cued, crossfade on), each a cue, a recall, a mute or a level
+(the PFL round also an EQ put in and turned after its recall) before a comparison; then come
+the seed's random actions, compared every K and after the last. Among the actions are the
+surface's function keys (a screen or box one opens is left by Escape right after, as the
+operator would), the pages' gestures (an insert under a name the show holds, refused and asked
+again; PAGE Load; a recall under F2's question; OVERRAM after an insert; BANK Save during a
+fade) and the effect window's presets. After each action what is compared is noted, and the
+play ends with one line per kind of action: how often it was played and how often it changed
+what is compared; a kind played three times or more that never changed anything fails the
+play. A difference fails
 with its seed and the steps to replay it; the same seed plays the same actions again, none of
 them typed into the link's notice (below), and none before the console has taken a fader move
 (it skips the fader frames that follow its motor targets). The scenario played stays in
@@ -129,9 +133,16 @@ SHOW_SETUP = (["key Alt+C", "passes 10"]
               + act_on_cell(*link_cell(7 + PLAYED.index(KEYS), 0))
               + ["key Escape", "passes 5"])
 # Then MON1 unmuted on each page (PAGE Save each), and talkback 1 routed into it at a level
-# (its routing static, as the show has it: it stays when the talkback key is let go).
-for _ in range(3):
-    SHOW_SETUP += [on(MON1), "passes 3", "key Alt+W", "passes 10", "key PageDown", "passes 5"]
+# (its routing static, as the show has it: it stays when the talkback key is let go). On PAGE1
+# MON2 is named SIDE (F3, the name typed over the old one), so that a recall between PAGE1 and
+# another page changes a label of the surface's upper half; MON1, then KEYS are selected again
+# as they stood.
+MON2 = 13
+RENAME_MON2 = [select(MON2), "passes 3", "key F3", "passes 3", "type SIDE", "key Return", "passes 3",
+               select(MON1), "passes 3", select(KEYS), "passes 3"]
+for page in range(3):
+    SHOW_SETUP += ([on(MON1), "passes 3"] + (RENAME_MON2 if page == 0 else [])
+                   + ["key Alt+W", "passes 10", "key PageDown", "passes 5"])
 SHOW_SETUP += ["key PageUp", "passes 5", "key PageUp", "passes 5"]
 
 
@@ -216,8 +227,11 @@ def effect(rnd, state):
         return "effect Hold", f"effect: Hold, {what}, Hold again", effect_window(
             [EFFECT_HOLD, "passes 10"] + steps + [EFFECT_HOLD, "passes 10"])
     # The board away (NO SYSTEM), the effect edited meanwhile, the board back: the console
-    # sends everything again.
+    # sends everything again. An OFF LINE console drives no board, and the simulated one,
+    # served only while it is driven, then answers no `sim board` step: the edit alone.
     what, steps = effect_knob(rnd)
+    if state["off line"]:
+        return "effect knob", f"effect: {what}", effect_window(steps)
     return "effect edit with the board away", f"effect: {what} while the board is away", (
         ["sim board present no", "passes 10"] + effect_window(steps)
         + ["sim board present yes", LINK_CHANGED, "passes 10", LINK_SETTLED])
@@ -261,13 +275,19 @@ def talkback(rnd, s):
 # goes on from APL to PFL and from PFL to AFL without a question. The cue goes on first, then
 # the recall and the mute (and a level), which a stale monitor row would miss. The first round
 # then turns solo in place on and cues and mutes one more input (switching solo in place
-# resends everything; its comparison checks the board against a resend of everything). The PFL round ends with talkback 1 held, PRE FADER and PRE
-# MUTE ticked (else it follows MON1's fader and mute, silent on PAGE1), its level turned: its row
-# must follow while the key is held (letting it go silences the row, and a board coming back
-# is not served while the popup stands). The AFL mode's round takes the inputs' cues off
-# first: an input cued keeps every cued mix off the monitors. During a crossfade a click does
-# nothing: there the mute comes before the recall, which fades PAGE3 in over 3 s.
+# resends everything; its comparison checks the board against a resend of everything). The PFL
+# round puts GTR's EQ in and turns a gain after its recall (processing changed alone), and ends
+# with talkback 1 held, PRE FADER and PRE MUTE ticked (else it follows MON1's fader and mute,
+# silent on PAGE1), its level turned: its row must follow while the key is held (letting it go
+# silences the row, and a board coming back is not served while the popup stands). The AFL
+# mode's round takes the inputs' cues off first: an input cued keeps every cued mix off the
+# monitors. During a crossfade a click does nothing: there the mute comes before the recall,
+# which fades PAGE3 in over 3 s.
 MAIN = 18
+# On an input's channel panel: the EQUALIZER header (a click puts the EQ in or out: while it is
+# out, its gains are not sent) and the second band's gain knob.
+EQ_IN = "click 500 130"
+EQ_GAIN_2 = (468, 292)
 SOLO_IN_PLACE_ON = OPEN_MONITORING + ["click %d %d" % BOXES["solo in place"], "passes 3", "key Return", "passes 2",
                                       MONITORING_OK, "passes 3"]
 
@@ -293,10 +313,11 @@ ROUNDS = [
     ("AFL button: KICK cued, PAGE2 recalled, KICK muted; solo in place on, SNARE cued and muted",
      [PFL_AFL, "passes 3", cue(0), "passes 3", "key PageDown", "passes 5", on(0), "passes 3"] + SOLO_IN_PLACE_ON
      + [cue(1), "passes 5", on(1), "passes 3"]),
-    ("PFL: GTR cued, PAGE1 recalled, GTR (and KEYS, linked) muted, the PFL level two steps up; talkback 1 held, "
-     "PRE FADER and PRE MUTE ticked, its level four steps down",
-     [PFL_AFL, "passes 3", MODE, "passes 3", cue(GTR), "passes 3", "key PageUp", "passes 5", on(GTR), "passes 3"]
-     + turn(672, 110, 2) + ["passes 3"]
+    ("PFL: GTR cued, PAGE1 recalled, GTR (and KEYS, linked) muted, its EQ put in and its second band's gain two "
+     "steps up, the PFL level two steps up; talkback 1 held, PRE FADER and PRE MUTE ticked, its level four steps "
+     "down",
+     [PFL_AFL, "passes 3", MODE, "passes 3", cue(GTR), "passes 3", "key PageUp", "passes 5", on(GTR), "passes 3",
+      select(GTR), "passes 3", EQ_IN, "passes 3"] + turn(*EQ_GAIN_2, 2) + turn(672, 110, 2) + ["passes 3"]
      + holding(20, ["click %d %d" % TALKBACK_BOXES["PRE FADER"], "passes 3", "click %d %d" % TALKBACK_BOXES["PRE MUTE"],
                     "passes 3", "sim board dump", "keep talkback"] + turn(*TALKBACK_KNOBS["level"], -4)
                + ["sim board dump", 'await reply lines "row 104 " changed since talkback within 3000'])),
@@ -324,10 +345,17 @@ TALKBACK_KEYS = {20: "talkback 1", 21: "talkback 2", 22: "talkback 3"}  # they o
 LEAVE_THE_SCREEN = {27, 28, 30, 32, 34, 36, 42, 46, 60}
 OTHER_FKEYS = [k for k in range(64) if k not in set(FKEYS) | set(CIRCUIT_KEYS) | set(TALKBACK_KEYS) | LEAVE_THE_SCREEN]
 OFF_LINE = 59
+# The keys that open a screen or a box over the mix screen, which then takes the next click:
+# the pan, link and relax screens, PAGE Goto's box, the MONITORING and PASTE popups, the
+# dynamics' FLAT box (14), the input test popup (16), the REQUEST popup (17) and the delay's
+# question (3). The operator leaves each by Escape right after, as it opened it (COPY's and
+# PAGE Save's boxes go by themselves).
+OPEN_A_SCREEN = {3, 14, 16, 17, 24, 25, 29, 41, 53, 58}
 
 
 def fkey(k):
-    return [f"sim surface fkey {k} down", "passes 2", f"sim surface fkey {k} up", "passes 3"]
+    steps = [f"sim surface fkey {k} down", "passes 2", f"sim surface fkey {k} up", "passes 3"]
+    return steps + (["key Escape", "passes 3"] if k in OPEN_A_SCREEN else [])
 
 
 # Knobs of the mix screen's channel panels: input gain, the dynamics panel's five, the EQ's
@@ -551,8 +579,10 @@ def comparison(tag, state):
     steps = ["key Escape Escape"]
     if state["solo in place"]:
         # While solo in place is on, the board as it stands against what the console sends
-        # when the board comes back; then solo in place goes off, as a new start leaves it.
-        steps += ["passes 10"] + against_a_resend(f"{tag}-solo")
+        # when the board comes back (not OFF LINE: nothing reaches the board, see effect());
+        # then solo in place goes off, as a new start leaves it.
+        if not state["off line"]:
+            steps += ["passes 10"] + against_a_resend(f"{tag}-solo")
         x, y = BOXES["solo in place"]
         steps += OPEN_MONITORING + [f"click {x} {y}", "passes 3", MONITORING_OK]
         state["solo in place"] = False
