@@ -110,8 +110,16 @@ void CloseLocal(int fd) { ::close(fd); }
 int ConnectLocal(const std::string& path, std::string* error) {
   const Address a(path, error);
   if (!a.ok()) return -1;
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0 || ::connect(fd, a.get(), sizeof(sockaddr_un)) != 0) {
+  // A device that serves nobody (the board of an OFF LINE console) lets its queue fill: a
+  // blocking connect would then wait for ever, so it is tried until the reply's deadline.
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  int tries = kReplyTimeoutMs / 10;
+  int result = fd < 0 ? -1 : ::connect(fd, a.get(), sizeof(sockaddr_un));
+  while (result != 0 && fd >= 0 && errno == EAGAIN && --tries > 0) {
+    ::usleep(10'000);
+    result = ::connect(fd, a.get(), sizeof(sockaddr_un));
+  }
+  if (result != 0 || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
     if (error != nullptr) *error = path + ": " + std::strerror(errno);
     if (fd >= 0) ::close(fd);
     return -1;

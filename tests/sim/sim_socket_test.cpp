@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -34,6 +35,22 @@ TEST(SimSocket, APathLongerThanASocketAddressIsServedAndAsked) {
   EXPECT_LT(sim::ConnectLocal((folder / "none.sock").string(), &error), 0);
   EXPECT_NE(error.find("none.sock"), std::string::npos);
   fs::remove_all(fs::temp_directory_path() / ("sim_socket_" + std::to_string(::getpid())));
+}
+
+// A device that serves nobody lets its queue fill; asking it then fails instead of waiting for
+// ever.
+TEST(SimSocket, AskingADeviceWhoseQueueIsFullFails) {
+  const fs::path path = fs::temp_directory_path() / ("sim_socket_full_" + std::to_string(::getpid()) + ".sock");
+  std::string error;
+  const int listener = sim::ListenLocal(path.string(), &error);
+  ASSERT_GE(listener, 0) << error;
+  std::vector<int> waiting;
+  for (int fd; waiting.size() < 64 && (fd = sim::ConnectLocal(path.string(), &error)) >= 0;) waiting.push_back(fd);
+  EXPECT_LT(waiting.size(), 64u);
+  EXPECT_NE(error.find(path.string()), std::string::npos);
+  for (int fd : waiting) sim::CloseLocal(fd);
+  sim::CloseLocal(listener);
+  fs::remove(path);
 }
 
 }  // namespace
