@@ -601,9 +601,12 @@ def comparison(tag, state):
 
 
 def shots(name):
-    """Three pictures of the screen 170 ms apart: a lamp blinking at 330 ms shows both its
-    states among them."""
-    return [f"shot {name}1", "wait 170", f"shot {name}2", "wait 170", f"shot {name}3"]
+    """Four pictures of the screen, 100, 100 and 400 ms apart, a lamp that changes every 300 ms
+    showing both its states among them however long a picture takes on a loaded machine (two
+    gaps of 170 ms, with pictures taking about 430 ms, once caught a lamp dark three times;
+    these gaps leave a third of that chance at their worst and under a tenth on average)."""
+    return [f"shot {name}1", "wait 100", f"shot {name}2", "wait 100", f"shot {name}3", "wait 400",
+            f"shot {name}4"]
 
 
 def make_scenario(seed, actions, every, rounds=True):

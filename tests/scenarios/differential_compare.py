@@ -299,14 +299,14 @@ def screen_differences(live, new):
 
 
 def compare_screens(tag):
-    live = [f"{tag}-live{n}.png" for n in (1, 2, 3)]
-    new = [f"{tag}-new{n}.png" for n in (1, 2, 3)]
+    live = [f"{tag}-live{n}.png" for n in (1, 2, 3, 4)]
+    new = [f"{tag}-new{n}.png" for n in (1, 2, 3, 4)]
     found = screen_differences(live, new)
     if found:
         print(f"{tag}: the mix screen differs after a new start, in: " +
               ", ".join(f"{p} ({n} pixels)" for p, n in sorted(found.items())))
-        print(f"before the quit: {os.path.abspath(live[0])} (and 2, 3)\n"
-              f"after a new start: {os.path.abspath(new[0])} (and 2, 3)")
+        print(f"before the quit: {os.path.abspath(live[0])} (and 2 to 4)\n"
+              f"after a new start: {os.path.abspath(new[0])} (and 2 to 4)")
         sys.exit(1)
 
 
