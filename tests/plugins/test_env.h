@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -24,9 +25,12 @@ inline std::filesystem::path StartHeadless(const std::string& prefix) {
   ui::ResetWindowSystem();
   ui::UseVirtualClock(true);
   ui::SetStallHandler([](const std::string& what) { ADD_FAILURE() << what; });
+  // A parameterised test's name holds a '/': the folder is one level, so that its removal
+  // leaves nothing behind.
+  std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  std::replace(name.begin(), name.end(), '/', '_');
   const std::filesystem::path root =
-      std::filesystem::path(::testing::TempDir()) /
-      (prefix + std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+      std::filesystem::path(::testing::TempDir()) / (prefix + std::to_string(::getpid()) + "_" + name);
   std::filesystem::remove_all(root);
   plat::sys::SetSettingsRoot(root);
   return root;
