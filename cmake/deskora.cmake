@@ -163,6 +163,19 @@ function(dk_add_bench name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
 endfunction()
 
+# The product's sources compile a unity unit at a time where they can share one: most of a
+# source's compile time is spent on the headers it shares with its neighbours.
+#   dk_unity_group(target group source...) with sources relative to the top folder.
+option(DK_UNITY "Compile the product's sources in the units of cmake/unity_groups.cmake" ON)
+function(dk_unity_group target group)
+  if(NOT DK_UNITY OR NOT TARGET ${target})
+    return()
+  endif()
+  list(TRANSFORM ARGN PREPEND ${CMAKE_SOURCE_DIR}/)
+  set_source_files_properties(${ARGN} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP ${group})
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+endfunction()
+
 # Adds every direct subfolder of the current folder that has a CMakeLists.txt.
 function(dk_add_subfolders)
   file(GLOB children LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)

@@ -9,6 +9,14 @@ bash scripts/deps.sh
 python3 scripts/check_layers.py
 jobs=$(nproc)
 bash scripts/build.sh build
+# The sanitizer build compiles meanwhile, at idle priority: the optimised build's tests leave
+# a core idle about half the time (their scenarios wait on the console's passes), and it takes
+# only what they leave. Its output is shown when it fails.
+asan_log=$PWD/build/sanitizer-build.log
+setsid chrt --idle 0 bash scripts/build.sh build-asan -DDK_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug \
+  -DDK_BENCHMARKS=OFF >"$asan_log" 2>&1 &
+asan_build=$!
+trap 'kill -- -$asan_build 2>/dev/null || true' EXIT
 # Each test in its own process, two to a core: a test's start and its file syncs leave a core
 # idle about half the time.
 (cd build && ctest --output-on-failure -j $((jobs * 2)) -LE "whole|scenario")
@@ -18,7 +26,11 @@ bash scripts/build.sh build
 (cd build && ctest --output-on-failure -j $((jobs * 3)) -L x11)
 # Each benchmark script once, at its smallest size, against this build: that it still runs.
 bash bench/scripts_once.sh build
-bash scripts/build.sh build-asan -DDK_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DDK_BENCHMARKS=OFF
+if ! wait $asan_build; then
+  cat "$asan_log"
+  exit 1
+fi
+tail -n 1 "$asan_log"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp
