@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "art/picture_set.h"
 
@@ -49,14 +50,23 @@ std::string Generate(const std::string& module) {
   if (set.empty()) return src.str();
 
   src << "#include \"platform/gfx/pictures.h\"\n\nnamespace {\n\n";
+  std::vector<std::size_t> sizes;
   for (std::size_t p = 0; p < set.size(); ++p) {
     std::string data = Runs(set[p].raster);
-    src << "const unsigned char kData" << p << "[] = {";
+    sizes.push_back(data.size());
+    // A string, not a list of numbers: the compiler reads it in about half the time, and
+    // every test program of the console compiles the console's pictures in both builds.
+    src << "const unsigned char kData" << p << "[] =";
     for (std::size_t i = 0; i < data.size(); ++i) {
-      if (i % 20 == 0) src << "\n   ";
-      src << ' ' << static_cast<unsigned>(static_cast<unsigned char>(data[i])) << ',';
+      if (i % 32 == 0) src << (i ? "\"" : "") << "\n    \"";
+      const auto c = static_cast<unsigned char>(data[i]);
+      if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\' && c != '?')
+        src << static_cast<char>(c);
+      else
+        src << '\\' << static_cast<char>('0' + (c >> 6)) << static_cast<char>('0' + ((c >> 3) & 7))
+            << static_cast<char>('0' + (c & 7));
     }
-    src << "\n};\n\n";
+    src << (data.empty() ? " \"\";\n\n" : "\";\n\n");
   }
   src << "const plat::gfx::EmbeddedPicture kPictures[] = {\n";
   for (std::size_t p = 0; p < set.size(); ++p) {
@@ -64,7 +74,7 @@ std::string Generate(const std::string& module) {
     src << "    {plat::gfx::PictureKind::" << (pic.kind == art::Kind::Icon ? "Icon" : "Bitmap") << ", "
         << pic.number << ", "
         << (pic.name.empty() ? std::string("nullptr") : "\"" + Escape(pic.name) + "\"") << ", "
-        << pic.raster.width << ", " << pic.raster.height << ", kData" << p << ", sizeof kData" << p
+        << pic.raster.width << ", " << pic.raster.height << ", kData" << p << ", " << sizes[p]
         << "},\n";
   }
   src << "};\n\n"

@@ -9,17 +9,18 @@ bash scripts/deps.sh
 python3 scripts/check_layers.py
 jobs=$(nproc)
 bash scripts/build.sh build
-# The sanitizer build compiles meanwhile, at idle priority: the optimised build's tests leave
-# a core idle about half the time (their scenarios wait on the console's passes), and it takes
-# only what they leave. Its output is shown when it fails.
+# Each test in its own process, two to a core: a test's start and its file syncs leave a core
+# idle about half the time.
+(cd build && ctest --output-on-failure -j $((jobs * 2)) -LE "whole|scenario")
+# The sanitizer build compiles from here on beside the scenarios, at idle priority: they wait
+# on the console's passes and leave a core idle about half the time, and it takes only what
+# they leave (beside the test programs above, which keep the cores busy, it slowed them more
+# than it gained). Its output is shown when it fails.
 asan_log=$PWD/build/sanitizer-build.log
 setsid chrt --idle 0 bash scripts/build.sh build-asan -DDK_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug \
   -DDK_BENCHMARKS=OFF >"$asan_log" 2>&1 &
 asan_build=$!
 trap 'kill -- -$asan_build 2>/dev/null || true' EXIT
-# Each test in its own process, two to a core: a test's start and its file syncs leave a core
-# idle about half the time.
-(cd build && ctest --output-on-failure -j $((jobs * 2)) -LE "whole|scenario")
 # A scenario mostly waits on the console's passes, so three share a core; those in a
 # window come after the rest, each on a display of its own.
 (cd build && ctest --output-on-failure -j $((jobs * 3)) -L scenario -LE x11)
