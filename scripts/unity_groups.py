@@ -29,12 +29,10 @@ BATCH = 8
 # Not the plug-in framework or the plug-ins' common code: a module takes from their archives
 # only the objects it calls, and a shared unit would bring in what it must not define.
 DEFAULT_TARGETS = [
-    "deskora_core", "platform", "artgen", "locator_core", "kavi_core", "sim_board",
-    "firmware_core", "rivulet", "tetrion", "bastion", "spectrel", "sibilon", "shimora",
-    "meridel", "lattice", "cathedra", "pelcorqlp", "io32sim",
+    "deskora_core", "platform", "artgen", "locator_core", "kavi_core", "sim_board", "firmware_core",
     # Test programs whose sources cannot share units of eight in their order.
     "engine_desk_tests", "platform_gfx_tests", "platform_ui_tests", "plugins_ctldemo_tests",
-    "plugins_framework_tests", "rivulet_tests",
+    "plugins_framework_tests",
 ]
 IDENT = re.compile(r"\b[A-Za-z_]\w*\b")
 
@@ -66,7 +64,7 @@ def strip_output(args):
     return kept[:-1]  # the source itself
 
 
-def local_functions(source, directory, args, tmp):
+def local_names(source, directory, args, tmp):
     obj = os.path.join(tmp, re.sub(r"\W", "_", source) + ".o")
     cmd = strip_output(args) + ["-O0", "-w", "-c", source, "-o", obj]
     subprocess.run(cmd, cwd=directory, check=True, capture_output=True)
@@ -144,7 +142,7 @@ def main():
             texts = {s: read(s) for s in files}
             tokens = {s: set(IDENT.findall(texts[s])) for s in files}
             alone = {s for s in files if keeps_its_own_object(texts[s])}
-            own = dict(zip(files, pool.map(lambda s: local_functions(s, *info[s], tmp) | macros(texts[s]), files)))
+            own = dict(zip(files, pool.map(lambda s: local_names(s, *info[s], tmp) | macros(texts[s]), files)))
             conflicts = set()
             for a in files:
                 for b in files:
@@ -153,11 +151,9 @@ def main():
             while True:
                 groups = pack(files, conflicts, alone)
                 results = list(pool.map(lambda g: compile_group(g, info, tmp), groups))
-                failed = 0
                 for g, (ok, err) in zip(groups, results):
                     if ok:
                         continue
-                    failed += 1
                     named = [s for s in g if s in err]
                     if len(named) < 2:
                         named = g
@@ -165,7 +161,7 @@ def main():
                         for b in named:
                             if a != b:
                                 conflicts.add((a, b))
-                if not failed:
+                if all(ok for ok, _ in results):
                     break
             grouped = sum(len(g) for g in groups)
             print(f"{target}: {len(files)} sources, {grouped} in {len(groups)} units, "
