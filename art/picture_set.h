@@ -44,7 +44,6 @@ void MakeDeskoraArt(PictureSet&);
 void MakeDeskoraControlArt(PictureSet&);
 void MakeDeskoraWindowArt(PictureSet&);
 void MakeFirmwareArt(PictureSet&);
-// The locator, and its test and benchmark programs.
 void MakeLocatorArt(PictureSet&);
 // The dynamics effects: the library's pictures and each effect's skin.
 void MakeBastionArt(PictureSet&);
@@ -83,43 +82,11 @@ inline constexpr ArtModule kArtModules[] = {
     {"rivulet", MakeRivuletArt},
     {"shimora", MakeShimoraArt},
     {"stereon", MakeStereonArt},
-    // deskora, and the test programs that load its screen images.
+    // The console and its tools; the test programs and benchmarks that show their pictures
+    // say so where they are built (PICTURES).
     {"deskora", MakeDeskoraArt},
-    {"toolkit_tests", MakeDeskoraArt},
-    {"screens_widgets_tests", MakeDeskoraArt},
-    {"app_main_window_tests", MakeDeskoraArt},
-    {"app_menus_tests", MakeDeskoraArt},
-    {"screens_screens_tests", MakeDeskoraArt},
-    {"screens_status_bar_tests", MakeDeskoraArt},
-    {"screens_popups_tests", MakeDeskoraArt},
-    {"screens_proclib_popups_tests", MakeDeskoraArt},
-    {"screens_monitor_popup_tests", MakeDeskoraArt},
-    {"screens_mix_tests", MakeDeskoraArt},
-    {"screens_builder_tests", MakeDeskoraArt},
-    {"screens_copy_paste_tests", MakeDeskoraArt},
-    {"screens_grid_screens_tests", MakeDeskoraArt},
-    {"screens_settings_files_tests", MakeDeskoraArt},
-    {"screens_setup_tests", MakeDeskoraArt},
-    {"screens_effect_bay_tests", MakeDeskoraArt},
-    {"screens_bench", MakeDeskoraArt},
-    {"app_loop_bench", MakeDeskoraArt},
-    {"model_monitoring_tests", MakeDeskoraArt},
-    {"engine_desk_tests", MakeDeskoraArt},
-    {"engine_fader_link_tests", MakeDeskoraArt},
-    {"engine_midi_tests", MakeDeskoraArt},
-    {"engine_meters_tests", MakeDeskoraArt},
-    {"engine_meters_bench", MakeDeskoraArt},
-    {"model_library_tests", MakeDeskoraArt},
-    {"model_unit_files_tests", MakeDeskoraArt},
-    {"windows_tests", MakeDeskoraArt},
-    {"windows_bench", MakeDeskoraArt},
-    // The firmware loader, and its tests and benchmark.
     {"firmware", MakeFirmwareArt},
-    {"tools_firmware_tests", MakeFirmwareArt},
-    {"firmware_bench", MakeFirmwareArt},
     {"locator", MakeLocatorArt},
-    {"locator_tests", MakeLocatorArt},
-    {"locator_bench", MakeLocatorArt},
 };
 
 }  // namespace art

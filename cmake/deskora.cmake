@@ -5,11 +5,13 @@ set(DK_C_INTERFACE_MAP ${CMAKE_CURRENT_LIST_DIR}/c_interface.map)
 
 # Gives a binary its identity (version data, module anchor), its pictures and its place
 # in the run tree.
-#   dk_binary(target MODULE name [VERSION a.b.c.d] [TEXT "file version"] [DIST folder] [NAME file])
+#   dk_binary(target MODULE name [VERSION a.b.c.d] [TEXT "file version"] [DIST folder] [NAME file]
+#             [PICTURES module])
 # DIST is the run-tree folder (DESKORA, kavi, plugs, lib, ...); without it the binary stays
-# in the build tree (tests, benchmarks, simulators).
+# in the build tree (tests, benchmarks, simulators). PICTURES: the binary shows another
+# module's pictures (a test program those of the program it tests), not pictures of its own.
 function(dk_binary target)
-  cmake_parse_arguments(A "" "MODULE;VERSION;TEXT;DIST;NAME" "" ${ARGN})
+  cmake_parse_arguments(A "" "MODULE;VERSION;TEXT;DIST;NAME;PICTURES" "" ${ARGN})
   if(NOT A_MODULE)
     set(A_MODULE ${target})
   endif()
@@ -29,7 +31,11 @@ function(dk_binary target)
   set(identity ${CMAKE_CURRENT_BINARY_DIR}/${target}_identity.cpp)
   configure_file(${DK_VERSION_TEMPLATE} ${identity} @ONLY)
   target_sources(${target} PRIVATE ${identity})
-  dk_art(${target} ${A_MODULE})
+  if(A_PICTURES)
+    dk_shared_art(${target} ${A_PICTURES})
+  else()
+    dk_art(${target} ${A_MODULE})
+  endif()
 
   get_target_property(type ${target} TYPE)
   if(NOT target STREQUAL "platform")
@@ -53,17 +59,45 @@ function(dk_binary target)
   endif()
 endfunction()
 
-# Embeds the pictures that art/ generates for a module; a module without pictures gets an
-# empty source. artgen leaves an unchanged output alone, so only modules whose pictures
-# changed are rebuilt.
-function(dk_art target module)
-  set(out ${CMAKE_BINARY_DIR}/art/${module}_art.cpp)
+# The pictures are the same in every build of the tree: a build may run the generator of
+# another (the test command's sanitizer build runs the optimised build's, far quicker than
+# its own, and builds none).
+set(DK_ARTGEN "" CACHE FILEPATH "artgen of another build of this tree; empty: built here")
+if(DK_ARTGEN)
+  set(DK_ARTGEN_COMMAND ${DK_ARTGEN})
+else()
+  set(DK_ARTGEN_COMMAND artgen)
+endif()
+
+# Generates the source of a module's pictures; a module without pictures gets an empty one.
+# artgen leaves an unchanged output alone, so only modules whose pictures changed are rebuilt.
+function(dk_art_source out module)
   add_custom_command(OUTPUT ${out}
-    COMMAND artgen ${module} ${out}
-    DEPENDS artgen
+    COMMAND ${DK_ARTGEN_COMMAND} ${module} ${out}
+    DEPENDS ${DK_ARTGEN_COMMAND}
     COMMENT "Pictures of ${module}"
     VERBATIM)
+endfunction()
+
+# Embeds the pictures that art/ generates for a module.
+function(dk_art target module)
+  set(out ${CMAKE_BINARY_DIR}/art/${module}_art.cpp)
+  dk_art_source(${out} ${module})
   target_sources(${target} PRIVATE ${out})
+endfunction()
+
+# Embeds another module's pictures, compiled once for all the binaries that show them (about
+# thirty test programs show the console's): each binary resolves the pictures' reference to
+# its module anchor to its own.
+function(dk_shared_art target module)
+  set(objects dk_pictures_${module})
+  if(NOT TARGET ${objects})
+    set(out ${CMAKE_BINARY_DIR}/art/shared/${module}_art.cpp)
+    dk_art_source(${out} ${module})
+    add_library(${objects} OBJECT ${out})
+    target_include_directories(${objects} PRIVATE ${CMAKE_SOURCE_DIR})
+  endif()
+  target_link_libraries(${target} PRIVATE ${objects})
 endfunction()
 
 # The product's larger libraries parse the standard headers their sources use most once per
@@ -78,10 +112,12 @@ endfunction()
 # Test programs are the test command's largest share of compile time: in the optimised build
 # they are compiled for debugging (-Og: about 40 % faster to compile than -O2) while the
 # product they test keeps its full optimisation; in the sanitizer build at -O0 while the
-# product is at -O1.
+# product is at -O1. There the tests' own code is not checked for null or misaligned
+# pointers, which took about a third of its compile time: a null pointer still ends the test
+# under AddressSanitizer, and the product's sources keep every check.
 set(DK_TEST_COMPILE_OPTIONS $<$<CONFIG:Release>:-Og>)
 if(DK_SANITIZE)
-  set(DK_TEST_COMPILE_OPTIONS -O0)
+  set(DK_TEST_COMPILE_OPTIONS -O0 -fno-sanitize=null,alignment)
 endif()
 
 # Test programs share one precompiled header: GoogleTest, gmock and the standard headers
@@ -113,11 +149,11 @@ set(DK_SEPARATE_TEST_PROGRAMS engine_desk_tests platform_gfx_tests platform_ui_t
   plugins_ctldemo_tests plugins_framework_tests rivulet_tests)
 
 # A GoogleTest program, labelled by area.
-#   dk_add_tests(name LABEL area... SOURCES ... [LIBS ...])
+#   dk_add_tests(name LABEL area... SOURCES ... [LIBS ...] [PICTURES module])
 function(dk_add_tests name)
-  cmake_parse_arguments(A "" "" "LABEL;SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "PICTURES" "LABEL;SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
-  dk_binary(${name} MODULE ${name})
+  dk_binary(${name} MODULE ${name} PICTURES ${A_PICTURES})
   dk_test_pch()
   target_compile_options(${name} PRIVATE ${DK_TEST_COMPILE_OPTIONS})
   target_precompile_headers(${name} REUSE_FROM dk_test_pch)
@@ -150,15 +186,15 @@ endfunction()
 
 # A Google Benchmark program. Without DK_BENCHMARKS it is built only on request (the
 # sanitizer build of the test command runs no benchmark).
-#   dk_add_bench(name SOURCES ... [LIBS ...])
+#   dk_add_bench(name SOURCES ... [LIBS ...] [PICTURES module])
 option(DK_BENCHMARKS "Build the benchmark programs with everything else" ON)
 function(dk_add_bench name)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "PICTURES" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   if(NOT DK_BENCHMARKS)
     set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
   endif()
-  dk_binary(${name} MODULE ${name})
+  dk_binary(${name} MODULE ${name} PICTURES ${A_PICTURES})
   target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark benchmark::benchmark_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
 endfunction()

@@ -17,10 +17,13 @@ bash scripts/build.sh build
 # they leave (beside the test programs above, which keep the cores busy, it slowed them more
 # than it gained). Its output is shown when it fails.
 asan_log=$PWD/build/sanitizer-build.log
+# It runs this build's picture generator: the pictures are the same.
 setsid chrt --idle 0 bash scripts/build.sh build-asan -DDK_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug \
-  -DDK_BENCHMARKS=OFF >"$asan_log" 2>&1 &
+  -DDK_BENCHMARKS=OFF -DDK_ARTGEN="$PWD/build/art/artgen" >"$asan_log" 2>&1 &
 asan_build=$!
-trap 'kill -- -$asan_build 2>/dev/null || true' EXIT
+# What runs in the background ends with the command, whichever way it ends.
+background=($asan_build)
+trap 'for group in "${background[@]}"; do kill -- -"$group" 2>/dev/null || true; done' EXIT
 # A scenario mostly waits on the console's passes, so three share a core; those in a
 # window come after the rest, each on a display of its own.
 (cd build && ctest --output-on-failure -j $((jobs * 3)) -L scenario -LE x11)
@@ -38,12 +41,17 @@ export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp
 # Each test program whole, two to a core: their forks, file syncs and waits leave a core
 # idle about half the time.
 (cd build-asan && ctest --output-on-failure -j $((jobs * 2)) -LE "each|scenario")
-# Every scenario again, headless. The sanitizer build's programs are at -O1: a console's
-# passes leave most of its core's time to waiting (at -O0 they kept it busy, and at three to
-# a core a slow pass outlasted a gesture's wait), so three share a core, as in the optimised
-# build.
-(cd build-asan && ctest --output-on-failure -j $((jobs * 3)) -L scenario -LE x11)
-# The window runs of those that ask for both builds (the display's loss, input at the start),
-# two to a core.
-(cd build-asan && ctest --output-on-failure -j $((jobs * 2)) -L x11-both)
-bash tests/scenarios/soak.sh build-asan 120
+# Every scenario again, headless, and the window runs of those that ask for both builds (the
+# display's loss, input at the start), with the soak beside them: it mostly waits on its
+# console, and run alone it left both cores idle. The sanitizer build's programs are at -O1: a
+# console's passes leave most of its core's time to waiting (at -O0 they kept it busy, and at
+# three to a core a slow pass outlasted a gesture's wait), so three share a core, as in the
+# optimised build.
+setsid bash tests/scenarios/soak.sh build-asan 120 >build-asan/soak.log 2>&1 &
+soak=$!
+background+=($soak)
+(cd build-asan && ctest --output-on-failure -j $((jobs * 3)) -L sanitizer)
+soak_rc=0
+wait $soak || soak_rc=$?
+cat build-asan/soak.log
+exit $soak_rc
