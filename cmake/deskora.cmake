@@ -109,13 +109,13 @@ function(dk_std_pch target)
   target_precompile_headers(${target} PRIVATE ${DK_STD_PCH_HEADERS})
 endfunction()
 
-# Test programs are the test command's largest share of compile time: in the optimised build
-# they are compiled for debugging (-Og: about 40 % faster to compile than -O2) while the
-# product they test keeps its full optimisation; in the sanitizer build at -O0 while the
-# product is at -O1. There the tests' own code is not checked for null or misaligned
+# Test programs are the test command's largest share of compile time: their own sources are
+# compiled without optimisation (-O0: about a fifth quicker to compile than -Og, and half
+# the time of -O2) while the product they test keeps its own, -O2 in the optimised build and
+# -O1 in the sanitizer build. There the tests' own code is not checked for null or misaligned
 # pointers, which took about a third of its compile time: a null pointer still ends the test
 # under AddressSanitizer, and the product's sources keep every check.
-set(DK_TEST_COMPILE_OPTIONS $<$<CONFIG:Release>:-Og>)
+set(DK_TEST_COMPILE_OPTIONS $<$<CONFIG:Release>:-O0>)
 if(DK_SANITIZE)
   set(DK_TEST_COMPILE_OPTIONS -O0 -fno-sanitize=null,alignment)
 endif()

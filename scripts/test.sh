@@ -9,13 +9,11 @@ bash scripts/deps.sh
 python3 scripts/check_layers.py
 jobs=$(nproc)
 bash scripts/build.sh build
-# Each test in its own process, two to a core: a test's start and its file syncs leave a core
-# idle about half the time.
-(cd build && ctest --output-on-failure -j $((jobs * 2)) -LE "whole|scenario")
-# The sanitizer build compiles from here on beside the scenarios, at idle priority: they wait
-# on the console's passes and leave a core idle about half the time, and it takes only what
-# they leave (beside the test programs above, which keep the cores busy, it slowed them more
-# than it gained). Its output is shown when it fails.
+# The sanitizer build compiles from here on, at idle priority, beside this build's tests: the
+# scenarios wait on the console's passes and leave a core idle about half the time, and it
+# takes only what the tests leave. Started after the test programs below it left them their
+# time but finished later, by more than it had given them (measured on two cores). Its output
+# is shown when it fails.
 asan_log=$PWD/build/sanitizer-build.log
 # It runs this build's picture generator: the pictures are the same.
 setsid chrt --idle 0 bash scripts/build.sh build-asan -DDK_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug \
@@ -24,6 +22,9 @@ asan_build=$!
 # What runs in the background ends with the command, whichever way it ends.
 background=($asan_build)
 trap 'for group in "${background[@]}"; do kill -- -"$group" 2>/dev/null || true; done' EXIT
+# Each test in its own process, two to a core: a test's start and its file syncs leave a core
+# idle about half the time.
+(cd build && ctest --output-on-failure -j $((jobs * 2)) -LE "whole|scenario")
 # A scenario mostly waits on the console's passes, so three share a core; those in a
 # window come after the rest, each on a display of its own.
 (cd build && ctest --output-on-failure -j $((jobs * 3)) -L scenario -LE x11)
