@@ -54,8 +54,7 @@ std::string Generate(const std::string& module) {
   for (std::size_t p = 0; p < set.size(); ++p) {
     std::string data = Runs(set[p].raster);
     sizes.push_back(data.size());
-    // A string, not a list of numbers: the compiler reads it in about half the time, and
-    // every test program of the console compiles the console's pictures in both builds.
+    // A string, not a list of numbers: the compiler reads it in about half the time.
     src << "const unsigned char kData" << p << "[] =";
     for (std::size_t i = 0; i < data.size(); ++i) {
       if (i % 32 == 0) src << (i ? "\"" : "") << "\n    \"";

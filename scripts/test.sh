@@ -9,11 +9,9 @@ bash scripts/deps.sh
 python3 scripts/check_layers.py
 jobs=$(nproc)
 bash scripts/build.sh build
-# The sanitizer build compiles from here on, at idle priority, beside this build's tests: the
-# scenarios wait on the console's passes and leave a core idle about half the time, and it
-# takes only what the tests leave. Started after the test programs below it left them their
-# time but finished later, by more than it had given them (measured on two cores). Its output
-# is shown when it fails.
+# The sanitizer build compiles from here on, at idle priority, beside this build's tests: it
+# takes only what they leave (the scenarios wait on the console's passes and leave a core
+# idle about half the time). Its output is shown when it fails.
 asan_log=$PWD/build/sanitizer-build.log
 # It runs this build's picture generator: the pictures are the same.
 setsid chrt --idle 0 bash scripts/build.sh build-asan -DDK_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug \
