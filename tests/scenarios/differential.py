@@ -42,7 +42,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from differential_compare import STRIPS_SHOWN, screen_differences, strip_x  # noqa: E402
+from differential_compare import SHOTS, STRIPS_SHOWN, screen_differences, strip_x  # noqa: E402
 
 # The strips an operator plays on the mix screen (the monitor followers 80 and 81 take no click).
 PLAYED = [s for s in STRIPS_SHOWN if s < 80]
@@ -601,12 +601,12 @@ def comparison(tag, state):
 
 
 def shots(name):
-    """Four pictures of the screen, 100, 100 and 400 ms apart, a lamp that changes every 300 ms
-    showing both its states among them however long a picture takes on a loaded machine (two
-    gaps of 170 ms, with pictures taking about 430 ms, once caught a lamp dark three times;
-    these gaps leave a third of that chance at their worst and under a tenth on average)."""
-    return [f"shot {name}1", "wait 100", f"shot {name}2", "wait 100", f"shot {name}3", "wait 400",
-            f"shot {name}4"]
+    """Six pictures of the screen begun 150 ms apart: a blinking lamp holds each state 220 to
+    about 330 ms (its 300 ms counted in 55 ms ticks, then the next pass), so no state passes
+    between two pictures unseen, and the 750 ms hold a whole state and its neighbours however
+    long a picture takes. (Pictures at set gaps after one another were bunched into a quarter
+    second mod the blink's period once they came quick, and caught one state only.)"""
+    return [f"shots {name} {SHOTS} 150"]
 
 
 def make_scenario(seed, actions, every, rounds=True):
@@ -623,7 +623,7 @@ def make_scenario(seed, actions, every, rounds=True):
 
     def probe(name, n):
         probes.append((name, n))
-        say([compare_py(name, "--probe"), f"shot {name}"], n)
+        say([compare_py(name, "--probe"), f"shots {name}- {PROBE_SHOTS} 150"], n)
 
     say(["start", LINK_CHANGED, LINK_SETTLED] + SHOW_SETUP, 0)
     probe("b0", 0)
@@ -654,6 +654,10 @@ def make_scenario(seed, actions, every, rounds=True):
     return lines, plan, probes, compared
 
 
+# The pictures of each probe, as many as its reads (see differential_compare.probe).
+PROBE_SHOTS = 5
+
+
 def census(work, plan, probes):
     """One line per kind of action: how often it was played and how often it changed what is
     compared (the board's rows, the surface, the mix screen) from the probe before it. The
@@ -662,13 +666,14 @@ def census(work, plan, probes):
     before = None
     for name, n in probes:
         path = os.path.join(work, name)
-        if not os.path.exists(path + ".state") or not os.path.exists(path + ".png"):
+        pictures = [f"{path}-{k}.png" for k in range(1, PROBE_SHOTS + 1)]
+        if not os.path.exists(path + ".state") or not all(map(os.path.exists, pictures)):
             break
-        now = (open(path + ".state").read(), path + ".png")
+        now = (open(path + ".state").read(), pictures)
         if n > 0 and before is not None:
             kind = plan[n - 1][0]
             played[kind] = played.get(kind, 0) + 1
-            if now[0] != before[0] or screen_differences([before[1]], [now[1]]):
+            if now[0] != before[0] or screen_differences(before[1], now[1]):
                 changed[kind] = changed.get(kind, 0) + 1
         before = now
     idle = []

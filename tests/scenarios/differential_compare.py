@@ -145,8 +145,10 @@ def keep(tree, tag):
 
 
 def probe(tree, name):
-    """What is compared, as it stands once it holds still (5 s at most: a crossfade may run
-    on), in NAME.state, for the census of what each action changed."""
+    """What is compared, once it holds still (5 s at most: a crossfade may run on), in
+    NAME.state, for the census of what each action changed: every line seen in five reads
+    begun 150 ms apart, so that a blinking LED or label reads as blinking, whichever its state
+    (read once, a blink changed what was compared after actions that had done nothing)."""
     def seen():
         return board_lines(ask(tree, "board")) + surface_lines(ask(tree, "surface"), True)
 
@@ -158,8 +160,20 @@ def probe(tree, name):
         if now == last:
             break
         last = now
+    lines = set(last)
+    due = time.monotonic()
+    for _ in range(BLINK_READS - 1):
+        due += BLINK_BEAT_S
+        time.sleep(max(0.0, due - time.monotonic()))
+        lines.update(seen())
     with open(f"{name}.state", "w") as f:
-        f.write("\n".join(last) + "\n")
+        f.write("\n".join(sorted(lines)) + "\n")
+
+
+# A lamp blinks in states of 220 to about 330 ms: reads begun a beat apart, shorter than a
+# state, over a span longer than a state and a beat, see both.
+BLINK_BEAT_S = 0.15
+BLINK_READS = 5
 
 
 def stream_bytes(dump):
@@ -287,26 +301,46 @@ def screen_differences(live, new):
         rows = {p[y * row:(y + 1) * row] for p in a + b}
         if len(rows) == 1:
             continue
-        for x in range(w):
-            at = slice(y * row + 3 * x, y * row + 3 * x + 3)
-            if {p[at] for p in a} == {p[at] for p in b}:
+        # Pixel by pixel only where the row is not masked and the pictures differ: the meters
+        # differ in every picture, and a pixel at a time over them took seconds a comparison.
+        for x0, x1 in open_spans(y, w, masked):
+            span = slice(y * row + 3 * x0, y * row + 3 * x1)
+            if len({p[span] for p in a + b}) == 1:
                 continue
-            if any(inside(x, y, m) for m in masked):
-                continue
-            place = place_of(x, y)
-            found[place] = found.get(place, 0) + 1
+            for x in range(x0, x1):
+                at = slice(y * row + 3 * x, y * row + 3 * x + 3)
+                if {p[at] for p in a} != {p[at] for p in b}:
+                    place = place_of(x, y)
+                    found[place] = found.get(place, 0) + 1
     return found
 
 
+def open_spans(y, w, masked):
+    """The runs of x in row y that no masked region covers, as (first, past the last)."""
+    covers = sorted((rx, rx + rw) for _, rx, ry, rw, rh in masked if ry <= y < ry + rh)
+    spans, x = [], 0
+    for a, b in covers:
+        if a > x:
+            spans.append((x, min(a, w)))
+        x = max(x, b)
+    if x < w:
+        spans.append((x, w))
+    return spans
+
+
+# The pictures taken of each side, before the quit and after the new start.
+SHOTS = 6
+
+
 def compare_screens(tag):
-    live = [f"{tag}-live{n}.png" for n in (1, 2, 3, 4)]
-    new = [f"{tag}-new{n}.png" for n in (1, 2, 3, 4)]
+    live = [f"{tag}-live{n}.png" for n in range(1, SHOTS + 1)]
+    new = [f"{tag}-new{n}.png" for n in range(1, SHOTS + 1)]
     found = screen_differences(live, new)
     if found:
         print(f"{tag}: the mix screen differs after a new start, in: " +
               ", ".join(f"{p} ({n} pixels)" for p, n in sorted(found.items())))
-        print(f"before the quit: {os.path.abspath(live[0])} (and 2 to 4)\n"
-              f"after a new start: {os.path.abspath(new[0])} (and 2 to 4)")
+        print(f"before the quit: {os.path.abspath(live[0])} (and 2 to {SHOTS})\n"
+              f"after a new start: {os.path.abspath(new[0])} (and 2 to {SHOTS})")
         sys.exit(1)
 
 

@@ -948,6 +948,21 @@ class Runner {
       Screen(arg(1));
       return;
     }
+    if (verb == "shots") {
+      // Started on a fixed beat, not a fixed gap after each picture: a slow picture does not
+      // stretch the span, and a beat shorter than a blinking lamp's state catches both states.
+      const int count = num(2), beat = num(3);
+      if (count < 1 || beat < 1) Fail("shots needs NAME COUNT MS");
+      auto due = std::chrono::steady_clock::now();
+      for (int n = 1; n <= count; ++n) {
+        std::this_thread::sleep_until(due);
+        due += std::chrono::milliseconds(beat);
+        // Saved, not read back here: the comparison reads them.
+        const fs::path shot = o_.work / (arg(1) + std::to_string(n) + ".png");
+        if (const std::string answer = Ask("shot " + shot.string()); answer != "ok") Fail("no shot: " + answer);
+      }
+      return;
+    }
     if (verb == "run") return RunCommand(RestAfter(line, 1));
     if (verb == "expect") return Expect(line, w);
     if (verb == "await") return Await(line, w);
