@@ -367,6 +367,9 @@ KNOBS = ([("gain", 168, 229)] + [("dynamics", x, y) for x, y in ((265, 168), (33
          + [("monitor level", 672, y) for y in (71, 110, 149)])
 
 
+# The insert popup's rows in the rehearsal's show (VOX and BASS use the first two inserts).
+INSERT_ROWS = ["No Insert", "VOXCOMP", "BASSCOMP", "GTRVERB", "KEYSCHOR"]
+
 # Pages: F2 inserts a copy of the current page after it under a name asked for, and recalls it;
 # a name a page of the show holds is refused ("Page NAME already exists", its OK answered).
 def new_page_name(state):
@@ -535,11 +538,18 @@ def action(rnd, state):
         return "knob", f"{name} knob of strip {channel} at {x} {y} by {steps}", (
             [select(channel), "passes 3"] + turn(x, y, steps))
     if r < 0.78:
-        # The insert button of the channel panel: a click switches the insert, a right click
-        # opens the insert popup (left by Escape).
+        # The insert button of the channel panel: a click switches the insert of BASS or VOX,
+        # the show's inputs with one (on others it does nothing); a right click opens the insert
+        # popup on an input, where a row is chosen and taken by OK (a box that follows is left by
+        # Escape).
         if rnd.random() < 0.6:
-            return "insert button", "insert button", ["click 147 173", "passes 3", "key Escape"]
-        return "insert button", "insert popup", ["rclick 147 173", "passes 5", "key Escape", "passes 2"]
+            channel = rnd.choice([7, 10])
+            return "insert button", f"insert button of strip {channel}", (
+                [select(channel), "passes 3", "click 147 173", "passes 3", "key Escape"])
+        channel, row = s % 11, rnd.randrange(len(INSERT_ROWS))
+        return "insert button", f"insert popup of strip {channel}: {INSERT_ROWS[row]}", (
+            [select(channel), "passes 3", "rclick 147 173", "passes 5", f"click 240 {238 + 15 * row}", "passes 3",
+             "click 486 423", "passes 5", "key Escape", "passes 2"])
     if r < 0.82:
         # The link grid: a strip into a group or out of it, or a parameter following a group.
         row = rnd.choice([0, 0, 1, rnd.randrange(77)])
