@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -132,11 +133,19 @@ std::string Tail(const fs::path& p, std::size_t bytes) {
   return s.size() > bytes ? "..." + s.substr(s.size() - bytes) : s;
 }
 
+// In a child just forked: it ends with the runner, however that ends (a runner stopped by a
+// signal left the console, its peers and the display running, each in a group of its own).
+void EndWithRunner(pid_t runner) {
+  if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != runner) _exit(126);
+}
+
 pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env_extra, const fs::path& cwd,
             const fs::path& log) {
+  const pid_t runner = ::getpid();
   const pid_t pid = ::fork();
   if (pid < 0) Fail("fork failed");
   if (pid == 0) {
+    EndWithRunner(runner);
     if (::chdir(cwd.c_str()) != 0) _exit(126);
     const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     if (fd >= 0) {
@@ -422,8 +431,10 @@ class Runner {
   void StartXvfb() {
     int pipe_fds[2];
     if (::pipe(pipe_fds) != 0) Fail("pipe failed");
+    const pid_t runner = ::getpid();
     const pid_t pid = ::fork();
     if (pid == 0) {
+      EndWithRunner(runner);
       ::close(pipe_fds[0]);
       const int null = ::open("/dev/null", O_RDWR);
       ::dup2(null, 0);
