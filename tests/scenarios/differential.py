@@ -612,10 +612,10 @@ def comparison(tag, state):
 
 def shots(name):
     """Six pictures of the screen begun 150 ms apart: a blinking lamp holds each state 220 to
-    about 330 ms (its 300 ms counted in 55 ms ticks, then the next pass), so no state passes
-    between two pictures unseen, and the 750 ms hold a whole state and its neighbours however
-    long a picture takes. (Pictures at set gaps after one another were bunched into a quarter
-    second mod the blink's period once they came quick, and caught one state only.)"""
+    about 330 ms (its 300 ms counted in 55 ms ticks, then the next pass), so while a picture
+    takes less than the beat no state passes between two pictures unseen, and the 750 ms hold
+    a whole state and its neighbours. Set gaps after each picture would not do: quick pictures
+    bunch within a quarter of the blink's period and can all catch one state."""
     return [f"shots {name} {SHOTS} 150"]
 
 
