@@ -42,7 +42,10 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from differential_compare import SHOTS, STRIPS_SHOWN, screen_differences, strip_x  # noqa: E402
+from differential_compare import BLINK_BEAT_S, BLINK_READS, SHOTS, STRIPS_SHOWN, screen_differences, strip_x  # noqa: E402
+
+# The beat of the pictures, that of the probe's reads.
+BEAT_MS = round(BLINK_BEAT_S * 1000)
 
 # The strips an operator plays on the mix screen (the monitor followers 80 and 81 take no click).
 PLAYED = [s for s in STRIPS_SHOWN if s < 80]
@@ -616,7 +619,7 @@ def shots(name):
     takes less than the beat no state passes between two pictures unseen, and the 750 ms hold
     a whole state and its neighbours. Set gaps after each picture would not do: quick pictures
     bunch within a quarter of the blink's period and can all catch one state."""
-    return [f"shots {name} {SHOTS} 150"]
+    return [f"shots {name} {SHOTS} {BEAT_MS}"]
 
 
 def make_scenario(seed, actions, every, rounds=True):
@@ -633,7 +636,7 @@ def make_scenario(seed, actions, every, rounds=True):
 
     def probe(name, n):
         probes.append((name, n))
-        say([compare_py(name, "--probe"), f"shots {name}- {PROBE_SHOTS} 150"], n)
+        say([compare_py(name, "--probe"), f"shots {name}- {PROBE_SHOTS} {BEAT_MS}"], n)
 
     say(["start", LINK_CHANGED, LINK_SETTLED] + SHOW_SETUP, 0)
     probe("b0", 0)
@@ -665,7 +668,7 @@ def make_scenario(seed, actions, every, rounds=True):
 
 
 # The pictures of each probe, as many as its reads (see differential_compare.probe).
-PROBE_SHOTS = 5
+PROBE_SHOTS = BLINK_READS
 
 
 def census(work, plan, probes):

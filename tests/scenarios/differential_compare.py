@@ -302,7 +302,7 @@ def screen_differences(live, new):
         if len(rows) == 1:
             continue
         # Pixel by pixel only where the row is not masked and the pictures differ: the meters
-        # differ in every picture, and a pixel at a time over them took seconds a comparison.
+        # differ in every picture, and need no look a pixel at a time.
         for x0, x1 in open_spans(y, w, masked):
             span = slice(y * row + 3 * x0, y * row + 3 * x1)
             if len({p[span] for p in a + b}) == 1:
