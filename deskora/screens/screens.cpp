@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <optional>
 
 #include "deskora/engine/desk_output.h"
 #include "deskora/engine/hw_sync.h"
@@ -32,6 +33,7 @@ namespace {
 ScreenState g_state;
 // The screen a forced re-entry left, entered again on the next pass.
 int g_reentered = kScreenNone;
+int g_redraw_passes = 0;  // passes left of a screen entered again as it stood
 std::array<ScreenRoutines, kScreenCount> g_table{};
 
 bool InTable(int id) { return id >= 0 && id < kScreenCount; }
@@ -116,20 +118,23 @@ void Screen_Register(int id, const ScreenRoutines& routines) {
 ScreenRoutines Screen_Routines(int id) { return InTable(id) ? g_table[static_cast<std::size_t>(id)] : ScreenRoutines{}; }
 
 void Screen_Run() {
-  if (g_state.current != g_state.wanted) {
+  // The screen entered again as it stood (the link or a core came or went) is no change of
+  // the operator's: the play list over it stays while the screen draws itself whole again,
+  // in this pass and the next (the mix screen's low-cut box, drawn late in a pass, covers
+  // the insert button, which is drawn again in the pass after).
+  const bool entered = g_state.current != g_state.wanted;
+  if (entered) {
     g_state.current = g_state.wanted;
-    // The screen entered again as it stood (the link or a core came or went) is no change of
-    // the operator's: the play list over it stays.
-    const bool again = g_state.current == g_reentered;
+    g_redraw_passes = g_state.current == g_reentered ? 2 : 0;
     g_reentered = kScreenNone;
-    if (auto enter = Screen_Routines(g_state.current).enter) {
-      if (again) {
-        PlaylistAutoHideSuspended suspended;
-        enter();
-      } else {
-        enter();
-      }
-    }
+  }
+  std::optional<PlaylistAutoHideSuspended> redrawing;
+  if (g_redraw_passes > 0) {
+    --g_redraw_passes;
+    redrawing.emplace();
+  }
+  if (entered) {
+    if (auto enter = Screen_Routines(g_state.current).enter) enter();
     Button_InvalidateAll();
     CheckBox_InvalidateAll();
   }
@@ -185,7 +190,11 @@ bool Screen_IsPatchInOutFlagged() {
 }
 
 const ScreenState& Screen_State() { return g_state; }
-void Screen_SetStateForTests(const ScreenState& state) { g_state = state; }
+void Screen_SetStateForTests(const ScreenState& state) {
+  g_state = state;
+  g_reentered = kScreenNone;
+  g_redraw_passes = 0;
+}
 
 namespace {
 int g_beeps = 0;

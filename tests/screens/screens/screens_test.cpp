@@ -21,6 +21,7 @@
 #include "deskora/toolkit/draw.h"
 #include "deskora/screens/screens.h"
 #include "deskora/screens/status_bar.h"
+#include "deskora/windows/playlist.h"
 #include "platform/sys/module.h"
 #include "tests/support/call_record.h"
 
@@ -30,6 +31,8 @@ int g_builder_leave_answer = 1;
 bool g_run_clears_event = false;
 
 void Log(const char* s) { g_log.emplace_back(s); }
+// What a screen routine would do to the play list over the screen if it drew under it.
+void LogHiding(const char* s) { g_log.push_back(std::string(s) + (Playlist_IsAutoHideSuspended() ? " kept" : " hides")); }
 
 class ScreensTest : public ::testing::Test {
  protected:
@@ -128,6 +131,24 @@ TEST_F(ScreensTest, LeaveRunsOnceBeforeTheNextEnterAndReenterSkipsLeave) {
   Screen_ForceReenter();
   Screen_Run();
   EXPECT_EQ(g_log, (std::vector<std::string>{"pan leave", "builder enter", "builder enter"}));
+}
+
+// A screen entered again as it stood (a core came or went) draws itself whole in that pass
+// and the next: neither the entry nor that drawing hides the play list over it; the
+// operator's change of screen, and the passes after, do.
+TEST_F(ScreensTest, AScreenEnteredAgainDrawsWholeWithoutHidingThePlayList) {
+  Screen_Register(kScreenPan, {[] { LogHiding("enter"); }, [] { LogHiding("run"); }, nullptr});
+  Screen_SetStateForTests({kScreenPan, 0, kScreenPan});
+  Screen_ForceReenter();
+  for (int pass = 0; pass < 3; ++pass) Screen_Run();
+  EXPECT_EQ(g_log, (std::vector<std::string>{"enter kept", "run kept", "run kept", "run hides"}));
+  g_log.clear();
+  Screen_Request(kScreenMix);
+  Screen_Run();
+  Screen_Request(kScreenPan);
+  Screen_Run();
+  EXPECT_EQ(g_log, (std::vector<std::string>{"mix enter", "mix run", "enter hides", "run hides"}));
+  EXPECT_FALSE(Playlist_IsAutoHideSuspended());
 }
 
 TEST_F(ScreensTest, IdsOutsideTheTableHaveNoRoutines) {
