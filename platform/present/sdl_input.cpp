@@ -1,5 +1,9 @@
 #include "platform/present/sdl_input.h"
 
+#include <SDL2/SDL_timer.h>
+
+#include <algorithm>
+
 #include "platform/gfx/font.h"
 #include "platform/ui/desktop_state.h"
 
@@ -167,7 +171,13 @@ bool InputTranslator::Translate(const SDL_Event& e) {
         default: return false;
       }
       const Point p = relative_ ? last_ : Pointer(e.button.x, e.button.y, 0, 0);
-      Queue(InputRec{e.type == SDL_MOUSEBUTTONDOWN ? InputRec::Down : InputRec::Up, p, b});
+      InputRec in{e.type == SDL_MOUSEBUTTONDOWN ? InputRec::Down : InputRec::Up, p, b};
+      // The display's thread stamped it as it came; a slow pass since adds nothing to its time.
+      if (e.button.timestamp != 0) {
+        const Uint32 age = SDL_GetTicks() - e.button.timestamp;
+        in.at = detail::Now() - static_cast<std::int64_t>(std::min<Uint32>(age, 1u << 30));
+      }
+      Queue(in);
       return true;
     }
     case SDL_MOUSEWHEEL: {

@@ -162,7 +162,7 @@ void HandleInput(const InputRec& in) {
       WindowRec* w = Find(target);
       if (!w) return;
       const bool wants_double = (w->cls->cls.style & class_style::kDoubleClicks) != 0;
-      const std::int64_t now = Now();
+      const std::int64_t now = in.at >= 0 ? in.at : Now();
       const bool near_last = s.last_press_button == in.button && now - s.last_press_time <= kDoubleClickMs &&
                              std::abs(in.p.x - s.last_press_point.x) <= kDoubleClickDistance &&
                              std::abs(in.p.y - s.last_press_point.y) <= kDoubleClickDistance;

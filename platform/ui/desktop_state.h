@@ -78,6 +78,9 @@ struct InputRec {
   Button button = Button::Left;
   int value = 0;
   bool no_char = false;  // a key from a display, whose characters come on their own
+  // When the display took it (Now()'s clock), -1 for now: a double click is timed by its
+  // presses, not by when a pass came to them.
+  std::int64_t at = -1;
 };
 
 struct ModalRec {

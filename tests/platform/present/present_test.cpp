@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL_events.h>
+#include <SDL2/SDL_timer.h>
 
 #include <algorithm>
 #include <atomic>
@@ -328,6 +329,52 @@ TEST_F(DisplayInput, MouseEventsArriveInClientCoordinatesOfAScaledWindow) {
   EXPECT_EQ(seen[3].message, msg::kMouseWheel);
   EXPECT_EQ(static_cast<std::int16_t>(seen[3].w >> 16), -240);
   EXPECT_EQ(GetCursorPos(), (Point{116, 76}));
+}
+
+// A double click is timed by when the display took its presses: a pass that comes late to
+// the second does not split it, and two presses taken in one pass are two clicks when the
+// operator made them far apart.
+TEST_F(DisplayInput, ADoubleClickIsTimedByTheDisplayNotByThePass) {
+  ASSERT_TRUE(RegisterWindowClass(WindowClass{"RecD", Recorder, class_style::kDoubleClicks}));
+  const WindowId target =
+      CreateWindow(CreateParams{"RecD", "d", style::kChild | style::kVisible, Rect{200, 20, 300, 120}, top_, 0});
+  ProcessMessages();
+  g_seen.clear();
+  in_.SetLayout(Layout{Size{800, 600}, Size{800, 600}, 1, Point{0, 0}});
+  const Point at = ClientToScreen(target, Point{5, 5});
+  // A click `age` ms before the translator takes it, as the display's thread stamps it.
+  const auto click = [&](Uint32 age) {
+    for (const bool down : {true, false}) {
+      SDL_Event e = ButtonEvent(down, SDL_BUTTON_LEFT, at.x, at.y);
+      e.button.timestamp = SDL_GetTicks() - age;
+      in_.Translate(e);
+    }
+  };
+  struct Case {
+    Uint32 first_age, second_age;  // when each click came, before the pass that takes it
+    int pass_ms;                   // the pass between them; -1: both taken by one pass
+    bool is_double;
+  } cases[] = {
+      {700, 620, 1000, true},  // 80 ms apart, the second taken a second after the first
+      {600, 0, -1, false},     // 600 ms apart, both taken at once
+      {80, 0, -1, true},
+  };
+  for (const Case& c : cases) {
+    click(c.first_age);
+    if (c.pass_ms >= 0) {
+      ProcessMessages();
+      AdvanceTime(c.pass_ms);
+      // The second came 80 ms after the first, though the loop comes to it only now.
+      click(c.first_age + static_cast<Uint32>(c.pass_ms) - (c.first_age - c.second_age));
+    } else {
+      click(c.second_age);
+    }
+    const auto seen = Take({msg::kLButtonDown, msg::kLButtonDblClk});
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].window, target);
+    EXPECT_EQ(seen[1].message, c.is_double ? msg::kLButtonDblClk : msg::kLButtonDown) << c.first_age;
+    AdvanceTime(2000);  // the next case starts apart from this one
+  }
 }
 
 TEST_F(DisplayInput, KeysGiveVirtualCodesAndTextGivesOneCharacterEach) {
