@@ -148,6 +148,11 @@ option(DK_UNITY_TESTS "Compile test sources in batches" ON)
 set(DK_SEPARATE_TEST_PROGRAMS engine_desk_tests platform_gfx_tests platform_ui_tests
   plugins_ctldemo_tests plugins_framework_tests rivulet_tests)
 
+# The programs that take longest when run whole (the sanitizer build's run, about a minute
+# each): started first, so that the run does not end on one of them alone.
+set(DK_LONG_TEST_PROGRAMS model_power_cut_tests windows_tests tools_firmware_tests faders_tests
+  app_main_window_tests locator_tests)
+
 # A GoogleTest program, labelled by area.
 #   dk_add_tests(name LABEL area... SOURCES ... [LIBS ...] [PICTURES module])
 function(dk_add_tests name)
@@ -182,6 +187,9 @@ function(dk_add_tests name)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES LABELS "${A_LABEL};whole" ENVIRONMENT "DESKORA_PRESENTER=headless;DESKORA_STRICT_FILE_OPS=1")
+  if(name IN_LIST DK_LONG_TEST_PROGRAMS)
+    set_tests_properties(${name} PROPERTIES COST 100)
+  endif()
 endfunction()
 
 # A Google Benchmark program. Without DK_BENCHMARKS it is built only on request (the
