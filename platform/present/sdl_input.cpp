@@ -2,8 +2,6 @@
 
 #include <SDL2/SDL_timer.h>
 
-#include <algorithm>
-
 #include "platform/gfx/font.h"
 #include "platform/ui/desktop_state.h"
 
@@ -174,8 +172,8 @@ bool InputTranslator::Translate(const SDL_Event& e) {
       InputRec in{e.type == SDL_MOUSEBUTTONDOWN ? InputRec::Down : InputRec::Up, p, b};
       // The display's thread stamped it as it came; a slow pass since adds nothing to its time.
       if (e.button.timestamp != 0) {
-        const Uint32 age = SDL_GetTicks() - e.button.timestamp;
-        in.at = detail::Now() - static_cast<std::int64_t>(std::min<Uint32>(age, 1u << 30));
+        const Uint32 age = SDL_GetTicks() - e.button.timestamp;  // unsigned: across the wrap too
+        in.at = detail::Now() - static_cast<std::int64_t>(age);
       }
       Queue(in);
       return true;
