@@ -901,10 +901,18 @@ class Runner {
       last_sim_ = {device, RestAfter(line, 2)};
       return AskSim();
     }
-    if (verb == "signal") {  // signal NAME...: several together, as a shut-down sends them
+    if (verb == "signal") {  // signal NAME... [if running]: several together, as a shut-down sends them
+      // "if running": a signal meant for a quit under way, which a loaded machine may have
+      // seen end already (a display that answers late is not waited for).
+      const bool if_running = w.size() > 3 && w[w.size() - 2] == "if" && w.back() == "running";
+      if (if_running && !Alive()) {
+        std::printf("%s:%d: not sent: the program had ended (%s)\n", line_file_.filename().c_str(), line_no_,
+                    ExitText().c_str());
+        return;
+      }
       if (!Alive()) Fail("deskora is not running (" + ExitText() + ")");
       std::vector<int> signals;
-      for (std::size_t i = 1; i < std::max<std::size_t>(w.size(), 2); ++i) {
+      for (std::size_t i = 1; i < std::max<std::size_t>(w.size() - (if_running ? 2 : 0), 2); ++i) {
         const std::string& s = arg(i);
         const int sig = s == "TERM" ? SIGTERM : s == "INT" ? SIGINT : s == "HUP" ? SIGHUP : s == "KILL" ? SIGKILL : 0;
         if (sig != 0) signals.push_back(sig);
