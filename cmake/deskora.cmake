@@ -112,13 +112,12 @@ endfunction()
 # Test programs are the test command's largest share of compile time: their own sources are
 # compiled without optimisation (-O0: about a fifth quicker to compile than -Og, and half
 # the time of -O2) while the product they test keeps its own, -O2 in the optimised build and
-# -O1 in the sanitizer build. There the tests' own code is checked by AddressSanitizer alone:
-# UndefinedBehaviorSanitizer's checks of it took about a tenth of its compile time (the null
-# and misaligned pointer checks alone a third, when they were the only ones left out), a null
-# pointer still ends the test under AddressSanitizer, and the product's sources keep every check.
+# -O1 in the sanitizer build. There the tests' own code is not checked for null or misaligned
+# pointers, which took about a third of its compile time: a null pointer still ends the test
+# under AddressSanitizer, and the product's sources keep every check.
 set(DK_TEST_COMPILE_OPTIONS $<$<CONFIG:Release>:-O0>)
 if(DK_SANITIZE)
-  set(DK_TEST_COMPILE_OPTIONS -O0 -fno-sanitize=undefined)
+  set(DK_TEST_COMPILE_OPTIONS -O0 -fno-sanitize=null,alignment)
 endif()
 
 # Test programs share one precompiled header: GoogleTest, gmock and the standard headers
