@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -178,6 +179,58 @@ bool WaitFor(const std::function<bool()>& done, int ms) {
   }
   return true;
 }
+
+// How long the disk keeps a sync waiting while a program quits. A quit syncs what it writes,
+// and where another program writes much at the same time (the test command's other build), a
+// sync waits behind that program's data: the wait is the disk's, not the quit's. A file of its
+// own in `folder` is synced over and over; what a sync takes beyond a quick one adds up.
+class DiskWaits {
+ public:
+  explicit DiskWaits(const fs::path& folder) : path_(folder / ".disk-probe") {
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~DiskWaits() {
+    stop_ = true;
+    thread_.join();
+    std::error_code ec;
+    fs::remove(path_, ec);
+  }
+  DiskWaits(const DiskWaits&) = delete;
+  DiskWaits& operator=(const DiskWaits&) = delete;
+  // What the syncs have waited, the one under way included.
+  int Ms() const {
+    long long ms = waited_ms_.load();
+    const Clock::rep since = syncing_since_.load();
+    if (since != 0) {
+      const auto took = Clock::now() - Clock::time_point(Clock::duration(since));
+      if (took > kQuick) ms += std::chrono::duration_cast<std::chrono::milliseconds>(took - kQuick).count();
+    }
+    return static_cast<int>(ms);
+  }
+
+ private:
+  static constexpr auto kQuick = std::chrono::milliseconds(20);
+  void Run() {
+    const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    for (std::uint8_t b = 0; !stop_; ++b) {
+      const auto before = Clock::now();
+      syncing_since_ = before.time_since_epoch().count();
+      const bool synced = ::pwrite(fd, &b, 1, 0) == 1 && ::fsync(fd) == 0;
+      const auto took = Clock::now() - before;
+      if (took > kQuick) waited_ms_ += std::chrono::duration_cast<std::chrono::milliseconds>(took - kQuick).count();
+      syncing_since_ = 0;
+      if (!synced) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::close(fd);
+  }
+  fs::path path_;
+  std::atomic<bool> stop_{false};
+  std::atomic<long long> waited_ms_{0};
+  std::atomic<Clock::rep> syncing_since_{0};  // 0: no sync under way
+  std::thread thread_;
+};
 
 // The program's control socket: one line out, one answer back.
 class Control {
@@ -1063,12 +1116,21 @@ class Runner {
     if (what == "exit") {
       const int code = static_cast<int>(Number(arg(2)));
       const int within = w.size() > 4 && w[3] == "within" ? static_cast<int>(Number(w[4])) : 10000;
-      // The time is the operator's: a slow build only stretches it.
+      // The time is the operator's: a slow build only stretches it, and a disk that keeps the
+      // quit's syncs waiting behind another program's writing adds its wait.
       const auto asked = Clock::now();
-      if (!WaitFor([&] { return !Alive(); }, Ms(within))) Fail("deskora still running after " + std::to_string(within) + " ms");
+      const DiskWaits disk(o_.work);
+      while (Alive()) {
+        if (Clock::now() - asked > std::chrono::milliseconds(Ms(within) + disk.Ms()))
+          Fail("deskora still running after " + std::to_string(within) + " ms" +
+               (disk.Ms() > 0 ? " and " + std::to_string(disk.Ms()) + " ms of the disk's waits" : ""));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
       control_.Close();
-      std::printf("%s:%d: deskora ended (%s) after %lld ms\n", line_file_.filename().c_str(), line_no_, ExitText().c_str(),
-                  static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked).count()));
+      std::printf("%s:%d: deskora ended (%s) after %lld ms%s\n", line_file_.filename().c_str(), line_no_,
+                  ExitText().c_str(),
+                  static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked).count()),
+                  disk.Ms() > 0 ? (", the disk's syncs waiting " + std::to_string(disk.Ms()) + " ms").c_str() : "");
       if (!WIFEXITED(exit_status_) || WEXITSTATUS(exit_status_) != code)
         Fail("expected exit code " + std::to_string(code) + ", found " + ExitText());
       return;
