@@ -199,17 +199,17 @@ class DiskWaits {
   DiskWaits& operator=(const DiskWaits&) = delete;
   // What the syncs have waited, the one under way included.
   int Ms() const {
-    long long ms = waited_ms_.load();
     const Clock::rep since = syncing_since_.load();
-    if (since != 0) {
-      const auto took = Clock::now() - Clock::time_point(Clock::duration(since));
-      if (took > kQuick) ms += std::chrono::duration_cast<std::chrono::milliseconds>(took - kQuick).count();
-    }
-    return static_cast<int>(ms);
+    return static_cast<int>(waited_ms_.load() + (since != 0 ? Beyond(Clock::time_point(Clock::duration(since))) : 0));
   }
 
  private:
   static constexpr auto kQuick = std::chrono::milliseconds(20);
+  // What a sync begun at `start` has taken beyond a quick one, in ms.
+  static long long Beyond(Clock::time_point start) {
+    const auto took = Clock::now() - start;
+    return took > kQuick ? std::chrono::duration_cast<std::chrono::milliseconds>(took - kQuick).count() : 0;
+  }
   void Run() {
     const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return;
@@ -217,8 +217,7 @@ class DiskWaits {
       const auto before = Clock::now();
       syncing_since_ = before.time_since_epoch().count();
       const bool synced = ::pwrite(fd, &b, 1, 0) == 1 && ::fsync(fd) == 0;
-      const auto took = Clock::now() - before;
-      if (took > kQuick) waited_ms_ += std::chrono::duration_cast<std::chrono::milliseconds>(took - kQuick).count();
+      waited_ms_ += Beyond(before);
       syncing_since_ = 0;
       if (!synced) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -1120,17 +1119,17 @@ class Runner {
       // quit's syncs waiting behind another program's writing adds its wait.
       const auto asked = Clock::now();
       const DiskWaits disk(o_.work);
-      while (Alive()) {
-        if (Clock::now() - asked > std::chrono::milliseconds(Ms(within) + disk.Ms()))
-          Fail("deskora still running after " + std::to_string(within) + " ms" +
-               (disk.Ms() > 0 ? " and " + std::to_string(disk.Ms()) + " ms of the disk's waits" : ""));
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      const auto disk_text = [](int ms) { return ms > 0 ? ", the disk's syncs waiting " + std::to_string(ms) + " ms" : std::string(); };
+      for (int waited = 0; Alive(); std::this_thread::sleep_for(std::chrono::milliseconds(10))) {
+        waited = disk.Ms();
+        if (Clock::now() - asked > std::chrono::milliseconds(Ms(within) + waited))
+          Fail("deskora still running after " + std::to_string(within) + " ms" + disk_text(waited));
       }
       control_.Close();
       std::printf("%s:%d: deskora ended (%s) after %lld ms%s\n", line_file_.filename().c_str(), line_no_,
                   ExitText().c_str(),
                   static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked).count()),
-                  disk.Ms() > 0 ? (", the disk's syncs waiting " + std::to_string(disk.Ms()) + " ms").c_str() : "");
+                  disk_text(disk.Ms()).c_str());
       if (!WIFEXITED(exit_status_) || WEXITSTATUS(exit_status_) != code)
         Fail("expected exit code " + std::to_string(code) + ", found " + ExitText());
       return;
