@@ -30,7 +30,7 @@ Raster Main() {
   for (int c = 0; c < 4; ++c) {
     const int a = kPhaseX[c];
     Plate(r, a - 12, 44, a + 134, 290, kPanelLight);
-    TinyText(r, a - 6, 50, std::string_view("1234" + c, 1), kBlue);
+    TinyText(r, a - 6, 50, std::string_view("1234").substr(c, 1), kBlue);
     TinyText(r, a + 46, 56, "ON", kLabel);
     Knob(r, PhaseKnob(c));
     Knob(r, FrequencyKnob(c));

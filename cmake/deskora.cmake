@@ -40,7 +40,11 @@ function(dk_binary target)
   get_target_property(type ${target} TYPE)
   if(NOT target STREQUAL "platform")
     target_link_libraries(${target} PRIVATE platform)
-    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+    # Clang's sanitizer runtime is linked into the programs only: a library leaves its calls
+    # for the program that loads it.
+    if(NOT (DK_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang"))
+      target_link_options(${target} PRIVATE -Wl,--no-undefined)
+    endif()
   endif()
   if(A_DIST)
     add_dependencies(dist ${target})

@@ -18,7 +18,7 @@
 #include "platform/sys/paths.h"
 #include "platform/ui/window.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(DK_ADDRESS_SANITIZER)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -31,7 +31,7 @@ Plug_Kind_Entry catalogue[kCatalogueRows];
 std::vector<void*>& LoadedLibraries() {
   static std::vector<void*>* list = [] {
     auto* kept = new std::vector<void*>;
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(DK_ADDRESS_SANITIZER)
     __lsan_ignore_object(kept);
 #endif
     return kept;

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need (Xvfb for the display tests,
-# Python for the layering check);
+# Installs the Debian packages the build and the tests need (Clang for the sanitizer build,
+# Xvfb for the display tests, Python for the layering check);
 # quiet when they are all present.
 set -euo pipefail
-packages=(cmake ninja-build g++ pkg-config ccache
+packages=(cmake ninja-build g++ clang pkg-config ccache
   libgtest-dev libgmock-dev libbenchmark-dev
   libfreetype-dev libfontconfig-dev libpng-dev libjpeg-dev libsdl2-dev libx11-dev libxext-dev libxcb1-dev nettle-dev
   fonts-liberation fonts-dejavu-core

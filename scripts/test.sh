@@ -13,8 +13,10 @@ bash scripts/build.sh build
 # takes only what they leave (the scenarios wait on the console's passes and leave a core
 # idle about half the time). Its output is shown when it fails.
 asan_log=$PWD/build/sanitizer-build.log
-# It runs this build's picture generator: the pictures are the same.
+# It runs this build's picture generator: the pictures are the same. Clang compiles it: with
+# the sanitizers it takes about a third less time than GCC, and the sources meet a second compiler.
 setsid chrt --idle 0 bash scripts/build.sh build-asan -DDK_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DDK_BENCHMARKS=OFF -DDK_ARTGEN="$PWD/build/art/artgen" >"$asan_log" 2>&1 &
 asan_build=$!
 # What runs in the background ends with the command, whichever way it ends.

@@ -544,8 +544,10 @@ void BuildOutputProcTable(bool& l_changed, bool& r_changed) {
     }
   }
   // Outputs that borrow L's or R's processing resend when that processing changes.
-  l_changed = Store(g.l_channel, l) | RecordChanged(l, g.l_record);
-  r_changed = Store(g.r_channel, r) | RecordChanged(r, g.r_record);
+  const bool l_stored = Store(g.l_channel, l);
+  l_changed = RecordChanged(l, g.l_record) || l_stored;
+  const bool r_stored = Store(g.r_channel, r);
+  r_changed = RecordChanged(r, g.r_record) || r_stored;
   static constexpr int kCoreGroups[4] = {58, 59, 62, 63};
   for (int c = 0; c < 144; ++c) {
     if (Page_Get(page, PageSection::ProcChannels, c, PageField::Engine) == kNone) continue;

@@ -28,7 +28,6 @@ namespace {
 constexpr int kRows = 32;
 constexpr int kNone = 255;
 constexpr int kNoStrip = 83;  // "none" for the pan panel's strips
-constexpr int kStrips = 84;
 
 struct DefaultRow {
   const char* label;

@@ -61,7 +61,7 @@ void KeepTextWhole(TFModeleMESSAGE& box) {
     box.SetHeight(design_height);
     const plat::ui::Size screen = plat::ui::GetScreenSize();
     const std::string caption = label.caption();
-    const auto fit = [&box, &label, &caption, design_height] {
+    const auto fit = [&label, &caption, design_height] {
       const std::string whole = plat::ui::BreakWideWords(label.font(), caption, label.Width());
       if (whole != label.caption()) label.SetCaption(whole);
       plat::gfx::Image scratch(1, 1);

@@ -22,7 +22,6 @@
 namespace {
 constexpr int kCurrentPage = -2;
 constexpr int kKaviInputs = 4;
-constexpr int kDioInputs = 6;
 constexpr int kDistantEngine = 1;
 constexpr int kProcObjects = 104;
 constexpr int kNone = 255;

@@ -314,7 +314,7 @@ TEST(BoardQueryId, DoneWithoutValueMeansNoBoard) {
   for (auto [reply, ok, id] : {std::tuple{253, true, 0}, {24, true, 24}, {255, false, -1}}) {
     RecordingPort port;
     PortScope scope(&port);
-    port.short_read = [&](std::uint8_t code) { return code == 99 ? reply : 0; };
+    port.short_read = [reply = reply](std::uint8_t code) { return code == 99 ? reply : 0; };
     std::int32_t out = -5;
     EXPECT_EQ(Board_QueryId(3, &out), ok) << reply;
     if (ok) {

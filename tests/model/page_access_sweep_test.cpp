@@ -42,6 +42,7 @@ TEST_F(Sweep, RandomAddressesStayInsideTheRecords) {
     return p <= 3 ? p : p - 4 + 500;  // -3..3, then 500..510: the special buffers and beyond
   };
   const std::string long_text(400, 'x');
+  const int page_count = State_Get(StateKey::PageCount);
   for (int n = 0; n < 20000; ++n) {
     const AccessMode mode{static_cast<uint8_t>(pick(0, 2))};
     const int page = pick(0, 9) == 0 ? any_page() : pick(0, 3);
@@ -54,8 +55,14 @@ TEST_F(Sweep, RandomAddressesStayInsideTheRecords) {
     Page_Access(mode, page, section, index, field, sub1, sub2, value);
     Page_AccessText(mode, page, section, index, field, pick(0, 1) ? long_text : std::string("ab"));
     Page_AccessHeaderLong(mode, page, section, index, field, value);
-    State_Access(mode, StateKey{pick(-2, 85)}, pick(-2, 510), pick(-2, 4), pick(-2, 110), value);
-    ShowCfg_Access(mode, ShowCfgKey{pick(-1, 88)}, pick(-2, 410), pick(-2, 90), pick(-2, 110), pick(-2, 12), value);
+    // The addresses are drawn one statement each: the order of a call's arguments is the
+    // compiler's, and the sweep is the same under every compiler.
+    const int state_key = pick(-2, 85), s1 = pick(-2, 510), s2 = pick(-2, 4), s3 = pick(-2, 110);
+    State_Access(mode, StateKey{state_key}, s1, s2, s3, value);
+    // A page count written here would make the untouched pages the show's own.
+    State_Set(StateKey::PageCount, page_count);
+    const int show_key = pick(-1, 88), c1 = pick(-2, 410), c2 = pick(-2, 90), c3 = pick(-2, 110), c4 = pick(-2, 12);
+    ShowCfg_Access(mode, ShowCfgKey{show_key}, c1, c2, c3, c4, value);
   }
   for (int p = kFirstUntouched; p <= kLastUntouched; ++p) {
     const auto& bytes = PageBuf_Get(p)->bytes;

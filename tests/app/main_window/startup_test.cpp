@@ -1023,7 +1023,7 @@ long ResidentKb() {
 }
 
 TEST_F(MainLoopTest, AHundredThousandPassesKeepMemoryFlat) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(DK_ADDRESS_SANITIZER)
   GTEST_SKIP() << "the address sanitizer holds freed memory back: resident size says nothing";
 #endif
   SysCfg_Set(45, 0);

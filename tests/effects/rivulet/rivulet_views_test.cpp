@@ -130,7 +130,7 @@ TEST_F(RivuletViews, NoteDialog) {
   const rivulet::Context before = Ctx();
   const ui::Point right_quarter{L::kGridRightX + 2 * L::kNoteCell + 5, L::kGridY + 5};  // row 0, column 2
   auto set_note = [&](unsigned button, ui::Point cell, const char* shot = nullptr) {
-    ui::PushModalScript([=, this](ui::ModalContext& m) {
+    ui::PushModalScript([=](ui::ModalContext& m) {
       Click(m.window(), cell.x, cell.y);
       ui::AdvanceTime(1000);
       if (shot) SaveWindow(m.window(), shot);

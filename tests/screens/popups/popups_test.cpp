@@ -192,7 +192,7 @@ TEST_F(PopupTest, TheTypedWordHoldsFifteenLettersAndClosesOnlyAtSix) {
 TEST_F(PopupTest, TheUpdateHandsOverOnlyAfterTheShutDown) {
   Files_SetRemovableRoot(root().string());
   { std::ofstream(root() / "DESKORA.ZIP") << "x"; }
-  const auto choose = [this] {
+  const auto choose = [] {
     plat::ui::PushModalScript([](plat::ui::ModalContext& m) {
       m.SetText("FileName", "DESKORA.ZIP");
       m.Click("Open");
