@@ -16,6 +16,8 @@ void Boards_ReadConfiguration();
 int Boards_GetIoCount();
 // True when slot 9 of rack 0 holds the DSP board.
 bool Boards_HasDspBoard();
+// The first version of the DSP board that the console drives; any other stops the senders.
+inline constexpr int kDspVersion = 4;
 
 // The maximum delay in samples of object `index` of a type (3 inputs, 4 outputs,
 // 5 processing objects, 8 and 9 mixes).

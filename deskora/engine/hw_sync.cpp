@@ -775,7 +775,11 @@ void HwSync_ReportLimits(int mix_error, int bus_error, int es_error, int input_e
     lines.emplace_back(text);
   };
   if (control_error) line("Deskora %d only works with WT %d", 12, 7);
-  if (dsp_error && status_kavi() != kKaviNoSystem) line("Deskora %d only works with DSP %d", 12, 4);
+  if (dsp_error && status_kavi() != kKaviNoSystem) {
+    line("Deskora %d only works with DSP %d", 12, kDspVersion);
+    // The senders stand still meanwhile (the link watch asks the board again): say so.
+    lines.emplace_back("Nothing is sent to the boards until the DSP answers version " + std::to_string(kDspVersion));
+  }
   if (mix_error) lines.emplace_back("Too many mix used in HARDCONFIG screen");
   if (bus_error) lines.emplace_back("Too many bus used in PATCHOUT screen");
   if (input_error) lines.emplace_back("Too many input processing used in PATCHIN screen");
@@ -805,7 +809,7 @@ void HwSync_Pass() {
   const int status = status_kavi();
   const int control = Boards_GetVersion(KAVI_SLOT_CONTROL, 0, 0);
   const int e3 = !NoHardware(status) && control != 7 && control != 5 ? 1 : 0;
-  const int e4 = Boards_HasDspBoard() && Boards_GetVersion(KAVI_SLOT_DSP, 0, 0) != 4 ? 1 : 0;
+  const int e4 = Boards_HasDspBoard() && Boards_GetVersion(KAVI_SLOT_DSP, 0, 0) != kDspVersion ? 1 : 0;
   g.check_requested = g.error = e0 | e1 | e2 | e3 | e4;
   HwSync_ReportLimits(e1, e0, 0, e2, e3, e4);
   Timing_Task(1, 1);

@@ -27,6 +27,13 @@ bool LinkUp(int status) {
   return status == kKaviLocal || status == kKaviMaster || status == kKaviSlave;
 }
 
+// The boards read again and everything sent again, as after the link's return.
+void Resynchronise() {
+  EngineUi_ResetNotice("KAVI STATUS", 0x616161);
+  Boards_ReadConfiguration();
+  HwSync_RequestResendAll();
+}
+
 }  // namespace
 
 Kavi_System_Record& Kavi_SystemRecord() {
@@ -269,6 +276,17 @@ int KaviLink_Connect() {
   return 0;
 }
 
+namespace {
+// A DSP board read with a wrong version is asked again: a reading taken while it started,
+// or garbled on the wire, must not leave the console driving nothing until a restart. True
+// once it answers the version the console drives.
+bool DspAnswersItsVersion() {
+  if (!Boards_HasDspBoard() || Boards_GetVersion(KAVI_SLOT_DSP, 0, 0) == kDspVersion) return false;
+  const std::uint8_t query[] = {0xFB, static_cast<std::uint8_t>(Kavi_SystemRecord().dsp_address), 0};
+  return kavi_send_CRC(static_cast<std::int32_t>(sizeof query), query) == kDspVersion;
+}
+}  // namespace
+
 int KaviLink_Watchdog() {
   // An incomplete library stays in NO SYSTEM: there is no link to check.
   if (Kavi_BindingFailed(Kavi_SystemRecord().table)) return 0;
@@ -293,11 +311,14 @@ int KaviLink_Watchdog() {
   }
   if (Timer_Get(kTimerLinkSettle) == 0) {
     Timer_Set(kTimerLinkSettle, -1);
-    if (LinkUp(status_kavi())) {
-      EngineUi_ResetNotice("KAVI STATUS", 0x616161);
-      Boards_ReadConfiguration();
-      HwSync_RequestResendAll();
-    }
+    if (LinkUp(status_kavi())) Resynchronise();
+  }
+  // Between two returns of the link, the boards are watched once a second; while a return
+  // settles its rereading serves.
+  if (LinkUp(status_kavi()) && Screen_Port().startup_done() && Timer_Get(kTimerLinkSettle) < 0 &&
+      Timer_Get(kTimerBoardWatch) <= 0) {
+    Timer_Set(kTimerBoardWatch, 1000);
+    if (DspAnswersItsVersion()) Resynchronise();
   }
   return 0;
 }

@@ -12,6 +12,8 @@
 // Countdowns of the link watch.
 inline constexpr int kTimerLinkCheck = 7;
 inline constexpr int kTimerLinkSettle = 8;
+// The period of the boards' watch while the link is up.
+inline constexpr int kTimerBoardWatch = 19;
 // System setting of the parallel port; 255 = none.
 inline constexpr int kSettingParallelPort = 40;
 

@@ -118,7 +118,8 @@ TEST_F(HwSyncTest, BoardLimitsBlockSendingAndAreListedOnce) {
   Boards_SetVersion(KAVI_SLOT_DSP, 0, 0, 3);
   HwSync_Pass();
   EXPECT_TRUE(Quiet());
-  EXPECT_EQ(HwSync_LimitLines(), std::vector<std::string>{"Deskora 12 only works with DSP 4"});
+  EXPECT_EQ(HwSync_LimitLines(), (std::vector<std::string>{"Deskora 12 only works with DSP 4",
+                                                            "Nothing is sent to the boards until the DSP answers version 4"}));
   recording_kavi::status = kKaviNoSystem;
   HwSync_Pass();
   EXPECT_TRUE(HwSync_LimitLines().empty()) << "not listed without a system";

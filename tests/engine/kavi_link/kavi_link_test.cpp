@@ -205,6 +205,33 @@ TEST_F(KaviLinkTest, WatchdogFollowsTheLinkAndResynchronisesOnce) {
   EXPECT_FALSE(HwSync_ResendPending());
 }
 
+TEST_F(KaviLinkTest, ADspReadWithAWrongVersionIsAskedAgainUntilItAnswersRight) {
+  InstallKavi("present yes\nwt64 7 2 0x41\ndsp id 22 version 3.1.0\n");
+  ASSERT_EQ(Kavi_Bind(&Kavi_SystemRecord()), 0);
+  Startup_SetDoneForTests(true);
+  Timer_Set(kTimerLinkCheck, 0);
+  Timer_Set(kTimerLinkSettle, -1);
+  Passes(4200);
+  ASSERT_TRUE(Boards_HasDspBoard());
+  EXPECT_EQ(Boards_GetVersion(KAVI_SLOT_DSP, 0, 0), 3);
+  Messages();
+  HwSync_ResetForTest();
+  // Asked again each second: still wrong, nothing follows.
+  Passes(2200);
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_FALSE(HwSync_ResendPending());
+  // Right: the boards are read again and everything is sent again, as after the link's return.
+  Sim("dsp version 4.2.25\n");
+  Passes(1100);
+  EXPECT_EQ(Boards_GetVersion(KAVI_SLOT_DSP, 0, 0), 4);
+  EXPECT_EQ(Messages(), std::vector<std::string>{"KAVI STATUS"});
+  EXPECT_TRUE(HwSync_ResendPending());
+  HwSync_ResetForTest();
+  Passes(2200);
+  EXPECT_TRUE(Messages().empty()) << "a right version is not read again";
+  EXPECT_FALSE(HwSync_ResendPending());
+}
+
 TEST_F(KaviLinkTest, DuringStartUpTheWatchdogLeavesTheResynchronisationToIt) {
   InstallKavi("present yes\nwt64 3 2 0x41\n");
   ASSERT_EQ(Kavi_Bind(&Kavi_SystemRecord()), 0);
