@@ -336,13 +336,12 @@ bool Meter_Due() {
 
 void Meter_Acquire() {
   if (!Hardware()) {
+    // Nothing is read: every meter stands empty, with no peak held from before, so that no
+    // meter shows a level (or a clip) that is not there.
     g_link_read = false;
     Timing_Task(0, 1);
     Timing_Task(0, 0);
-    for (int i = kMeterFirstStrip; i < kMeterRecords; ++i) {
-      g.meters[static_cast<std::size_t>(i)].level = 255.0f;
-      g.meters[static_cast<std::size_t>(i)].reduction = 0;
-    }
+    for (MeterRecord& r : g.meters) r = MeterRecord{};
     return;
   }
   Timing_Task(0, 1);

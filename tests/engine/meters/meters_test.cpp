@@ -203,13 +203,20 @@ TEST(MeterPeakHold, APeakIsHeldForTwentyTwoPasses) {
 
 // ---- Requests ----
 
-TEST_F(MetersTest, WithoutHardwareEveryStripAndPanelMeterStandsFull) {
+TEST_F(MetersTest, WithoutHardwareEveryMeterStandsEmpty) {
+  // Each meter with a level and a peak held from the last reading: with no link, or no DSP
+  // board, nothing is read and every meter reads empty at once, with no peak left standing.
+  const auto loud = [] {
+    for (MeterRecord& r : Meter_TablesForTest().meters) r = MeterRecord{230, 250, 40, 3};
+  };
   for (const int status : {kKaviInit, kKaviOffLine, kKaviNoSystem}) {
     recording_kavi::status = status;
-    Meter_TablesForTest().meters[kMeterFirstPanel + 3].reduction = 40;
+    loud();
+    fake::requests.clear();
     Pass(100);
-    for (int i = kMeterFirstStrip; i < kMeterRecords; ++i) {
-      ASSERT_EQ(M(i).level, 255) << status << " meter " << i;
+    for (int i = 0; i < kMeterRecords; ++i) {
+      ASSERT_EQ(M(i).level, 0) << status << " meter " << i;
+      ASSERT_EQ(M(i).peak, 0) << status << " meter " << i;
       ASSERT_EQ(M(i).reduction, 0) << status << " meter " << i;
     }
     EXPECT_TRUE(fake::requests.empty()) << status;
@@ -217,8 +224,10 @@ TEST_F(MetersTest, WithoutHardwareEveryStripAndPanelMeterStandsFull) {
   recording_kavi::status = kKaviLocal;
   Kavi_SystemRecord().racks[0].slots[KAVI_SLOT_DSP].board_type = 0;
   Meter_ResetForTest();
+  loud();
   Pass(100);
-  EXPECT_EQ(Strip(0).level, 255) << "no DSP board";
+  EXPECT_EQ(Strip(0).level, 0) << "no DSP board";
+  EXPECT_EQ(Strip(0).peak, 0) << "no DSP board";
   EXPECT_EQ(fake::link_reads, 96) << "only the first acquisition of the fixture read the link";
 }
 
