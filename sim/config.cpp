@@ -24,7 +24,8 @@
 //   fault none | stuck_ack | bad_sum | no_answer | resend N | probe_miss N | no_write_enable
 //   effects S rk8|qb8zr|absent [version A.B.C] [flags N] [free A B] [init ok|ko]
 //                               an effects board in local slot S (0..7); free: slot
-//                               information words 3 and 4; init ko: bit 7 of flags stays
+//                               information words 3 and 4; init ko: bit 7 of flags stays;
+//                               absent: taken out, it comes back empty
 //   effects_kind S ID NAME VERSION MAX KEY
 //                               a kind it offers (KEY: 32 hex digits of the type key)
 //   effects_values S KIND INSTANCE V...   values answered to reads of that instance (INSTANCE
@@ -96,7 +97,10 @@ void ApplyEffectsLine(Config& c, const std::vector<std::string>& w, const std::s
   if (w[0] == "effects") {
     need(2);
     if (w[2] == "absent") {
+      // A board taken out (or restarting) comes back empty: it keeps no instance, patch or
+      // run state of before.
       board.present = false;
+      board.Reset();
       return;
     }
     if (w[2] != "rk8" && w[2] != "qb8zr") Fail(raw, "expected rk8, qb8zr or absent");

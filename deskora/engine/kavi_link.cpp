@@ -1,5 +1,7 @@
 #include "deskora/engine/kavi_link.h"
 
+#include <array>
+
 #include "deskora/engine/boards.h"
 #include "deskora/engine/ethersound_link.h"
 #include "deskora/engine/hw_sync.h"
@@ -17,6 +19,9 @@ namespace {
 int last_status = -1;
 // Version 0 of the control board from the last register read.
 int control_version = 0;
+// The local slots whose effects board, found by the last reading of the boards, has stopped
+// answering since.
+std::array<bool, 8> effects_away{};
 
 template <class Fn>
 Fn Entry(int position) {
@@ -32,6 +37,7 @@ void Resynchronise() {
   EngineUi_ResetNotice("KAVI STATUS", 0x616161);
   Boards_ReadConfiguration();
   HwSync_RequestResendAll();
+  effects_away = {};
 }
 
 }  // namespace
@@ -285,6 +291,29 @@ bool DspAnswersItsVersion() {
   const std::uint8_t query[] = {0xFB, static_cast<std::uint8_t>(Kavi_SystemRecord().dsp_address), 0};
   return kavi_send_CRC(static_cast<std::int32_t>(sizeof query), query) == kDspVersion;
 }
+
+// An effects board that leaves (taken out, or restarting) comes back empty, and nothing it
+// was sent meanwhile reached it: each one the boards' reading found is asked for its slot
+// information, and true when one that had stopped answering answers again.
+bool EffectsBoardReturned() {
+  const auto measure = reinterpret_cast<Kavi_FreeCPUCycle_Measure_Fn>(
+      Kavi_SystemRecord().table.entry[KAVI_POS_FREE_CPU_CYCLE_MEASURE]);
+  if (measure == nullptr) return false;
+  bool returned = false;
+  for (int slot = 0; slot < static_cast<int>(effects_away.size()); ++slot) {
+    bool& away = effects_away[static_cast<std::size_t>(slot)];
+    const int type = Kavi_SystemRecord().racks[0].slots[slot].board_type;
+    if (type != BOARD_RK8 && type != BOARD_QB8ZR) {
+      away = false;
+      continue;
+    }
+    std::int32_t free1 = 0, free2 = 0;
+    const bool answers = measure(0, slot, &free1, &free2) == 0;
+    returned |= answers && away;
+    away = !answers;
+  }
+  return returned;
+}
 }  // namespace
 
 int KaviLink_Watchdog() {
@@ -318,7 +347,8 @@ int KaviLink_Watchdog() {
   if (LinkUp(status_kavi()) && Screen_Port().startup_done() && Timer_Get(kTimerLinkSettle) < 0 &&
       Timer_Get(kTimerBoardWatch) <= 0) {
     Timer_Set(kTimerBoardWatch, 1000);
-    if (DspAnswersItsVersion()) Resynchronise();
+    const bool dsp_right = DspAnswersItsVersion();
+    if (EffectsBoardReturned() || dsp_right) Resynchronise();
   }
   return 0;
 }
@@ -326,6 +356,7 @@ int KaviLink_Watchdog() {
 void KaviLink_ResetForTest() {
   last_status = -1;
   control_version = 0;
+  effects_away = {};
 }
 
 namespace {

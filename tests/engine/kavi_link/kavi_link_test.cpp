@@ -232,6 +232,34 @@ TEST_F(KaviLinkTest, ADspReadWithAWrongVersionIsAskedAgainUntilItAnswersRight) {
   EXPECT_FALSE(HwSync_ResendPending());
 }
 
+TEST_F(KaviLinkTest, AnEffectsBoardBackIsReadAgainAndGetsEverythingOnce) {
+  InstallKavi("present yes\nwt64 7 2 0x41\neffects 3 rk8\n");
+  ASSERT_EQ(Kavi_Bind(&Kavi_SystemRecord()), 0);
+  Startup_SetDoneForTests(true);
+  Timer_Set(kTimerLinkCheck, 0);
+  Timer_Set(kTimerLinkSettle, -1);
+  Passes(4200);
+  ASSERT_EQ(Kavi_SystemRecord().racks[0].slots[3].board_type, BOARD_RK8);
+  Messages();
+  HwSync_ResetForTest();
+  Passes(2200);
+  EXPECT_FALSE(HwSync_ResendPending()) << "a board that answers";
+  Sim("effects 3 absent\n");
+  Passes(2200);
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_FALSE(HwSync_ResendPending()) << "a board away gets nothing";
+  Sim("effects 3 rk8\n");
+  Passes(1100);
+  EXPECT_EQ(Messages(), std::vector<std::string>{"KAVI STATUS"});
+  EXPECT_TRUE(HwSync_ResendPending());
+  EXPECT_NE(HwSync_GetEffectsResync(), 0) << "the plug-ins placed and sent again";
+  EXPECT_EQ(Kavi_SystemRecord().racks[0].slots[3].board_type, BOARD_RK8);
+  HwSync_ResetForTest();
+  Passes(2200);
+  EXPECT_TRUE(Messages().empty()) << "once";
+  EXPECT_FALSE(HwSync_ResendPending());
+}
+
 TEST_F(KaviLinkTest, DuringStartUpTheWatchdogLeavesTheResynchronisationToIt) {
   InstallKavi("present yes\nwt64 3 2 0x41\n");
   ASSERT_EQ(Kavi_Bind(&Kavi_SystemRecord()), 0);
