@@ -613,6 +613,7 @@ const bool g_model_port_here = [] {
   ScreenPort& port = Screen_Port();
   port.startup_done = Startup_IsDone;
   port.is_console_pc = Embedded_IsConsolePc;
+  port.quit_signal_came = [] { return g_quit_signal.load() != 0; };
   return true;
 }();
 // The hardware synchronisation has the next pass show it is updating.

@@ -113,7 +113,7 @@ void PageBuf_DeletePage(int n, int ask) {
   if (ask != 0) {
     const std::string name = Page_GetText(n, PageSection::Header, 0, PageField::PageName);
     const unsigned order = State_PageOrder();
-    PageFile_AskSave(n);
+    if (!PageFile_AskSave(n)) return;
     // The question ran passes: a program change may have started another fade, and the
     // pages may have moved under the row asked about.
     Xfade_EndAtTarget();

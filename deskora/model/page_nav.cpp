@@ -74,14 +74,21 @@ void Page_TogglePreview() {
   }
 }
 
-void PageFile_AskSave(int page) {
-  if (Page_Get(page, PageSection::Header, 0, PageField::Modified) == 0) return;
+bool PageFile_AskSave(int page) {
+  if (Page_Get(page, PageSection::Header, 0, PageField::Modified) == 0) return true;
   const std::string name = Page_GetText(page, PageSection::Header, 0, PageField::PageName);
-  if (Operator_OkCancel("save " + name, kQuestionIcon) != 1) return;
+  const int answer = Operator_OkCancel("save " + name, kQuestionIcon);
+  // A box that a quit signal or the display's end closed was answered by nobody: the act
+  // waits, and the quit saves the page.
+  if (Screen_Port().quit_signal_came()) return false;
+  if (answer != 1) return true;
   PageFile_Save(page, kRootProgram, State_GetName(StateKey::ShowName, 0),
                 Page_GetText(page, PageSection::Header, 0, PageField::PageName));
+  return true;
 }
 
-void PageFile_AskSaveCurrent() {
-  for (int page = 0; page < PageCount(); ++page) PageFile_AskSave(page);
+bool PageFile_AskSaveCurrent() {
+  for (int page = 0; page < PageCount(); ++page)
+    if (!PageFile_AskSave(page)) return false;
+  return true;
 }

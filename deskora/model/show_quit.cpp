@@ -57,7 +57,7 @@ std::string SharedNamesNotice(const std::string& show, int count) {
 }  // namespace
 
 int Show_LoadFile(const std::string& name, int new_show) {
-  PageFile_AskSaveCurrent();
+  if (!PageFile_AskSaveCurrent()) return kShowLoadRefused;
   fileio::Operation op(fileio::Op::Load);
   // The show loaded is the next start's, unless it cannot be opened either.
   LastCfg_KeepNaming(false);
