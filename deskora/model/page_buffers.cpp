@@ -1,3 +1,4 @@
+#include "deskora/model/page_answers.h"
 #include "deskora/model/page_buffers.h"
 
 #include <cstdlib>
@@ -93,6 +94,7 @@ void PageBuf_Copy(int from, int to) {
   PageRecord* target = PageBuf_Get(to);
   if (source == nullptr || target == nullptr || from == to) return;
   target->bytes = source->bytes;
+  if (target->bytes[page::kHdrModified] != 0) Page_NoteChange(to);
   for (int rack = 0; rack < fxblock::kRacks; ++rack) {
     if (State_GetAt(StateKey::BoardTable, rack / 8, 0, 0) != kBoardRk8) continue;
     for (int slot = 0; slot < fxblock::kSlots; ++slot) {

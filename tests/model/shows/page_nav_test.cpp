@@ -203,4 +203,70 @@ TEST_F(PageNav, AQuestionEndedByAQuitSignalIsNoAnswer) {
   port.quit_signal_came = came_before;
 }
 
+// The surface, MIDI and time code run behind every save question: a page changed after
+// the questions passed it, or after its answer, is offered again, in order, until every
+// modified page was answered for after its last change. FILE Load's questions (OK each) and
+// the quit's (Yes, "Yes all" and No) alike.
+TEST_F(PageNav, APageChangedWhileTheQuestionsStandIsAskedAgain) {
+  static std::vector<std::string> asked;
+  static int changes = 0;
+  // The question about TWO changes ONE's input gain (ONE passed over unmodified, or answered).
+  static auto change_behind = [](const std::string& text) {
+    asked.push_back(text);
+    if (text.find("TWO") != std::string::npos && changes-- > 0)
+      Page_Set(0, PageSection::IoChannels, 0, PageField::Gain, 0, 0, 40 + changes);
+  };
+  const OperatorBoxes* boxes_before = Operator_Boxes();
+  OperatorBoxes boxes = *boxes_before;
+  boxes.ok_cancel = [](const std::string& text, int) {
+    change_behind(text);
+    return 1;
+  };
+  static int quit_answer = 0;
+  boxes.save_all = [](const std::string& text, int) {
+    change_behind(text);
+    return quit_answer;
+  };
+  Operator_SetBoxes(&boxes);
+  State_SetName(StateKey::ShowName, 0, "GIG");
+  std::filesystem::create_directories(root_ / "FILES12J" / "GIG");
+  auto set_up = [](int one_modified) {
+    State_Set(StateKey::PageCount, 2);
+    Page_SetText(0, PageSection::Header, 0, PageField::PageName, 0, 0, "ONE");
+    Page_SetText(1, PageSection::Header, 0, PageField::PageName, 0, 0, "TWO");
+    Page_Set(0, PageSection::Header, 0, PageField::Modified, 0, 0, one_modified);
+    Page_Set(1, PageSection::Header, 0, PageField::Modified, 0, 0, 1);
+    asked.clear();
+  };
+  struct Case {
+    const char* what;
+    int one_modified, changes, quit_answer;
+    std::vector<std::string> asked;
+    int one_left_modified;
+  } cases[] = {
+      {"FILE Load, ONE unmodified at first", 0, 1, -1, {"save TWO", "save ONE"}, 0},
+      {"FILE Load, ONE saved before", 1, 1, -1, {"save ONE", "save TWO", "save ONE"}, 0},
+      {"the quit, Yes", 0, 1, 2, {"Save page TWO", "Save page ONE"}, 0},
+      {"the quit, Yes all", 0, 1, 1, {"Save page TWO"}, 0},
+      {"the quit, No: ONE changed after its No is asked again", 1, 1, 3,
+       {"Save page ONE", "Save page TWO", "Save page ONE"}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    set_up(c.one_modified);
+    changes = c.changes;
+    quit_answer = c.quit_answer;
+    if (c.quit_answer < 0) {
+      EXPECT_TRUE(PageFile_AskSaveCurrent());
+    } else {
+      Show_Quit(1);
+      EXPECT_EQ(Show_IsQuitting(), 1);
+      Show_ResetQuitForTests();
+    }
+    EXPECT_EQ(asked, c.asked);
+    EXPECT_EQ(Page_Get(0, PageSection::Header, 0, PageField::Modified), c.one_left_modified);
+  }
+  Operator_SetBoxes(boxes_before);
+}
+
 }  // namespace
