@@ -79,7 +79,7 @@ std::string ShowName() { return State_GetName(StateKey::ShowName, 0); }
 
 void FileExport() {
   const std::string ext = Show_FileExtension();
-  PageFile_AskSaveCurrent();
+  if (!PageFile_AskSaveCurrent()) return;
   std::filesystem::path path = FileDialog_Run("EXPORT FILE", ShowName(), "Files (*." + ext + ")|*." + ext, 0);
   // A cancelled dialog writes nothing and reports nothing.
   if (path.empty()) return;
@@ -90,7 +90,7 @@ void FileExport() {
 
 void FileImport() {
   const std::string ext = Show_FileExtension();
-  PageFile_AskSaveCurrent();
+  if (!PageFile_AskSaveCurrent()) return;
   // The show's own file is the one proposed.
   const std::string path =
       FileDialog_Run("IMPORT FILE", ShowName() + "." + ext, "Deskora files |*.90*;*.10*;*.11*;*.12*;*." + ext, 1);

@@ -72,6 +72,7 @@
 #include "platform/sys/settings.h"
 #include "platform/ui/application.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/wake_sources.h"
 
 namespace {
 constexpr int kRootShows = 2;
@@ -486,7 +487,10 @@ int Startup_IsSystemUpdating() { return g_system_updating; }
 bool AppIdle() {
   if (g_shut_down) return false;
   g_pass_busy = false;
-  if (g_quitting) return true;  // a box of the shut-down itself
+  // A box of the shut-down itself: no pass reads the surface or MIDI behind it, so their
+  // ports must not end the loop's waits.
+  plat::ui::SetIdleResting(g_quitting);
+  if (g_quitting) return true;
   g_pass_busy = true;
   try {
     Pass();
@@ -501,7 +505,9 @@ bool AppIdle() {
 bool Startup_LastPassWasBusy() { return g_pass_busy; }
 
 int Startup_IdleWaitMs() {
-  if (status_kavi() != kKaviNoSystem) {
+  // Behind a box of the shut-down no pass runs to move the pass's stopwatch on: the wait
+  // is for input or the next tick.
+  if (status_kavi() != kKaviNoSystem && !g_quitting) {
     const auto since = plat::sys::SteadyNow() - g_pass_start;
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
     return static_cast<int>(std::clamp<std::int64_t>(kHardwarePassMs - ms, 0, kHardwarePassMs));
@@ -613,6 +619,7 @@ const bool g_model_port_here = [] {
   ScreenPort& port = Screen_Port();
   port.startup_done = Startup_IsDone;
   port.is_console_pc = Embedded_IsConsolePc;
+  port.quit_signal_came = [] { return g_quit_signal.load() != 0; };
   return true;
 }();
 // The hardware synchronisation has the next pass show it is updating.

@@ -9,6 +9,7 @@
 #include "platform/sys/clock.h"
 #include "platform/sys/serial.h"
 #include "platform/ui/application.h"
+#include "platform/ui/wake_sources.h"
 
 namespace {
 constexpr int kNoSurface = 255;
@@ -27,7 +28,7 @@ PortReopen g_reopen;
 // The main loop's wait ends when the surface sends. Only while the surface is present: a
 // pseudo-terminal whose peer has gone reads as hung up and would end every wait at once.
 void Watch(bool on) {
-  if (on && g_wake_key < 0 && g_port) g_wake_key = plat::ui::AddWakeSource(g_port->fd());
+  if (on && g_wake_key < 0 && g_port) g_wake_key = plat::ui::AddIdleWakeSource(g_port->fd());
   if (!on && g_wake_key >= 0) {
     plat::ui::RemoveWakeSource(g_wake_key);
     g_wake_key = -1;

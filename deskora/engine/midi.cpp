@@ -25,6 +25,7 @@
 #include "platform/sys/clock.h"
 #include "platform/sys/serial.h"
 #include "platform/ui/application.h"
+#include "platform/ui/wake_sources.h"
 
 namespace {
 // A byte to a port that takes nothing is a dead port, not a reason to hang the pass.
@@ -82,7 +83,7 @@ std::array<int, kMidiChannels> g_program_sent = NothingSent();
 bool g_in_service = false;
 
 void Watch(bool on) {
-  if (on && g_wake_key < 0 && g_port) g_wake_key = plat::ui::AddWakeSource(g_port->fd());
+  if (on && g_wake_key < 0 && g_port) g_wake_key = plat::ui::AddIdleWakeSource(g_port->fd());
   if (!on && g_wake_key >= 0) {
     plat::ui::RemoveWakeSource(g_wake_key);
     g_wake_key = -1;

@@ -10,6 +10,7 @@
 #include "deskora/model/io_names.h"
 #include "deskora/model/le_bytes.h"
 #include "deskora/model/lock.h"
+#include "deskora/model/page_answers.h"
 #include "deskora/model/page_buffers.h"
 #include "deskora/model/page_objects.h"
 #include "deskora/model/strip_fields.h"
@@ -39,7 +40,10 @@ bool HasPage(int page) { return Rec(page) != nullptr; }
 PageRecord* Live() { return PageBuf_Get(PageBuf_Live()); }
 
 void MarkModified(int page) {
-  if (PageRecord* r = Rec(page)) r->bytes[kHdrModified] = 1;
+  if (PageRecord* r = Rec(page)) {
+    r->bytes[kHdrModified] = 1;
+    Page_NoteChange(page);
+  }
 }
 
 int Bit(AccessMode mode, int value, uint8_t* byte, uint8_t mask) { return Param_Byte(mode, value, byte, mask, 1); }
@@ -413,7 +417,9 @@ int Header(AccessMode mode, int page, PageField field, int sub1, int value) {
     case PageField::MidiBank: return Byte(mode, value, h + kHdrMidiBank);
     case PageField::MidiProgram: return Byte(mode, value, h + kHdrMidiProgram);
     case PageField::MidiOutByte: return InRange(sub1, 16) ? Byte(mode, value, h + kHdrMidiOut + sub1) : kNotAddressed;
-    case PageField::Modified: return Byte(mode, value, h + kHdrModified, 1);
+    case PageField::Modified:
+      if (IsStore(mode) && value != 0) Page_NoteChange(page);
+      return Byte(mode, value, h + kHdrModified, 1);
     case PageField::ModifiedShown: return Byte(mode, value, h + kHdrModifiedShown, 1);
     case PageField::ChainOff: return Byte(mode, value, h + kHdrChainOff, 1);
     default: return kNotAddressed;
@@ -756,4 +762,44 @@ void Page_ResetTrackingForTests() {
   g_tracking = 1;
   g_tracking_nesting = 0;
   g_text_written = 0;
+}
+
+// ---- Changes and the answers about them ----
+
+namespace {
+std::vector<std::uint64_t> g_change_stamps;
+std::uint64_t g_last_change = 0;
+}  // namespace
+
+std::uint64_t Page_ChangeStamp(int page) {
+  return page >= 0 && static_cast<std::size_t>(page) < g_change_stamps.size()
+             ? g_change_stamps[static_cast<std::size_t>(page)]
+             : 0;
+}
+
+void Page_NoteChange(int page) {
+  if (!InRange(page, PageBuf_Count())) return;
+  if (g_change_stamps.size() < PageBuf_Count()) g_change_stamps.resize(PageBuf_Count());
+  g_change_stamps[static_cast<std::size_t>(page)] = ++g_last_change;
+}
+
+int PageAnswers::Next() {
+  const int count = State_Get(StateKey::PageCount);
+  if (State_PageOrder() != order_ || at_.size() != static_cast<std::size_t>(count)) {
+    order_ = State_PageOrder();
+    at_.assign(static_cast<std::size_t>(std::max(count, 0)), Answer{});
+  }
+  for (int page = 0; page < count; ++page) {
+    if (Page_Get(page, PageSection::Header, 0, PageField::Modified) == 0) continue;
+    // Saved when answered and modified since, or changed since a No.
+    const Answer& a = at_[static_cast<std::size_t>(page)];
+    if (!a.given || !a.modified || a.stamp != Page_ChangeStamp(page)) return page;
+  }
+  return -1;
+}
+
+void PageAnswers::Answered(int page) {
+  if (page < 0 || static_cast<std::size_t>(page) >= at_.size()) return;
+  at_[static_cast<std::size_t>(page)] =
+      Answer{true, Page_Get(page, PageSection::Header, 0, PageField::Modified) != 0, Page_ChangeStamp(page)};
 }

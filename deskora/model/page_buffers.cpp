@@ -1,3 +1,4 @@
+#include "deskora/model/page_answers.h"
 #include "deskora/model/page_buffers.h"
 
 #include <cstdlib>
@@ -93,6 +94,7 @@ void PageBuf_Copy(int from, int to) {
   PageRecord* target = PageBuf_Get(to);
   if (source == nullptr || target == nullptr || from == to) return;
   target->bytes = source->bytes;
+  if (target->bytes[page::kHdrModified] != 0) Page_NoteChange(to);
   for (int rack = 0; rack < fxblock::kRacks; ++rack) {
     if (State_GetAt(StateKey::BoardTable, rack / 8, 0, 0) != kBoardRk8) continue;
     for (int slot = 0; slot < fxblock::kSlots; ++slot) {
@@ -113,7 +115,7 @@ void PageBuf_DeletePage(int n, int ask) {
   if (ask != 0) {
     const std::string name = Page_GetText(n, PageSection::Header, 0, PageField::PageName);
     const unsigned order = State_PageOrder();
-    PageFile_AskSave(n);
+    if (!PageFile_AskSave(n)) return;
     // The question ran passes: a program change may have started another fade, and the
     // pages may have moved under the row asked about.
     Xfade_EndAtTarget();

@@ -51,8 +51,10 @@ bool PageFile_Exists(const std::string& show, const std::string& name);
 // Saves the current page under a name in the current show.
 void PageFile_SaveCurrent(const std::string& name);
 
-// Asks whether to save page n when it is modified (show files and navigation).
-void PageFile_AskSave(int page);
+// Asks whether to save page n when it is modified (show files and navigation). True when
+// the operator answered or nothing was asked; false when a quit signal or the display's end
+// closed the question: no answer, and the act it stood before is not done.
+[[nodiscard]] bool PageFile_AskSave(int page);
 
 // Set by the insert-next-as operation of the file screens so that its load does not
 // refresh the screens; every load clears it.

@@ -8,6 +8,7 @@
 #include "deskora/model/hardware_port.h"
 #include "deskora/model/operator.h"
 #include "deskora/model/page_access.h"
+#include "deskora/model/page_answers.h"
 #include "deskora/model/page_files.h"
 #include "deskora/model/screen_port.h"
 #include "deskora/model/selection.h"
@@ -74,14 +75,42 @@ void Page_TogglePreview() {
   }
 }
 
-void PageFile_AskSave(int page) {
-  if (Page_Get(page, PageSection::Header, 0, PageField::Modified) == 0) return;
+namespace {
+enum class SaveAnswer { Nobody, Yes, No };
+
+// "save NAME ?" for a modified page. A box that a quit signal or the display's end closed
+// was answered by nobody.
+SaveAnswer AskSave(int page) {
   const std::string name = Page_GetText(page, PageSection::Header, 0, PageField::PageName);
-  if (Operator_OkCancel("save " + name, kQuestionIcon) != 1) return;
+  const int answer = Operator_OkCancel("save " + name, kQuestionIcon);
+  if (Screen_Port().quit_signal_came()) return SaveAnswer::Nobody;
+  return answer == 1 ? SaveAnswer::Yes : SaveAnswer::No;
+}
+
+void Save(int page) {
   PageFile_Save(page, kRootProgram, State_GetName(StateKey::ShowName, 0),
                 Page_GetText(page, PageSection::Header, 0, PageField::PageName));
 }
+}  // namespace
 
-void PageFile_AskSaveCurrent() {
-  for (int page = 0; page < PageCount(); ++page) PageFile_AskSave(page);
+bool PageFile_AskSave(int page) {
+  if (Page_Get(page, PageSection::Header, 0, PageField::Modified) == 0) return true;
+  const SaveAnswer answer = AskSave(page);
+  // The act waits, and the quit saves the page.
+  if (answer == SaveAnswer::Nobody) return false;
+  if (answer == SaveAnswer::Yes) Save(page);
+  return true;
+}
+
+bool PageFile_AskSaveCurrent() {
+  // The surface, MIDI and time code run behind each question: a page changed after its
+  // answer, or after the questions passed it, is asked about again.
+  PageAnswers answers;
+  for (int page = answers.Next(); page >= 0; page = answers.Next()) {
+    const SaveAnswer answer = AskSave(page);
+    if (answer == SaveAnswer::Nobody) return false;
+    if (answer == SaveAnswer::Yes) Save(page);
+    answers.Answered(page);
+  }
+  return true;
 }

@@ -13,5 +13,6 @@ void Page_GotoPrevious(int ask);
 void Page_TogglePreview();
 
 // PageFile_AskSave (page_files.h) for every page of the show, in order: "save <page name>"
-// for each modified page, saved under its own name in the current show on OK.
-void PageFile_AskSaveCurrent();
+// for each modified page, saved under its own name in the current show on OK. False as
+// soon as a question had no operator's answer: the caller then does not do its act.
+[[nodiscard]] bool PageFile_AskSaveCurrent();

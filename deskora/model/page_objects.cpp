@@ -1,3 +1,4 @@
+#include "deskora/model/page_answers.h"
 #include "deskora/model/page_objects.h"
 
 #include <algorithm>
@@ -135,7 +136,10 @@ int Neutral(int field, int code) {
 
 void MarkModified(int page) {
   const int p = Resolve(page);
-  if (p >= 0 && Page_IsTrackingChanges()) PageBuf_Get(p)->bytes[page::kHdrModified] = 1;
+  if (p >= 0 && Page_IsTrackingChanges()) {
+    PageBuf_Get(p)->bytes[page::kHdrModified] = 1;
+    Page_NoteChange(p);
+  }
 }
 
 }  // namespace

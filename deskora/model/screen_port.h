@@ -45,6 +45,8 @@ struct ScreenPort {
   // Start-up.
   bool (*startup_done)() = [] { return true; };
   bool (*is_console_pc)() = [] { return false; };
+  // A quit signal (or the display's end) has come: a box it ended had no operator's answer.
+  bool (*quit_signal_came)() = [] { return false; };
   // The play-list and its preview.
   void (*playlist_refresh)() = [] {};
   void (*playlist_reset_layout)() = [] {};

@@ -9,6 +9,7 @@
 #include "deskora/model/last_cfg.h"
 #include "deskora/model/lock.h"
 #include "deskora/model/page_access.h"
+#include "deskora/model/page_answers.h"
 #include "deskora/model/page_files.h"
 #include "deskora/model/page_nav.h"
 #include "deskora/model/show_build.h"
@@ -57,7 +58,7 @@ std::string SharedNamesNotice(const std::string& show, int count) {
 }  // namespace
 
 int Show_LoadFile(const std::string& name, int new_show) {
-  PageFile_AskSaveCurrent();
+  if (!PageFile_AskSaveCurrent()) return kShowLoadRefused;
   fileio::Operation op(fileio::Op::Load);
   // The show loaded is the next start's, unless it cannot be opened either.
   LastCfg_KeepNaming(false);
@@ -101,9 +102,10 @@ void Show_Quit(int confirmed) {
   // What the quit cannot write is told once, when its saves are over (Startup_Shutdown).
   Files_BeginCollectingWriteErrors();
   enum { kAsk, kSaveAll, kSkipAll } mode = kAsk;
-  // A box runs main-loop passes: the page count is read again for every page.
-  for (int page = 0; page < State_Get(StateKey::PageCount); ++page) {
-    if (Page_Get(page, PageSection::Header, 0, PageField::Modified) != 1) continue;
+  // A box runs main-loop passes: a page changed after its answer, or after the questions
+  // passed it, is offered again (saved again after "Yes all").
+  PageAnswers answers;
+  for (int page = answers.Next(); page >= 0; page = answers.Next()) {
     bool save = mode == kSaveAll;
     if (mode == kAsk) {
       switch (Operator_SaveAll("Save page " + PageName(page), 1)) {
@@ -124,12 +126,15 @@ void Show_Quit(int confirmed) {
           break;
       }
     }
-    if (!save) continue;
+    if (!save) {
+      answers.Answered(page);
+      continue;
+    }
     Xfade_EndAtTarget();
     // A show saved whole saves every page at once; when that fails, no page can be saved.
-    if (PageFile_Save(page, kRootShows, State_GetName(StateKey::ShowName, 0), PageName(page)) == 0 &&
-        Show_NeedsWholeSave(State_GetName(StateKey::ShowName, 0)))
-      break;
+    const bool saved = PageFile_Save(page, kRootShows, State_GetName(StateKey::ShowName, 0), PageName(page)) != 0;
+    answers.Answered(page);
+    if (!saved && Show_NeedsWholeSave(State_GetName(StateKey::ShowName, 0))) break;
   }
   g_quitting = 1;
 }

@@ -3,7 +3,9 @@
 #include <string>
 
 // Loads show `name` (new_show non-zero: a new show instead); the show state's result,
-// 0 for a new show.
+// 0 for a new show; kShowLoadRefused, with the open show left as it is, when a "save"
+// question before it was ended by a quit signal rather than answered.
+inline constexpr int kShowLoadRefused = -1;
 int Show_LoadFile(const std::string& name, int new_show);
 // Asks (unless confirmed), offers to save every modified page, then sets the quit flag;
 // a Cancel anywhere leaves the show as it was and the flag clear. A show whose last whole

@@ -523,7 +523,7 @@ int Paste_Apply(const std::uint8_t* options) {
   PageBuf_Copy(g.clip.work, page);
   if (section == PageSection::Mixes)
     for (int m = 0; m < Count() && m < 50; ++m) Patch_RecheckMixBuses(m);
-  PageBuf_Get(page)->bytes[page::kHdrModified] = 1;
+  Page_Set(page, PageSection::Header, 0, PageField::Modified, 0, 0, 1);
   return 0;
 }
 
@@ -761,7 +761,7 @@ void Overram_Apply() {
     if (Overram_GetPageMark(p) != 0) {
       const bool same_group = PageGroupOf(p) == group;
       PageBuf_Copy(p, work);
-      PageBuf_Get(work)->bytes[page::kHdrModified] = 1;
+      Page_Set(work, PageSection::Header, 0, PageField::Modified, 0, 0, 1);
       for (int j = 0; j < 84; ++j)
         if (g.over.strips[static_cast<std::size_t>(j)] != 0 && (!FaderFree(j) || same_group))
           Page_CopyStripSet(current, work, j, j, o);

@@ -239,19 +239,23 @@ void BayPanel_ListBox1KeyPress(char& key) {
 }
 
 void BayPanel_SaveClick() {
+  const int page = Sel_GetPage();
   const int rack = BayPanel_Rack();
   if (!RackValid(rack)) return;
   const std::string path = FileDialog_Run("Save bay", "", BayFilter(), 0, Effect_PresetFolder(), "bay");
-  // A recall behind the dialog may have shown another rack.
-  if (path.empty() || !Effect_ActStillShown(BayPanel_Rack() == rack, "NOTHING SAVED")) return;
+  // A recall behind the dialog may have brought another page, or shown another rack.
+  if (path.empty() || !Effect_ActStillShown(Sel_GetPage() == page && BayPanel_Rack() == rack, "NOTHING SAVED"))
+    return;
   BayFile_Save(rack, path);
 }
 
 void BayPanel_LOADClick() {
+  const int page = Sel_GetPage();
   const int rack = BayPanel_Rack();
   if (!RackValid(rack)) return;
   const std::string path = FileDialog_Run("Load bay", "", BayFilter(), 1, Effect_PresetFolder(), "bay");
-  if (path.empty() || !Effect_ActStillShown(BayPanel_Rack() == rack, "NOTHING LOADED")) return;
+  if (path.empty() || !Effect_ActStillShown(Sel_GetPage() == page && BayPanel_Rack() == rack, "NOTHING LOADED"))
+    return;
   BayFile_Load(rack, path);
 }
 

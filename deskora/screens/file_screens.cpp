@@ -211,7 +211,7 @@ void Show_NewInteractive() {
   }
   const std::string name = Files_AskNewShowName();
   if (name.empty()) return;
-  PageFile_AskSaveCurrent();
+  if (!PageFile_AskSaveCurrent()) return;
   std::string page_name;
   if (Page_AskName(page_name, 0) == 0) return;
   if (from_template) {

@@ -20,6 +20,7 @@
 #include "deskora/model/console_state.h"
 #include "deskora/model/files.h"
 #include "deskora/model/page_access.h"
+#include "deskora/model/page_answers.h"
 #include "deskora/model/page_buffers.h"
 #include "deskora/model/page_files.h"
 #include "deskora/model/page_nav.h"
@@ -95,13 +96,15 @@ std::string SecondLabel(int row) {
 // first, as at every change of show, and Cancel (or a save that fails) abandons the make; an
 // existing show of the same name is only overwritten when confirmed.
 bool ConfirmMakePages(int n) {
-  for (int page = 0; page < State_Get(StateKey::PageCount); ++page) {
-    if (Page_Get(page, PageSection::Header, 0, PageField::Modified) == 0) continue;
-    // Read again after the box: it runs main-loop passes.
+  // The boxes run main-loop passes: a page changed after the questions passed it, or after
+  // its save, is asked about again.
+  PageAnswers answers;
+  for (int page = answers.Next(); page >= 0; page = answers.Next()) {
     if (MsgBox_OkCancel("save " + Page_GetText(page, PageSection::Header, 0, PageField::PageName), 1) != 1)
       return false;
     const std::string name = Page_GetText(page, PageSection::Header, 0, PageField::PageName);
     if (PageFile_Save(page, kRoot, State_GetName(StateKey::ShowName, 0), name) == 0) return false;
+    answers.Answered(page);
   }
   const std::string show = std::to_string(n - 1) + "PAGE";
   if (Files_ShowFileExists(kFileTypeShow, kRoot, show, show) && MsgBox_OkCancel("Overwrite file " + show, 1) != 1)

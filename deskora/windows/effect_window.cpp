@@ -181,12 +181,13 @@ void TFEffect::EquABMouseDown(plat::ui::Button, unsigned, int, int) {
 }
 
 namespace {
-// The main loop runs behind the dialog: a recall may have shown another rack in the window,
-// or put another effect on its insert, and the window itself may be gone. The act goes to
-// what the window showed when it was asked for, or nowhere.
-bool StillShows(const TFEffect* window, int shown_rack, int insert, const std::string& ext, const char* refused) {
+// The main loop runs behind the dialog: a recall may have brought another page, shown another
+// rack in the window, or put another effect on its insert, and the window itself may be gone.
+// The act goes to what the window showed when it was asked for, or nowhere.
+bool StillShows(const TFEffect* window, int page, int shown_rack, int insert, const std::string& ext,
+                const char* refused) {
   const bool same = std::find(Windows().begin(), Windows().end(), window) != Windows().end() &&
-                    window->rack == shown_rack && Effect_ShortName(shown_rack, insert) == ext;
+                    Sel_GetPage() == page && window->rack == shown_rack && Effect_ShortName(shown_rack, insert) == ext;
   return Effect_ActStillShown(same, refused);
 }
 }  // namespace
@@ -197,20 +198,22 @@ bool Effect_ActStillShown(bool same, const char* refused) {
 }
 
 void TFEffect::Scale18Click() {
+  const int page = Sel_GetPage();
   const int shown_rack = rack;
   const int slot = insert;
   const std::string ext = Effect_ShortName(shown_rack, slot);
   const std::string path = FileDialog_Run("Save preset", "", PresetFilter(ext), 0, Effect_PresetFolder(), ext);
-  if (path.empty() || !StillShows(this, shown_rack, slot, ext, "NOTHING SAVED")) return;
+  if (path.empty() || !StillShows(this, page, shown_rack, slot, ext, "NOTHING SAVED")) return;
   Effect_SavePreset(shown_rack, slot, path);
 }
 
 void TFEffect::DeskoraButton1Click() {
+  const int page = Sel_GetPage();
   const int shown_rack = rack;
   const int slot = insert;
   const std::string ext = Effect_ShortName(shown_rack, slot);
   const std::string path = FileDialog_Run("Load preset", "", PresetFilter(ext), 1, Effect_PresetFolder(), ext);
-  if (path.empty() || !StillShows(this, shown_rack, slot, ext, "NOTHING LOADED")) return;
+  if (path.empty() || !StillShows(this, page, shown_rack, slot, ext, "NOTHING LOADED")) return;
   Effect_LoadPreset(shown_rack, slot, path);
 }
 

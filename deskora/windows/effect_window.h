@@ -47,8 +47,8 @@ class TFEffect : public plat::ui::Form {
   std::int32_t activated = 0;  // set on activation; the bay clears it after taking the focus back
 };
 
-// After a dialog, behind which the main loop ran: `same` says whether the rack (and insert)
-// an act was asked for is still the one shown; when not, the operator is told, ending with
+// After a dialog, behind which the main loop ran: `same` says whether the page and rack (and
+// insert) an act was asked for are still the ones shown; when not, the operator is told, ending with
 // `refused` ("NOTHING LOADED"), and false comes back.
 bool Effect_ActStillShown(bool same, const char* refused);
 // The plug-in's short name on (rack, insert), at most 8 characters; empty without one.

@@ -16,6 +16,7 @@
 
 #include "platform/ui/application.h"
 #include "platform/ui/desktop_state.h"
+#include "platform/ui/wake_sources.h"
 
 namespace plat::ui {
 namespace detail {
@@ -23,11 +24,11 @@ namespace {
 
 class Watcher {
  public:
-  int Add(int fd) {
+  int Add(int fd, bool idle_reads) {
     std::lock_guard lock(mutex_);
     if (control_ < 0) Start();
     const int key = next_key_++;
-    fds_[key] = fd;
+    fds_[key] = Source{fd, idle_reads};
     Nudge();
     return key;
   }
@@ -53,12 +54,21 @@ class Watcher {
     Nudge();
   }
 
+  // The idle handler's own sources leave the set (or come back) at once.
+  void Rest(bool on) {
+    std::lock_guard lock(mutex_);
+    if (resting_ == on) return;
+    resting_ = on;
+    if (armed_) Nudge();
+  }
+
   bool TakeReady() { return ready_.exchange(false); }
   void MarkReady() { ready_ = true; }
 
   void Append(std::vector<pollfd>& set) {
     std::lock_guard lock(mutex_);
-    for (const auto& [key, fd] : fds_) set.push_back(pollfd{fd, POLLIN, 0});
+    for (const auto& [key, source] : fds_)
+      if (Watched(source)) set.push_back(pollfd{source.fd, POLLIN, 0});
   }
 
  private:
@@ -82,7 +92,8 @@ class Watcher {
         std::lock_guard lock(mutex_);
         set.assign(1, pollfd{control_, POLLIN, 0});
         if (armed_)
-          for (const auto& [key, fd] : fds_) set.push_back(pollfd{fd, POLLIN, 0});
+          for (const auto& [key, source] : fds_)
+            if (Watched(source)) set.push_back(pollfd{source.fd, POLLIN, 0});
         generation = polled_generation_ = generation_;
       }
       rebuilt_.notify_all();
@@ -106,9 +117,17 @@ class Watcher {
     }
   }
 
+  struct Source {
+    int fd;
+    bool idle_reads;
+  };
+  // Under mutex_.
+  bool Watched(const Source& source) const { return !(resting_ && source.idle_reads); }
+
   std::mutex mutex_;
   std::condition_variable rebuilt_;
-  std::map<int, int> fds_;
+  std::map<int, Source> fds_;
+  bool resting_ = false;
   int next_key_ = 1;
   bool armed_ = false;
   std::uint64_t generation_ = 0;
@@ -133,7 +152,9 @@ void MarkWakeSourceReady() { W().MarkReady(); }
 
 }  // namespace detail
 
-int AddWakeSource(int fd) { return detail::W().Add(fd); }
+int AddWakeSource(int fd) { return detail::W().Add(fd, false); }
+int AddIdleWakeSource(int fd) { return detail::W().Add(fd, true); }
+void SetIdleResting(bool on) { detail::W().Rest(on); }
 void RemoveWakeSource(int key) { detail::W().Remove(key); }
 
 }  // namespace plat::ui

@@ -157,29 +157,42 @@ TEST_F(EffectWindowTest, SaveWithBActiveWritesBAndLoadGivesItBack) {
   EXPECT_TRUE(msgbox_seam::TakeAskedTexts().empty());
 }
 
-// The main loop runs behind the dialog: a recall that shows another rack in the window
-// meanwhile turns SAVE and LOAD down with a word; the plug-in and the folder stay as they were.
-TEST_F(EffectWindowTest, SaveAndLoadRefusedWhenTheWindowShowsAnotherRackAfterTheDialog) {
+// The main loop runs behind the dialog: a recall that brings another page, or shows another
+// rack in the window, meanwhile turns SAVE and LOAD down with a word; the plug-in and the
+// folder stay as they were.
+TEST_F(EffectWindowTest, SaveAndLoadRefusedWhenThePageOrRackShownChangedBehindTheDialog) {
   const Bytes kept = Setting(-12.0f, 3.0f);
   ASSERT_EQ(plugin_.SetContext(kept), FXGUI_OK);
   PressThroughDialog(window_->Scale18, "KEPT");
   ASSERT_TRUE(fs::exists(Preset("KEPT")));
   ASSERT_EQ(plugin_.SetContext(Setting(-5.0f, 1.5f)), FXGUI_OK);
-  msgbox_seam::Reset();
-  for (DeskoraButton* b : {window_->Scale18, window_->DeskoraButton1}) {
-    plat::ui::PushModalScript([this](ModalContext& m) {
-      window_->rack = 1;
-      m.SetText("FileName", "KEPT");
-      m.Click("OK");
-    });
-    Press(b);
-    window_->rack = 0;
+  State_Set(StateKey::PageCount, 2);
+  State_Set(StateKey::CurrentPage, 0);
+  struct Change {
+    const char* what;
+    std::function<void(bool)> set;
+  } changes[] = {
+      {"another rack", [this](bool on) { window_->rack = on ? 1 : 0; }},
+      {"another page", [](bool on) { State_Set(StateKey::CurrentPage, on ? 1 : 0); }},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    msgbox_seam::Reset();
+    for (DeskoraButton* b : {window_->Scale18, window_->DeskoraButton1}) {
+      plat::ui::PushModalScript([&change](ModalContext& m) {
+        change.set(true);
+        m.SetText("FileName", "KEPT");
+        m.Click("OK");
+      });
+      Press(b);
+      change.set(false);
+    }
+    EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_Ok"),
+              (std::vector<std::string>{"MsgBox_Ok THE RACK SHOWN HAS CHANGED, NOTHING SAVED",
+                                        "MsgBox_Ok THE RACK SHOWN HAS CHANGED, NOTHING LOADED"}));
+    EXPECT_EQ(plugin_.Context(), Setting(-5.0f, 1.5f));
+    EXPECT_EQ(ReadFile(Preset("KEPT")), kept);
   }
-  EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_Ok"),
-            (std::vector<std::string>{"MsgBox_Ok THE RACK SHOWN HAS CHANGED, NOTHING SAVED",
-                                      "MsgBox_Ok THE RACK SHOWN HAS CHANGED, NOTHING LOADED"}));
-  EXPECT_EQ(plugin_.Context(), Setting(-5.0f, 1.5f));
-  EXPECT_EQ(ReadFile(Preset("KEPT")), kept);
 }
 
 TEST_F(EffectWindowTest, EightCharacterShortNameIsTheWholeExtension) {

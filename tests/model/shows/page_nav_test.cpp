@@ -3,7 +3,11 @@
 #include "deskora/engine/desk_output.h"
 #include "deskora/engine/kavi_link.h"
 #include "deskora/model/page_files.h"
+#include "deskora/model/operator.h"
+#include "deskora/model/page_buffers.h"
 #include "deskora/model/page_nav.h"
+#include "deskora/model/screen_port.h"
+#include "deskora/model/show_quit.h"
 #include "deskora/model/selection.h"
 #include "deskora/model/system_config.h"
 #include "tests/support/scripted_operator.h"
@@ -138,12 +142,131 @@ TEST_F(PageNav, AskSaveModifiedPages) {
     Page_Set(p, PageSection::Header, 0, PageField::Modified, 0, 0, p != 1 ? 1 : 0);
   }
   msgbox_seam::QueueAnswers({0, 1});
-  PageFile_AskSaveCurrent();
+  EXPECT_TRUE(PageFile_AskSaveCurrent());
   EXPECT_EQ(ShownTexts(), (std::vector<std::string>{"save ONE", "save THREE"}));
   EXPECT_FALSE(std::filesystem::exists(folder / "ONE.PGE"));
   EXPECT_TRUE(std::filesystem::exists(folder / "THREE.PGE"));
   EXPECT_EQ(Page_Get(2, PageSection::Header, 0, PageField::Modified), 0);
   EXPECT_EQ(Page_Get(0, PageSection::Header, 0, PageField::Modified), 1);
+}
+
+// A quit signal (or the display's end) closes the open "save" question: that is nobody's
+// answer. Nothing is saved, no later page is asked, and the act the question stood before is
+// refused: the show is not loaded, the page not removed. The quit saves the pages.
+TEST_F(PageNav, AQuestionEndedByAQuitSignalIsNoAnswer) {
+  static bool signalled = false;
+  static int asked = 0;
+  ScreenPort& port = Screen_Port();
+  const auto came_before = port.quit_signal_came;
+  port.quit_signal_came = [] { return signalled; };
+  const OperatorBoxes* boxes_before = Operator_Boxes();
+  OperatorBoxes boxes = *boxes_before;
+  boxes.ok_cancel = [](const std::string&, int) {
+    ++asked;
+    signalled = true;
+    return 0;
+  };
+  Operator_SetBoxes(&boxes);
+  State_SetName(StateKey::ShowName, 0, "GIG");
+  const auto folder = root_ / "FILES12J" / "GIG";
+  std::filesystem::create_directories(folder);
+  struct Act {
+    const char* name;
+    bool (*refused)();
+  } acts[] = {
+      {"the save questions", [] { return !PageFile_AskSaveCurrent(); }},
+      {"a load", [] { return Show_LoadFile("OTHER", 0) == kShowLoadRefused; }},
+      {"a new show", [] { return Show_LoadFile("OTHER", 1) == kShowLoadRefused; }},
+      {"a removal", [] {
+         PageBuf_DeletePage(0, 1);
+         return State_Get(StateKey::PageCount) == 3;
+       }},
+  };
+  for (const Act& act : acts) {
+    SCOPED_TRACE(act.name);
+    State_Set(StateKey::PageCount, 3);
+    const char* names[] = {"ONE", "TWO", "THREE"};
+    for (int p = 0; p < 3; ++p) {
+      Page_SetText(p, PageSection::Header, 0, PageField::PageName, 0, 0, names[p]);
+      Page_Set(p, PageSection::Header, 0, PageField::Modified, 0, 0, 1);
+    }
+    signalled = false;
+    asked = 0;
+    EXPECT_TRUE(act.refused());
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(State_GetName(StateKey::ShowName, 0), "GIG");
+    EXPECT_EQ(Page_GetText(0, PageSection::Header, 0, PageField::PageName), "ONE");
+    for (int p = 0; p < 3; ++p) EXPECT_EQ(Page_Get(p, PageSection::Header, 0, PageField::Modified), 1);
+    EXPECT_FALSE(std::filesystem::exists(folder / "ONE.PGE"));
+  }
+  Operator_SetBoxes(boxes_before);
+  port.quit_signal_came = came_before;
+}
+
+// The surface, MIDI and time code run behind every save question: a page changed after
+// the questions passed it, or after its answer, is offered again, in order, until every
+// modified page was answered for after its last change. FILE Load's questions (OK each) and
+// the quit's (Yes, "Yes all" and No) alike.
+TEST_F(PageNav, APageChangedWhileTheQuestionsStandIsAskedAgain) {
+  static std::vector<std::string> asked;
+  static int changes = 0;
+  // The question about TWO changes ONE's input gain (ONE passed over unmodified, or answered).
+  static auto change_behind = [](const std::string& text) {
+    asked.push_back(text);
+    if (text.find("TWO") != std::string::npos && changes-- > 0)
+      Page_Set(0, PageSection::IoChannels, 0, PageField::Gain, 0, 0, 40 + changes);
+  };
+  const OperatorBoxes* boxes_before = Operator_Boxes();
+  OperatorBoxes boxes = *boxes_before;
+  boxes.ok_cancel = [](const std::string& text, int) {
+    change_behind(text);
+    return 1;
+  };
+  static int quit_answer = 0;
+  boxes.save_all = [](const std::string& text, int) {
+    change_behind(text);
+    return quit_answer;
+  };
+  Operator_SetBoxes(&boxes);
+  State_SetName(StateKey::ShowName, 0, "GIG");
+  std::filesystem::create_directories(root_ / "FILES12J" / "GIG");
+  auto set_up = [](int one_modified) {
+    State_Set(StateKey::PageCount, 2);
+    Page_SetText(0, PageSection::Header, 0, PageField::PageName, 0, 0, "ONE");
+    Page_SetText(1, PageSection::Header, 0, PageField::PageName, 0, 0, "TWO");
+    Page_Set(0, PageSection::Header, 0, PageField::Modified, 0, 0, one_modified);
+    Page_Set(1, PageSection::Header, 0, PageField::Modified, 0, 0, 1);
+    asked.clear();
+  };
+  struct Case {
+    const char* what;
+    int one_modified, changes, quit_answer;
+    std::vector<std::string> asked;
+    int one_left_modified;
+  } cases[] = {
+      {"FILE Load, ONE unmodified at first", 0, 1, -1, {"save TWO", "save ONE"}, 0},
+      {"FILE Load, ONE saved before", 1, 1, -1, {"save ONE", "save TWO", "save ONE"}, 0},
+      {"the quit, Yes", 0, 1, 2, {"Save page TWO", "Save page ONE"}, 0},
+      {"the quit, Yes all", 0, 1, 1, {"Save page TWO"}, 0},
+      {"the quit, No: ONE changed after its No is asked again", 1, 1, 3,
+       {"Save page ONE", "Save page TWO", "Save page ONE"}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    set_up(c.one_modified);
+    changes = c.changes;
+    quit_answer = c.quit_answer;
+    if (c.quit_answer < 0) {
+      EXPECT_TRUE(PageFile_AskSaveCurrent());
+    } else {
+      Show_Quit(1);
+      EXPECT_EQ(Show_IsQuitting(), 1);
+      Show_ResetQuitForTests();
+    }
+    EXPECT_EQ(asked, c.asked);
+    EXPECT_EQ(Page_Get(0, PageSection::Header, 0, PageField::Modified), c.one_left_modified);
+  }
+  Operator_SetBoxes(boxes_before);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/test_hooks.h"
+#include "platform/ui/wake_sources.h"
 #include "platform/ui/window.h"
 #include "tests/platform/ui/wait_probe.h"
 
@@ -450,6 +451,40 @@ TEST_F(WindowSystem, ABoxTakesAWakeSourceThroughTheIdleHandlerAndWaitsAgain) {
   ClearIdleHandler();
   EXPECT_EQ(read, 1);
   EXPECT_EQ(calls, 2);  // going idle, then the data
+}
+
+// A resting idle handler's ports are not watched: one left readable (nobody reads the ports
+// behind a shut-down's last box) does not end the box's waits, and the handler is called on
+// its timeout, not again and again at once.
+TEST_F(WindowSystem, AnIdleHandlersPortsRestWithIt) {
+  UseVirtualClock(false);
+  SetStallReports(false);
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  const int key = AddIdleWakeSource(fds[0]);
+  [[maybe_unused]] auto n = ::write(fds[1], "x", 1);
+  WindowId box = Top(Rect{0, 0, 50, 50}, 0);
+  int calls = 0;
+  SetIdleHandler([&] {
+    ++calls;
+    SetIdleResting(true);
+    SetIdleTimeout(50);
+    return true;
+  });
+  std::thread closer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    PostMessage(box, msg::kClose);
+  });
+  EXPECT_EQ(RunModal(box, ModalKind::Plain), 2);
+  closer.join();
+  SetIdleResting(false);
+  ClearIdleHandler();
+  SetIdleTimeout(-1);
+  RemoveWakeSource(key);
+  ::close(fds[0]);
+  ::close(fds[1]);
+  // About one call every 50 ms, and one for the close.
+  EXPECT_LT(calls, 20);
 }
 
 // A program's own headless run: a modal form that no script drives stays open, its idle

@@ -612,25 +612,36 @@ TEST_F(Bay, SaveAndLoadThroughTheirDialogs) {
   FxSlot_SetName(6, 2, "");
   BayPanel_LOADClick();
   EXPECT_EQ(FxSlot_GetName(6, 2), "");
-  // The main loop runs behind the dialog: a recall that shows another rack meanwhile turns
-  // LOAD and SAVE down with a word, and neither rack nor file changes.
-  for (const bool load : {true, false}) {
-    SCOPED_TRACE(load ? "LOAD" : "SAVE");
-    SelectMixRack(6);
-    Effects_Run();
-    plat::ui::PushModalScript([load](plat::ui::ModalContext& ctx) {
-      SelectMixRack(7);
+  // The main loop runs behind the dialog: a recall that brings another page or shows another
+  // rack meanwhile turns LOAD and SAVE down with a word, and neither rack nor file changes.
+  const int pages = State_Get(StateKey::PageCount);
+  const int shown = State_Get(StateKey::CurrentPage);
+  for (const bool page : {false, true})
+    for (const bool load : {true, false}) {
+      SCOPED_TRACE(std::string(load ? "LOAD" : "SAVE") + (page ? ", another page" : ", another rack"));
+      State_Set(StateKey::PageCount, page ? shown + 2 : pages);
+      State_Set(StateKey::CurrentPage, shown);
+      SelectMixRack(6);
       Effects_Run();
-      ctx.SetText("FileName", load ? "DIALOG.bay" : "OTHER.bay");
-      ctx.Click("OK");
-    });
-    msgbox_seam::Reset();
-    if (load) BayPanel_LOADClick();
-    else BayPanel_SaveClick();
-    const char* word = load ? "MsgBox_Ok THE RACK SHOWN HAS CHANGED, NOTHING LOADED"
-                            : "MsgBox_Ok THE RACK SHOWN HAS CHANGED, NOTHING SAVED";
-    EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_Ok"), (std::vector<std::string>{word}));
-  }
+      plat::ui::PushModalScript([load, page](plat::ui::ModalContext& ctx) {
+        if (page) {
+          State_Set(StateKey::CurrentPage, State_Get(StateKey::CurrentPage) + 1);
+        } else {
+          SelectMixRack(7);
+          Effects_Run();
+        }
+        ctx.SetText("FileName", load ? "DIALOG.bay" : "OTHER.bay");
+        ctx.Click("OK");
+      });
+      msgbox_seam::Reset();
+      if (load) BayPanel_LOADClick();
+      else BayPanel_SaveClick();
+      const char* word = load ? "MsgBox_Ok THE RACK SHOWN HAS CHANGED, NOTHING LOADED"
+                              : "MsgBox_Ok THE RACK SHOWN HAS CHANGED, NOTHING SAVED";
+      EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_Ok"), (std::vector<std::string>{word}));
+    }
+  State_Set(StateKey::CurrentPage, shown);
+  State_Set(StateKey::PageCount, pages);
   EXPECT_EQ(FxSlot_GetName(6, 2), "");
   EXPECT_EQ(FxSlot_GetName(7, 2), "");
   EXPECT_FALSE(std::filesystem::exists(root() / "EFFECTS" / "OTHER.bay"));
