@@ -96,6 +96,11 @@ int WritePage(int page, int root, const std::string& show, const std::string& na
 
 int PageFile_Save(int page, int root, const std::string& show, const std::string& name) {
   fileio::Operation op(fileio::Op::PageSave);
+  // A show with no name of its own is never written: the page stays as it is, modified.
+  if (PageBuf_Get(page) != nullptr && Show_IsNameless() && show == State_GetName(StateKey::ShowName, 0)) {
+    Page_InitText(page, PageSection::Header, 0, PageField::PageName, 0, 0, name);
+    return 1;
+  }
   // After a whole save of the show that failed, the show on disk is another one: a page of
   // this one written beside its files would mix the two. The page is saved with every other.
   if (PageBuf_Get(page) != nullptr && Show_NeedsWholeSave(show)) {
@@ -161,7 +166,7 @@ int PageFile_SaveRenamed(int page, const std::string& name) {
     return 0;
   }
   // Names that differ only in case name the same files.
-  if (Lock_IsCurrentShowLocked() || old.empty() || plat::sys::EqualNoCase(old, name)) return 1;
+  if (Lock_IsCurrentShowLocked() || Show_IsNameless() || old.empty() || plat::sys::EqualNoCase(old, name)) return 1;
   const int count = State_Get(StateKey::PageCount);
   for (int p = 0; p < count; ++p)
     if (p != page && plat::sys::EqualNoCase(Page_GetText(p, PageSection::Header, 0, PageField::PageName), old))
@@ -184,6 +189,7 @@ bool PageFile_CanLoad(int root, const std::string& show, const std::string& name
 
 void PageFile_Delete(const std::string& show, const std::string& name) {
   fileio::Operation op(fileio::Op::PageDelete);
+  if (Show_IsNameless() && show == State_GetName(StateKey::ShowName, 0)) return;
   const std::string path = PagePath(kRootProgram, show, name, Files_ExtensionOfType(kFileTypePage));
   if (!path.empty() && fileio::Exists(path)) (void)fileio::RemoveFile(path);
   Screen_Port().beep();

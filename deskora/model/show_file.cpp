@@ -80,6 +80,7 @@ std::string StandInNotice(const std::string& show, bool damaged, bool named, con
                              : "Show " + show + ", which LAST.CFG names, has no show file in the data folder";
   text += ". A blank show, " + stand_in + ", is open in its place";
   if (named) text += "; LAST.CFG names " + show + " until a show is loaded or saved";
+  if (Show_IsNameless()) text += ". " + Show_NamelessWords(stand_in);
   if (!damaged) return text;
   // The page files are whole: they are taken back as from a kept copy.
   return text + ". The folder " + show + " is left as it is, with its pages: to take one into a show, FILE Save As "
@@ -134,6 +135,10 @@ std::unique_ptr<ShowFileRecord> StateRecord() {
 
 }  // namespace
 
+namespace {
+void NewShow(bool tell);
+}  // namespace
+
 std::string Show_FileExtension() { return std::to_string(kShowMajorVersion) + "J"; }
 
 std::string Show_VersionText() { return "DESKORA " + std::to_string(kShowMajorVersion) + ".0.28"; }
@@ -153,6 +158,7 @@ void Show_NewDefaults(const std::string& name, bool full) {
   const int live = PageBuf_Live();
   // A show made anew owes nothing to a failed save of the show before it.
   Show_ClearWholeSaveNeed();
+  Show_SetNameless("");
   auto name_and_tables = [&] {
     State_SetName(StateKey::ShowName, 0, name);
     std::memset(State_Block().at(cs::kEffectSlots), 0, kEffectSlotBytes);
@@ -321,12 +327,17 @@ std::string Show_FreeDefaultName() {
   return {};
 }
 
-void Show_New() {
-  // Never over another show: a taken default name moves on to the next free one.
+void Show_New() { NewShow(true); }
+
+namespace {
+void NewShow(bool tell) {
+  // Never over another show: a taken default name moves on to the next free one, and with
+  // none free the show is never written (its saves, the quit's included, check the flag).
   std::string name = Show_FreeDefaultName();
   const bool can_save = !name.empty();
   if (!can_save) name = kDefaultShowName;
   Show_NewDefaults(name, true);
+  if (!can_save) Show_SetNameless(name);
   Sel_GotoPage(0);
   Screen_Port().init_fader_map(0);
   Screen_Port().scan_fader_kinds();
@@ -335,13 +346,15 @@ void Show_New() {
   PageInit_ResetPage(0, name);
   if (can_save) PageFile_Save(0, kRootProgram, name, name);
   Hardware_Port().reset_slot_config();
+  if (!can_save && tell) Operator_Notice(Show_NamelessWords(name), kMsgIconWarning);
 }
+}  // namespace
 
 int Show_SaveState(int root) {
   fileio::Operation op(fileio::Op::Save);
   const int current = State_Get(StateKey::CurrentPage);
   State_Set(StateKey::ClockSource, Screen_Port().choose_clock_source(State_Get(StateKey::ClockSource)));
-  if (Lock_IsCurrentShowLocked()) return current;
+  if (Lock_IsCurrentShowLocked() || Show_IsNameless()) return current;
   const std::string show = State_GetName(StateKey::ShowName, 0);
   // Old effect files are marked before this file names other slots than theirs; while they
   // cannot be, the file on disk keeps the slots they were written for.
@@ -412,6 +425,7 @@ int Show_LoadState(int root, bool remember) {
   if (result == 1) {
     // The show in memory is the one on disk again.
     Show_ClearWholeSaveNeed();
+    Show_SetNameless("");
     State_BlockFromShowFile(*record);
     // The show keeps the name it was opened under: a stored name that differs (a file copied
     // from another show) would send the next save over that show's file.
@@ -428,8 +442,10 @@ int Show_LoadState(int root, bool remember) {
     // and stays named there.
     const bool named = starting && LastCfg_NamesOpenedShow();
     if (named) LastCfg_KeepNaming(true);
-    Show_New();
-    if (starting && (damaged || named))
+    // The stand-in notice tells a stand-in with no name of its own; without one, its own does.
+    const bool stands_in = starting && (damaged || named);
+    NewShow(!stands_in);
+    if (stands_in)
       Operator_Notice(StandInNotice(show, damaged, named, State_GetName(StateKey::ShowName, 0)), kMsgIconWarning);
   }
 
@@ -463,5 +479,8 @@ int Show_LoadState(int root, bool remember) {
 
 int Show_ConfirmOverwrite(const std::string& name) {
   if (!Files_ShowFileExists(kFileTypeShow, kRootProgram, name, name)) return 1;
-  return Operator_OkCancel("Overwrite " + name, 1);
+  if (Operator_OkCancel("Overwrite " + name, 1) == 0) return 0;
+  // The operator chose to write over that show: a show open under its name may be saved.
+  if (name == State_GetName(StateKey::ShowName, 0)) Show_SetNameless("");
+  return 1;
 }
