@@ -75,17 +75,25 @@ void ShowReadError(const std::string& path) {
 // What the start tells when `show` could not be opened and the blank show `stand_in` is open
 // in its place: its show file is gone or cannot be read (`damaged`), and whether LAST.CFG
 // keeps naming it (`named`).
+std::string DamagedWords(const std::string& show) {
+  return "Show " + show + " cannot be opened: its show file " + show + ".CFG cannot be read";
+}
+
+// The page files are whole: they are taken back as from a kept copy.
+std::string PagesBackWords(const std::string& show) {
+  return "The folder " + show + " is left as it is, with its pages: to take one into a show, FILE Save As "
+         "a new name, PAGE Insert Next as a new page, copy the page's .PGE and .FX files from " + show +
+         " over the new page's, then PAGE Load it";
+}
+
 std::string StandInNotice(const std::string& show, bool damaged, bool named, const std::string& stand_in) {
-  std::string text = damaged ? "Show " + show + " cannot be opened: its show file " + show + ".CFG cannot be read"
+  std::string text = damaged ? DamagedWords(show)
                              : "Show " + show + ", which LAST.CFG names, has no show file in the data folder";
   text += ". A blank show, " + stand_in + ", is open in its place";
   if (named) text += "; LAST.CFG names " + show + " until a show is loaded or saved";
   if (Show_IsNameless()) text += ". " + Show_NamelessWords(stand_in);
   if (!damaged) return text;
-  // The page files are whole: they are taken back as from a kept copy.
-  return text + ". The folder " + show + " is left as it is, with its pages: to take one into a show, FILE Save As "
-                "a new name, PAGE Insert Next as a new page, copy the page's .PGE and .FX files from " + show +
-                " over the new page's, then PAGE Load it";
+  return text + ". " + PagesBackWords(show);
 }
 
 int StoredSlot(const ShowFileRecord& record, StateKey key) {
@@ -405,6 +413,22 @@ bool Show_FolderIsWhole(const std::string& folder, const std::string& show) {
   std::memcpy(record->bytes.data(), file->data(), showfile::kSize);
   return dk::LoadU32(file->data() + showfile::kSize) == SumFile_ByteSum(file->data(), showfile::kSize) &&
          RecordIsSound(*record);
+}
+
+std::string Show_UnreadableWords(int root, const std::string& show, const std::string& then) {
+  const std::string next = then.empty() ? std::string() : ". " + then;
+  const std::string path = ShowFilePath(root, show, "CFG");
+  if (path.empty() || !fileio::Exists(path))
+    return "Show " + show + " cannot be opened: it has no show file in the data folder" + next;
+  constexpr std::size_t kSum = 4;
+  const auto file = fileio::ReadUpTo(path, showfile::kSize + kSum);
+  if (file && file->size() == showfile::kSize + kSum &&
+      dk::LoadU32(file->data() + showfile::kSize) == SumFile_ByteSum(file->data(), showfile::kSize)) {
+    auto record = Model_New<ShowFileRecord>();
+    std::memcpy(record->bytes.data(), file->data(), showfile::kSize);
+    if (RecordIsSound(*record)) return {};
+  }
+  return DamagedWords(show) + next + ". " + PagesBackWords(show);
 }
 
 int Show_LoadState(int root, bool remember) {
