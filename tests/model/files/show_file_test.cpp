@@ -126,7 +126,7 @@ TEST_F(ShowFileTest, FailedSaveIsReportedAndKeepsTheOldFile) {
   State_Set(StateKey::CrossfadeTime, 12);
   fileio::InjectWriteFault(1, fileio::WriteFault::Short);
   Show_SaveState(2);
-  EXPECT_EQ(ShownTexts(), std::vector<std::string>{"File write error :\n" + ShowPath("SHOW1").string()});
+  EXPECT_EQ(ShownTexts(), std::vector<std::string>{"File write error :\n" + ShowPath("SHOW1").string() + "\nNo space left on device"});
   EXPECT_EQ(ReadAll(ShowPath("SHOW1")), before);
 }
 

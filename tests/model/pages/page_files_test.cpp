@@ -54,7 +54,7 @@ TEST_F(PageFilesTest, AFailedWriteIsReportedAndKeepsThePageModified) {
   MakePage(3, "SONG");
   fileio::InjectWriteFault(1, fileio::WriteFault::Short);
   EXPECT_EQ(PageFile_Save(3, 2, "SHOW1", "SONG"), 0);
-  EXPECT_EQ(ShownTexts(), std::vector<std::string>{"File write error :\n" + PagePath("SONG").string()});
+  EXPECT_EQ(ShownTexts(), std::vector<std::string>{"File write error :\n" + PagePath("SONG").string() + "\nNo space left on device"});
   EXPECT_TRUE(Modified(3));
   EXPECT_FALSE(std::filesystem::exists(PagePath("SONG")));
 }
