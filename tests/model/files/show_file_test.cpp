@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <functional>
+#include <map>
 
 #include "deskora/engine/hw_sync.h"
 #include "deskora/engine/kavi_link.h"
@@ -11,7 +12,9 @@
 #include "deskora/model/last_cfg.h"
 #include "deskora/model/page_files.h"
 #include "deskora/model/selection.h"
+#include "deskora/model/show_build.h"
 #include "deskora/model/show_config.h"
+#include "deskora/model/show_quit.h"
 #include "deskora/model/sum_file.h"
 #include "tests/support/scripted_operator.h"
 #include "show_fixture.h"
@@ -243,6 +246,52 @@ TEST_F(ShowFileTest, NewShowNeverTakesAFolderThatHoldsFiles) {
   EXPECT_EQ(State_GetName(StateKey::ShowName, 0), "CALVOR3");
   EXPECT_EQ(ReadAll(root_ / "FILES12J/CALVOR/CALVOR.PGE"), std::vector<std::uint8_t>{1});
   EXPECT_EQ(ReadAll(root_ / "FILES12J/CALVOR3/CALVOR3.PGE").size(), 135843u);
+}
+
+// With CALVOR and CALVOR1 to CALVOR99 all taken, a new show has no name of its own: it is open
+// under CALVOR, told so, and nothing of it is written - a page, the show file, LAST.CFG, the
+// quit's saves, a play-list rename or delete - and FILE Save says why. Saved as another name
+// it is an ordinary show from then on.
+TEST_F(ShowFileTest, ANewShowWithNoFreeNameIsNeverWritten) {
+  BuildShow("CALVOR");
+  Show_SaveState(2);
+  ASSERT_EQ(PageFile_Save(0, 2, "CALVOR", "INTRO"), 1);
+  for (int n = 1; n < 100; ++n) {
+    std::filesystem::create_directories(root_ / "FILES12J" / ("CALVOR" + std::to_string(n)));
+    WriteAll(root_ / "FILES12J" / ("CALVOR" + std::to_string(n)) / "X", {1});
+  }
+  const auto files = [this] {
+    std::map<std::string, std::vector<std::uint8_t>> out;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root_ / "FILES12J"))
+      if (e.is_regular_file()) out[e.path().string()] = ReadAll(e.path());
+    return out;
+  };
+  const auto before = files();
+  ShownTexts();
+  Show_New();
+  EXPECT_EQ(State_GetName(StateKey::ShowName, 0), "CALVOR");
+  EXPECT_TRUE(Show_IsNameless());
+  EXPECT_EQ(ShownTexts(), std::vector<std::string>{Show_NamelessWords("CALVOR")});
+  EXPECT_NE(Show_NamelessWords("CALVOR").find("FILE Save As a new name"), std::string::npos);
+
+  Page_Set(0, PageSection::Header, 0, PageField::Modified, 0, 0, 1);
+  EXPECT_EQ(PageFile_Save(0, 2, "CALVOR", "CALVOR"), 1);
+  Show_SaveState(2);
+  Show_QuitUnattended();
+  Show_ResetQuitForTests();
+  Files_SaveLastShowAtExit();
+  EXPECT_EQ(PageFile_SaveRenamed(0, "RENAMED"), 1);
+  PageFile_Delete("CALVOR", "INTRO");
+  EXPECT_EQ(Show_SaveAllPages(2, 0), 0);
+  EXPECT_EQ(ShownTexts(), std::vector<std::string>{Show_NamelessWords("CALVOR")});
+  EXPECT_TRUE(files() == before);
+
+  EXPECT_EQ(Show_SaveWholeAs(2, "MINE"), 1);
+  EXPECT_FALSE(Show_IsNameless());
+  EXPECT_EQ(ReadAll(ShowPath("MINE")).size(), kShowFileBytes);
+  EXPECT_EQ(LastCfg_Read(), "MINE");
+  for (const auto& [path, bytes] : before)
+    if (path.find("/CALVOR") != std::string::npos) EXPECT_EQ(ReadAll(path), bytes) << path;
 }
 
 // Page counts and current pages that would index past the tables make the file damaged.
