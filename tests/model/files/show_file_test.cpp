@@ -294,6 +294,34 @@ TEST_F(ShowFileTest, ANewShowWithNoFreeNameIsNeverWritten) {
     if (path.find("/CALVOR") != std::string::npos) EXPECT_EQ(ReadAll(path), bytes) << path;
 }
 
+// FILE Load of a show whose file is cut or missing is refused in the start's words for it: the
+// open show and LAST.CFG stay, and no blank show takes their place.
+TEST_F(ShowFileTest, FileLoadOfAShowThatCannotBeReadIsRefused) {
+  BuildShow("OTHER");
+  Show_SaveState(2);
+  std::filesystem::resize_file(ShowPath("OTHER"), 1000);
+  BuildShow("SHOW1");
+  Show_SaveState(2);
+  ASSERT_EQ(LastCfg_Read(), "SHOW1");
+  ShownTexts();
+  EXPECT_EQ(Show_LoadChosen("OTHER"), 0);
+  const auto told = ShownTexts();
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].rfind("Show OTHER cannot be opened: its show file OTHER.CFG cannot be read. Show SHOW1 stays "
+                          "open. The folder OTHER is left as it is, with its pages",
+                          0),
+            0u)
+      << told[0];
+  EXPECT_EQ(Show_LoadChosen("GONE"), 0);
+  EXPECT_EQ(ShownTexts(), std::vector<std::string>{"Show GONE cannot be opened: it has no show file in the data "
+                                                   "folder. Show SHOW1 stays open"});
+  EXPECT_EQ(State_GetName(StateKey::ShowName, 0), "SHOW1");
+  EXPECT_EQ(State_Get(StateKey::CrossfadeTime), 99);
+  EXPECT_EQ(LastCfg_Read(), "SHOW1");
+  EXPECT_EQ(std::filesystem::file_size(ShowPath("OTHER")), 1000u);
+  EXPECT_FALSE(std::filesystem::exists(root_ / "FILES12J/CALVOR"));
+}
+
 // Page counts and current pages that would index past the tables make the file damaged.
 TEST_F(ShowFileTest, OutOfRangePageCountOrCurrentPageIsADamagedFile) {
   struct Case {
