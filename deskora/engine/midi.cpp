@@ -290,8 +290,9 @@ void Midi_TellPortGone() {
   // The box runs passes behind it, which read and follow the port as ever.
   g_telling = true;
   // The box may stand long after the port is back: its words stay true then.
+  const std::string port = "The MIDI port (COM" + std::to_string(kMidiCom) + ")";
   Operator_Ok(unopened ? "MIDI is off: " + g_open_error + ". The port is tried again every second"
-                       : "The MIDI port (COM" + std::to_string(kMidiCom) + ") went away; it is tried again every second",
+                       : port + " went away; it is tried again every second",
               kMsgIconWarning);
   g_telling = false;
 }
