@@ -9,7 +9,7 @@ case "$mode" in -*) mode=deskora; set -- deskora "$@" ;; esac
 [ $# -eq 0 ] && set -- deskora
 if [[ ! "$mode" =~ ^[a-z0-9_-]+$ ]] || [ ! -f "scripts/rehearse/$mode.sh" ]; then
   modes=$(cd scripts/rehearse && ls -- *.sh | sed 's/\.sh$//' | tr '\n' ' ')
-  echo "usage: bash scripts/rehearse.sh [MODE]   (modes: $modes; deskora by default)" >&2
+  echo "usage: bash scripts/rehearse.sh [MODE] [arguments]   (modes: $modes; deskora by default, whose --fresh deletes every show of the rehearsal and writes the demonstration show again)" >&2
   exit 2
 fi
 shift

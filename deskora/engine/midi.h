@@ -20,15 +20,18 @@ int Midi_OpenPort();
 // Closes the port when it is open; it is not looked for any more.
 void Midi_ClosePort();
 bool Midi_IsPortOpen();
+// The port was asked for and is not open (it cannot be opened, or it went away): MIDI is
+// off whatever MIDI IN and MIDI OUT say. A port never asked for, or closed, is not.
+bool Midi_PortUnavailable();
 // Writes one byte when the port is open: 1 written, else 0. A failed write loses the port.
 int Midi_WriteByte(int value);
 // Opens the port again when it is not open and a try is due, then reads every byte waiting
 // and parses each. A port that hung up or failed is closed. Nothing is sent or recalled
 // because the port is back.
 void Midi_ReadPort();
-// Once the port has gone away, one box says so; no other until it has come back (nor while
-// the box stands). Outside every guarded pass routine: the passes behind the box read and
-// follow MIDI as ever.
+// Once the port has gone away, or could not be opened at all, one box says so; no other
+// until it has come back (nor while the box stands). Outside every guarded pass routine: the
+// passes behind the box read and follow MIDI as ever.
 void Midi_TellPortGone();
 // One input byte: running status, MTC quarter frames, program and control changes.
 // Real-time bytes (0xF8..0xFF) may come anywhere and leave the message they interrupt alone.

@@ -55,6 +55,7 @@ void ClearStepFault();
   X(ShowDelete, "FILE Delete show")                                   \
   X(PageRename, "play-list rename")                                   \
   X(PageDelete, "play-list delete")                                   \
+  X(PageKeptAside, "damaged page kept")                               \
   X(EffectMarking, "effect marking")                                  \
   X(Lock, "lock")                                                     \
   X(SystemConfig, "system configuration")                             \

@@ -170,7 +170,11 @@ void Files_ReportWriteError(const std::string& path, const std::string& message)
     std::fprintf(stderr, "deskora: could not write %s\n", path.c_str());
     return;
   }
-  if (message.empty()) Operator_Ok("File write error :\n" + path, 3);
+  // The cause, as the system gives it ("No space left on device"), after a write that was
+  // tried: a bare name (no path could be made of it) was refused before any.
+  const bool tried = error != 0 && path.find('/') != std::string::npos;
+  if (message.empty())
+    Operator_Ok("File write error :\n" + path + (tried ? "\n" + plat::sys::ErrorText(error) : std::string()), 3);
   else Operator_Ok(message, 0);
 }
 

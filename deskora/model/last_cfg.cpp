@@ -76,7 +76,7 @@ bool LastCfg_KeepsNaming() { return g_keep_naming; }
 void Files_WriteLastShow() {
   if (Lock_GetFlag(1) != 0) return;
   // A show opened in place of the one LAST.CFG names leaves it naming that one.
-  if (g_keep_naming) return;
+  if (g_keep_naming || Show_IsNameless()) return;
   if (!LastCfg_Write(State_GetName(StateKey::ShowName, 0))) Files_ReportWriteError(LastCfgPath());
 }
 

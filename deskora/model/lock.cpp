@@ -179,20 +179,20 @@ void Lock_Load(int root) {
     }
     return;
   }
-  // A file that is there but unreadable held a lock that is lost now: the operator must
-  // know, and the file is kept aside, never over one kept before. Nothing is written in its
-  // place, so that each start says it again until a lock is set (LOCK.CFG written anew).
+  // A file that is there but unreadable held a lock that is lost now: the operator is told
+  // once, and the file is kept aside, never over one kept before; an unlocked file takes its
+  // place, as for the other kept files. One that cannot be moved aside is never written
+  // over: each start says it again.
   const bool unreadable = !path.empty() && fileio::Exists(path);
   std::string kept;
   if (unreadable) kept = Files_KeepAside(root, "LOCK", "CFG");
-  else if (!path.empty()) kept = Files_AsideName(root, "LOCK", false);
   Lock_Clear();
   PageBuf_Allocate();
   PageInit_ResetPage(PageBuf_LockCopy(), "LOCK");
-  if (unreadable || !kept.empty()) {
+  if (unreadable) {
     const std::string where = kept.empty() ? "left as it is" : "kept as " + kept;
     Operator_Notice("LOCK.CFG cannot be read: it is " + where + ". The console is not locked: set the lock again", 0);
-    return;
+    if (kept.empty()) return;
   }
   Lock_Save(kRootProgram);
 }

@@ -197,7 +197,8 @@ std::string FaderStart_DefaultFile() {
 
 namespace {
 // Fills the table from START.CFG's lines; false when the file was cut: no entry line at all
-// (only the comments before them reached the disk) or a last one short of its fields.
+// (only the comments before them reached the disk), a last one short of its fields, or a file
+// that does not end as the writer ends it, with a line end (a last entry cut inside a byte).
 bool FillStarts(const std::string& text) {
   std::size_t filled = 0;
   bool any = false;
@@ -215,7 +216,7 @@ bool FillStarts(const std::string& text) {
     last = g_starts[filled - 1].valid;
   }
   for (; filled < g_starts.size(); ++filled) g_starts[filled] = InvalidEntry();
-  return any && last;
+  return any && last && !text.empty() && text.back() == '\n';
 }
 }  // namespace
 

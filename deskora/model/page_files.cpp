@@ -48,10 +48,32 @@ void SetModified(int page, int value) { Page_Set(page, PageSection::Header, 0, P
 
 enum class PageRead { Taken, Missing, Damaged };
 
-// Reads the page file into staged; a damaged file has been reported by the read.
-PageRead ReadPageFile(const std::string& path, PageRecord& staged) {
-  if (!path.empty() && SumFile_Read(path, staged.bytes.data(), staged.bytes.size()) == 1) return PageRead::Taken;
+// Reads the page file into staged; a damaged file has been reported by the read, unless
+// `tell` is off.
+PageRead ReadPageFile(const std::string& path, PageRecord& staged, bool tell = true) {
+  if (!path.empty() && SumFile_Read(path, staged.bytes.data(), staged.bytes.size(), tell) == 1) return PageRead::Taken;
   return path.empty() || fileio::CanOpenForReading(path) ? PageRead::Damaged : PageRead::Missing;
+}
+
+// A damaged page file of the open show goes aside (NAME.BAD, NAME.BAD2..) before a save of
+// the page could replace it with defaults; the operator is told where it is.
+void KeepDamagedPage(int root, const std::string& show, const std::string& name, const std::string& path) {
+  fileio::Operation op(fileio::Op::PageKeptAside);
+  const std::string folder = Files_ShowFolderPath(root, show);
+  std::string kept;
+  for (int n = 1; n < 1000 && kept.empty(); ++n) {
+    const std::string extension = "BAD" + (n == 1 ? std::string() : std::to_string(n));
+    const std::string to = Files_BuildPath(kRootAsGiven, folder, name, extension);
+    if (to.empty()) break;
+    if (fileio::Exists(to)) continue;
+    if (!fileio::Rename(path, to)) break;
+    (void)fileio::SyncFolder(folder);
+    kept = name + "." + extension;
+  }
+  Operator_Notice("Page " + name + " of show " + show + " cannot be read: it came up with its defaults. " +
+                      (kept.empty() ? "Its damaged file " + name + ".PGE is left as it is"
+                                    : "Its damaged file is kept as " + kept),
+                  kMsgIconWarning);
 }
 
 // Processing objects whose bus has no owner on the current page do not survive a load.
@@ -96,6 +118,11 @@ int WritePage(int page, int root, const std::string& show, const std::string& na
 
 int PageFile_Save(int page, int root, const std::string& show, const std::string& name) {
   fileio::Operation op(fileio::Op::PageSave);
+  // A show with no name of its own is never written: the page stays as it is, modified.
+  if (PageBuf_Get(page) != nullptr && Show_IsNameless() && show == State_GetName(StateKey::ShowName, 0)) {
+    Page_InitText(page, PageSection::Header, 0, PageField::PageName, 0, 0, name);
+    return 1;
+  }
   // After a whole save of the show that failed, the show on disk is another one: a page of
   // this one written beside its files would mix the two. The page is saved with every other.
   if (PageBuf_Get(page) != nullptr && Show_NeedsWholeSave(show)) {
@@ -130,7 +157,9 @@ int PageFile_Load(int page, int root, const std::string& show, const std::string
     const std::string path = PagePath(root, show, name, Files_ExtensionOfType(kFileTypePage));
     // Staged in a record of its own: the crossfade source may be in use by a running fade.
     auto staged = Model_New<PageRecord>();
-    const PageRead read = ReadPageFile(path, *staged);
+    // The open show's own page file is what its saves would write over.
+    const bool own = !path.empty() && show == State_GetName(StateKey::ShowName, 0) && !Lock_IsCurrentShowLocked();
+    const PageRead read = ReadPageFile(path, *staged, !own);
     if (read == PageRead::Taken) {
       PageBuf_Get(page)->bytes = staged->bytes;
       Page_InitText(page, PageSection::Header, 0, PageField::PageName, 0, 0, name);
@@ -145,6 +174,7 @@ int PageFile_Load(int page, int root, const std::string& show, const std::string
       // that no save replaces the file with them; the caller learns it was not taken.
       SetModified(page, 0);
       result = 0;
+      if (own) KeepDamagedPage(root, show, name, path);
     }
     PageFile_ReadFx(PagePath(root, show, name, "FX"), page);
   }
@@ -161,7 +191,7 @@ int PageFile_SaveRenamed(int page, const std::string& name) {
     return 0;
   }
   // Names that differ only in case name the same files.
-  if (Lock_IsCurrentShowLocked() || old.empty() || plat::sys::EqualNoCase(old, name)) return 1;
+  if (Lock_IsCurrentShowLocked() || Show_IsNameless() || old.empty() || plat::sys::EqualNoCase(old, name)) return 1;
   const int count = State_Get(StateKey::PageCount);
   for (int p = 0; p < count; ++p)
     if (p != page && plat::sys::EqualNoCase(Page_GetText(p, PageSection::Header, 0, PageField::PageName), old))
@@ -184,6 +214,7 @@ bool PageFile_CanLoad(int root, const std::string& show, const std::string& name
 
 void PageFile_Delete(const std::string& show, const std::string& name) {
   fileio::Operation op(fileio::Op::PageDelete);
+  if (Show_IsNameless() && show == State_GetName(StateKey::ShowName, 0)) return;
   const std::string path = PagePath(kRootProgram, show, name, Files_ExtensionOfType(kFileTypePage));
   if (!path.empty() && fileio::Exists(path)) (void)fileio::RemoveFile(path);
   Screen_Port().beep();

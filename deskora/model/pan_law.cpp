@@ -80,7 +80,8 @@ std::optional<double> ParseDb(std::string_view field) {
   const std::string text(field);
   char* end = nullptr;
   const double v = std::strtod(text.c_str(), &end);
-  if (end == text.c_str() || *end != '\0' || !std::isfinite(v)) return std::nullopt;
+  // The whole field: a NUL inside it (a zeroed tail) is no end of the number.
+  if (end == text.c_str() || end != text.c_str() + text.size() || !std::isfinite(v)) return std::nullopt;
   return v;
 }
 
@@ -111,10 +112,12 @@ bool ParseRow(std::string_view text, int row, PanLawTable& law) {
 }
 
 // The header line, then one line for each row. A file whose rows stop short, or whose last
-// row does not parse, was cut: a last number cut inside ("-7" of "-78") is no value.
+// row does not parse, was cut: a last number cut inside ("-7" of "-78") is no value. The
+// writer ends its last row: without that end the row may be cut inside its last number
+// ("-9" of "-96"), and the file is cut.
 bool ReadLaw(std::string_view text, PanLawTable& law) {
   const plat::sys::TextLines lines = plat::sys::SplitTextLines(text);
-  if (lines.lines.size() < kRows + 1) return false;
+  if (lines.lines.size() < kRows + 1 || (!lines.ended && lines.lines.size() == kRows + 1)) return false;
   bool last = false;
   for (int row = 0; row < kRows; ++row) last = ParseRow(lines.lines[static_cast<size_t>(row) + 1], row, law);
   return last;

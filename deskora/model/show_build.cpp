@@ -127,6 +127,8 @@ bool IsFolder(const std::string& path) {
 
 // The show whose last whole save failed ("" none).
 std::string g_needs_whole_save;
+// The open show that found no free default name (see Show_IsNameless).
+std::string g_nameless;
 
 // The first of NAME.BAD, NAME.BAD2, NAME.BAD3.. at which nothing stands; "" when none is.
 std::string FreeBadName(int root, const std::string& show) {
@@ -307,6 +309,10 @@ int Show_DeleteFolder(const std::string& show) {
 
 int Show_SaveAllPages(int root, int progress) {
   fileio::Operation op(fileio::Op::Save);
+  if (Show_IsNameless()) {
+    Operator_Ok(Show_NamelessWords(State_GetName(StateKey::ShowName, 0)), 3);
+    return 0;
+  }
   LastCfg_KeepNaming(false);
   // After a whole save that failed, the show on disk is another one: only a whole save
   // leaves none of its files beside this one's.
@@ -331,6 +337,10 @@ int Show_SaveWhole(int root, const std::string& progress) {
   fileio::Operation op(fileio::Op::Save);
   if (Lock_IsCurrentShowLocked()) return 1;
   const std::string show = State_GetName(StateKey::ShowName, 0);
+  if (Show_IsNameless()) {
+    Operator_Ok(Show_NamelessWords(show), 3);
+    return 0;
+  }
   // The files of the save report to the save, which tells the operator once.
   Files_HoldWriteErrors();
   const bool swapped = WriteAndSwap(root, show, progress);
@@ -357,6 +367,8 @@ int Show_SaveWholeAs(int root, const std::string& show) {
   fileio::Operation op(fileio::Op::SaveAs);
   const std::string before = State_GetName(StateKey::ShowName, 0);
   const std::string needed = g_needs_whole_save;
+  // Saved as the name of the show on disk, it is the operator's choice to write over it.
+  const std::string nameless = std::exchange(g_nameless, std::string());
   const int count = State_Get(StateKey::PageCount);
   std::vector<int> modified;
   for (int i = 0; i < count; ++i) modified.push_back(Page_Get(i, PageSection::Header, 0, PageField::Modified));
@@ -366,6 +378,7 @@ int Show_SaveWholeAs(int root, const std::string& show) {
   for (int i = 0; i < count; ++i)
     Page_Set(i, PageSection::Header, 0, PageField::Modified, 0, 0, modified[static_cast<std::size_t>(i)]);
   g_needs_whole_save = needed;
+  g_nameless = nameless;
   return 0;
 }
 
@@ -375,6 +388,16 @@ bool Show_NeedsWholeSave(const std::string& show) {
 }
 
 void Show_ClearWholeSaveNeed() { g_needs_whole_save.clear(); }
+
+bool Show_IsNameless() { return !g_nameless.empty() && g_nameless == State_GetName(StateKey::ShowName, 0); }
+
+void Show_SetNameless(const std::string& show) { g_nameless = show; }
+
+std::string Show_NamelessWords(const std::string& show) {
+  return "Show " + show + " is not saved: " + show + " and " + show + "1 to " + show +
+         "99 are all taken by other shows, so this blank show has no name of its own and nothing of it is "
+         "written. To keep it, FILE Save As a new name";
+}
 
 ShowRecovery Show_RecoverFolder(int root, const std::string& show, std::string* kept_as) {
   fileio::Operation op(fileio::Op::StartRecovery);

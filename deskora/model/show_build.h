@@ -53,6 +53,15 @@ int Show_SaveWholeAs(int root, const std::string& show);
 bool Show_NeedsWholeSave(const std::string& show);
 void Show_ClearWholeSaveNeed();
 
+// A new show that found no free default name holds the name of a show on disk: nothing of it
+// is written while it stays open under that name (no page, show file, effect file or
+// LAST.CFG), the quit's saves included. A show loaded or made anew clears it, and so does the
+// operator's own choice to write over that show (Save As or an overwrite confirmed).
+bool Show_IsNameless();
+void Show_SetNameless(const std::string& show);
+// "Show S is not saved: ..." - what FILE Save and the notices say of such a show.
+std::string Show_NamelessWords(const std::string& show);
+
 // Which copy a recovery brought back.
 enum class ShowRecovery { None, FromNew, FromOld };
 // When the show's folder has no whole show file and a whole NAME.NEW or NAME.OLD of a save

@@ -75,16 +75,25 @@ void ShowReadError(const std::string& path) {
 // What the start tells when `show` could not be opened and the blank show `stand_in` is open
 // in its place: its show file is gone or cannot be read (`damaged`), and whether LAST.CFG
 // keeps naming it (`named`).
+std::string DamagedWords(const std::string& show) {
+  return "Show " + show + " cannot be opened: its show file " + show + ".CFG cannot be read";
+}
+
+// The page files are whole: they are taken back as from a kept copy.
+std::string PagesBackWords(const std::string& show) {
+  return "The folder " + show + " is left as it is, with its pages: to take one into a show, FILE Save As "
+         "a new name, PAGE Insert Next as a new page, copy the page's .PGE and .FX files from " + show +
+         " over the new page's, then PAGE Load it";
+}
+
 std::string StandInNotice(const std::string& show, bool damaged, bool named, const std::string& stand_in) {
-  std::string text = damaged ? "Show " + show + " cannot be opened: its show file " + show + ".CFG cannot be read"
+  std::string text = damaged ? DamagedWords(show)
                              : "Show " + show + ", which LAST.CFG names, has no show file in the data folder";
   text += ". A blank show, " + stand_in + ", is open in its place";
   if (named) text += "; LAST.CFG names " + show + " until a show is loaded or saved";
+  if (Show_IsNameless()) text += ". " + Show_NamelessWords(stand_in);
   if (!damaged) return text;
-  // The page files are whole: they are taken back as from a kept copy.
-  return text + ". The folder " + show + " is left as it is, with its pages: to take one into a show, FILE Save As "
-                "a new name, PAGE Insert Next as a new page, copy the page's .PGE and .FX files from " + show +
-                " over the new page's, then PAGE Load it";
+  return text + ". " + PagesBackWords(show);
 }
 
 int StoredSlot(const ShowFileRecord& record, StateKey key) {
@@ -134,6 +143,10 @@ std::unique_ptr<ShowFileRecord> StateRecord() {
 
 }  // namespace
 
+namespace {
+void NewShow(bool tell);
+}  // namespace
+
 std::string Show_FileExtension() { return std::to_string(kShowMajorVersion) + "J"; }
 
 std::string Show_VersionText() { return "DESKORA " + std::to_string(kShowMajorVersion) + ".0.28"; }
@@ -153,6 +166,7 @@ void Show_NewDefaults(const std::string& name, bool full) {
   const int live = PageBuf_Live();
   // A show made anew owes nothing to a failed save of the show before it.
   Show_ClearWholeSaveNeed();
+  Show_SetNameless("");
   auto name_and_tables = [&] {
     State_SetName(StateKey::ShowName, 0, name);
     std::memset(State_Block().at(cs::kEffectSlots), 0, kEffectSlotBytes);
@@ -321,12 +335,17 @@ std::string Show_FreeDefaultName() {
   return {};
 }
 
-void Show_New() {
-  // Never over another show: a taken default name moves on to the next free one.
+void Show_New() { NewShow(true); }
+
+namespace {
+void NewShow(bool tell) {
+  // Never over another show: a taken default name moves on to the next free one, and with
+  // none free the show is never written (its saves, the quit's included, check the flag).
   std::string name = Show_FreeDefaultName();
   const bool can_save = !name.empty();
   if (!can_save) name = kDefaultShowName;
   Show_NewDefaults(name, true);
+  if (!can_save) Show_SetNameless(name);
   Sel_GotoPage(0);
   Screen_Port().init_fader_map(0);
   Screen_Port().scan_fader_kinds();
@@ -335,13 +354,15 @@ void Show_New() {
   PageInit_ResetPage(0, name);
   if (can_save) PageFile_Save(0, kRootProgram, name, name);
   Hardware_Port().reset_slot_config();
+  if (!can_save && tell) Operator_Notice(Show_NamelessWords(name), kMsgIconWarning);
 }
+}  // namespace
 
 int Show_SaveState(int root) {
   fileio::Operation op(fileio::Op::Save);
   const int current = State_Get(StateKey::CurrentPage);
   State_Set(StateKey::ClockSource, Screen_Port().choose_clock_source(State_Get(StateKey::ClockSource)));
-  if (Lock_IsCurrentShowLocked()) return current;
+  if (Lock_IsCurrentShowLocked() || Show_IsNameless()) return current;
   const std::string show = State_GetName(StateKey::ShowName, 0);
   // Old effect files are marked before this file names other slots than theirs; while they
   // cannot be, the file on disk keeps the slots they were written for.
@@ -394,6 +415,22 @@ bool Show_FolderIsWhole(const std::string& folder, const std::string& show) {
          RecordIsSound(*record);
 }
 
+std::string Show_UnreadableWords(int root, const std::string& show, const std::string& then) {
+  const std::string next = then.empty() ? std::string() : ". " + then;
+  const std::string path = ShowFilePath(root, show, "CFG");
+  if (path.empty() || !fileio::Exists(path))
+    return "Show " + show + " cannot be opened: it has no show file in the data folder" + next;
+  constexpr std::size_t kSum = 4;
+  const auto file = fileio::ReadUpTo(path, showfile::kSize + kSum);
+  if (file && file->size() == showfile::kSize + kSum &&
+      dk::LoadU32(file->data() + showfile::kSize) == SumFile_ByteSum(file->data(), showfile::kSize)) {
+    auto record = Model_New<ShowFileRecord>();
+    std::memcpy(record->bytes.data(), file->data(), showfile::kSize);
+    if (RecordIsSound(*record)) return {};
+  }
+  return DamagedWords(show) + next + ". " + PagesBackWords(show);
+}
+
 int Show_LoadState(int root, bool remember) {
   fileio::Operation op(fileio::Op::Load);
   // The show read replaces the pages a running fade mixes.
@@ -412,6 +449,7 @@ int Show_LoadState(int root, bool remember) {
   if (result == 1) {
     // The show in memory is the one on disk again.
     Show_ClearWholeSaveNeed();
+    Show_SetNameless("");
     State_BlockFromShowFile(*record);
     // The show keeps the name it was opened under: a stored name that differs (a file copied
     // from another show) would send the next save over that show's file.
@@ -428,8 +466,10 @@ int Show_LoadState(int root, bool remember) {
     // and stays named there.
     const bool named = starting && LastCfg_NamesOpenedShow();
     if (named) LastCfg_KeepNaming(true);
-    Show_New();
-    if (starting && (damaged || named))
+    // The stand-in notice tells a stand-in with no name of its own; without one, its own does.
+    const bool stands_in = starting && (damaged || named);
+    NewShow(!stands_in);
+    if (stands_in)
       Operator_Notice(StandInNotice(show, damaged, named, State_GetName(StateKey::ShowName, 0)), kMsgIconWarning);
   }
 
@@ -463,5 +503,8 @@ int Show_LoadState(int root, bool remember) {
 
 int Show_ConfirmOverwrite(const std::string& name) {
   if (!Files_ShowFileExists(kFileTypeShow, kRootProgram, name, name)) return 1;
-  return Operator_OkCancel("Overwrite " + name, 1);
+  if (Operator_OkCancel("Overwrite " + name, 1) == 0) return 0;
+  // The operator chose to write over that show: a show open under its name may be saved.
+  if (name == State_GetName(StateKey::ShowName, 0)) Show_SetNameless("");
+  return 1;
 }

@@ -78,5 +78,10 @@ bool Show_FolderIsWhole(const std::string& folder, const std::string& show);
 // remember: LAST.CFG names the show read (not for a template read to build another show).
 int Show_LoadState(int root, bool remember = true);
 
+// "" when the show file of `show` reads whole and sound; else what the start says of it (the
+// file missing, or cut or damaged, its folder then left as it is), with the sentence `then`
+// after the first. Silent.
+std::string Show_UnreadableWords(int root, const std::string& show, const std::string& then = "");
+
 // 1 go on, 0 stop: asks "Overwrite <name>" when the show's file exists.
 int Show_ConfirmOverwrite(const std::string& name);

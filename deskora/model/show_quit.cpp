@@ -90,6 +90,17 @@ int Show_LoadFile(const std::string& name, int new_show) {
   return result;
 }
 
+int Show_LoadChosen(const std::string& name) {
+  // Refused before the page question: nothing of the open show changes.
+  const std::string refused =
+      Show_UnreadableWords(kRootShows, name, "Show " + State_GetName(StateKey::ShowName, 0) + " stays open");
+  if (!refused.empty()) {
+    Operator_Ok(refused, kMsgIconWarning);
+    return 0;
+  }
+  return Show_LoadFile(name, 0);
+}
+
 void Show_Quit(int confirmed) {
   if (confirmed == 0 && Operator_OkCancel("Quit DESKORA", 1) == 0) return;
   // A fade's in-between values are no page: it ends on its target before any page is

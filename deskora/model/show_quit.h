@@ -7,6 +7,9 @@
 // question before it was ended by a quit signal rather than answered.
 inline constexpr int kShowLoadRefused = -1;
 int Show_LoadFile(const std::string& name, int new_show);
+// FILE Load of show `name`: a show whose file cannot be read is refused first, in the start's
+// words, and the open show and LAST.CFG stay as they are (0); else as Show_LoadFile.
+int Show_LoadChosen(const std::string& name);
 // Asks (unless confirmed), offers to save every modified page, then sets the quit flag;
 // a Cancel anywhere leaves the show as it was and the flag clear. A show whose last whole
 // save failed is saved whole by the first page saved; when that fails too, no more.

@@ -27,6 +27,7 @@
 #include "deskora/model/show_build.h"
 #include "deskora/model/show_config.h"
 #include "deskora/model/show_file.h"
+#include "deskora/model/show_quit.h"
 #include "deskora/model/system_info.h"
 #include "deskora/screens/console_builder.h"
 #include "deskora/toolkit/draw.h"
@@ -465,7 +466,7 @@ void EditScreen_Run() {
     SelectPage(n < PageCount() ? n : n - 1);
   };
   if (Button_Run(10, 50, 355, 100, 25, file_style, "NE&W", 23, 0, 0)) Show_NewInteractive();
-  if (Button_Run(11, 50, 385, 100, 25, file_style, "&LOAD", 12, 0, 0) && !show.empty()) Show_LoadFile(show, 0);
+  if (Button_Run(11, 50, 385, 100, 25, file_style, "&LOAD", 12, 0, 0) && !show.empty()) Show_LoadChosen(show);
   if (Button_Run(12, 50, 415, 100, 25, file_style, "&DELETE", 4, 0, 0) && !show.empty()) {
     Show_AskDelete(show);
     EditScreen_FillLists(kListShows);
@@ -562,7 +563,7 @@ void FileLoadPopup_Run() {
     Popup_Close();
   } else if (row == 1) {
     const std::string show = List_GetSelectedText(kListPopupShows);
-    if (!show.empty()) Show_LoadFile(show, 0);
+    if (!show.empty()) Show_LoadChosen(show);
     g_loaded = true;
   }
 }

@@ -256,13 +256,29 @@ void StatusBar_DrawDesk(int force) {
   }
 }
 
+// Drawn in place of a switch while the MIDI port asked for is not open.
+constexpr int kPortNotOpen = -2;
+
+// A MIDI switch; with no port, what the port lacks (the switch still takes its click).
+void MidiField(StateKey key, int& shown, int force, int row, const char* off, const char* on, const char* no_port) {
+  if (!Midi_PortUnavailable()) {
+    SwitchField(key, shown, force, 356, 66, row, off, on, Popup_IsOnTop(0));
+    return;
+  }
+  if (force != 0 || shown != kPortNotOpen) {
+    shown = kPortNotOpen;
+    StatusBar_DrawField(2, 356, 66, no_port, no_port, row);
+  }
+  const int top = row == kFieldRowUpper ? 21 : 32;
+  if (Popup_IsOnTop(0) && Clicked(356, top, 356 + 66, top + 10)) State_Set(key, State_Get(key) != 0 ? 0 : 1);
+}
+
 void StatusBar_DrawMidiIn(int force) {
-  SwitchField(StateKey::MidiIn, M().midi_in, force, 356, 66, kFieldRowUpper, "NO MIDI IN", "MIDI IN", Popup_IsOnTop(0));
+  MidiField(StateKey::MidiIn, M().midi_in, force, kFieldRowUpper, "NO MIDI IN", "MIDI IN", "MIDI PORT");
 }
 
 void StatusBar_DrawMidiOut(int force) {
-  SwitchField(StateKey::MidiOut, M().midi_out, force, 356, 66, kFieldRowLower, "NO MIDI OUT", "MIDI OUT",
-              Popup_IsOnTop(0));
+  MidiField(StateKey::MidiOut, M().midi_out, force, kFieldRowLower, "NO MIDI OUT", "MIDI OUT", "NOT OPEN");
 }
 
 void StatusBar_DrawMtc(int force) {

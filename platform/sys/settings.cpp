@@ -170,6 +170,8 @@ std::optional<SettingValue> ParseValue(SettingType type, std::string_view text) 
     }
     case SettingType::String:
       for (std::size_t i = 0; i < text.size(); ++i) {
+        // The writer writes a NUL as \x00: one in the text is damage (a zeroed tail).
+        if (text[i] == '\0') return std::nullopt;
         if (text[i] != '\\') {
           v.bytes.push_back(static_cast<std::uint8_t>(text[i]));
           continue;
@@ -259,6 +261,14 @@ Loaded Parse(const std::vector<std::uint8_t>& data) {
   const TextLines lines = SplitTextLines(text);
   for (const std::string_view line : lines.lines) {
     ++line_no;
+    // The writer ends every line: a last line without its end was cut, or added by hand
+    // without one, and may hold part of a value. It is taken as missing.
+    if (!lines.ended && line_no == static_cast<int>(lines.lines.size())) {
+      out.state = LoadState::Damaged;
+      out.dropped.push_back(Dropped{line_no, NameOf(line), 0});
+      if (line_no == 1) out.unreadable = true;
+      continue;
+    }
     if (line_no == 1 && line == kHeader) continue;
     if (line.empty() && line_no > 1) continue;
     auto entry = ParseEntry(line);

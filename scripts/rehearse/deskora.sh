@@ -2,8 +2,9 @@
 # deskora against the simulated console, laid out in build/rehearsal/: io32 on its sim
 # backend with a full local rack, the simulated control surface on a pseudo-terminal that
 # COM1 names through the link sim/surface.tty, and the rehearsal's own settings root. The
-# first run (or --fresh) writes a system configuration and a demonstration show through
-# deskora's own model. Other arguments go to deskora. The surface is played with
+# first run writes a system configuration and a demonstration show through deskora's own
+# model; --fresh first deletes the rehearsal's whole data folder (every show saved there,
+# every kept copy, SYSTEM.CFG, LAST.CFG) and writes them again. Other arguments go to deskora. The surface is played with
 #   build/rehearsal/simctl surface fader 3 200      (dump, run FILE, ...)
 # the simulated MIDI device, on COM3 through sim/midi.tty, with
 #   build/rehearsal/simctl midi mtc run 01.00.00.00 (pc, cc, dump, ...)
@@ -22,6 +23,7 @@ bash scripts/deps.sh
 bash scripts/build.sh build --target rehearsal
 root=${REHEARSAL_ROOT:-$PWD/build/rehearsal}
 if [ "$fresh" = 1 ]; then
+  echo "rehearse: --fresh deletes $root/DESKORA/FILES12J (every show of the rehearsal, every kept copy, SYSTEM.CFG, LAST.CFG) and writes the demonstration show again" >&2
   bash scripts/lay_run_tree.sh build "$root" --fresh
 else
   bash scripts/lay_run_tree.sh build "$root"

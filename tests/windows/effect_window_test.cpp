@@ -325,7 +325,7 @@ TEST_F(EffectWindowTest, AFailedSaveSaysSoAndKeepsTheEarlierPreset) {
   fileio::InjectWriteFault(1, fileio::WriteFault::NoSpace);
   msgbox_seam::QueueAnswers({1});
   EXPECT_EQ(Effect_SavePreset(0, 0, path.string()), 0);
-  EXPECT_EQ(msgbox_seam::TakeAskedTexts(), std::vector<std::string>{"File write error :\n" + path.string()});
+  EXPECT_EQ(msgbox_seam::TakeAskedTexts(), std::vector<std::string>{"File write error :\n" + path.string() + "\nNo space left on device"});
   EXPECT_EQ(ReadFile(path), earlier);
   fileio::ClearWriteFault();
   if (::geteuid() != 0) {

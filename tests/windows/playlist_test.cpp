@@ -1008,6 +1008,7 @@ TEST_F(PlaylistMenuTest, ClipboardPagesNeverShareANameWithAnother) {
   EXPECT_EQ(ReadAll(PagePath("COPY1")).size(), 135843u);
 }
 
+// The open show's damaged page file is kept aside as ONE.BAD, byte for byte, and told.
 TEST_F(PlaylistMenuTest, LoadOfADamagedFileKeepsFileAndPage) {
   Open();
   Show_SaveState(2);
@@ -1022,15 +1023,15 @@ TEST_F(PlaylistMenuTest, LoadOfADamagedFileKeepsFileAndPage) {
       std::ofstream out(PagePath("ONE"), std::ios::binary | std::ios::trunc);
       out.write(reinterpret_cast<const char*>(damaged.data()), static_cast<std::streamsize>(damaged.size()));
     }
+    std::filesystem::remove(Files_ShowFolderPath(2, "SHOW1") + "/ONE.BAD");
     msgbox_seam::TakeAskedTexts();
     plat::ui::TakeShownMessageBoxes();
     Command(2, plmenu::kLoad);
-    bool read_error = false;
-    for (const auto& t : msgbox_seam::TakeAskedTexts()) read_error = read_error || t.find("File read error") == 0;
-    for (const auto& b : plat::ui::TakeShownMessageBoxes())
-      read_error = read_error || b.text.find("File read error") == 0;
-    EXPECT_TRUE(read_error) << truncated;
-    EXPECT_EQ(ReadAll(PagePath("ONE")), damaged) << truncated;
+    EXPECT_EQ(msgbox_seam::TakeAskedTexts(),
+              std::vector<std::string>{"Page ONE of show SHOW1 cannot be read: it came up with its defaults. Its "
+                                       "damaged file is kept as ONE.BAD"})
+        << truncated;
+    EXPECT_EQ(ReadAll(Files_ShowFolderPath(2, "SHOW1") + "/ONE.BAD"), damaged) << truncated;
     EXPECT_FALSE(Modified(0)) << truncated;
     EXPECT_EQ(Sel_GetPage(), 0);
   }

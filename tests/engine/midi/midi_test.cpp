@@ -828,12 +828,20 @@ TEST_F(TextFileTest, ACutStartFileIsKeptAsideAndTheDefaultsUsed) {
     EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_Ok"),
               std::vector<std::string>{"MsgBox_Ok START.CFG is cut short: it is kept as START.BAD, the defaults are used"});
   }
-  // A whole file without its last line end is no damage.
-  std::filesystem::remove_all("FILES12J/START.BAD");
-  Write("FILES12J/START.CFG", whole.substr(0, whole.size() - 2));
-  FaderStart_Load(2);
-  EXPECT_FALSE(std::filesystem::exists("FILES12J/START.BAD"));
-  EXPECT_EQ(FaderStart_GetLabel(79), "RE80");
+  // Nor is one without the line end its writer ends it with: its last entry may be cut inside
+  // a byte ("80 1d 4" of RE30's "80 1d 40", the rest gone).
+  const std::string re30 = whole.substr(0, whole.find("RE30 : 90 1d 40 : 80 1d 4") + 25);
+  for (const std::string& text : {whole.substr(0, whole.size() - 2), re30}) {
+    std::filesystem::remove_all("FILES12J/START.BAD");
+    msgbox_seam::Reset();
+    Write("FILES12J/START.CFG", text);
+    FaderStart_Load(2);
+    EXPECT_EQ(Read("FILES12J/START.BAD"), text);
+    EXPECT_EQ(Read("FILES12J/START.CFG"), whole);
+    EXPECT_EQ(FaderStart_GetLabel(79), "RE80");
+    EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_Ok"),
+              std::vector<std::string>{"MsgBox_Ok START.CFG is cut short: it is kept as START.BAD, the defaults are used"});
+  }
 }
 
 TEST_F(TextFileTest, StartFileLines) {

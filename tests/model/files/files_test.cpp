@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "data_folder_fixture.h"
 
 namespace {
@@ -226,6 +228,21 @@ TEST_F(FilesTest, LeftTemporariesOfOurSavesAreRemovedAndNothingElse) {
   fileio::AtomicFile file;
   ASSERT_TRUE(file.Open((root_ / "FILES12J" / "LAST.CFG").string()));
   EXPECT_EQ(Files_RemoveLeftTemporaries(), 1);
+}
+
+// A write that failed says its cause as the system gives it; a bare name, refused before any
+// write, has none to say.
+TEST_F(FilesTest, AWriteErrorSaysItsCause) {
+  errno = ENOSPC;
+  Files_ReportWriteError("/data/SHOW/A.CFG");
+  errno = EROFS;
+  Files_ReportWriteError("/data/SHOW/B.CFG");
+  errno = ENOENT;
+  Files_ReportWriteError("SHOW");
+  EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_Ok"),
+            (std::vector<std::string>{"MsgBox_Ok File write error :\n/data/SHOW/A.CFG\nNo space left on device",
+                                      "MsgBox_Ok File write error :\n/data/SHOW/B.CFG\nRead-only file system",
+                                      "MsgBox_Ok File write error :\nSHOW"}));
 }
 
 // A file the quit cannot write goes onto its list instead of a box; every other save

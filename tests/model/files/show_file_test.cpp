@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <functional>
+#include <map>
 
 #include "deskora/engine/hw_sync.h"
 #include "deskora/engine/kavi_link.h"
@@ -11,7 +12,9 @@
 #include "deskora/model/last_cfg.h"
 #include "deskora/model/page_files.h"
 #include "deskora/model/selection.h"
+#include "deskora/model/show_build.h"
 #include "deskora/model/show_config.h"
+#include "deskora/model/show_quit.h"
 #include "deskora/model/sum_file.h"
 #include "tests/support/scripted_operator.h"
 #include "show_fixture.h"
@@ -126,7 +129,7 @@ TEST_F(ShowFileTest, FailedSaveIsReportedAndKeepsTheOldFile) {
   State_Set(StateKey::CrossfadeTime, 12);
   fileio::InjectWriteFault(1, fileio::WriteFault::Short);
   Show_SaveState(2);
-  EXPECT_EQ(ShownTexts(), std::vector<std::string>{"File write error :\n" + ShowPath("SHOW1").string()});
+  EXPECT_EQ(ShownTexts(), std::vector<std::string>{"File write error :\n" + ShowPath("SHOW1").string() + "\nNo space left on device"});
   EXPECT_EQ(ReadAll(ShowPath("SHOW1")), before);
 }
 
@@ -243,6 +246,80 @@ TEST_F(ShowFileTest, NewShowNeverTakesAFolderThatHoldsFiles) {
   EXPECT_EQ(State_GetName(StateKey::ShowName, 0), "CALVOR3");
   EXPECT_EQ(ReadAll(root_ / "FILES12J/CALVOR/CALVOR.PGE"), std::vector<std::uint8_t>{1});
   EXPECT_EQ(ReadAll(root_ / "FILES12J/CALVOR3/CALVOR3.PGE").size(), 135843u);
+}
+
+// With CALVOR and CALVOR1 to CALVOR99 all taken, a new show has no name of its own: it is open
+// under CALVOR, told so, and nothing of it is written - a page, the show file, LAST.CFG, the
+// quit's saves, a play-list rename or delete - and FILE Save says why. Saved as another name
+// it is an ordinary show from then on.
+TEST_F(ShowFileTest, ANewShowWithNoFreeNameIsNeverWritten) {
+  BuildShow("CALVOR");
+  Show_SaveState(2);
+  ASSERT_EQ(PageFile_Save(0, 2, "CALVOR", "INTRO"), 1);
+  for (int n = 1; n < 100; ++n) {
+    std::filesystem::create_directories(root_ / "FILES12J" / ("CALVOR" + std::to_string(n)));
+    WriteAll(root_ / "FILES12J" / ("CALVOR" + std::to_string(n)) / "X", {1});
+  }
+  const auto files = [this] {
+    std::map<std::string, std::vector<std::uint8_t>> out;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root_ / "FILES12J"))
+      if (e.is_regular_file()) out[e.path().string()] = ReadAll(e.path());
+    return out;
+  };
+  const auto before = files();
+  ShownTexts();
+  Show_New();
+  EXPECT_EQ(State_GetName(StateKey::ShowName, 0), "CALVOR");
+  EXPECT_TRUE(Show_IsNameless());
+  EXPECT_EQ(ShownTexts(), std::vector<std::string>{Show_NamelessWords("CALVOR")});
+  EXPECT_NE(Show_NamelessWords("CALVOR").find("FILE Save As a new name"), std::string::npos);
+
+  Page_Set(0, PageSection::Header, 0, PageField::Modified, 0, 0, 1);
+  EXPECT_EQ(PageFile_Save(0, 2, "CALVOR", "CALVOR"), 1);
+  Show_SaveState(2);
+  Show_QuitUnattended();
+  Show_ResetQuitForTests();
+  Files_SaveLastShowAtExit();
+  EXPECT_EQ(PageFile_SaveRenamed(0, "RENAMED"), 1);
+  PageFile_Delete("CALVOR", "INTRO");
+  EXPECT_EQ(Show_SaveAllPages(2, 0), 0);
+  EXPECT_EQ(ShownTexts(), std::vector<std::string>{Show_NamelessWords("CALVOR")});
+  EXPECT_TRUE(files() == before);
+
+  EXPECT_EQ(Show_SaveWholeAs(2, "MINE"), 1);
+  EXPECT_FALSE(Show_IsNameless());
+  EXPECT_EQ(ReadAll(ShowPath("MINE")).size(), kShowFileBytes);
+  EXPECT_EQ(LastCfg_Read(), "MINE");
+  for (const auto& [path, bytes] : before)
+    if (path.find("/CALVOR") != std::string::npos) EXPECT_EQ(ReadAll(path), bytes) << path;
+}
+
+// FILE Load of a show whose file is cut or missing is refused in the start's words for it: the
+// open show and LAST.CFG stay, and no blank show takes their place.
+TEST_F(ShowFileTest, FileLoadOfAShowThatCannotBeReadIsRefused) {
+  BuildShow("OTHER");
+  Show_SaveState(2);
+  std::filesystem::resize_file(ShowPath("OTHER"), 1000);
+  BuildShow("SHOW1");
+  Show_SaveState(2);
+  ASSERT_EQ(LastCfg_Read(), "SHOW1");
+  ShownTexts();
+  EXPECT_EQ(Show_LoadChosen("OTHER"), 0);
+  const auto told = ShownTexts();
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].rfind("Show OTHER cannot be opened: its show file OTHER.CFG cannot be read. Show SHOW1 stays "
+                          "open. The folder OTHER is left as it is, with its pages",
+                          0),
+            0u)
+      << told[0];
+  EXPECT_EQ(Show_LoadChosen("GONE"), 0);
+  EXPECT_EQ(ShownTexts(), std::vector<std::string>{"Show GONE cannot be opened: it has no show file in the data "
+                                                   "folder. Show SHOW1 stays open"});
+  EXPECT_EQ(State_GetName(StateKey::ShowName, 0), "SHOW1");
+  EXPECT_EQ(State_Get(StateKey::CrossfadeTime), 99);
+  EXPECT_EQ(LastCfg_Read(), "SHOW1");
+  EXPECT_EQ(std::filesystem::file_size(ShowPath("OTHER")), 1000u);
+  EXPECT_FALSE(std::filesystem::exists(root_ / "FILES12J/CALVOR"));
 }
 
 // Page counts and current pages that would index past the tables make the file damaged.

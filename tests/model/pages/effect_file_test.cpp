@@ -365,7 +365,7 @@ TEST_F(EffectMarkTest, AFileThatCannotBeMarkedIsReportedAndTheNextChangeTriesAga
   fileio::InjectWriteFault(1, fileio::WriteFault::NoSpace);
   FxSlot_Change(0, 0, "");
   fileio::ClearWriteFault();
-  EXPECT_EQ(ShownTexts(), std::vector<std::string>{"File write error :\n" + PagePath("P1", "FX").string()});
+  EXPECT_EQ(ShownTexts(), std::vector<std::string>{"File write error :\n" + PagePath("P1", "FX").string() + "\nNo space left on device"});
   EXPECT_EQ(ReadAll(PagePath("P1", "FX")), old3);
 
   FxSlot_Change(3, 1, "EQ");

@@ -138,7 +138,8 @@ TEST_F(PageBufferOpsTest, ADamagedPageFileIsNeverReplacedByADefaultPage) {
   EXPECT_TRUE(Show_IsQuitting());
   Show_ResetQuitForTests();
   EXPECT_TRUE(std::filesystem::exists(PagePath("OTHER")));
-  EXPECT_EQ(ReadAll(PagePath("SONG")), file);
+  // The open show's damaged file went aside at its load, before anything could replace it.
+  EXPECT_EQ(ReadAll(PagePath("SONG", "BAD")), file);
 }
 
 TEST_F(PageBufferOpsTest, IsolationItemsGiveTheirCopyFlags) {

@@ -54,7 +54,7 @@ TEST_F(PageFilesTest, AFailedWriteIsReportedAndKeepsThePageModified) {
   MakePage(3, "SONG");
   fileio::InjectWriteFault(1, fileio::WriteFault::Short);
   EXPECT_EQ(PageFile_Save(3, 2, "SHOW1", "SONG"), 0);
-  EXPECT_EQ(ShownTexts(), std::vector<std::string>{"File write error :\n" + PagePath("SONG").string()});
+  EXPECT_EQ(ShownTexts(), std::vector<std::string>{"File write error :\n" + PagePath("SONG").string() + "\nNo space left on device"});
   EXPECT_TRUE(Modified(3));
   EXPECT_FALSE(std::filesystem::exists(PagePath("SONG")));
 }
@@ -142,16 +142,25 @@ TEST_F(PageFilesTest, AMissingFileGivesADefaultPageUnderItsName) {
   EXPECT_EQ(PageFile_Load(4, 2, "SHOW1", ""), 1);
 }
 
-TEST_F(PageFilesTest, ADamagedFileIsReportedAndLeavesTheDefaults) {
+// A damaged page file of the open show is kept aside (NAME.BAD, then NAME.BAD2: never over an
+// earlier one) before a save of the page could replace it, and the operator told where; the
+// page comes up with its defaults.
+TEST_F(PageFilesTest, ADamagedFileIsKeptAsideAndLeavesTheDefaults) {
   MakePage(3, "SONG");
   ASSERT_EQ(PageFile_Save(3, 2, "SHOW1", "SONG"), 1);
-  auto file = ReadAll(PagePath("SONG"));
-  file[500] ^= 0xFF;
-  WriteAll(PagePath("SONG"), file);
-  EXPECT_EQ(PageFile_Load(4, 2, "SHOW1", "SONG"), 0);
-  EXPECT_EQ(ShownTexts(), std::vector<std::string>{"File read error :\n" + PagePath("SONG").string()});
-  EXPECT_EQ(Page_Get(4, PageSection::Strips, 4, PageField::Level), -960);
-  EXPECT_EQ(Page_GetText(4, PageSection::Header, 0, PageField::PageName), "SONG");
+  const auto whole = ReadAll(PagePath("SONG"));
+  for (const std::string kept : {"BAD", "BAD2"}) {
+    auto file = whole;
+    file[500] ^= kept == "BAD" ? 0xFF : 0x0F;
+    WriteAll(PagePath("SONG"), file);
+    EXPECT_EQ(PageFile_Load(4, 2, "SHOW1", "SONG"), 0);
+    EXPECT_EQ(ShownTexts(), std::vector<std::string>{"Page SONG of show SHOW1 cannot be read: it came up with its "
+                                                     "defaults. Its damaged file is kept as SONG." + kept});
+    EXPECT_EQ(ReadAll(PagePath("SONG", kept)), file);
+    EXPECT_FALSE(std::filesystem::exists(PagePath("SONG")));
+    EXPECT_EQ(Page_Get(4, PageSection::Strips, 4, PageField::Level), -960);
+    EXPECT_EQ(Page_GetText(4, PageSection::Header, 0, PageField::PageName), "SONG");
+  }
 }
 
 TEST_F(PageFilesTest, LoadOnTheBuilderScreenOrSuppressedDoesNotRefresh) {

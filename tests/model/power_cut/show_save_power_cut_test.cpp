@@ -85,6 +85,8 @@ struct Outcome {
   std::set<std::string> opened;
   std::map<std::string, std::set<std::string>> shows;
   std::map<std::string, std::string> told = {};
+  // What the show's load may tell (a page that cannot be read); nothing else.
+  std::set<std::string> errors = {};
 };
 
 // The notices of a start after a stopped whole save of `show`, with what each leaves listed:
@@ -280,7 +282,7 @@ class ShowSavePowerCut : public ShowModelTest {
     }
     for (const auto& [show, which] : seen.shows) EXPECT_TRUE(may.shows.count(show)) << row << ": " << show << " listed";
     EXPECT_TRUE(seen.leftovers.empty()) << row << ": left " << seen.leftovers.front();
-    EXPECT_TRUE(seen.errors.empty()) << row << ": " << OneLine(seen.errors);
+    for (const std::string& text : seen.errors) EXPECT_TRUE(may.errors.count(text)) << row << ": " << text;
     for (const std::string& text : seen.told) {
       const auto word = may.told.find(text);
       if (word == may.told.end()) {
@@ -738,6 +740,31 @@ class EveryOperation : public ShowSavePowerCut, public ::testing::WithParamInter
         return Driver{"Play-list delete of a page file SHOW does not name",
                       [this] { fs::copy(root_ / "FILES12J/SHOW/P1.PGE", root_ / "FILES12J/SHOW/XTRA.PGE"); },
                       open_show, [] { PageFile_Delete("SHOW", "XTRA"); }, Plain(), Untouched(), Untouched()};
+      case Op::PageKeptAside: {
+        // Until it is aside the next load finds the damaged file and keeps it; once aside,
+        // the page has no file: either way it comes up with its defaults and is told.
+        const Version kept{"SHOW", "P1 default", {"P1", "P2", "P3"}, {0, kOldMark + 1, kOldMark + 2}};
+        const std::string missing = "Show SHOW has no page file for P1: it came up with its defaults";
+        return Driver{"SHOW's page P1 read, one byte of its file changed",
+                      [this] {
+                        std::FILE* f = std::fopen((root_ / "FILES12J/SHOW/P1.PGE").string().c_str(), "r+b");
+                        ASSERT_NE(f, nullptr);
+                        std::fseek(f, 100, SEEK_SET);
+                        const int c = std::fgetc(f);
+                        std::fseek(f, 100, SEEK_SET);
+                        std::fputc(c ^ 0x5A, f);
+                        std::fclose(f);
+                      },
+                      open_show, [] { PageFile_Load(0, kRootProgram, "SHOW", "P1"); },
+                      {Marked("SHOW", "old", 3, kOldMark), Marked("OTHER", "old", 2, kOtherMark, "O"), kept},
+                      {{"SHOW P1 default"},
+                       {{"SHOW", {"damaged"}}, {"OTHER", {"old"}}},
+                       {},
+                       {"Page P1 of show SHOW cannot be read: it came up with its defaults. Its damaged file is kept "
+                        "as P1.BAD",
+                        missing}},
+                      {{"SHOW P1 default"}, {{"SHOW", {"damaged"}}, {"OTHER", {"old"}}}, {}, {missing}}};
+      }
       case Op::Lock:
         return Driver{"Lock set, no password", nullptr, open_show, [] { Lock_Set(0, 0, 0, ""); }, Plain(), Untouched(),
                       Untouched()};

@@ -163,9 +163,9 @@ TEST_F(LockFile, MissingOrDamagedFileUnlocks) {
   EXPECT_EQ(Page_GetText(PageBuf_LockCopy(), PageSection::Header, 0, PageField::PageName), "LOCK");
   EXPECT_TRUE(FileSumOk(ReadAll(Path())));
 
-  // Damaged: the read error, then the lost lock is told; the file is kept as LOCK.BAD and
-  // nothing written in its place, so that the next start tells it again, until a lock is
-  // set. A second damaged file goes beside the first, never over it.
+  // Damaged: the read error, then the lost lock is told; the file is kept as LOCK.BAD and an
+  // unlocked file written in its place, so that the next start is silent: the kept file is
+  // told once. A second damaged file goes beside the first, never over it.
   const auto data = root_ / "FILES12J";
   const std::vector<uint8_t> damaged(100, 1);
   const std::string lost = ". The console is not locked: set the lock again";
@@ -180,10 +180,11 @@ TEST_F(LockFile, MissingOrDamagedFileUnlocks) {
   EXPECT_NE(texts[1].find("File read error"), std::string::npos);
   EXPECT_EQ(ReadAll(data / "LOCK.BAD"), damaged);
   EXPECT_EQ(Page_GetText(PageBuf_LockCopy(), PageSection::Header, 0, PageField::PageName), "LOCK");
-  EXPECT_FALSE(std::filesystem::exists(Path()));
+  EXPECT_TRUE(FileSumOk(ReadAll(Path())));
   Lock_Load(2);
-  EXPECT_EQ(ShownTexts(), std::vector<std::string>{"LOCK.CFG cannot be read: it is kept as LOCK.BAD" + lost});
-  EXPECT_FALSE(std::filesystem::exists(Path()));
+  EXPECT_TRUE(ShownTexts().empty());
+  EXPECT_EQ(Lock_AnyActive(), 0);
+  EXPECT_EQ(ReadAll(data / "LOCK.BAD"), damaged);
   const std::vector<uint8_t> damaged_again(200, 2);
   WriteAll(Path(), damaged_again);
   Lock_Load(2);

@@ -45,8 +45,7 @@ TEST_F(PanLaw, DefaultFileIsWrittenAndRead) {
 }
 
 // A whole file (every row there, the last one read) takes each row whose three values parse;
-// a row that does not keeps its default. CR LF line ends and no end on the last line are no
-// damage.
+// a row that does not keeps its default. CR LF line ends are no damage.
 TEST_F(PanLaw, MalformedRowsKeepTheirDefaults) {
   std::string text =
       "header\r\n"
@@ -56,7 +55,7 @@ TEST_F(PanLaw, MalformedRowsKeepTheirDefaults) {
       "no equals sign\n"          // row 3
       "  -11 = nan : 0 : 0\n";    // row 4, not finite
   for (int row = 5; row < 31; ++row) text += "x = -6 : -6 : -6\r\n";
-  text += "+15 = -96 : 0 : -96";  // the last row, no line end
+  text += "+15 = -96 : 0 : -96\n";
   std::ofstream(Path(), std::ios::binary) << text;
   Pan_LoadLaw();
   EXPECT_NEAR(Pan_LawGain(0, 0), Db(-1), 1e-12);
@@ -72,9 +71,10 @@ TEST_F(PanLaw, MalformedRowsKeepTheirDefaults) {
   EXPECT_TRUE(msgbox_seam::CallsNamed("MsgBox_Ok").empty());
 }
 
-// A file cut short (rows missing, or a last row that does not parse) is no law: it is kept
-// aside, the defaults take its place and the operator is told. A row cut inside its last
-// number ("-7" of "-78") is never read as a value.
+// A file cut short (rows missing, a last row that does not parse, or one without the line end
+// the writer ends it with) is no law: it is kept aside, the defaults take its place and the
+// operator is told. A row cut inside its last number ("-7" of "-78", "-9" of "-96") is never
+// read as a value, nor one whose tail is zeroed.
 TEST_F(PanLaw, ACutFileIsKeptAsideAndTheDefaultsUsed) {
   Pan_LoadLaw();
   std::string whole;
@@ -86,6 +86,9 @@ TEST_F(PanLaw, ACutFileIsKeptAsideAndTheDefaultsUsed) {
       {"rows missing", whole.substr(0, last_row)},
       {"inside the last row, before its last field", whole.substr(0, whole.rfind(':'))},
       {"the header only", whole.substr(0, whole.find('\n') + 1)},
+      {"inside the last row's last number", whole.substr(0, whole.rfind("-96") + 2)},
+      {"the last row without its line end", whole.substr(0, whole.size() - 1)},
+      {"the last row's tail zeroed", whole.substr(0, whole.rfind("-96") + 2) + std::string(whole.size() - whole.rfind("-96") - 2, '\0')},
   };
   for (const auto& [what, text] : cases) {
     SCOPED_TRACE(what);

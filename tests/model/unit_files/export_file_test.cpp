@@ -551,7 +551,7 @@ TEST_F(ExportTest, ExportThatCannotBeWrittenIsReportedAndKeepsThePreviousFile) {
   BuildShow("TOUR", 3, 6);
   const std::string missing = (root_ / "no folder" / "TOUR.12J").string();
   EXPECT_EQ(DeskFile_Export(missing), 0);
-  EXPECT_EQ(ShownTexts(), std::vector<std::string>{"File write error :\n" + missing});
+  EXPECT_EQ(ShownTexts(), std::vector<std::string>{"File write error :\n" + missing + "\nNo such file or directory"});
 
   WriteAll(ExportPath(), {'O', 'L', 'D'});
   auto sorted = [this] {
@@ -563,7 +563,7 @@ TEST_F(ExportTest, ExportThatCannotBeWrittenIsReportedAndKeepsThePreviousFile) {
   for (int nth : {1, 3, 6}) {
     fileio::InjectWriteFault(nth, fileio::WriteFault::Short);
     EXPECT_EQ(DeskFile_Export(ExportPath().string()), 0) << nth;
-    EXPECT_EQ(ShownTexts(), std::vector<std::string>{"File write error :\n" + ExportPath().string()}) << nth;
+    EXPECT_EQ(ShownTexts(), std::vector<std::string>{"File write error :\n" + ExportPath().string() + "\nNo space left on device"}) << nth;
     EXPECT_EQ(ReadAll(ExportPath()), (std::vector<std::uint8_t>{'O', 'L', 'D'})) << nth;
     EXPECT_EQ(sorted(), entries) << "no temporary file left";
   }

@@ -172,23 +172,45 @@ TEST_F(SettingsTest, DamageCases) {
   }
 }
 
-// A key file edited by hand on another system (CR LF line ends), or whose last line lost only
-// its end, is whole: its values are taken as written, nothing is told or set aside.
-TEST_F(SettingsTest, LineEndsOfAnotherSystemAndNoLastLineEnd) {
+// A key file edited by hand on another system (CR LF line ends) is whole: its values are taken
+// as written, nothing is told or set aside.
+TEST_F(SettingsTest, LineEndsOfAnotherSystem) {
+  const std::string content = "[deskora settings 1]\r\nstring COM1 = /dev/pts/4\r\ndword A = 7\r\n";
+  ASSERT_TRUE(WriteDwordSetting("K", "Z", 5));
+  ASSERT_TRUE(WriteFileAtomic(KeyFile("k"), content.data(), content.size()));
+  EXPECT_EQ(*ReadStringSetting("K", "COM1"), "/dev/pts/4");
+  EXPECT_EQ(*ReadDwordSetting("K", "A"), 7u);
+  EXPECT_TRUE(TakeSettingsProblems().empty());
+  EXPECT_FALSE(std::filesystem::exists(KeyFile("k").parent_path() / ".values.damaged"));
+}
+
+// The writer ends every line: a last line without its end (cut inside its value, a tail
+// zeroed, or added by hand without one) is taken as missing, the lines before it are read,
+// and the file is told and kept aside. A NUL inside a string is damage too.
+TEST_F(SettingsTest, ALastLineWithoutItsEndIsTakenAsMissing) {
   const std::pair<const char*, std::string> cases[] = {
-      {"CR LF", "[deskora settings 1]\r\nstring COM1 = /dev/pts/4\r\ndword A = 7\r\n"},
-      {"no last line end", "[deskora settings 1]\nstring COM1 = /dev/pts/4\ndword A = 7"},
-      {"CR LF, no last line end", "[deskora settings 1]\r\nstring COM1 = /dev/pts/4\r\ndword A = 7"},
+      {"cut inside the last value", "[deskora settings 1]\ndword A = 7\nstring COM1 = /dev/pts/4\nstring COM3 = /sim/mid"},
+      {"CR LF, no last line end", "[deskora settings 1]\r\ndword A = 7\r\nstring COM1 = /dev/pts/4\r\nstring COM3 = /x"},
+      {"the tail zeroed", "[deskora settings 1]\ndword A = 7\nstring COM1 = /dev/pts/4\nstring COM3 = /sim/mid" +
+                              std::string(8, '\0')},
+      {"a NUL inside a string", "[deskora settings 1]\ndword A = 7\nstring COM1 = /dev/pts/4\nstring COM3 = /s" +
+                                    std::string(1, '\0') + "m\n"},
   };
   for (const auto& [what, content] : cases) {
     SCOPED_TRACE(what);
     ASSERT_TRUE(DeleteSettingsKey("K"));
+    std::filesystem::remove(KeyFile("k").parent_path() / ".values.damaged");
     ASSERT_TRUE(WriteDwordSetting("K", "Z", 5));
     ASSERT_TRUE(WriteFileAtomic(KeyFile("k"), content.data(), content.size()));
     EXPECT_EQ(*ReadStringSetting("K", "COM1"), "/dev/pts/4");
     EXPECT_EQ(*ReadDwordSetting("K", "A"), 7u);
-    EXPECT_TRUE(TakeSettingsProblems().empty());
-    EXPECT_FALSE(std::filesystem::exists(KeyFile("k").parent_path() / ".values.damaged"));
+    EXPECT_FALSE(ReadStringSetting("K", "COM3").has_value());
+    const std::vector<std::string> told = TakeSettingsProblems();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("line 4 (\"COM3\") cannot be read"), std::string::npos) << told[0];
+    auto aside = ReadWholeFile(KeyFile("k").parent_path() / ".values.damaged");
+    ASSERT_TRUE(aside);
+    EXPECT_EQ(std::string(aside->begin(), aside->end()), content);
   }
 }
 
