@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "deskora/model/files.h"
+#include "deskora/model/page_buffers.h"
 #include "deskora/model/page_defaults.h"
 #include "deskora/model/page_files.h"
 #include "deskora/model/page_nav.h"
@@ -1041,6 +1042,35 @@ TEST_F(PlaylistMenuTest, ClipboardPagesNeverShareANameWithAnother) {
   EXPECT_EQ(Name(1), "COPY1");
   EXPECT_EQ(Name(0), "ONE");
   EXPECT_EQ(ReadAll(PagePath("COPY1")).size(), 135843u);
+}
+
+// INSERT CLIPBOARD inserts after the page it was asked on, wherever its name box left that
+// page, and nothing when the page has gone.
+TEST_F(PlaylistMenuTest, InsertClipboardFollowsThePageItWasAskedOn) {
+  Open();
+  Command(2, plmenu::kCopy);  // "ONE": its name is taken, a box asks another
+  plat::ui::PushModalScript([](ModalContext& m) {
+    PageBuf_DeletePage(0, 0);  // "ONE" leaves while the box stands
+    m.Type("COPY1");
+    m.Click("BtnOK");
+  });
+  Command(3, plmenu::kInsertClip);  // after "TWO"
+  ASSERT_EQ(State_Get(StateKey::PageCount), 3);
+  EXPECT_EQ(Name(0), "TWO");
+  EXPECT_EQ(Name(1), "COPY1");
+  EXPECT_EQ(Name(2), "THREE");
+
+  msgbox_seam::Reset();
+  Command(2, plmenu::kCopy);  // "TWO"
+  plat::ui::PushModalScript([](ModalContext& m) {
+    PageBuf_DeletePage(0, 0);  // "TWO" leaves
+    m.Type("COPY2");
+    m.Click("BtnOK");
+  });
+  Command(2, plmenu::kInsertClip);
+  EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_Ok"),
+            (std::vector<std::string>{"MsgBox_Ok TWO left the show while the question stood: no page is inserted"}));
+  EXPECT_EQ(State_Get(StateKey::PageCount), 2);
 }
 
 TEST_F(PlaylistMenuTest, LoadOfADamagedFileKeepsFileAndPage) {
