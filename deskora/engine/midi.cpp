@@ -18,6 +18,7 @@
 #include "deskora/model/midi_mutes.h"
 #include "deskora/model/operator.h"
 #include "deskora/model/page_access.h"
+#include "deskora/model/page_buffers.h"
 #include "deskora/model/page_nav.h"
 #include "deskora/model/selection.h"
 #include "deskora/model/show_config.h"
@@ -50,7 +51,9 @@ struct MidiInState {
   int status = 0;
   int data_count = 0;
   TimecodeParts tc;
-  int found_page = -1;
+  // The page a program change asked for, held by what it is: while a recall's own box runs
+  // passes the next one waits, and the pages may move meanwhile.
+  PageId found_page = kNoPageId;
   bool page_pending = false;
   int controller = 0;
   std::array<int, kMuteControllers> off_state{};
@@ -133,7 +136,7 @@ void ParseProgramChange(int b) {
     // Header byte 26 is the channel, byte 25 the program.
     if (Page_Get(p, PageSection::Header, 0, PageField::MidiProgram) == channel &&
         Page_Get(p, PageSection::Header, 0, PageField::MidiBank) == program) {
-      g_in.found_page = p;
+      g_in.found_page = PageBuf_IdOf(p);
       g_in.page_pending = true;
     }
   }
@@ -156,7 +159,8 @@ void ParseControlChange(int b) {
 bool RecallFoundPage() {
   if (!g_in.page_pending) return false;
   g_in.page_pending = false;
-  const int page = g_in.found_page;
+  const int page = PageBuf_RowOf(g_in.found_page);
+  if (page < 0) return false;
   // A fade goes to its own target already; any other page is recalled from the target, the
   // fade ended there first.
   if (Xfade_IsRunning() != 0) {

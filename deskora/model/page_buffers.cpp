@@ -1,7 +1,9 @@
 #include "deskora/model/page_answers.h"
 #include "deskora/model/page_buffers.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
@@ -30,6 +32,10 @@ struct FreeRecords {
   void operator()(PageRecord* r) const { std::free(r); }
 };
 std::unique_ptr<PageRecord, FreeRecords> g_records;
+// The identities of the user pages' rows (0: none asked for yet), and the last one given:
+// never given twice in a run, so a page gone never answers for a new one.
+PageId g_ids[kMaxPages] = {};
+PageId g_last_id = 0;
 
 // Isolation item -> the CopyOptions flags it sets.
 struct ItemFlags {
@@ -89,6 +95,35 @@ void PageBuf_Export(uint8_t* destination, int n) {
   std::memcpy(destination, r->bytes.data(), page::kSize);
 }
 
+PageId PageBuf_IdOf(int n) {
+  if (!dk::InRange(n, PageCount()) || n >= kMaxPages) return kNoPageId;
+  if (g_ids[n] == kNoPageId) g_ids[n] = ++g_last_id;
+  return g_ids[n];
+}
+
+int PageBuf_RowOf(PageId id) {
+  if (id == kNoPageId) return -1;
+  const int count = std::min(PageCount(), kMaxPages);
+  for (int n = 0; n < count; ++n)
+    if (g_ids[n] == id) return n;
+  return -1;
+}
+
+PageBuf_Moving PageBuf_TakeMoving(int n) {
+  if (!dk::InRange(n, PageCount()) || n >= kMaxPages) return {};
+  return {PageBuf_IdOf(n), State_GetAt(StateKey::PageSelected, n, 0, 0)};
+}
+
+void PageBuf_PutMoving(int n, const PageBuf_Moving& page) {
+  if (!dk::InRange(n, PageCount()) || n >= kMaxPages || page.id == kNoPageId) return;
+  for (PageId& other : g_ids)
+    if (other == page.id) other = kNoPageId;
+  g_ids[n] = page.id;
+  State_SetAt(StateKey::PageSelected, n, 0, 0, page.mark);
+}
+
+void PageBuf_ForgetIds() { std::fill(std::begin(g_ids), std::end(g_ids), kNoPageId); }
+
 void PageBuf_Copy(int from, int to) {
   PageRecord* source = PageBuf_Get(from);
   PageRecord* target = PageBuf_Get(to);
@@ -108,26 +143,31 @@ void PageBuf_Copy(int from, int to) {
 }
 
 void PageBuf_DeletePage(int n, int ask) {
-  const int count = PageCount();
-  if (count <= 1 || !dk::InRange(n, count)) return;
+  if (PageCount() <= 1 || !dk::InRange(n, PageCount())) return;
   // The pages move under a fade's numbers: it ends on its target first.
   Xfade_EndAtTarget();
   if (ask != 0) {
     const std::string name = Page_GetText(n, PageSection::Header, 0, PageField::PageName);
-    const unsigned order = State_PageOrder();
+    const PageId asked = PageBuf_IdOf(n);
     if (!PageFile_AskSave(n)) return;
     // The question ran passes: a program change may have started another fade, and the
-    // pages may have moved under the row asked about.
+    // pages may have moved under the row asked about. The page asked about goes.
     Xfade_EndAtTarget();
-    if (State_PageOrder() != order || Page_GetText(n, PageSection::Header, 0, PageField::PageName) != name) {
-      Operator_Ok("The pages moved while the question stood: " + name + " is not removed", kMsgIconWarning);
+    n = PageBuf_RowOf(asked);
+    if (n < 0 || PageCount() <= 1) {
+      Operator_Ok(name + " left the show while the question stood: nothing is removed", kMsgIconWarning);
       return;
     }
   }
+  const int count = PageCount();
 
   const bool was_current = n == Sel_GetPage();
   if (was_current) PageBuf_Recall(n, PageBuf_Live());
-  for (int i = n; i < count - 1; ++i) PageBuf_Copy(i + 1, i);
+  for (int i = n; i < count - 1; ++i) {
+    PageBuf_Copy(i + 1, i);
+    g_ids[i] = g_ids[i + 1];
+  }
+  g_ids[count - 1] = kNoPageId;
   State_Set(StateKey::PageCount, count - 1);
 
   const int current = State_Get(StateKey::CurrentPage);
@@ -138,8 +178,6 @@ void PageBuf_DeletePage(int n, int ask) {
     PageFx_ForNamedSlots(PageFx_Apply);
     PageBuf_Recall(PageBuf_Live(), Sel_GetPage());
   }
-  const int preview = Sel_GetPreviewPage();
-  if (preview > n) Sel_SetPreviewPage(preview - 1);
   Show_SaveState(kRootProgram);
 }
 
@@ -154,25 +192,30 @@ void PageBuf_InsertPage(const std::string& load_show, const std::string& save_sh
   // The pages move under a fade's numbers: it ends on its target first.
   Xfade_EndAtTarget();
   PageBuf_Allocate();
-  for (int i = count - 1; i >= n; --i) PageBuf_Copy(i, i + 1);
-  // The new page takes no mark of the page it pushes on.
+  for (int i = count - 1; i >= n; --i) {
+    PageBuf_Copy(i, i + 1);
+    g_ids[i + 1] = g_ids[i];
+  }
+  // The new page is a page of its own, and takes no mark of the page it pushes on.
+  g_ids[n] = kNoPageId;
   State_SetAt(StateKey::PageSelected, n, 0, 0, 0);
   State_Set(StateKey::PageCount, count + 1);
   if (group != -1) PageObj_Set(n, objgroup::kPageGroupNumber, group, 0);
-  // The current and preview pages move with their records before the new page is read and
-  // saved: both act on the console as it runs when their row is the current one, and the
-  // operator stays on the page he was on.
+  // The current page moves with its record before the new page is read and saved: it acts
+  // on the console as it runs when its row is the current one, and the operator stays on the
+  // page he was on.
   const int current = State_Get(StateKey::CurrentPage);
-  const int preview = Sel_GetPreviewPage();
   if (current >= n) State_Set(StateKey::CurrentPage, current + 1);
-  if (preview > n) Sel_SetPreviewPage(preview + 1);
 
   if (PageFile_Load(n, kRootProgram, load_show, load_name) == 0) {
     // Damaged since the check: the gap closes again.
-    for (int i = n; i < count; ++i) PageBuf_Copy(i + 1, i);
+    for (int i = n; i < count; ++i) {
+      PageBuf_Copy(i + 1, i);
+      g_ids[i] = g_ids[i + 1];
+    }
+    g_ids[count] = kNoPageId;
     State_Set(StateKey::PageCount, count);
     State_Set(StateKey::CurrentPage, current);
-    Sel_SetPreviewPage(preview);
     return;
   }
   Page_SetHeaderLong(n, PageSection::Header, 0, PageField::TimecodeTrigger, 0, 0, Timecode_None());

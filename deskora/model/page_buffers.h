@@ -35,8 +35,31 @@ void PageBuf_Export(uint8_t* destination, int n);
 // the table.
 void PageBuf_Copy(int from, int to);
 
+// A page's identity, for whatever holds a page across main-loop passes: it is kept beside the
+// buffers, never in the page's bytes, travels with the page through inserts, removals and row
+// moves, and stays with its row through recalls and page loads. A show read or made anew
+// brings pages of its own: they get new identities. A holder keeps the identity and finds
+// its row when it acts; a page gone leaves it -1.
+using PageId = uint32_t;
+inline constexpr PageId kNoPageId = 0;
+// The identity of row n of the show (given on first asking); kNoPageId past the last page.
+PageId PageBuf_IdOf(int n);
+// The row of the page, or -1 when it is no longer in the show.
+int PageBuf_RowOf(PageId id);
+// What a page carries beside its bytes, for a row move: taken before the page leaves row n,
+// put on the row it comes back in, so that whatever held or marked it follows it there.
+struct PageBuf_Moving {
+  PageId id = kNoPageId;
+  int mark = 0;  // OVERRAM's page mark
+};
+PageBuf_Moving PageBuf_TakeMoving(int n);
+void PageBuf_PutMoving(int n, const PageBuf_Moving& page);
+// The pages of the show before are gone: a show was read or made.
+void PageBuf_ForgetIds();
+
 // Removes page n and closes the gap (the page files on disk stay). Nothing when the show
-// has only one page or n is not below the page count. ask: first offers to save page n.
+// has only one page or n is not below the page count. ask: first offers to save page n; the
+// page asked about is removed wherever the question left it, and nothing when it is gone.
 void PageBuf_DeletePage(int n, int ask);
 // Opens a gap at n (n up to the page count) and fills it from the page file load_name of
 // load_show, then saves it as save_name of save_show. group -1 keeps the page group.

@@ -47,7 +47,9 @@ int Delay_FindOrAssign(int page, int get, int group, int index, int line) {
 // ---- Pages ----
 
 namespace {
-uint16_t g_preview_page = 0;
+// The page on air while OFF LINE: held by what it is, so that pages inserted, removed or
+// moved meanwhile leave it on its page.
+PageId g_preview = kNoPageId;
 }  // namespace
 
 void Sel_GotoPage(int page) {
@@ -73,10 +75,14 @@ void Sel_GotoPage(int page) {
   Hardware_Port().request_full_refresh();
 }
 
-int Sel_GetPreviewPage() { return g_preview_page; }
+int Sel_GetPreviewPage() {
+  const int row = PageBuf_RowOf(g_preview);
+  // Gone with the show it was on: the console goes on with the page it shows.
+  return row >= 0 ? row : Sel_GetPage();
+}
 
 void Sel_SetPreviewPage(int page) {
-  if (page >= 0 && page < State_Get(StateKey::PageCount)) g_preview_page = static_cast<uint16_t>(page);
+  if (page >= 0 && page < State_Get(StateKey::PageCount)) g_preview = PageBuf_IdOf(page);
 }
 
 // ---- Strips ----

@@ -12,7 +12,8 @@ int Delay_FindOrAssign(int page, int get, int group, int index, int line);
 // Makes page the current page (console-state key 28) and recalls it. A running crossfade
 // ends on its target first (Xfade_EndAtTarget).
 void Sel_GotoPage(int page);
-// The page shown while the console is OFF LINE / PREVIEW; a set accepts only pages below
+// The page on air while the console is OFF LINE / PREVIEW, followed through inserts, removals
+// and row moves (the current page once it has left the show); a set accepts only pages below
 // the page count.
 int Sel_GetPreviewPage();
 void Sel_SetPreviewPage(int page);

@@ -157,12 +157,15 @@ void State_BlockToShowFile(ShowFileRecord& record) {
 
 void State_BlockFromShowFile(const ShowFileRecord& record) {
   std::memcpy(State_Block().bytes.data(), record.bytes.data() + showfile::kState, showfile::kStateSize);
+  // The pages held before were the show before's.
+  PageBuf_ForgetIds();
   State_NotePageOrder();
 }
 
 void Show_NewDefaults(const std::string& name, bool full) {
-  // The new show's pages replace those a running fade mixes.
+  // The new show's pages replace those a running fade mixes, and whatever held a page.
   Xfade_Cancel();
+  PageBuf_ForgetIds();
   const int live = PageBuf_Live();
   // A show made anew owes nothing to a failed save of the show before it.
   Show_ClearWholeSaveNeed();

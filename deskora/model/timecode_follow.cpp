@@ -6,6 +6,7 @@
 #include "deskora/model/crossfade.h"
 #include "deskora/model/hardware_port.h"
 #include "deskora/model/page_access.h"
+#include "deskora/model/page_buffers.h"
 #include "deskora/model/page_nav.h"
 #include "deskora/model/screen_port.h"
 #include "deskora/model/selection.h"
@@ -18,8 +19,9 @@ constexpr int kPauseMs = 1000;
 constexpr int kModeFollow = 1;
 constexpr int kModeLearn = 2;
 
-// What the follow remembers between calls; -1 none.
-int g_last_page = -1;
+// What the follow remembers between calls: the page of the last cue passed, held by what it
+// is (an insert, removal or row move never makes a cue passed fire again), and the time code.
+PageId g_last_page = kNoPageId;
 std::int64_t g_last_tc = -1;
 
 bool HasCue(PackedTimecode cue) { return (cue >> 24) != 0xFF; }
@@ -82,11 +84,11 @@ void Timecode_Follow() {
   const PackedTimecode now = Hardware_Port().timecode();
   if (g_last_tc >= 0) {
     const auto last = static_cast<PackedTimecode>(g_last_tc);
-    if (now < last || Timecode_Add(last, kOneSecond) < now || Hardware_Port().timer_get(kTimerTimecodePause) == 0) g_last_page = -1;
+    if (now < last || Timecode_Add(last, kOneSecond) < now || Hardware_Port().timer_get(kTimerTimecodePause) == 0) g_last_page = kNoPageId;
   }
   const int page = Timecode_PrevCuedPage();
-  if (page != -1 && page != g_last_page) {
-    g_last_page = page;
+  if (page != -1 && PageBuf_IdOf(page) != g_last_page) {
+    g_last_page = PageBuf_IdOf(page);
     if (page == reference + 1) {
       LeavePreview();
       Page_GotoNext(0, 1);
@@ -115,6 +117,6 @@ void Timecode_LearnCue(int page) {
 }
 
 void Timecode_ResetFollowForTests() {
-  g_last_page = -1;
+  g_last_page = kNoPageId;
   g_last_tc = -1;
 }

@@ -354,7 +354,7 @@ void CopyPaste_Copy(int strip, int quiet) {
   }
   ClipboardState& c = g.clip;
   c.copied = d;
-  c.source_page = page;
+  c.source_page = PageBuf_IdOf(page);
   const std::string name = Page_GetText(page, PageSection::Header, 0, PageField::PageName);
   std::snprintf(c.source_name, sizeof c.source_name, "%.8s", name.c_str());
   c.clipboard = PageBuf_ChannelClipboard();
@@ -532,7 +532,7 @@ int Paste_Mark(int i) {
   const int page = Page();
   const StripDescriptor d = Paste_DescribeDestination(page, i);
   if (d.b[kDKind] == kNone || !Paste_IsDestination(d)) return kNone;
-  const bool on_source = page == g.clip.source_page;
+  const bool on_source = PageBuf_IdOf(page) == g.clip.source_page;
   const int controlled = d.b[kDControlled];
   const int object = d.b[kDIndex];
   if (d.b[kDFollower] != 0 && CopiedIsChannel() && controlled == C(kDControlled)) {

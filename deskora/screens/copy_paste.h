@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "deskora/model/page_buffers.h"
+
 // Copies strip `strip`; quiet also opens the paste screen at once.
 void CopyPaste_Copy(int strip, int quiet);
 // Opens the paste screen for the copied strip.
@@ -42,7 +44,7 @@ struct PasteObjectEntry {
 
 struct ClipboardState {
   StripDescriptor copied;
-  int source_page = 0;
+  PageId source_page = kNoPageId;  // held by what it is: the rows may move before the paste
   char source_name[9] = {};
   int copied_flag = 0;  // 2 once something was copied
   int section = 0;

@@ -162,30 +162,36 @@ void SetUpShowList(int type) {
 // The page the console is on or going to: a fade's target.
 int PageShown() { return Xfade_IsRunning() != 0 ? Xfade_GetTargetPage() : CurrentPage(); }
 
-// What the page popups' list was drawn under.
+// What the page popups' list was drawn under, and the page chosen in it, held by what it is.
 struct PageListDrawn {
   unsigned order = 0;
   int page = -1;
+  PageId chosen = kNoPageId;
 };
 PageListDrawn g_page_list;
 
-void SetUpPageList(int type) {
+void SetUpPageList(int type, int selected) {
   const PopupGeometry g = Popup_GetTitleAndSize(type);
   const int count = PageCount();
-  g_page_list = {State_PageOrder(), PageShown()};
-  List_Setup(kListPopupPages, g.x + (g.width - 120) / 2, g.y + 38,
-             std::clamp(g_page_list.page, 0, std::max(count - 1, 0)), count, 20, 15, 120, 2, 0, 0);
+  selected = std::clamp(selected, 0, std::max(count - 1, 0));
+  g_page_list = {State_PageOrder(), PageShown(), PageBuf_IdOf(selected)};
+  List_Setup(kListPopupPages, g.x + (g.width - 120) / 2, g.y + 38, selected, count, 20, 15, 120, 2, 0, 0);
   for (int i = 0; i < count; ++i) List_SetItemText(kListItemText, kListPopupPages, i, PageName(i));
   List_Redraw(kListPopupPages);
 }
 
-// Pages inserted, removed or moved, or another page recalled or faded to, while the list
-// stands: it is drawn again on the page the console is on, so that OK never acts on a row
-// the show moved under the selection.
+// Pages inserted, removed or moved while the list stands: it is drawn again with the page
+// chosen still chosen. Goto's choice follows the page the console is on or faded to; Load's
+// stays on the page the operator chose, whatever a program change or a cue recalls.
 void FollowPageList(int type) {
-  if (g_page_list.order == State_PageOrder() && g_page_list.page == PageShown()) return;
-  SetUpPageList(type);
+  const bool follows_shown = type == kPopupPageGoto;
+  if (g_page_list.order == State_PageOrder() && (!follows_shown || g_page_list.page == PageShown())) return;
+  const int chosen = PageBuf_RowOf(g_page_list.chosen);
+  SetUpPageList(type, follows_shown || chosen < 0 ? PageShown() : chosen);
 }
+
+// The operator's choice, as the list stands drawn in this pass.
+void NoteChosenPage() { g_page_list.chosen = PageBuf_IdOf(List_GetProperty(kListSelection, kListPopupPages)); }
 
 }  // namespace
 
@@ -303,32 +309,56 @@ std::string Page_AskNewName() {
 }
 
 namespace {
-// A row chosen before a box ran passes names another page once pages were inserted, removed
-// or moved meanwhile: the act is refused rather than done beside the page the operator chose.
-bool PagesMovedSince(unsigned order) {
-  if (State_PageOrder() == order) return false;
-  MsgBox_Ok("The pages moved while the question stood: no page is inserted", kMsgIconWarning);
-  return true;
+// The page a new one is to follow, held by what it is across the boxes, which run passes:
+// pages inserted, removed or moved meanwhile leave it the page the operator chose. Before
+// row 0 (-1): the first place.
+struct InsertPoint {
+  PageId after = kNoPageId;
+  std::string name;
+};
+InsertPoint HoldInsertPoint(int after_row) {
+  if (after_row < 0) return {};
+  return {PageBuf_IdOf(after_row), PageName(after_row)};
+}
+// The row the new page takes now, or -1 (told) when the page it was to follow has gone.
+int InsertRow(const InsertPoint& point) {
+  if (point.after == kNoPageId) return 0;
+  const int row = PageBuf_RowOf(point.after);
+  if (row >= 0) return row + 1;
+  MsgBox_Ok(point.name + " left the show while the question stood: no page is inserted", kMsgIconWarning);
+  return -1;
 }
 }  // namespace
 
 void Page_SaveAs() {
+  // The box runs passes: a program change or a cue may recall another page under it. The page
+  // saved is the one the box opened on.
+  const PageId page = PageBuf_IdOf(CurrentPage());
+  const std::string old_name = PageName(CurrentPage());
   const std::string name = Page_AskNewName();
-  if (!name.empty()) PageFile_Save(CurrentPage(), kRootShows, ShowName(), name);
+  if (name.empty()) return;
+  Xfade_EndAtTarget();
+  const int row = PageBuf_RowOf(page);
+  if (row < 0) {
+    MsgBox_Ok(old_name + " left the show while the question stood: nothing is saved", kMsgIconWarning);
+    return;
+  }
+  PageFile_Save(row, kRootShows, ShowName(), name);
 }
 
 void Page_InsertNew(std::optional<int> after, int go) {
-  const unsigned order = State_PageOrder();
+  const InsertPoint point = HoldInsertPoint(after.value_or(-1));
   const std::string name = Page_AskNewName();
   if (name.empty()) return;
   std::int8_t chosen = 0;
   const bool choose = ShowCfg_Get(ShowCfgKey::FaderFreeGroups) != 0;
   if (choose && Group_Choose(chosen) != 1) return;
-  if (after && PagesMovedSince(order)) return;
+  const int at = after ? InsertRow(point) : 0;
+  if (at < 0) return;
   // The boxes ran passes: whatever was recalled meanwhile stands, a fade ends on its target,
   // and the page current now is the one the new page follows.
   Xfade_EndAtTarget();
-  const int row = after.value_or(CurrentPage());
+  const int row = after ? at - 1 : CurrentPage();
   const int group = choose ? chosen : PageGroupOf(CurrentPage());
   const int before = PageCount();
   PageBuf_InsertPage(ShowName(), ShowName(), "", name, row + 1, group);
@@ -344,14 +374,15 @@ void Page_InsertNew(std::optional<int> after, int go) {
 }
 
 void Page_InsertNextAs(std::optional<int> after, int go) {
-  const unsigned order = State_PageOrder();
+  const InsertPoint point = HoldInsertPoint(after.value_or(-1));
   const std::string name = Page_AskNewName();
   if (name.empty()) return;
-  if (after && PagesMovedSince(order)) return;
+  const int at = after ? InsertRow(point) : 0;
+  if (at < 0) return;
   // The box ran passes: whatever was recalled meanwhile stands, a fade ends on its target, and
   // the page current now is the one copied, as it is heard.
   Xfade_EndAtTarget();
-  const int row = after.value_or(CurrentPage());
+  const int row = after ? at - 1 : CurrentPage();
   PageFile_SuppressNextRefresh();
   // A copy of a page already built: the page's reset on the way asks for no console builder,
   // which would leave the page shown and take the next F2 into its box.
@@ -458,9 +489,12 @@ void EditScreen_Run() {
   const int file_style = offline != 0 ? kButtonInactive : 0;
   const std::string show = List_GetSelectedText(kListShows);
   const std::string disk_page = List_GetSelectedText(kListDisk);
-  auto insert_at = [] { return SelectedPage() + 1; };
-  // The page inserted at n is selected in the list drawn again.
-  auto insert = [](const std::string& from, const std::string& load, const std::string& name, int n) {
+  auto insert_at = [] { return HoldInsertPoint(SelectedPage()); };
+  // The page inserted after the page held is selected in the list drawn again.
+  auto insert = [](const std::string& from, const std::string& load, const std::string& name,
+                   const InsertPoint& at) {
+    const int n = InsertRow(at);
+    if (n < 0) return;
     Page_InsertFromDisk(from, load, name, n);
     EditScreen_FillLists(kListPages);
     SelectPage(n < PageCount() ? n : n - 1);
@@ -476,8 +510,7 @@ void EditScreen_Run() {
     EditScreen_FillLists(kListDisk);
   }
   if (Button_Run(14, 320, 197, 100, 25, 0, "&INSERT", 9, 0, 0) && !disk_page.empty()) {
-    const int n = insert_at();
-    const unsigned order = State_PageOrder();
+    const InsertPoint n = insert_at();
     std::string name = disk_page;
     // A name a page of the show holds gets a new one, as INSERT AS asks; a leftover file of
     // that name in the show is written over only when the operator says so.
@@ -486,23 +519,21 @@ void EditScreen_Run() {
       go = Page_AskName(name, 1) == 1;
     else if (!plat::sys::EqualNoCase(g_edit.chosen, ShowName()) && PageFileExists(ShowName(), disk_page))
       go = MsgBox_OkCancel("Overwrite " + disk_page, 1) == 1;
-    if (go && !PagesMovedSince(order)) {
+    if (go) {
       insert(g_edit.chosen, disk_page, name, n);
     }
   }
   if (Button_Run(15, 320, 232, 100, 25, 0, "INSERT &AS", 1, 0, 0) && !disk_page.empty()) {
-    const int n = insert_at();
-    const unsigned order = State_PageOrder();
+    const InsertPoint n = insert_at();
     std::string name = disk_page;
-    if (Page_AskName(name, 1) == 1 && !PagesMovedSince(order)) {
+    if (Page_AskName(name, 1) == 1) {
       insert(g_edit.chosen, disk_page, name, n);
     }
   }
   if (Button_Run(16, 440, 355, 100, 25, 0, "&NEW", 14, 0, 0)) {
-    const int n = insert_at();
-    const unsigned order = State_PageOrder();
+    const InsertPoint n = insert_at();
     std::string name;
-    if (Page_AskName(name, 1) == 1 && !PagesMovedSince(order)) {
+    if (Page_AskName(name, 1) == 1) {
       insert(ShowName(), "", name, n);
     }
   }
@@ -586,7 +617,7 @@ void FileDeletePopup_Run() {
 
 void PageLoadPopup_Open() {
   Popup_DrawMessage(kPopupPageLoad, "");
-  SetUpPageList(kPopupPageLoad);
+  SetUpPageList(kPopupPageLoad, PageShown());
   Desk_SetLed(3, 1);
 }
 
@@ -594,15 +625,20 @@ void PageLoadPopup_Run() {
   Mouse_ToggleCaptureOnEvent();
   FollowPageList(kPopupPageLoad);
   List_Run(kListPopupPages, true, InputEvent_GetCode());
+  NoteChosenPage();
   const int row = Popup_ButtonRow(1);
   if (row == 1) {
-    const int n = List_GetProperty(kListSelection, kListPopupPages);
+    const PageId chosen = g_page_list.chosen;
     const std::string name = List_GetSelectedText(kListPopupPages);
     // The page alone is read: the show's settings stand as the operator left them.
-    if (n >= 0 && n < PageCount()) {
-      Sel_GotoPage(n);
-      // The page change may have been refused at its question: read only the page asked for.
-      if (CurrentPage() == n && PageName(n) == name) PageFile_Load(n, kRootShows, ShowName(), name);
+    if (PageBuf_RowOf(chosen) >= 0) Sel_GotoPage(PageBuf_RowOf(chosen));
+    // The page change may have been refused at its question, and the question ran passes:
+    // read only the page asked for, once it is the page on. A change of it not saved is
+    // offered for saving before its file is read over it.
+    const int n = PageBuf_RowOf(chosen);
+    if (n >= 0 && CurrentPage() == n && PageName(n) == name) {
+      if (PageFile_AskSave(n) && PageBuf_RowOf(chosen) == n && CurrentPage() == n)
+        PageFile_Load(n, kRootShows, ShowName(), name);
     }
   }
   if ((row != 0 || InputEvent_GetCode() == 177) && Popup_IsOnTop(kPopupPageLoad)) Popup_Close();
@@ -615,7 +651,7 @@ void PageLoadPopup_Close() {
 
 void PageGotoPopup_Open() {
   Popup_DrawMessage(kPopupPageGoto, "");
-  SetUpPageList(kPopupPageGoto);
+  SetUpPageList(kPopupPageGoto, PageShown());
   Desk_SetLed(33, 1);
 }
 

@@ -447,6 +447,8 @@ void TFFormPlaylist::StringGrid1RowMoved(int from, int to) {
   PopupMenu1.items.Enable(plmenu::kPaste, false);
   const int clip = PageBuf_PageClipboard();
   const bool was_current = Sel_GetPage() == source;
+  // The page is the same page in its new row: whatever holds or marks it follows it there.
+  const PageBuf_Moving moved = PageBuf_TakeMoving(source);
   PageBuf_Copy(source, clip);
   const std::int32_t cue = Page_GetHeaderLong(source, PageSection::Header, 0, PageField::TimecodeTrigger);
   PageBuf_DeletePage(source, 0);
@@ -458,6 +460,7 @@ void TFFormPlaylist::StringGrid1RowMoved(int from, int to) {
   }
   if (PageCount() == count + 1) {
     PageBuf_Copy(clip, target);
+    PageBuf_PutMoving(target, moved);
     Page_SetHeaderLong(target, PageSection::Header, 0, PageField::TimecodeTrigger, 0, 0, cue);
     ClearCueOutOfOrder(target);
   }
@@ -532,7 +535,10 @@ void TFFormPlaylist::INSERTNEWClick() {
 }
 
 void TFFormPlaylist::REMOVEClick() {
-  if (Playlist_IsPageRow(selected_row)) PageBuf_DeletePage(selected_row - 2, 1);
+  if (!Playlist_IsPageRow(selected_row)) return;
+  // EDIT's REMOVE: the page on air under OFF LINE stays.
+  const int page = selected_row - 2;
+  Page_Remove(Page_GetText(page, PageSection::Header, 0, PageField::PageName), page);
 }
 
 void TFFormPlaylist::COPYClick() {
@@ -558,7 +564,10 @@ void TFFormPlaylist::PASTEClick() {
 
 void TFFormPlaylist::INSERTCLIPClick() {
   if (!Playlist_IsPageRow(selected_row) && selected_row != 1) return;
-  const int n = selected_row - 1;
+  // The page the new one follows, held by what it is: the name box runs passes. The first
+  // band inserts before every page.
+  const PageId after = selected_row > 1 ? PageBuf_IdOf(selected_row - 2) : kNoPageId;
+  const std::string after_name = selected_row > 1 ? Page_GetText(selected_row - 2, PageSection::Header, 0, PageField::PageName) : "";
   const int clip = PageBuf_PageClipboard();
   const std::string show = ShowName();
   const std::string clip_name = Page_GetText(clip, PageSection::Header, 0, PageField::PageName);
@@ -567,6 +576,11 @@ void TFFormPlaylist::INSERTCLIPClick() {
     std::string typed = name;
     if (Popup_EnterFileName("Enter page name", typed, 8, 1) != 1) return;
     if (Playlist_CheckPageNameFor(-1, typed) != 0) name = typed;
+  }
+  const int n = after == kNoPageId ? 0 : PageBuf_RowOf(after) + 1;
+  if (n == 0 && after != kNoPageId) {
+    MsgBox_Ok(after_name + " left the show while the question stood: no page is inserted", kMsgIconWarning);
+    return;
   }
   const int count = PageCount();
   {

@@ -16,8 +16,10 @@
 #include <vector>
 
 #include "deskora/model/files.h"
+#include "deskora/model/page_buffers.h"
 #include "deskora/model/page_defaults.h"
 #include "deskora/model/page_files.h"
+#include "deskora/model/page_nav.h"
 #include "deskora/model/selection.h"
 #include "deskora/model/show_config.h"
 #include "deskora/model/show_file.h"
@@ -926,6 +928,40 @@ TEST_F(PlaylistMenuTest, RowMovesAndInsertClipboardKeepTheScreen) {
   EXPECT_EQ(Screen_State().wanted, kScreenMix);
 }
 
+// A row moved takes with it what holds or marks its page: OVERRAM's mark and OFF LINE's page
+// on air. The list's REMOVE leaves the page on air as EDIT's does.
+TEST_F(PlaylistMenuTest, ARowMoveCarriesItsPagesMarkAndThePageOnAir) {
+  recording_kavi::Install(kKaviLocal);
+  Open();
+  for (int p = 0; p < 3; ++p) State_SetAt(StateKey::PageSelected, p, 0, 0, p == 1 ? 1 : 0);
+  Page_TogglePreview();  // OFF LINE on "TWO", looking at "ONE"
+  Sel_GotoPage(0);
+  ASSERT_EQ(Sel_GetPreviewPage(), 1);
+  const struct {
+    int from, to;
+    int page;  // where "TWO" goes
+  } moves[] = {{3, 4, 2}, {4, 2, 0}, {2, 3, 1}};
+  for (const auto& m : moves) {
+    SCOPED_TRACE(m.from);
+    DragRow(m.from, m.to);
+    ASSERT_EQ(Name(m.page), "TWO");
+    EXPECT_EQ(Sel_GetPreviewPage(), m.page);
+    for (int p = 0; p < 3; ++p) EXPECT_EQ(State_GetAt(StateKey::PageSelected, p, 0, 0), p == m.page ? 1 : 0) << p;
+  }
+  // "THREE" dragged onto the row of the page on air.
+  DragRow(4, 3);
+  EXPECT_EQ(Name(2), "TWO");
+  EXPECT_EQ(Sel_GetPreviewPage(), 2);
+
+  msgbox_seam::Reset();
+  Command(4, plmenu::kRemove);
+  EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_Ok"),
+            (std::vector<std::string>{"MsgBox_Ok TWO is the current offline page"}));
+  EXPECT_EQ(State_Get(StateKey::PageCount), 3);
+  Page_TogglePreview();
+  EXPECT_EQ(Sel_GetPage(), 2) << "back on line on the page on air";
+}
+
 TEST_F(PlaylistMenuTest, DropsOnTheBandsAndDamagedFilesMoveNothing) {
   Open();
   const auto before = Pages();
@@ -1006,6 +1042,35 @@ TEST_F(PlaylistMenuTest, ClipboardPagesNeverShareANameWithAnother) {
   EXPECT_EQ(Name(1), "COPY1");
   EXPECT_EQ(Name(0), "ONE");
   EXPECT_EQ(ReadAll(PagePath("COPY1")).size(), 135843u);
+}
+
+// INSERT CLIPBOARD inserts after the page it was asked on, wherever its name box left that
+// page, and nothing when the page has gone.
+TEST_F(PlaylistMenuTest, InsertClipboardFollowsThePageItWasAskedOn) {
+  Open();
+  Command(2, plmenu::kCopy);  // "ONE": its name is taken, a box asks another
+  plat::ui::PushModalScript([](ModalContext& m) {
+    PageBuf_DeletePage(0, 0);  // "ONE" leaves while the box stands
+    m.Type("COPY1");
+    m.Click("BtnOK");
+  });
+  Command(3, plmenu::kInsertClip);  // after "TWO"
+  ASSERT_EQ(State_Get(StateKey::PageCount), 3);
+  EXPECT_EQ(Name(0), "TWO");
+  EXPECT_EQ(Name(1), "COPY1");
+  EXPECT_EQ(Name(2), "THREE");
+
+  msgbox_seam::Reset();
+  Command(2, plmenu::kCopy);  // "TWO"
+  plat::ui::PushModalScript([](ModalContext& m) {
+    PageBuf_DeletePage(0, 0);  // "TWO" leaves
+    m.Type("COPY2");
+    m.Click("BtnOK");
+  });
+  Command(2, plmenu::kInsertClip);
+  EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_Ok"),
+            (std::vector<std::string>{"MsgBox_Ok TWO left the show while the question stood: no page is inserted"}));
+  EXPECT_EQ(State_Get(StateKey::PageCount), 2);
 }
 
 // The open show's damaged page file is kept aside as ONE.BAD, byte for byte, and told.

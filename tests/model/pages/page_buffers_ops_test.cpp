@@ -7,6 +7,7 @@
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_buffers.h"
 #include "deskora/model/page_defaults.h"
+#include "deskora/model/selection.h"
 #include "deskora/model/show_quit.h"
 #include "tests/support/scripted_operator.h"
 #include "pages_fixture.h"
@@ -91,6 +92,44 @@ TEST_F(PageBufferOpsTest, InsertingOpensAGapFilledFromAPageFile) {
   EXPECT_EQ(State_Get(StateKey::CurrentPage), 3);
   EXPECT_EQ(Sel_GetPreviewPage(), 4);
   EXPECT_EQ(ReadAll(PagePath("FRESH")).size(), 135843u);
+}
+
+// What holds a page by its identity finds it wherever inserts, removals and a row move put it;
+// a page removed, and the pages of a show before, are found nowhere.
+TEST_F(PageBufferOpsTest, APageIsFoundByItsIdentityWhereverItMoved) {
+  TagPages(4);
+  const PageId b = PageBuf_IdOf(1), d = PageBuf_IdOf(3);
+  EXPECT_NE(b, d);
+  EXPECT_EQ(PageBuf_IdOf(4), kNoPageId);
+  EXPECT_EQ(PageBuf_RowOf(kNoPageId), -1);
+  // The page on air under OFF LINE, where a page is inserted: it stays on its page.
+  Sel_SetPreviewPage(1);
+  PageBuf_InsertPage("SHOW1", "SHOW1", "NOFILE", "FRESH", 1, -1);
+  EXPECT_EQ(PageBuf_RowOf(b), 2);
+  EXPECT_EQ(PageBuf_RowOf(d), 4);
+  EXPECT_EQ(Sel_GetPreviewPage(), 2);
+  const PageId fresh = PageBuf_IdOf(1);
+  EXPECT_NE(fresh, b);
+  EXPECT_NE(fresh, d);
+
+  PageBuf_DeletePage(2, 0);
+  EXPECT_EQ(PageBuf_RowOf(b), -1);
+  EXPECT_EQ(PageBuf_RowOf(d), 3);
+  EXPECT_EQ(PageBuf_RowOf(fresh), 1);
+
+  // A row move: out of row 3, in again at 0, with its identity and its mark.
+  State_SetAt(StateKey::PageSelected, 3, 0, 0, 1);
+  const PageBuf_Moving moving = PageBuf_TakeMoving(3);
+  PageBuf_DeletePage(3, 0);
+  PageBuf_InsertPage("SHOW1", "SHOW1", "NOFILE", "MOVED", 0, -1);
+  PageBuf_PutMoving(0, moving);
+  EXPECT_EQ(PageBuf_RowOf(d), 0);
+  EXPECT_EQ(State_GetAt(StateKey::PageSelected, 0, 0, 0), 1);
+  EXPECT_EQ(PageBuf_RowOf(fresh), 2);
+
+  PageBuf_ForgetIds();
+  EXPECT_EQ(PageBuf_RowOf(d), -1);
+  EXPECT_NE(PageBuf_IdOf(0), d);
 }
 
 TEST_F(PageBufferOpsTest, InsertingIsRefusedAtFiveHundredPagesOrPastTheEnd) {

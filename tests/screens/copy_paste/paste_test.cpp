@@ -62,6 +62,27 @@ TEST_F(Paste, ChosenPartsLandOnTheMarkedStripsOnly) {
   EXPECT_TRUE(Bytes(PageBuf_XfadeSource()) == before);
 }
 
+// The copied strip is shown as the source on the page it was copied from, wherever a removal
+// moved that page, and not on the page that took its row.
+TEST_F(Paste, TheSourceMarkFollowsTheSourcePage) {
+  SetOptions(1, {1, 2, 11});
+  Sel_SetStrip(3, 1);
+  CopyPaste_Copy(3, 0);
+  PageBuf_DeletePage(0, 0);
+  ASSERT_EQ(State_Get(StateKey::CurrentPage), kPage - 1) << "the console stays on the source page";
+  CopyPaste_Paste();
+  Run(2);
+  ASSERT_TRUE(Screen_IsCurrent(kScreenPaste));
+  EXPECT_EQ(Paste_Mark(3), 3);
+  Screen_Request(kScreenMix);
+  Run(2);
+  State_Set(StateKey::CurrentPage, kPage);
+  CopyPaste_Paste();
+  Run(2);
+  ASSERT_TRUE(Screen_IsCurrent(kScreenPaste));
+  EXPECT_EQ(Paste_Mark(3), 0);
+}
+
 TEST_F(Paste, AStripWithoutABusTakesTheFirstFreeOne) {
   SetBus(6, 63, 201);
   CopyInput3();
