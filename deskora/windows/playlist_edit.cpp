@@ -548,11 +548,17 @@ void TFFormPlaylist::PASTEClick() {
   // Pasted over the page a fade is leaving, it would be lost at the fade's end: the fade
   // ends on its target first.
   if (page == Sel_GetPage()) Xfade_EndAtTarget();
-  // The page keeps its own name: two pages of one name would share one file.
+  // The row keeps its own name and cues: two pages of one name would share one file, and two
+  // of one program or time code would answer one cue.
   const std::string name = Page_GetText(page, PageSection::Header, 0, PageField::PageName);
+  const int channel = Page_Get(page, PageSection::Header, 0, PageField::MidiProgram);
+  const int program = Page_Get(page, PageSection::Header, 0, PageField::MidiBank);
+  const std::int32_t cue = Page_GetHeaderLong(page, PageSection::Header, 0, PageField::TimecodeTrigger);
   PageBuf_Copy(PageBuf_PageClipboard(), page);
   Page_SetText(page, PageSection::Header, 0, PageField::PageName, 0, 0, name);
-  ClearCueOutOfOrder(page);
+  Page_Set(page, PageSection::Header, 0, PageField::MidiProgram, 0, 0, channel);
+  Page_Set(page, PageSection::Header, 0, PageField::MidiBank, 0, 0, program);
+  Page_SetHeaderLong(page, PageSection::Header, 0, PageField::TimecodeTrigger, 0, 0, cue);
   Playlist_Refresh();
 }
 
@@ -577,6 +583,9 @@ void TFFormPlaylist::INSERTCLIPClick() {
   if (PageCount() != count + 1) return;
   PageBuf_Copy(clip, n);
   Page_SetText(n, PageSection::Header, 0, PageField::PageName, 0, 0, name);
+  // A copy answers no program change: the page copied may still answer it.
+  Page_Set(n, PageSection::Header, 0, PageField::MidiBank, 0, 0, 255);
+  Page_Set(n, PageSection::Header, 0, PageField::MidiProgram, 0, 0, 255);
   ClearCueOutOfOrder(n);
   PageFile_Save(n, kRootProgram, show, name);
 }

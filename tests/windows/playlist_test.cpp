@@ -985,13 +985,17 @@ TEST_F(PlaylistMenuTest, MenuFollowsTheRowTheLockAndTheClipboard) {
   EXPECT_FALSE(Enabled(plmenu::kPaste)) << "no page to paste onto";
 }
 
-TEST_F(PlaylistMenuTest, ClipboardPagesNeverShareANameWithAnother) {
+// Nor a cue: a paste keeps the target's program and time code, a page inserted from the
+// clipboard answers no program change.
+TEST_F(PlaylistMenuTest, ClipboardPagesNeverShareANameOrACueWithAnother) {
   Open();
   Command(2, plmenu::kCopy);  // "ONE"
   Command(4, plmenu::kPaste);
   EXPECT_EQ(Name(2), "THREE") << "the target keeps its name";
-  EXPECT_EQ(Page_Get(2, PageSection::Header, 0, PageField::MidiBank), 7) << "the rest is the copy";
-  EXPECT_EQ(Cue(2), Timecode_None()) << "10 s after THREE's neighbour TWO and ONE: out of order";
+  EXPECT_EQ(Page_Get(2, PageSection::Header, 0, PageField::MidiOutByte, 0, 0), 5) << "the rest is the copy";
+  EXPECT_EQ(Page_Get(2, PageSection::Header, 0, PageField::MidiProgram), 255) << "and its program";
+  EXPECT_EQ(Page_Get(2, PageSection::Header, 0, PageField::MidiBank), 255);
+  EXPECT_EQ(static_cast<PackedTimecode>(Cue(2)), Tc(0, 0, 30, 0)) << "and its time code";
 
   // INSERT CLIPBOARD with "ONE" taken asks for another name; Cancel inserts nothing.
   plat::ui::PushModalScript([](ModalContext& m) { m.Click("BtnCancel"); });
@@ -1005,6 +1009,10 @@ TEST_F(PlaylistMenuTest, ClipboardPagesNeverShareANameWithAnother) {
   ASSERT_EQ(State_Get(StateKey::PageCount), 4);
   EXPECT_EQ(Name(1), "COPY1");
   EXPECT_EQ(Name(0), "ONE");
+  EXPECT_EQ(Page_Get(1, PageSection::Header, 0, PageField::MidiOutByte, 0, 0), 5);
+  EXPECT_EQ(Page_Get(1, PageSection::Header, 0, PageField::MidiBank), 255) << "ONE's program stays ONE's";
+  EXPECT_EQ(Page_Get(1, PageSection::Header, 0, PageField::MidiProgram), 255);
+  EXPECT_EQ(Cue(1), Timecode_None()) << "ONE's time code too";
   EXPECT_EQ(ReadAll(PagePath("COPY1")).size(), 135843u);
 }
 
