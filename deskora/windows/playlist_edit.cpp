@@ -443,11 +443,11 @@ void TFFormPlaylist::StringGrid1RowMoved(int from, int to) {
     Playlist_Refresh();
     return;
   }
-  clipboard_filled = false;
-  PopupMenu1.items.Enable(plmenu::kPaste, false);
-  const int clip = PageBuf_PageClipboard();
+  // The page waits in the paste's work buffer, which every act that uses it fills first: the
+  // play list's clipboard keeps the page the operator copied.
+  const int held = PageBuf_PasteWork();
   const bool was_current = Sel_GetPage() == source;
-  PageBuf_Copy(source, clip);
+  PageBuf_Copy(source, held);
   const std::int32_t cue = Page_GetHeaderLong(source, PageSection::Header, 0, PageField::TimecodeTrigger);
   PageBuf_DeletePage(source, 0);
   const int count = PageCount();
@@ -457,7 +457,7 @@ void TFFormPlaylist::StringGrid1RowMoved(int from, int to) {
     PageBuf_InsertPage(show, show, name, name, target, -1);
   }
   if (PageCount() == count + 1) {
-    PageBuf_Copy(clip, target);
+    PageBuf_Copy(held, target);
     Page_SetHeaderLong(target, PageSection::Header, 0, PageField::TimecodeTrigger, 0, 0, cue);
     ClearCueOutOfOrder(target);
   }
@@ -465,7 +465,7 @@ void TFFormPlaylist::StringGrid1RowMoved(int from, int to) {
   selected_row = to;
   if (was_current) {
     Sel_GotoPage(target);
-    PageBuf_Recall(clip, Sel_GetPage());
+    PageBuf_Recall(held, Sel_GetPage());
   }
   Show_SaveState(kRootProgram);
   Playlist_Refresh();

@@ -1016,6 +1016,20 @@ TEST_F(PlaylistMenuTest, ClipboardPagesNeverShareANameOrACueWithAnother) {
   EXPECT_EQ(ReadAll(PagePath("COPY1")).size(), 135843u);
 }
 
+// A row move holds its page apart from the clipboard: what was copied before is pasted after.
+TEST_F(PlaylistMenuTest, ARowMoveKeepsTheClipboard) {
+  Open();
+  Command(2, plmenu::kCopy);  // "ONE"
+  DragRow(3, 4);              // "TWO" below "THREE"
+  ASSERT_EQ(Name(2), "TWO");
+  F().selected_row = 4;
+  F().PopupMenu1Popup();
+  EXPECT_TRUE(Enabled(plmenu::kPaste));
+  Command(4, plmenu::kPaste);
+  EXPECT_EQ(Name(2), "TWO");
+  EXPECT_EQ(Page_Get(2, PageSection::Header, 0, PageField::MidiOutByte, 0, 0), 5) << "ONE's page";
+}
+
 TEST_F(PlaylistMenuTest, LoadOfADamagedFileKeepsFileAndPage) {
   Open();
   Show_SaveState(2);
