@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/inotify.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -82,14 +83,19 @@ std::unique_ptr<MidiDevice> MidiDevice::Create(std::string* error) {
       ::tcsetattr(slave, TCSANOW, &t);
     }
   }
-  return std::unique_ptr<MidiDevice>(new MidiDevice(master, slave, name));
+  // Told of every open of the terminal after the device's own: a host that opens its port
+  // anew (a console started again) has no running status yet.
+  const int opens = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (opens >= 0) ::inotify_add_watch(opens, name, IN_OPEN);
+  return std::unique_ptr<MidiDevice>(new MidiDevice(master, slave, opens, name));
 }
 
-MidiDevice::MidiDevice(int master, int slave, std::string device)
-    : master_(master), slave_(slave), device_(std::move(device)) {}
+MidiDevice::MidiDevice(int master, int slave, int opens, std::string device)
+    : master_(master), slave_(slave), opens_(opens), device_(std::move(device)) {}
 
 MidiDevice::~MidiDevice() {
   StopPumping();
+  if (opens_ >= 0) ::close(opens_);
   if (slave_ >= 0) ::close(slave_);
   if (master_ >= 0) ::close(master_);
 }
@@ -142,7 +148,14 @@ void MidiDevice::WriteLocked(const std::vector<std::uint8_t>& bytes) {
   }
 }
 
+void MidiDevice::TakeOpensLocked() {
+  if (opens_ < 0) return;
+  alignas(inotify_event) char events[4096];
+  while (::read(opens_, events, sizeof events) > 0) out_status_ = 0;
+}
+
 void MidiDevice::SendMessageLocked(std::vector<std::uint8_t> message) {
+  TakeOpensLocked();
   std::vector<std::uint8_t> out;
   const int status = message[0];
   if (status != out_status_ || status >= 0xF0) out.push_back(message[0]);

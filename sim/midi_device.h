@@ -3,8 +3,9 @@
 //
 // To the host: MIDI Time Code quarter frames of a running timecode (120 a second at 30
 // frames), program and control changes (running status used for a repeat on the same
-// status), raw bytes; optionally an active-sensing byte between a status and its data, and
-// every byte received sent back (a loopback cable).
+// status, the status sent whole after the host opened its port again), raw bytes;
+// optionally an active-sensing byte between a status and its data, and every byte received
+// sent back (a loopback cable).
 // From the host: program changes per channel, control changes, note on and off and
 // system-exclusive messages, running status understood, real-time bytes skipped.
 //
@@ -71,15 +72,18 @@ class MidiDevice {
   void ClearReceived();
 
  private:
-  MidiDevice(int master, int slave, std::string device);
+  MidiDevice(int master, int slave, int opens, std::string device);
   void WriteLocked(const std::vector<std::uint8_t>& bytes);
   void TakeLocked(std::uint8_t b);
   void SendQuarterFramesLocked(plat::sys::SteadyTime now);
   void SendMessageLocked(std::vector<std::uint8_t> message);
+  // A host that opened the port since the last message gets the next status byte whole.
+  void TakeOpensLocked();
 
   mutable std::mutex mutex_;
   int master_ = -1;
   int slave_ = -1;
+  int opens_ = -1;  // inotify: the terminal's opens
   std::string device_;
   bool sensing_ = false;
   bool loopback_ = false;

@@ -218,7 +218,11 @@ void PageBuf_InsertPage(const std::string& load_show, const std::string& save_sh
     State_Set(StateKey::CurrentPage, current);
     return;
   }
+  // The new page answers no cue: the page it was read from may answer the same time code or
+  // program change in this show.
   Page_SetHeaderLong(n, PageSection::Header, 0, PageField::TimecodeTrigger, 0, 0, Timecode_None());
+  Page_Set(n, PageSection::Header, 0, PageField::MidiBank, 0, 0, 255);
+  Page_Set(n, PageSection::Header, 0, PageField::MidiProgram, 0, 0, 255);
   PageFile_Save(n, kRootProgram, save_show, save_name);
   Show_SaveState(kRootProgram);
 }

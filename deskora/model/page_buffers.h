@@ -62,7 +62,8 @@ void PageBuf_ForgetIds();
 // page asked about is removed wherever the question left it, and nothing when it is gone.
 void PageBuf_DeletePage(int n, int ask);
 // Opens a gap at n (n up to the page count) and fills it from the page file load_name of
-// load_show, then saves it as save_name of save_show. group -1 keeps the page group.
+// load_show, without its time code and program, then saves it as save_name of save_show.
+// group -1 keeps the page group.
 // Nothing at 500 pages, nor when that page file is there but cannot be read (the read
 // error is shown).
 void PageBuf_InsertPage(const std::string& load_show, const std::string& save_show,

@@ -8,13 +8,11 @@
 #include <string>
 #include <string_view>
 
-#include "deskora/model/crossfade.h"
 #include "deskora/model/inserts.h"
 #include "deskora/model/le_bytes.h"
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_buffers.h"
 #include "deskora/model/page_objects.h"
-#include "deskora/model/selection.h"
 #include "deskora/model/show_config.h"
 #include "deskora/model/topology.h"
 
@@ -332,16 +330,6 @@ bool CopiesProcessing(const CopyOptions& o) {
 
 void CopyOptions_Fill(CopyOptions* options, int value) {
   std::fill(options->flags.begin(), options->flags.begin() + 19, static_cast<uint8_t>(value));
-}
-
-void Page_SaveUndoCopies() {
-  PageRecord* current = PageBuf_Get(Sel_GetPage());
-  PageRecord* source = PageBuf_Get(PageBuf_XfadeSource());
-  PageRecord* live = PageBuf_Get(PageBuf_Live());
-  PageRecord* clipboard = PageBuf_Get(PageBuf_PageClipboard());
-  // A running crossfade reads its source buffer on every step.
-  if (current && source && current != source && Xfade_IsRunning() == 0) source->bytes = current->bytes;
-  if (live && clipboard) clipboard->bytes = live->bytes;
 }
 
 void Page_CopyIoChannel(int from, int to, int c1, int c2, const CopyOptions& o) {

@@ -39,10 +39,6 @@ constexpr int kGraphicEq = 19;  // never set by the fill
 // Sets flags 0..18 to value; flag 19 is left as it is.
 void CopyOptions_Fill(CopyOptions* options, int value);
 
-// The current page into the crossfade-source buffer (not while a crossfade runs: the fade
-// reads it) and the live buffer into the page clipboard, whole records.
-void Page_SaveUndoCopies();
-
 // Each copy returns without copying when a page is not a page buffer or an object index is
 // outside its section (400 channels, 104 buses, 50 mixes, 84 strips).
 void Page_CopyIoChannel(int from, int to, int c1, int c2, const CopyOptions& options);

@@ -9,7 +9,6 @@
 #include "deskora/model/operator.h"
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_buffers.h"
-#include "deskora/model/page_copy.h"
 #include "deskora/model/page_defaults.h"
 #include "deskora/model/page_objects.h"
 #include "deskora/model/screen_port.h"
@@ -172,7 +171,6 @@ void Patch_FreeFader(int strip) {
 }
 
 int Patch_AssignProcess(int strip, int index, int group, int flag, int mode) {
-  Page_SaveUndoCopies();
   int page = Sel_GetPage();
   const ObjectKey key = KeyOf(page, strip);
   const int channel = Topology_ProcChannel(group, index).channel;
@@ -198,7 +196,6 @@ int Patch_AssignProcess(int strip, int index, int group, int flag, int mode) {
 }
 
 int Patch_AssignBus(int strip, int group, int index, int stereo, int flag, int mode) {
-  Page_SaveUndoCopies();
   int page = Sel_GetPage();
   const ChannelRef ref = Topology_ProcChannel(group, index);
   if (ref.section != 4) return 0;

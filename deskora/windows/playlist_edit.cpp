@@ -443,13 +443,14 @@ void TFFormPlaylist::StringGrid1RowMoved(int from, int to) {
     Playlist_Refresh();
     return;
   }
-  clipboard_filled = false;
-  PopupMenu1.items.Enable(plmenu::kPaste, false);
-  const int clip = PageBuf_PageClipboard();
+  // The page waits in the paste's work buffer, which every act that uses it fills first: the
+  // play list's clipboard keeps the page the operator copied.
+  const int held = PageBuf_PasteWork();
   const bool was_current = Sel_GetPage() == source;
+  const bool was_saved = Page_Get(source, PageSection::Header, 0, PageField::Modified) == 0;
   // The page is the same page in its new row: whatever holds or marks it follows it there.
   const PageBuf_Moving moved = PageBuf_TakeMoving(source);
-  PageBuf_Copy(source, clip);
+  PageBuf_Copy(source, held);
   const std::int32_t cue = Page_GetHeaderLong(source, PageSection::Header, 0, PageField::TimecodeTrigger);
   PageBuf_DeletePage(source, 0);
   const int count = PageCount();
@@ -459,16 +460,19 @@ void TFFormPlaylist::StringGrid1RowMoved(int from, int to) {
     PageBuf_InsertPage(show, show, name, name, target, -1);
   }
   if (PageCount() == count + 1) {
-    PageBuf_Copy(clip, target);
+    PageBuf_Copy(held, target);
     PageBuf_PutMoving(target, moved);
     Page_SetHeaderLong(target, PageSection::Header, 0, PageField::TimecodeTrigger, 0, 0, cue);
     ClearCueOutOfOrder(target);
+    // The insert wrote the page's file without its cues, as for a new page: a page moved, not
+    // changed, gets them back on disk, and a changed one keeps them for its save.
+    if (was_saved) PageFile_Save(target, kRootProgram, show, name);
   }
   StringGrid1->SetCell(StringGrid1->left_col(), std::min(to, StringGrid1->row_count() - 1));
   selected_row = to;
   if (was_current) {
     Sel_GotoPage(target);
-    PageBuf_Recall(clip, Sel_GetPage());
+    PageBuf_Recall(held, Sel_GetPage());
   }
   Show_SaveState(kRootProgram);
   Playlist_Refresh();
@@ -554,11 +558,17 @@ void TFFormPlaylist::PASTEClick() {
   // Pasted over the page a fade is leaving, it would be lost at the fade's end: the fade
   // ends on its target first.
   if (page == Sel_GetPage()) Xfade_EndAtTarget();
-  // The page keeps its own name: two pages of one name would share one file.
+  // The row keeps its own name and cues: two pages of one name would share one file, and two
+  // of one program or time code would answer one cue.
   const std::string name = Page_GetText(page, PageSection::Header, 0, PageField::PageName);
+  const int channel = Page_Get(page, PageSection::Header, 0, PageField::MidiProgram);
+  const int program = Page_Get(page, PageSection::Header, 0, PageField::MidiBank);
+  const std::int32_t cue = Page_GetHeaderLong(page, PageSection::Header, 0, PageField::TimecodeTrigger);
   PageBuf_Copy(PageBuf_PageClipboard(), page);
   Page_SetText(page, PageSection::Header, 0, PageField::PageName, 0, 0, name);
-  ClearCueOutOfOrder(page);
+  Page_Set(page, PageSection::Header, 0, PageField::MidiProgram, 0, 0, channel);
+  Page_Set(page, PageSection::Header, 0, PageField::MidiBank, 0, 0, program);
+  Page_SetHeaderLong(page, PageSection::Header, 0, PageField::TimecodeTrigger, 0, 0, cue);
   Playlist_Refresh();
 }
 
@@ -591,6 +601,9 @@ void TFFormPlaylist::INSERTCLIPClick() {
   if (PageCount() != count + 1) return;
   PageBuf_Copy(clip, n);
   Page_SetText(n, PageSection::Header, 0, PageField::PageName, 0, 0, name);
+  // A copy answers no program change: the page copied may still answer it.
+  Page_Set(n, PageSection::Header, 0, PageField::MidiBank, 0, 0, 255);
+  Page_Set(n, PageSection::Header, 0, PageField::MidiProgram, 0, 0, 255);
   ClearCueOutOfOrder(n);
   PageFile_Save(n, kRootProgram, show, name);
 }

@@ -908,6 +908,21 @@ TEST_F(PlaylistMenuTest, DraggingTheCurrentPageKeepsTheConsoleOnIt) {
   EXPECT_EQ(static_cast<PackedTimecode>(Cue(0)), Tc(0, 0, 30, 0));
 }
 
+// A page moved, not changed, keeps its cues on disk: the insert that takes it to its new row
+// writes its file as a new page's, without them.
+TEST_F(PlaylistMenuTest, ARowMoveKeepsThePagesCuesInItsFile) {
+  Open();
+  for (int p = 0; p < 3; ++p) ASSERT_EQ(PageFile_Save(p, kRootProgram, "SHOW1", Name(p)), 1);
+  DragRow(2, 3);  // "ONE" below "TWO"
+  ASSERT_EQ(Name(1), "ONE");
+  EXPECT_FALSE(Modified(1));
+  const int scratch = PageBuf_PasteWork();
+  ASSERT_NE(PageFile_Load(scratch, kRootProgram, "SHOW1", "ONE"), 0);
+  EXPECT_EQ(Page_Get(scratch, PageSection::Header, 0, PageField::MidiProgram), 3);
+  EXPECT_EQ(static_cast<PackedTimecode>(Page_GetHeaderLong(scratch, PageSection::Header, 0, PageField::TimecodeTrigger)),
+            Tc(0, 0, 10, 0));
+}
+
 // Neither a row move nor INSERT CLIPBOARD makes a page anew: whatever the group of the place
 // it passes through, the console stays on its screen.
 TEST_F(PlaylistMenuTest, RowMovesAndInsertClipboardKeepTheScreen) {
@@ -1021,13 +1036,17 @@ TEST_F(PlaylistMenuTest, MenuFollowsTheRowTheLockAndTheClipboard) {
   EXPECT_FALSE(Enabled(plmenu::kPaste)) << "no page to paste onto";
 }
 
-TEST_F(PlaylistMenuTest, ClipboardPagesNeverShareANameWithAnother) {
+// Nor a cue: a paste keeps the target's program and time code, a page inserted from the
+// clipboard answers no program change.
+TEST_F(PlaylistMenuTest, ClipboardPagesNeverShareANameOrACueWithAnother) {
   Open();
   Command(2, plmenu::kCopy);  // "ONE"
   Command(4, plmenu::kPaste);
   EXPECT_EQ(Name(2), "THREE") << "the target keeps its name";
-  EXPECT_EQ(Page_Get(2, PageSection::Header, 0, PageField::MidiBank), 7) << "the rest is the copy";
-  EXPECT_EQ(Cue(2), Timecode_None()) << "10 s after THREE's neighbour TWO and ONE: out of order";
+  EXPECT_EQ(Page_Get(2, PageSection::Header, 0, PageField::MidiOutByte, 0, 0), 5) << "the rest is the copy";
+  EXPECT_EQ(Page_Get(2, PageSection::Header, 0, PageField::MidiProgram), 255) << "and its program";
+  EXPECT_EQ(Page_Get(2, PageSection::Header, 0, PageField::MidiBank), 255);
+  EXPECT_EQ(static_cast<PackedTimecode>(Cue(2)), Tc(0, 0, 30, 0)) << "and its time code";
 
   // INSERT CLIPBOARD with "ONE" taken asks for another name; Cancel inserts nothing.
   plat::ui::PushModalScript([](ModalContext& m) { m.Click("BtnCancel"); });
@@ -1041,6 +1060,10 @@ TEST_F(PlaylistMenuTest, ClipboardPagesNeverShareANameWithAnother) {
   ASSERT_EQ(State_Get(StateKey::PageCount), 4);
   EXPECT_EQ(Name(1), "COPY1");
   EXPECT_EQ(Name(0), "ONE");
+  EXPECT_EQ(Page_Get(1, PageSection::Header, 0, PageField::MidiOutByte, 0, 0), 5);
+  EXPECT_EQ(Page_Get(1, PageSection::Header, 0, PageField::MidiBank), 255) << "ONE's program stays ONE's";
+  EXPECT_EQ(Page_Get(1, PageSection::Header, 0, PageField::MidiProgram), 255);
+  EXPECT_EQ(Cue(1), Timecode_None()) << "ONE's time code too";
   EXPECT_EQ(ReadAll(PagePath("COPY1")).size(), 135843u);
 }
 
@@ -1071,6 +1094,20 @@ TEST_F(PlaylistMenuTest, InsertClipboardFollowsThePageItWasAskedOn) {
   EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_Ok"),
             (std::vector<std::string>{"MsgBox_Ok TWO left the show while the question stood: no page is inserted"}));
   EXPECT_EQ(State_Get(StateKey::PageCount), 2);
+}
+
+// A row move holds its page apart from the clipboard: what was copied before is pasted after.
+TEST_F(PlaylistMenuTest, ARowMoveKeepsTheClipboard) {
+  Open();
+  Command(2, plmenu::kCopy);  // "ONE"
+  DragRow(3, 4);              // "TWO" below "THREE"
+  ASSERT_EQ(Name(2), "TWO");
+  F().selected_row = 4;
+  F().PopupMenu1Popup();
+  EXPECT_TRUE(Enabled(plmenu::kPaste));
+  Command(4, plmenu::kPaste);
+  EXPECT_EQ(Name(2), "TWO");
+  EXPECT_EQ(Page_Get(2, PageSection::Header, 0, PageField::MidiOutByte, 0, 0), 5) << "ONE's page";
 }
 
 // The open show's damaged page file is kept aside as ONE.BAD, byte for byte, and told.

@@ -455,14 +455,6 @@ TEST_F(PageCopy, StripToStripGoesThroughTheAccessors) {
   Page_TrackChanges(0);
 }
 
-TEST_F(PageCopy, UndoCopiesTakeTheCurrentPageAndTheLiveBuffer) {
-  State_Set(StateKey::PageCount, 5);
-  State_Set(StateKey::CurrentPage, kFrom);
-  Page_SaveUndoCopies();
-  EXPECT_TRUE(Rec(PageBuf_XfadeSource()).bytes == Rec(kFrom).bytes);
-  EXPECT_TRUE(Rec(PageBuf_PageClipboard()).bytes == Rec(PageBuf_Live()).bytes);
-}
-
 // The recall's copies read what they ask of the source page once and skip the channels no
 // mix of the copy feeds; they must leave every page as the copies one object at a time do.
 class IsolatedCopy : public ModelTest {

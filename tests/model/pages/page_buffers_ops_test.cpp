@@ -181,6 +181,28 @@ TEST_F(PageBufferOpsTest, ADamagedPageFileIsNeverReplacedByADefaultPage) {
   EXPECT_EQ(ReadAll(PagePath("SONG", "BAD")), file);
 }
 
+// A page inserted from a file of the show (EDIT's INSERT, INSERT AS) answers neither its
+// source's time code nor its program change: the source may be in the show still.
+TEST_F(PageBufferOpsTest, AnInsertedPageTakesNoCueOfItsFile) {
+  PageInit_ResetPage(3, "SONG");
+  Rec(3).bytes[page::kNote] = 'z';
+  Page_Set(3, PageSection::Header, 0, PageField::MidiProgram, 0, 0, 1);
+  Page_Set(3, PageSection::Header, 0, PageField::MidiBank, 0, 0, 3);
+  Page_SetHeaderLong(3, PageSection::Header, 0, PageField::TimecodeTrigger, 0, 0, 0x01010000);
+  ASSERT_EQ(PageFile_Save(3, 2, "SHOW1", "SONG"), 1);
+  TagPages(4);
+  PageBuf_InsertPage("SHOW1", "SHOW1", "SONG", "COPY", 1, -1);
+  ASSERT_EQ(State_Get(StateKey::PageCount), 5);
+  EXPECT_EQ(Tag(1), 'z') << "the file's page";
+  EXPECT_EQ(Page_Get(1, PageSection::Header, 0, PageField::MidiProgram), 255);
+  EXPECT_EQ(Page_Get(1, PageSection::Header, 0, PageField::MidiBank), 255);
+  EXPECT_EQ(Page_GetHeaderLong(1, PageSection::Header, 0, PageField::TimecodeTrigger),
+            static_cast<int32_t>(0xFF000000u));
+  // As saved.
+  EXPECT_EQ(PageFile_Load(2, 2, "SHOW1", "COPY"), 1);
+  EXPECT_EQ(Page_Get(2, PageSection::Header, 0, PageField::MidiBank), 255);
+}
+
 TEST_F(PageBufferOpsTest, IsolationItemsGiveTheirCopyFlags) {
   struct Case {
     int item;

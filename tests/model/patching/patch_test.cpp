@@ -250,21 +250,24 @@ TEST_F(Patching, AssignBusPatchesTheMixWithItsQuestions) {
   EXPECT_EQ(Page_Get(kPage, S::ProcChannels, 22, F::Mute), 0);
 }
 
-TEST_F(Patching, APatchDuringACrossfadeKeepsTheFadesSource) {
+// The play list's clipboard holds the page the operator copied, and a fade reads its source
+// on every step: a patch writes into neither.
+TEST_F(Patching, APatchLeavesTheClipboardAndTheFadesSource) {
   const int source = PageBuf_XfadeSource();
   const int clipboard = PageBuf_PageClipboard();
+  Rec(clipboard).bytes.fill(0x5A);
+  const PageRecord copied = Rec(clipboard);
   Patch_AssignBus(65, 0, 20, 0, 1, 0);
-  EXPECT_TRUE(Rec(source).bytes == Rec(kPage).bytes) << "the undo copy of the current page";
-  EXPECT_TRUE(Rec(clipboard).bytes == Rec(PageBuf_Live()).bytes);
+  Patch_AssignProcess(5, 12, 4, 1, 1);
+  EXPECT_TRUE(Rec(clipboard).bytes == copied.bytes);
 
   Xfade_Start(4);
   ASSERT_EQ(Xfade_IsRunning(), 1);
   const PageRecord fade_source = Rec(source);
-  const PageRecord live = Rec(PageBuf_Live());
   Patch_AssignBus(65, 0, 20, 0, 1, 1);
-  EXPECT_TRUE(Rec(clipboard).bytes == live.bytes) << "the clipboard copy stays";
   Patch_AssignProcess(5, 12, 4, 1, 1);
   EXPECT_TRUE(Rec(source).bytes == fade_source.bytes);
+  EXPECT_TRUE(Rec(clipboard).bytes == copied.bytes);
 }
 
 TEST_F(Patching, FreeFaderNeverCreatesABus) {
