@@ -518,6 +518,8 @@ int Paste_Apply(const std::uint8_t* options) {
     State_Block() = *state_before;
     return g.error;
   }
+  // The outputs the lock holds stay as they are: a mix's copy takes its output channels.
+  if (Lock_GetFlag(0) != 0) PageBuf_CopyLockedOutputs(page, g.clip.work);
   PageBuf_Copy(page, PageBuf_XfadeSource());
   PageBuf_Copy(g.clip.work, page);
   const PageSection section = Section();

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "deskora/model/lock.h"
+#include "deskora/model/page_buffers.h"
 #include "deskora/model/page_copy.h"
 #include "tests/support/call_record.h"
 
@@ -246,6 +247,34 @@ TEST_F(Paste, ThePasteScreenAppliesOnlyTheOptionsShownTicked) {
   EXPECT_EQ(ShortName(PageSection::Strips, 5), name5);
   EXPECT_EQ(Page_Get(kPage, PageSection::Buses, 5, PageField::Gain), gain5);
   for (int i : {1, 2, 3, 7, 9, 10, 11}) EXPECT_EQ(options[i], 1) << "option " << i;
+}
+
+// A mix's paste under the outputs lock changes none of the fields the lock holds on the
+// outputs, though its Gequ, Patch and Mute copy the mix's output channels.
+TEST_F(Paste, AMixPasteChangesNoLockedOutput) {
+  // The copy holds other outputs than the page pasted on.
+  const auto outputs = [](int n) {
+    for (int ch = 0; ch < page::kProcChannelCount; ++ch) {
+      Rec(kPage).bytes[page::ProcChannelOffset(ch) + page::kPcEq + page::kEqGraphic1 + 4] = static_cast<std::uint8_t>(ch + n);
+      Rec(kPage).bytes[page::ProcChannelOffset(ch) + page::kPcFlags] = static_cast<std::uint8_t>((ch + n) % 2);
+    }
+  };
+  outputs(0);
+  CopyPaste_Copy(64, 0);
+  outputs(1);
+  const auto before = Bytes(kPage);
+  Paste_Prepare();
+  Paste_ToggleDestination(65);
+  std::uint8_t options[20];
+  std::fill(std::begin(options), std::end(options), 1);
+  Lock_State().bytes[lockstate::kFlags] = 1;
+  ASSERT_EQ(Paste_Apply(options), 0);
+  Lock_Clear();
+  // The page's locked fields put over the page as it was: nothing there changed.
+  std::copy(before.begin(), before.end(), Rec(9).bytes.begin());
+  PageBuf_CopyLockedOutputs(kPage, 9);
+  EXPECT_TRUE(Bytes(9) == before);
+  EXPECT_FALSE(Bytes(kPage) == before) << "the paste took place";
 }
 
 // A paste made on the screen centres the send pans of the strips on every page.
