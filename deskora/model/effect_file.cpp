@@ -63,10 +63,10 @@ MarkPass g_pass;
 // file writes it.
 std::array<std::array<bool, fxblock::kSlots>, fxblock::kRacks> g_show_lacks{};
 
-bool ShowLacks(const NamedSlot& s) { return g_show_lacks[static_cast<std::size_t>(s.rack)][static_cast<std::size_t>(s.slot)]; }
-void SetShowLacks(const NamedSlot& s, bool lacks) {
-  g_show_lacks[static_cast<std::size_t>(s.rack)][static_cast<std::size_t>(s.slot)] = lacks;
+bool& ShowLacks(const NamedSlot& s) {
+  return g_show_lacks[static_cast<std::size_t>(s.rack)][static_cast<std::size_t>(s.slot)];
 }
+void SetShowLacks(const NamedSlot& s, bool lacks) { ShowLacks(s) = lacks; }
 
 bool PassIsOfOpenShow() { return !g_pass.show.empty() && g_pass.show == State_GetName(StateKey::ShowName, 0); }
 

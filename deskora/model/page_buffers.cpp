@@ -59,8 +59,9 @@ void CopyLockedOutputs(const PageRecord& from, PageRecord& to) {
     const int at = page::ProcChannelOffset(ch);
     for (const ByteRun& run : kLockedRuns)
       std::memcpy(to.bytes.data() + at + run.at, from.bytes.data() + at + run.at, static_cast<std::size_t>(run.size));
-    uint8_t& flags = to.bytes[static_cast<std::size_t>(at + page::kPcFlags)];
-    flags = static_cast<uint8_t>((flags & ~kLockedFlagBits) | (from.bytes[static_cast<std::size_t>(at + page::kPcFlags)] & kLockedFlagBits));
+    const auto flags = static_cast<std::size_t>(at + page::kPcFlags);
+    const int kept = to.bytes[flags] & ~kLockedFlagBits;
+    to.bytes[flags] = static_cast<uint8_t>(kept | (from.bytes[flags] & kLockedFlagBits));
   }
 }
 
@@ -68,7 +69,8 @@ bool SameLockedOutputs(const PageRecord& a, const PageRecord& b) {
   for (int ch = 0; ch < kLockedOutputs; ++ch) {
     const int at = page::ProcChannelOffset(ch);
     for (const ByteRun& run : kLockedRuns)
-      if (std::memcmp(a.bytes.data() + at + run.at, b.bytes.data() + at + run.at, static_cast<std::size_t>(run.size)) != 0)
+      if (std::memcmp(a.bytes.data() + at + run.at, b.bytes.data() + at + run.at,
+                      static_cast<std::size_t>(run.size)) != 0)
         return false;
     const auto flags = static_cast<std::size_t>(at + page::kPcFlags);
     if (((a.bytes[flags] ^ b.bytes[flags]) & kLockedFlagBits) != 0) return false;

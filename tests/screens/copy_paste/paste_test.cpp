@@ -255,8 +255,9 @@ TEST_F(Paste, AMixPasteChangesNoLockedOutput) {
   // The copy holds other outputs than the page pasted on.
   const auto outputs = [](int n) {
     for (int ch = 0; ch < page::kProcChannelCount; ++ch) {
-      Rec(kPage).bytes[page::ProcChannelOffset(ch) + page::kPcEq + page::kEqGraphic1 + 4] = static_cast<std::uint8_t>(ch + n);
-      Rec(kPage).bytes[page::ProcChannelOffset(ch) + page::kPcFlags] = static_cast<std::uint8_t>((ch + n) % 2);
+      const int at = page::ProcChannelOffset(ch);
+      Rec(kPage).bytes[at + page::kPcEq + page::kEqGraphic1 + 4] = static_cast<std::uint8_t>(ch + n);
+      Rec(kPage).bytes[at + page::kPcFlags] = static_cast<std::uint8_t>((ch + n) % 2);
     }
   };
   outputs(0);
