@@ -90,10 +90,27 @@ struct OwnOutputs {
 };
 OwnOutputs g_own;
 
+int PageCount() { return State_Get(StateKey::PageCount); }
+
 bool HoldsLockValues(int page) {
   const PageRecord* p = PageBuf_Get(page);
   const PageRecord* lock = PageBuf_Get(PageBuf_LockCopy());
   return p != nullptr && lock != nullptr && SameLockedOutputs(*p, *lock);
+}
+
+// The page whose own outputs are kept aside: at its row while the rows stay as they were;
+// after an insert or a removal the page of its name that holds the lock's values (`to`
+// first among several). -1 when there is none any more.
+int HolderOfOwnOutputs(int to) {
+  if (g_own.page == -1) return -1;
+  if (g_own.order == State_PageOrder()) return HoldsLockValues(g_own.page) ? g_own.page : -1;
+  const auto holds = [](int p) {
+    return Page_GetText(p, PageSection::Header, 0, PageField::PageName) == g_own.name && HoldsLockValues(p);
+  };
+  if (to >= 0 && to < PageCount() && holds(to)) return to;
+  for (int p = 0; p < PageCount(); ++p)
+    if (holds(p)) return p;
+  return -1;
 }
 
 // The lock's values into the current page `to`, its own kept aside first.
@@ -101,19 +118,17 @@ void PlayLockedOutputs(int to) {
   PageRecord* page = PageBuf_Get(to);
   const PageRecord* lock = PageBuf_Get(PageBuf_LockCopy());
   if (page == nullptr || lock == nullptr) return;
-  const std::string name = Page_GetText(to, PageSection::Header, 0, PageField::PageName);
   const bool same_rows = g_own.page != -1 && g_own.order == State_PageOrder();
-  bool keep = false;
-  if (same_rows && g_own.page == to) {
-    // Read again meanwhile (a load, a paste of a page), it holds its own values.
-    keep = HoldsLockValues(to);
-  } else if (same_rows) {
-    // Another page recalled: the page left gets its own back, unless it was read again.
-    if (HoldsLockValues(g_own.page)) CopyLockedOutputs(*g_own.own, *PageBuf_Get(g_own.page));
-  } else if (g_own.page != -1) {
-    // The rows moved (an insert, a removal): the page that holds the lock's values under
-    // the same name is the one kept aside, moved.
-    keep = HoldsLockValues(to) && g_own.name == name;
+  // Read again meanwhile (a load, a paste of a page), the page holds its own values.
+  bool keep = same_rows && g_own.page == to && HoldsLockValues(to);
+  if (!keep && !(same_rows && g_own.page == to)) {
+    // Another page recalled: the page left gets its own back.
+    const int holder = HolderOfOwnOutputs(to);
+    if (holder == to) {
+      keep = true;
+    } else if (holder != -1) {
+      CopyLockedOutputs(*g_own.own, *PageBuf_Get(holder));
+    }
   }
   if (!keep) {
     if (!g_own.own) g_own.own = std::make_unique<PageRecord>();
@@ -121,11 +136,10 @@ void PlayLockedOutputs(int to) {
   }
   g_own.page = to;
   g_own.order = State_PageOrder();
-  g_own.name = name;
+  g_own.name = Page_GetText(to, PageSection::Header, 0, PageField::PageName);
   CopyLockedOutputs(*lock, *page);
 }
 
-int PageCount() { return State_Get(StateKey::PageCount); }
 }  // namespace
 
 uint16_t PageBuf_Count() { return kCount; }
@@ -285,9 +299,12 @@ void PageBuf_Recall(int from, int to) {
 }
 
 void PageBuf_GiveBackOwnOutputs() {
-  if (g_own.page == -1) return;
-  const bool same_rows = g_own.order == State_PageOrder();
-  if (same_rows && HoldsLockValues(g_own.page)) CopyLockedOutputs(*g_own.own, *PageBuf_Get(g_own.page));
+  const int holder = HolderOfOwnOutputs(Sel_GetPage());
+  if (holder != -1) CopyLockedOutputs(*g_own.own, *PageBuf_Get(holder));
+  PageBuf_ForgetOwnOutputs();
+}
+
+void PageBuf_ForgetOwnOutputs() {
   g_own.page = -1;
   g_own.name.clear();
 }
@@ -299,7 +316,12 @@ void PageBuf_CopyLockedOutputs(int from, int to) {
 }
 
 void PageBuf_OwnOutputsInto(int page, PageRecord& record) {
-  if (Lock_GetFlag(0) == 0 || g_own.page != page || g_own.order != State_PageOrder() || !g_own.own) return;
+  if (Lock_GetFlag(0) == 0 || !g_own.own || g_own.page == -1) return;
+  // The holder, by its row or after the rows moved by its name; the record is the page's as
+  // stored, which during a fade is another buffer.
+  if (g_own.order == State_PageOrder() ? g_own.page != page
+                                       : Page_GetText(page, PageSection::Header, 0, PageField::PageName) != g_own.name)
+    return;
   const PageRecord* lock = PageBuf_Get(PageBuf_LockCopy());
   if (lock == nullptr || !SameLockedOutputs(record, *lock)) return;
   CopyLockedOutputs(*g_own.own, record);

@@ -59,6 +59,8 @@ void PageBuf_Recall(int from, int to);
 void PageBuf_CopyLockedOutputs(int from, int to);
 // The page holding the lock's outputs gets its own back (UNLOCK).
 void PageBuf_GiveBackOwnOutputs();
+// The outputs kept aside belong to no page any more (a show read replaces them all).
+void PageBuf_ForgetOwnOutputs();
 // For a store of page: record (the page as stored) takes the page's own values of the locked
 // fields when the page holds the lock's in their place.
 void PageBuf_OwnOutputsInto(int page, PageRecord& record);

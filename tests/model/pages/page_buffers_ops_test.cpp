@@ -255,6 +255,31 @@ TEST_F(RecallTest, TheCurrentPagePlaysTheLockedOutputsAndKeepsItsOwn) {
   EXPECT_TRUE(Rec(1).bytes == own1);
 }
 
+// A page removed before the page played under the lock: the played page's own outputs move
+// with it, and come back into it when another page is recalled.
+TEST_F(RecallTest, ThePagePlayedUnderTheLockKeepsItsOwnWhenThePagesMove) {
+  State_Set(StateKey::PageCount, 4);
+  for (int p = 0; p < 4; ++p) PageInit_ResetPage(p, "P" + std::to_string(p));
+  auto& lock = Rec(PageBuf_LockCopy()).bytes;
+  lock = Rec(3).bytes;
+  const int c7 = page::ProcChannelOffset(7);
+  lock[c7 + page::kPcGain] = 33;
+  const auto own3 = Rec(3).bytes;
+  Lock_State().bytes[lockstate::kFlags] = 1;
+  State_Set(StateKey::CurrentPage, 3);
+  PageBuf_Recall(PageBuf_Live(), 3);
+  ASSERT_EQ(Rec(3).bytes[c7 + page::kPcGain], 33);
+  PageBuf_DeletePage(0, 0);
+  ASSERT_EQ(Sel_GetPage(), 2);
+  PageRecord stored = Rec(2);
+  PageBuf_OwnOutputsInto(2, stored);
+  EXPECT_TRUE(stored.bytes == own3) << "a store of the moved page writes its own";
+  State_Set(StateKey::CurrentPage, 0);
+  PageBuf_Recall(PageBuf_Live(), 0);
+  Lock_Clear();
+  EXPECT_TRUE(Rec(2).bytes == own3);
+}
+
 TEST_F(RecallTest, OutOfRangeBuffersAreIgnoredAndTrackingResumes) {
   PageBuf_Recall(507, 2);
   PageBuf_Recall(1, -1);
