@@ -37,6 +37,9 @@ int g_as_recalled = -1;
 // The bits of the page left that the fade's passes have changed: all the fade gives back at
 // its end. Every other bit of the page is the operator's.
 std::unique_ptr<PageRecord> g_mixed;
+// The page left as the last pass left it: a change found on it at the next pass is the
+// operator's (or a paste's), whose relaxed fields every page takes then.
+std::unique_ptr<PageRecord> g_after_pass;
 
 int PageCount() { return State_Get(StateKey::PageCount); }
 int CurrentPage() { return Sel_GetPage(); }
@@ -156,12 +159,17 @@ void Xfade_Interpolate() {
   const int source = PageBuf_XfadeSource();
   const int target = g_xf.target;
   const int live = PageBuf_Live();
-  PageBuf_Recall(target, live);
-  PageBuf_Recall(live, source);
-  PageBuf_Recall(live, current);
-
   PageRecord* page = PageBuf_Get(current);
   if (page == nullptr) return;
+  // The relaxed fields are one value on every page: those of the page left when it was
+  // changed since the last pass (an edit made on it stays), else the target's (a mute key
+  // acts there).
+  const bool edited = g_after_pass && g_after_pass->bytes != page->bytes;
+  PageBuf_Recall(edited ? current : target, live);
+  PageBuf_Recall(live, source);
+  PageBuf_Recall(live, current);
+  if (edited) PageBuf_Recall(live, target);
+
   if (!g_mixed) g_mixed = std::make_unique<PageRecord>();
   static PageRecord before;  // one pass's, kept off the stack
   before = *page;
@@ -199,6 +207,8 @@ void Xfade_Interpolate() {
   for (int c = 0; c < kIoChannels; ++c) in.Value(PageSection::IoChannels, c, PageField::Gain, 0, 0);
   // What the pass changed is the fade's to give back.
   for (std::size_t i = 0; i < page->bytes.size(); ++i) g_mixed->bytes[i] |= before.bytes[i] ^ page->bytes[i];
+  if (!g_after_pass) g_after_pass = std::make_unique<PageRecord>();
+  *g_after_pass = *page;
 }
 
 void Xfade_Start(int n) {
@@ -217,6 +227,7 @@ void Xfade_Start(int n) {
   g_xf.target = n;
   if (!g_mixed) g_mixed = std::make_unique<PageRecord>();
   g_mixed->bytes.fill(0);
+  g_after_pass.reset();
   Hardware_Port().flash_led(kCrossfadeLed);
   Xfade_InitTiming();
   const int current = CurrentPage();
@@ -318,4 +329,5 @@ void Xfade_Reset() {
   g_xf = XfadeState{};
   g_as_recalled = -1;
   g_mixed.reset();
+  g_after_pass.reset();
 }

@@ -57,6 +57,17 @@ struct MarkPass {
 };
 MarkPass g_pass;
 
+// The page-independent slots whose block the show's own file did not hold when it was read
+// (a show saved before the slot was made page free): the first page file that holds one
+// gives it to the show. Any other page-independent block is the show's, and no page's
+// file writes it.
+std::array<std::array<bool, fxblock::kSlots>, fxblock::kRacks> g_show_lacks{};
+
+bool& ShowLacks(const NamedSlot& s) {
+  return g_show_lacks[static_cast<std::size_t>(s.rack)][static_cast<std::size_t>(s.slot)];
+}
+void SetShowLacks(const NamedSlot& s, bool lacks) { ShowLacks(s) = lacks; }
+
 bool PassIsOfOpenShow() { return !g_pass.show.empty() && g_pass.show == State_GetName(StateKey::ShowName, 0); }
 
 // The open show's slots differ from those its unmarked files were written for.
@@ -195,13 +206,21 @@ int PageFile_WriteFx(const std::string& path, int page) {
     Mark(out.data(), s);
     SumStream_Write(out.data(), kSize);
   }
-  if (SumStream_CloseWrite() == 1) return 1;
+  if (SumStream_CloseWrite() == 1) {
+    if (page == PageBuf_Live())
+      for (const NamedSlot& s : NamedSlots()) SetShowLacks(s, false);
+    return 1;
+  }
   Files_ReportWriteError(path);
   return 0;
 }
 
 int PageFile_ReadFx(const std::string& path, int page) {
+  const bool of_show = page == PageBuf_Live();
   auto file = ReadContent(path);
+  // A show's file that is missing or damaged holds no block: its pages may give theirs.
+  if (of_show && (!file || file->layout == Layout::Damaged))
+    for (const NamedSlot& s : NamedSlots()) SetShowLacks(s, true);
   if (!file) return 0;
   if (file->layout == Layout::Damaged) {
     Operator_PlainError("File read error :\n" + path);
@@ -254,6 +273,14 @@ int PageFile_ReadFx(const std::string& path, int page) {
 
   for (std::size_t i = 0; i < named.size(); ++i) {
     const NamedSlot& s = named[i];
+    if (of_show) {
+      SetShowLacks(s, source[i] == nullptr);
+    } else if (FxSlot_IsPageIndependent(s.rack, s.slot)) {
+      // A page-independent block is the show's: a page's copy is taken only while the show
+      // has none.
+      if (!ShowLacks(s) || source[i] == nullptr) continue;
+      SetShowLacks(s, false);
+    }
     PageFx_Store(s.rack, s.slot);
     if (std::uint8_t* block = EffectBlock_Get(EffectBlock_BufferFor(s.rack, s.slot, page), s.rack, s.slot)) {
       // An empty block holds no context: the plug-in is reset to its defaults.
@@ -375,4 +402,7 @@ bool EffectFile_BeforeShowSave() {
   return EffectFile_MarkShow() == 1;
 }
 
-void EffectFile_ResetForTests() { g_pass = {}; }
+void EffectFile_ResetForTests() {
+  g_pass = {};
+  g_show_lacks = {};
+}

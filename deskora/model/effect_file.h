@@ -67,10 +67,12 @@ std::uint32_t EffectFile_NameCode(std::string_view name);
 // The effect file of page (the live buffer's blocks for page-independent slots), each
 // block marked. 1 written; 0 on failure (reported, the previous file kept).
 int PageFile_WriteFx(const std::string& path, int page);
-// Reads the whole file, checks it, then stores its blocks into page (the live buffer for
-// page-independent slots) as the table above says and applies them to the plug-ins. A
-// missing file: 0 silently; a damaged one: "File read error" and 0, nothing applied.
-// 1 applied.
+// Reads the whole file, checks it, then stores its blocks into page as the table above says
+// and applies them to the plug-ins. The page-independent blocks are the show's: read into the
+// live buffer from the show's file (page PageBuf_Live()); a page's file leaves them alone,
+// unless the show's file held none for the slot (a show saved before it was made page free):
+// the first page read that holds one gives it. A missing file: 0 silently; a damaged one:
+// "File read error" and 0, nothing applied. 1 applied.
 int PageFile_ReadFx(const std::string& path, int page);
 
 // The files read by position where their blocks may not belong are told in one box per

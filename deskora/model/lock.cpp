@@ -15,6 +15,7 @@
 #include "deskora/model/crossfade.h"
 #include "deskora/model/file_io.h"
 #include "deskora/model/files.h"
+#include "deskora/model/hardware_port.h"
 #include "deskora/model/page_buffers.h"
 #include "deskora/model/page_defaults.h"
 #include "deskora/model/selection.h"
@@ -132,6 +133,11 @@ int Lock_CheckPassword(const std::string& text) {
 }
 
 void Lock_Set(int outputs_locked, int start_file, int no_modify, const std::string& password) {
+  // UNLOCK: the page played gets its own outputs back.
+  if (outputs_locked == 0 && Lock_GetFlag(0) != 0) {
+    PageBuf_GiveBackOwnOutputs();
+    Hardware_Port().request_full_refresh();
+  }
   StoreHashedPassword(password);
   g_lock.bytes[kFlags + 0] = static_cast<uint8_t>(outputs_locked);
   // The outputs as recalled: a fade's values are no page's.

@@ -10,7 +10,6 @@
 #include "deskora/model/hardware_port.h"
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_objects.h"
-#include "deskora/model/selection.h"
 #include "deskora/model/text_file.h"
 #include "deskora/model/topology.h"
 
@@ -126,7 +125,7 @@ void MidiMute_Apply(int entry, int cls, int count, int state) {
   if (!InTable(entry, kMidiMuteEntries) || !InTable(cls, 3)) return;
   g_mutes[static_cast<std::size_t>(entry)].state = state;
   const MemberClass& c = kClasses[static_cast<std::size_t>(cls)];
-  const int page = Sel_GetPage();
+  const int page = Mute_KeyPage();
   for (int i = 0; i < count; ++i)
     if (State_GetAt(StateKey::MidiMuteMatrix, entry, cls, i) == 1) Page_Set(page, c.section, i, PageField::Mute, 0, 0, state);
 }
@@ -139,7 +138,7 @@ void MidiMute_SendChanges(int force) {
   if (State_Get(StateKey::MidiMuteOn) == 0) return;
   // Channel 0 would make another message out of the status byte.
   const int channel = MidiMute_Channel(false);
-  const int page = Sel_GetPage();
+  const int page = Mute_KeyPage();
   for (int e = 0; e < kMidiMuteEntries; ++e) {
     MidiMuteEntry& m = g_mutes[static_cast<std::size_t>(e)];
     if (!m.used) continue;
@@ -258,7 +257,7 @@ void FaderStart_ParseHex(std::string_view text, std::array<int, kFaderStartBytes
 int FaderStart_IsOpen(int cls, int index, int acc) {
   if (cls == 2 && index == 49) return acc | State_Get(StateKey::Solo);
   if (!InTable(cls, 3)) return acc;
-  const int page = Sel_GetPage();
+  const int page = Mute_KeyPage();
   int step;
   if (cls == 0 && PageObj_Get(page, objgroup::kStrips, index, objfield::kStripKind) == stripkind::kSpeed) {
     step = State_Get(StateKey::CrossfadeTime);

@@ -14,10 +14,12 @@ void Toggle(int page, PageSection section, int index) {
 }
 }  // namespace
 
+int Mute_KeyPage() { return Xfade_IsRunning() != 0 ? Xfade_GetTargetPage() : Sel_GetPage(); }
+
 void Mute_ToggleOutput(int channel) { Toggle(Sel_GetPage(), PageSection::ProcChannels, channel); }
 
 void Mute_ToggleStrip(int strip) {
-  const int page = Xfade_IsRunning() != 0 ? Xfade_GetTargetPage() : Sel_GetPage();
+  const int page = Mute_KeyPage();
   switch (PageObj_Get(page, objgroup::kStrips, strip, objfield::kStripKind)) {
     case stripkind::kInputFollower:
       Toggle(page, PageSection::Buses, Topology_FindObject(page, Sel_GetInputStrip(), strip));

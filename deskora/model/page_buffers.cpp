@@ -7,6 +7,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <memory>
+#include <string>
 
 #include "deskora/model/crossfade.h"
 #include "deskora/model/effect_blocks.h"
@@ -47,12 +48,105 @@ const ItemFlags kIsolationItems[] = {
     {10, {11}}, {11, {12}}, {12, {13}}, {13, {5}}, {14, {14}}, {15, {15}}, {16, {16}},
 };
 
-// What the locked outputs take from the lock copy: gain, names, delay, patches, phase,
-// gate, compressor, equaliser and the graphic equaliser.
-constexpr int kLockedOutputFlags[] = {1, 2, 3, 4, 7, 9, 10, 11, 19};
-constexpr int kLockedOutputs = 80;
+// What the outputs lock holds, as it refuses it to the operator on every processing
+// channel: gain, delay, gate, compressor and both equalisers (bytes), and mute, phase and
+// delay on (flag bits).
+struct ByteRun {
+  int at;
+  int size;
+};
+constexpr ByteRun kLockedRuns[] = {{page::kPcGain, 1}, {page::kPcDelay, 4}, {page::kPcGate, 6},
+                                   {page::kPcCompressor, 6}, {page::kPcEq, 90}};
+constexpr uint8_t kLockedFlagBits = 0x07;
+constexpr int kLockedOutputs = page::kProcChannelCount;
+
+// Each locked field of every output, from one record into another.
+void CopyLockedOutputs(const PageRecord& from, PageRecord& to) {
+  for (int ch = 0; ch < kLockedOutputs; ++ch) {
+    const int at = page::ProcChannelOffset(ch);
+    for (const ByteRun& run : kLockedRuns)
+      std::memcpy(to.bytes.data() + at + run.at, from.bytes.data() + at + run.at, static_cast<std::size_t>(run.size));
+    const auto flags = static_cast<std::size_t>(at + page::kPcFlags);
+    const int kept = to.bytes[flags] & ~kLockedFlagBits;
+    to.bytes[flags] = static_cast<uint8_t>(kept | (from.bytes[flags] & kLockedFlagBits));
+  }
+}
+
+bool SameLockedOutputs(const PageRecord& a, const PageRecord& b) {
+  for (int ch = 0; ch < kLockedOutputs; ++ch) {
+    const int at = page::ProcChannelOffset(ch);
+    for (const ByteRun& run : kLockedRuns)
+      if (std::memcmp(a.bytes.data() + at + run.at, b.bytes.data() + at + run.at,
+                      static_cast<std::size_t>(run.size)) != 0)
+        return false;
+    const auto flags = static_cast<std::size_t>(at + page::kPcFlags);
+    if (((a.bytes[flags] ^ b.bytes[flags]) & kLockedFlagBits) != 0) return false;
+  }
+  return true;
+}
+
+// While the outputs are locked the page the board plays - the current page - holds the lock
+// copy's values in the locked fields; its own values wait here, and go back into it when
+// another page is recalled, at UNLOCK and into whatever stores it. The page is known by its
+// row while the rows stay as they were (State_PageOrder), else by its name.
+struct OwnOutputs {
+  int page = -1;
+  unsigned order = 0;
+  std::string name;
+  std::unique_ptr<PageRecord> own;
+};
+OwnOutputs g_own;
 
 int PageCount() { return State_Get(StateKey::PageCount); }
+
+bool HoldsLockValues(int page) {
+  const PageRecord* p = PageBuf_Get(page);
+  const PageRecord* lock = PageBuf_Get(PageBuf_LockCopy());
+  return p != nullptr && lock != nullptr && SameLockedOutputs(*p, *lock);
+}
+
+// The page whose own outputs are kept aside: at its row while the rows stay as they were;
+// after an insert or a removal the page of its name that holds the lock's values (`to`
+// first among several). -1 when there is none any more.
+int HolderOfOwnOutputs(int to) {
+  if (g_own.page == -1) return -1;
+  if (g_own.order == State_PageOrder()) return HoldsLockValues(g_own.page) ? g_own.page : -1;
+  const auto holds = [](int p) {
+    return Page_GetText(p, PageSection::Header, 0, PageField::PageName) == g_own.name && HoldsLockValues(p);
+  };
+  if (to >= 0 && to < PageCount() && holds(to)) return to;
+  for (int p = 0; p < PageCount(); ++p)
+    if (holds(p)) return p;
+  return -1;
+}
+
+// The lock's values into the current page `to`, its own kept aside first.
+void PlayLockedOutputs(int to) {
+  PageRecord* page = PageBuf_Get(to);
+  const PageRecord* lock = PageBuf_Get(PageBuf_LockCopy());
+  if (page == nullptr || lock == nullptr) return;
+  const bool same_rows = g_own.page != -1 && g_own.order == State_PageOrder();
+  // Read again meanwhile (a load, a paste of a page), the page holds its own values.
+  bool keep = same_rows && g_own.page == to && HoldsLockValues(to);
+  if (!keep && !(same_rows && g_own.page == to)) {
+    // Another page recalled: the page left gets its own back.
+    const int holder = HolderOfOwnOutputs(to);
+    if (holder == to) {
+      keep = true;
+    } else if (holder != -1) {
+      CopyLockedOutputs(*g_own.own, *PageBuf_Get(holder));
+    }
+  }
+  if (!keep) {
+    if (!g_own.own) g_own.own = std::make_unique<PageRecord>();
+    *g_own.own = *page;
+  }
+  g_own.page = to;
+  g_own.order = State_PageOrder();
+  g_own.name = Page_GetText(to, PageSection::Header, 0, PageField::PageName);
+  CopyLockedOutputs(*lock, *page);
+}
+
 }  // namespace
 
 uint16_t PageBuf_Count() { return kCount; }
@@ -80,6 +174,7 @@ void PageBuf_Allocate() {
 
 void PageBuf_Free() {
   g_records.reset();
+  g_own = {};
   EffectBlocks_Free();
 }
 
@@ -248,9 +343,35 @@ void PageBuf_Recall(int from, int to) {
   for (int mix = 0; mix < page::kMixCount; ++mix) masks.mixes[mix] = PageBuf_IsolationMask(mix, StateKey::RelaxMixes);
   Page_CopyIsolated(from, to, masks);
 
-  if (Lock_GetFlag(0) != 0) {
-    CopyOptions locked;
-    for (int f : kLockedOutputFlags) locked.flags[f] = 1;
-    for (int out = 0; out < kLockedOutputs; ++out) Page_CopyProcChannel(PageBuf_LockCopy(), to, out, out, locked);
-  }
+  // Only the page the board plays takes the lock's outputs; every recall of it ends here.
+  if (Lock_GetFlag(0) != 0 && to == Sel_GetPage()) PlayLockedOutputs(to);
+}
+
+void PageBuf_GiveBackOwnOutputs() {
+  const int holder = HolderOfOwnOutputs(Sel_GetPage());
+  if (holder != -1) CopyLockedOutputs(*g_own.own, *PageBuf_Get(holder));
+  PageBuf_ForgetOwnOutputs();
+}
+
+void PageBuf_ForgetOwnOutputs() {
+  g_own.page = -1;
+  g_own.name.clear();
+}
+
+void PageBuf_CopyLockedOutputs(int from, int to) {
+  const PageRecord* a = PageBuf_Get(from);
+  PageRecord* b = PageBuf_Get(to);
+  if (a != nullptr && b != nullptr && a != b) CopyLockedOutputs(*a, *b);
+}
+
+void PageBuf_OwnOutputsInto(int page, PageRecord& record) {
+  if (Lock_GetFlag(0) == 0 || !g_own.own || g_own.page == -1) return;
+  // The holder, by its row or after the rows moved by its name; the record is the page's as
+  // stored, which during a fade is another buffer.
+  if (g_own.order == State_PageOrder() ? g_own.page != page
+                                       : Page_GetText(page, PageSection::Header, 0, PageField::PageName) != g_own.name)
+    return;
+  const PageRecord* lock = PageBuf_Get(PageBuf_LockCopy());
+  if (lock == nullptr || !SameLockedOutputs(record, *lock)) return;
+  CopyLockedOutputs(*g_own.own, record);
 }

@@ -73,6 +73,18 @@ void PageBuf_InsertPage(const std::string& load_show, const std::string& save_sh
 // All 20 flags start at 0; flag 19 (graphic equaliser) is never set here.
 CopyOptions PageBuf_IsolationMask(int object, StateKey key);
 // Copies the isolated parts of every strip, bus and mix from buffer from into buffer to,
-// with change tracking suspended; with "Outputs locked", outputs 0..79 then take their
-// processing (graphic equaliser included) from the lock copy.
+// with change tracking suspended. With "Outputs locked", when to is the current page, every
+// processing channel then takes the fields the lock refuses to the operator (gain, delay and
+// delay on, phase, gate, compressor, equalisers, mute) from the lock copy: the page's own
+// values of those wait aside, and go back into it when another page is recalled
+// (PageBuf_GiveBackOwnOutputs at UNLOCK).
 void PageBuf_Recall(int from, int to);
+// The fields the outputs lock holds, of every processing channel, from buffer from into to.
+void PageBuf_CopyLockedOutputs(int from, int to);
+// The page holding the lock's outputs gets its own back (UNLOCK).
+void PageBuf_GiveBackOwnOutputs();
+// The outputs kept aside belong to no page any more (a show read replaces them all).
+void PageBuf_ForgetOwnOutputs();
+// For a store of page: record (the page as stored) takes the page's own values of the locked
+// fields when the page holds the lock's in their place.
+void PageBuf_OwnOutputsInto(int page, PageRecord& record);

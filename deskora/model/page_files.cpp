@@ -104,7 +104,10 @@ int WritePage(int page, int root, const std::string& show, const std::string& na
   if (Lock_IsCurrentShowLocked()) return 1;
 
   const std::string path = PagePath(root, show, name, Files_ExtensionOfType(kFileTypePage));
-  const PageRecord* record = PageBuf_Get(Xfade_StoredBuffer(page));
+  // Under the outputs lock the page holds the lock's outputs where it has its own.
+  auto record = Model_New<PageRecord>();
+  *record = *PageBuf_Get(Xfade_StoredBuffer(page));
+  PageBuf_OwnOutputsInto(page, *record);
   if (path.empty() || SumFile_Write(path, record->bytes.data(), record->bytes.size()) != 1) {
     Files_ReportWriteError((path.empty() ? name : path));
     return 0;

@@ -436,8 +436,10 @@ std::string Show_UnreadableWords(int root, const std::string& show, const std::s
 
 int Show_LoadState(int root, bool remember) {
   fileio::Operation op(fileio::Op::Load);
-  // The show read replaces the pages a running fade mixes.
+  // The show read replaces the pages a running fade mixes, and the one whose own outputs
+  // the lock keeps aside.
   Xfade_Cancel();
+  PageBuf_ForgetOwnOutputs();
   const std::string show = State_GetName(StateKey::ShowName, 0);
   const std::string path = ShowFilePath(root, show, "CFG");
   auto record = Model_New<ShowFileRecord>();

@@ -281,22 +281,38 @@ void CopyOptions_Setup(int x, int y, int w, int h, std::uint8_t* record, int sho
   CheckBox_InvalidateAll();
 }
 
-int CopyOptions_Run(int grey_mask) {
-  std::uint8_t* rec = g.panel.record;
-  if (rec == nullptr) return 0;
-  std::array<std::uint8_t, 20> saved{};
+namespace {
+// The options a grey mask greys out: shown unticked, and never applied.
+std::array<bool, 20> Greyed(int grey_mask) {
   std::array<bool, 20> greyed{};
   auto grey = [&](std::initializer_list<int> list) {
-    for (int i : list) {
-      if (greyed[static_cast<std::size_t>(i)]) continue;
-      greyed[static_cast<std::size_t>(i)] = true;
-      saved[static_cast<std::size_t>(i)] = rec[i];
-      rec[i] = kNone;
-    }
+    for (int i : list) greyed[static_cast<std::size_t>(i)] = true;
   };
   if ((grey_mask & 1) != 0) grey({0, 6, 18});
   if ((grey_mask & 2) != 0) grey({9, 11, 10, 7, 3, 1, 2});
   if ((grey_mask & 4) != 0) grey({14, 18});
+  return greyed;
+}
+}  // namespace
+
+std::array<std::uint8_t, 20> CopyOptions_Shown(const std::uint8_t* record, int grey_mask) {
+  std::array<std::uint8_t, 20> shown{};
+  if (record == nullptr) return shown;
+  const std::array<bool, 20> greyed = Greyed(grey_mask);
+  for (std::size_t i = 0; i < shown.size(); ++i) shown[i] = greyed[i] ? 0 : record[i];
+  return shown;
+}
+
+int CopyOptions_Run(int grey_mask) {
+  std::uint8_t* rec = g.panel.record;
+  if (rec == nullptr) return 0;
+  std::array<std::uint8_t, 20> saved{};
+  const std::array<bool, 20> greyed = Greyed(grey_mask);
+  for (std::size_t i = 0; i < greyed.size(); ++i) {
+    if (!greyed[i]) continue;
+    saved[i] = rec[i];
+    rec[i] = kNone;
+  }
   const int a = (g.panel.h - 20) / 10;
   int count = 0;
   int row = 0;
@@ -321,7 +337,7 @@ int CopyOptions_Run(int grey_mask) {
     CheckBox_InvalidateAll();
   }
   for (int i = 0; i < 20; ++i) {
-    if (i == 18 && g.panel.show_deployment == 0 && !greyed[18]) continue;
+    if (greyed[static_cast<std::size_t>(i)] || (i == 18 && g.panel.show_deployment == 0)) continue;
     if (rec[i] != 0) ++count;
   }
   for (int i = 0; i < 20; ++i)
@@ -502,6 +518,8 @@ int Paste_Apply(const std::uint8_t* options) {
     State_Block() = *state_before;
     return g.error;
   }
+  // The outputs the lock holds stay as they are: a mix's copy takes its output channels.
+  if (Lock_GetFlag(0) != 0) PageBuf_CopyLockedOutputs(page, g.clip.work);
   PageBuf_Copy(page, PageBuf_XfadeSource());
   PageBuf_Copy(g.clip.work, page);
   const PageSection section = Section();
@@ -613,6 +631,9 @@ void PasteScreen_Run() {
   }
   const int grey = (C(kDMixType) == 1 ? 1 : 0) + (Lock_GetFlag(0) != 0 ? 2 : 0) + (C(kDKind) == stripkind::kMatrix ? 4 : 0);
   const int options = CopyOptions_Run(grey);
+  // What is pasted is what the panel shows ticked: a greyed option stays in the record for
+  // the next paste, unapplied.
+  const std::array<std::uint8_t, 20> shown = CopyOptions_Shown(SysCfg_GetRecord(1), grey);
   Strip_DrawAll();
   const int code = InputEvent_GetCode();
   switch (code) {
@@ -654,7 +675,7 @@ void PasteScreen_Run() {
       {
         // The centred sends land on the page a fade leaves as recalled, as the paste does.
         const Xfade_AsRecalled recalled;
-        result = Paste_Apply(SysCfg_GetRecord(1));
+        result = Paste_Apply(shown.data());
         if (result == 0)
           for (int s = 0; s < 84; ++s) PageInit_CentreSendPansAllPages(s);
       }

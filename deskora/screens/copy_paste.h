@@ -24,9 +24,11 @@ void CopyPaste_Register();
 
 // The options panel: frame "Preferences" at (x, y), w x h, bound to a 20-byte record.
 void CopyOptions_Setup(int x, int y, int w, int h, std::uint8_t* record, int show_deployment);
-// One pass with grey mask (1 mix copy, 2 outputs locked, 4 matrix); answers the options set,
-// a greyed option counting as set.
+// One pass with grey mask (1 mix copy, 2 outputs locked, 4 matrix); answers the options
+// shown ticked (a greyed one is shown unticked and keeps its value in the record).
 int CopyOptions_Run(int grey_mask);
+// The record as the panel shows it under grey mask: the greyed options cleared.
+std::array<std::uint8_t, 20> CopyOptions_Shown(const std::uint8_t* record, int grey_mask);
 // Every option that is not greyed := value.
 void CopyOptions_SetAll(int value);
 

@@ -212,6 +212,29 @@ TEST_F(MidiTest, ControlChangesSwitchMuteGroupsOfTheConfiguredChannel) {
   EXPECT_EQ(MidiMute_GetState(5), 0);
 }
 
+// During a crossfade a group's control change acts where the mute key does: on the page the
+// fade goes to, whose mutes are also those sent back.
+TEST_F(MidiTest, ControlChangesDuringAFadeActOnItsTarget) {
+  State_Set(StateKey::MidiMuteIn, 1);
+  State_Set(StateKey::MidiMuteInChannel, 1);
+  State_Set(StateKey::PageCount, 2);
+  State_Set(StateKey::CurrentPage, 0);
+  State_SetAt(StateKey::MidiMuteMatrix, 0, 0, 10, 1);
+  for (int p : {0, 1}) Page_Set(p, PageSection::Strips, 10, PageField::Mute, 0, 0, 0);
+  Page_SetHeaderLong(1, PageSection::Header, 0, PageField::FadeTime, 0, 0, 600);
+  Service();
+  Xfade_Start(1);
+  ASSERT_EQ(Xfade_IsRunning(), 1);
+  EXPECT_EQ(Mute_KeyPage(), 1);
+  Feed({0xB0, 0, 0});
+  Service();
+  EXPECT_EQ(Page_Get(1, PageSection::Strips, 10, PageField::Mute), 1);
+  EXPECT_EQ(Page_Get(0, PageSection::Strips, 10, PageField::Mute), 0);
+  EXPECT_EQ(MidiMute_GetState(0), 1);
+  Xfade_Cancel();
+  EXPECT_EQ(Mute_KeyPage(), 0);
+}
+
 // ---- Timecode texts and cues ----
 
 TEST(TimecodeText, ParseAndValidity) {

@@ -262,6 +262,32 @@ TEST_F(Crossfade, ChangesMadeDuringAFadeStay) {
   }
 }
 
+// A relaxed field changed during a fade stays, changed on the page left (an edit there) as
+// on the target (the mute key's page): each pass gives it to every page of the fade.
+TEST_F(Crossfade, ARelaxedFieldChangedDuringAFadeStays) {
+  State_SetAt(StateKey::RelaxStrips, 5, 11, 0, 1);  // the mute
+  Put(1, PageSection::Header, 0, PageField::ChainOff, 0, 0, 1);
+  for (int p = 0; p < 3; ++p) Put(p, PageSection::Strips, 5, PageField::Mute, 0, 0, 0);
+  const auto mute = [](int page) { return Page_Get(page, PageSection::Strips, 5, PageField::Mute); };
+  Xfade_Start(1);
+  StepAfter(milliseconds(300));
+  Page_Set(0, PageSection::Strips, 5, PageField::Mute, 0, 0, 1);
+  StepAfter(milliseconds(300));
+  StepAfter(milliseconds(300));
+  EXPECT_EQ(mute(0), 1) << "the edit on the page left stays";
+  EXPECT_EQ(mute(1), 1) << "and the target takes it";
+  Page_Set(1, PageSection::Strips, 5, PageField::Mute, 0, 0, 0);
+  StepAfter(milliseconds(300));
+  StepAfter(milliseconds(300));
+  EXPECT_EQ(mute(0), 0) << "the target's change reaches the page left";
+  EXPECT_EQ(mute(1), 0);
+  StepAfter(milliseconds(2000));
+  Xfade_Step();
+  ASSERT_EQ(Xfade_IsRunning(), 0);
+  EXPECT_EQ(Sel_GetPage(), 1);
+  EXPECT_EQ(mute(1), 0);
+}
+
 TEST_F(Crossfade, SpeedChangeMidFade) {
   Xfade_Start(1);
   StepAfter(milliseconds(1000));

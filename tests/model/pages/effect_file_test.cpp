@@ -199,29 +199,65 @@ TEST_F(EffectFileTest, AShowLoadTellsItsFilesReadByPositionOnce) {
   EXPECT_EQ(ShownTexts(), std::vector<std::string>{kPositional + std::string("P1 P3") + kCheck});
 }
 
-TEST_F(EffectFileTest, ReadingANonCurrentPageChangesOnlyPageIndependentPlugins) {
+// A page's file changes no plug-in but its page's blocks: a page-independent block is the
+// show's. Only while the show's own file held none for the slot (a show saved before it was
+// made page free) does a page's copy stand in, the first page read's.
+TEST_F(EffectFileTest, ReadingAPageLeavesThePageIndependentBlocksToTheShow) {
   EffectsBoard(0);
   PageBuf_Allocate();
   State_Set(StateKey::CurrentPage, 0);
   FakePlugin& page_bound = Place(0, 0, "REVERB", 10, 0x01);
   FakePlugin& independent = Place(1, 0, "DELAY", 10, 0x02);
   FxSlot_SetPageIndependent(1, 0, true);
-  const auto path = PagePath("P4", "FX").string();
-  ASSERT_EQ(PageFile_WriteFx(path, 4), 1);  // page 4's blocks: zero, size 0
-  // Page 4's block of slot (0, 0) gets the file's bytes, the plug-in keeps its settings.
-  StoreHalf(4, 0, 0, 10, 0x03);
-  std::vector<uint8_t> file = ReadAll(path);
-  std::memset(file.data() + fxblock::kContextA, 0x04, 10);
-  file[fxblock::kSizeA] = 10;
-  std::memset(file.data() + 1021 + fxblock::kContextA, 0x05, 10);
-  file[1021 + fxblock::kSizeA] = 10;
-  const uint32_t sum = SumFile_ByteSum(file.data(), 2 * 1021);
-  std::memcpy(file.data() + 2 * 1021, &sum, 4);
-  WriteAll(path, file);
-  ASSERT_EQ(PageFile_ReadFx(path, 4), 1);
-  EXPECT_EQ(Half(4, 0, 0)[0], 0x04);
-  EXPECT_EQ(page_bound.context[0], 0x01);
-  EXPECT_EQ(independent.context[0], 0x05);
+  // Page 4's file: (0, 0) holds 0x04, the page-independent (1, 0) page + 0x05 for page.
+  auto write_page = [&](int page, const std::string& name) {
+    const auto path = PagePath(name, "FX").string();
+    EXPECT_EQ(PageFile_WriteFx(path, page), 1);
+    std::vector<uint8_t> file = ReadAll(path);
+    std::memset(file.data() + fxblock::kContextA, 0x04, 10);
+    file[fxblock::kSizeA] = 10;
+    std::memset(file.data() + 1021 + fxblock::kContextA, static_cast<int>(0x05 + page), 10);
+    file[1021 + fxblock::kSizeA] = 10;
+    const uint32_t sum = SumFile_ByteSum(file.data(), 2 * 1021);
+    std::memcpy(file.data() + 2 * 1021, &sum, 4);
+    WriteAll(path, file);
+    return path;
+  };
+  const std::string p4 = write_page(4, "P4"), p5 = write_page(5, "P5");
+  const auto show = PagePath("SHOW1", "CFX");
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> show_file;  // empty: none
+    int independent_after;
+  } cases[] = {
+      {"the show's file holds the block", FxFile({{0, 0, "REVERB"}, {1, 0, "DELAY"}}), 0x77},
+      {"the show's file holds none for the slot", FxFile({{0, 0, "REVERB"}}), 0x09},
+      {"no show file", {}, 0x09},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(show);
+    if (!c.show_file.empty()) WriteAll(show, c.show_file);
+    independent.context.assign(10, 0x77);
+    StoreHalf(PageBuf_Live(), 1, 0, 10, 0x77);
+    PageFile_ReadFx(show.string(), PageBuf_Live());
+    independent.context.assign(10, 0x77);
+    StoreHalf(PageBuf_Live(), 1, 0, 10, 0x77);
+    StoreHalf(4, 0, 0, 10, 0x03);
+    page_bound.context.assign(10, 0x01);
+    ASSERT_EQ(PageFile_ReadFx(p4, 4), 1);
+    ASSERT_EQ(PageFile_ReadFx(p5, 5), 1);
+    EXPECT_EQ(Half(4, 0, 0)[0], 0x04);
+    EXPECT_EQ(page_bound.context[0], 0x01);
+    EXPECT_EQ(independent.context[0], c.independent_after);
+    EXPECT_EQ(Half(PageBuf_Live(), 1, 0)[0], c.independent_after);
+  }
+  // Once the show's file is written it holds the block: no page's read changes it again.
+  ASSERT_EQ(PageFile_WriteFx(show.string(), PageBuf_Live()), 1);
+  StoreHalf(PageBuf_Live(), 1, 0, 10, 0x66);
+  independent.context.assign(10, 0x66);
+  ASSERT_EQ(PageFile_ReadFx(p5, 5), 1);
+  EXPECT_EQ(independent.context[0], 0x66);
 }
 
 // ---- Old files marked before the first change of slots ----

@@ -268,17 +268,78 @@ TEST_F(RecallTest, FaderlevelOnAStripTakesItsLevelAndItsOwnBusLevel) {
   }
 }
 
-TEST_F(RecallTest, LockedOutputsTakeTheirProcessingFromTheLockCopy) {
+// With the outputs locked the page the board plays - the current page - takes, on every
+// processing channel, the fields the lock refuses to the operator (the mute among them) from
+// the lock copy; a page recalled into while not current keeps its own. The page's own values
+// wait aside: a store writes them, and they come back when another page is recalled and at
+// UNLOCK.
+TEST_F(RecallTest, TheCurrentPagePlaysTheLockedOutputsAndKeepsItsOwn) {
   auto& lock = Rec(PageBuf_LockCopy()).bytes;
   lock = Rec(2).bytes;
-  lock[page::ProcChannelOffset(3) + page::kPcGain] = 50;
-  lock[page::ProcChannelOffset(3) + page::kPcEq + page::kEqGraphic1 + 4] = 90;
-  lock[page::ProcChannelOffset(90) + page::kPcGain] = 51;
+  const int c3 = page::ProcChannelOffset(3);
+  const int c90 = page::ProcChannelOffset(90);
+  lock[c3 + page::kPcGain] = 50;
+  lock[c3 + page::kPcEq + page::kEqGraphic1 + 4] = 90;
+  lock[c90 + page::kPcGain] = 51;
+  lock[c90 + page::kPcFlags] |= 0x01;
+  lock[c3 + page::kPcShortName] = 'L';
+  const auto own1 = Rec(1).bytes;
+  const auto own2 = Rec(2).bytes;
   Lock_State().bytes[lockstate::kFlags] = 1;
+  State_Set(StateKey::CurrentPage, 1);
   PageBuf_Recall(1, 2);
-  EXPECT_EQ(Rec(2).bytes[page::ProcChannelOffset(3) + page::kPcGain], 50);
-  EXPECT_EQ(Rec(2).bytes[page::ProcChannelOffset(3) + page::kPcEq + page::kEqGraphic1 + 4], 90);
-  EXPECT_NE(Rec(2).bytes[page::ProcChannelOffset(90) + page::kPcGain], 51);
+  EXPECT_TRUE(Rec(2).bytes == own2) << "not the page played";
+
+  State_Set(StateKey::CurrentPage, 2);
+  PageBuf_Recall(1, 2);
+  EXPECT_EQ(Rec(2).bytes[c3 + page::kPcGain], 50);
+  EXPECT_EQ(Rec(2).bytes[c3 + page::kPcEq + page::kEqGraphic1 + 4], 90);
+  EXPECT_EQ(Rec(2).bytes[c90 + page::kPcGain], 51);
+  EXPECT_EQ(Page_Get(2, PageSection::ProcChannels, 90, PageField::Mute), 1);
+  EXPECT_EQ(Rec(2).bytes[c3 + page::kPcShortName], own2[c3 + page::kPcShortName]) << "no field the lock leaves free";
+  PageRecord stored = Rec(2);
+  PageBuf_OwnOutputsInto(2, stored);
+  EXPECT_TRUE(stored.bytes == own2) << "a store writes the page's own";
+  PageBuf_Recall(PageBuf_Live(), 2);
+  stored = Rec(2);
+  PageBuf_OwnOutputsInto(2, stored);
+  EXPECT_TRUE(stored.bytes == own2) << "recalled again, it keeps its own aside";
+
+  // Page 1 recalled: page 2 has its own back, page 1 plays the lock's.
+  PageBuf_Recall(2, PageBuf_Live());
+  State_Set(StateKey::CurrentPage, 1);
+  PageBuf_Recall(PageBuf_Live(), 1);
+  EXPECT_TRUE(Rec(2).bytes == own2);
+  EXPECT_EQ(Rec(1).bytes[c90 + page::kPcGain], 51);
+  // UNLOCK: page 1's own.
+  PageBuf_GiveBackOwnOutputs();
+  Lock_Clear();
+  EXPECT_TRUE(Rec(1).bytes == own1);
+}
+
+// A page removed before the page played under the lock: the played page's own outputs move
+// with it, and come back into it when another page is recalled.
+TEST_F(RecallTest, ThePagePlayedUnderTheLockKeepsItsOwnWhenThePagesMove) {
+  State_Set(StateKey::PageCount, 4);
+  for (int p = 0; p < 4; ++p) PageInit_ResetPage(p, "P" + std::to_string(p));
+  auto& lock = Rec(PageBuf_LockCopy()).bytes;
+  lock = Rec(3).bytes;
+  const int c7 = page::ProcChannelOffset(7);
+  lock[c7 + page::kPcGain] = 33;
+  const auto own3 = Rec(3).bytes;
+  Lock_State().bytes[lockstate::kFlags] = 1;
+  State_Set(StateKey::CurrentPage, 3);
+  PageBuf_Recall(PageBuf_Live(), 3);
+  ASSERT_EQ(Rec(3).bytes[c7 + page::kPcGain], 33);
+  PageBuf_DeletePage(0, 0);
+  ASSERT_EQ(Sel_GetPage(), 2);
+  PageRecord stored = Rec(2);
+  PageBuf_OwnOutputsInto(2, stored);
+  EXPECT_TRUE(stored.bytes == own3) << "a store of the moved page writes its own";
+  State_Set(StateKey::CurrentPage, 0);
+  PageBuf_Recall(PageBuf_Live(), 0);
+  Lock_Clear();
+  EXPECT_TRUE(Rec(2).bytes == own3);
 }
 
 TEST_F(RecallTest, OutOfRangeBuffersAreIgnoredAndTrackingResumes) {

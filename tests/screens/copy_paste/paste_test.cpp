@@ -1,6 +1,10 @@
 // Copy and paste: refusals, a paste that lands, pastes that run short, the options panel.
 #include "tests/screens/copy_paste/copy_paste_fixture.h"
 
+#include <algorithm>
+
+#include "deskora/model/lock.h"
+#include "deskora/model/page_buffers.h"
 #include "deskora/model/page_copy.h"
 #include "tests/support/call_record.h"
 
@@ -206,20 +210,24 @@ TEST_F(Paste, RangeEventTogglesBetweenValueAndCurrent) {
   }
 }
 
-TEST_F(Paste, GreyedOptionsCountAsSetAndComeBack) {
+// The count is of the options shown ticked: a greyed one is shown unticked, and keeps its
+// value in the record.
+TEST_F(Paste, GreyedOptionsCountAsUnsetAndComeBack) {
   Run(1);
-  std::uint8_t rec[20] = {};
+  std::uint8_t rec[20];
+  std::fill(std::begin(rec), std::end(rec), 1);
   CopyOptions_Setup(240, 85, 320, 304, rec, 1);
   struct Case {
     int mask;
     int count;
   };
-  const Case cases[] = {{0, 0}, {1, 3}, {2, 7}, {4, 2}, {5, 4}};
+  const Case cases[] = {{0, 20}, {1, 17}, {2, 13}, {4, 18}, {5, 16}};
   for (const Case& c : cases) {
     InputEvent_Clear();
     EXPECT_EQ(CopyOptions_Run(c.mask), c.count) << c.mask;
-    for (int i = 0; i < 20; ++i) EXPECT_EQ(rec[i], 0) << c.mask << " option " << i;
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(rec[i], 1) << c.mask << " option " << i;
   }
+  std::fill(std::begin(rec), std::end(rec), 0);
   // On the paste screen of a mix copy, SELECT ALL sets every option but the greyed ones,
   // which come back as they were; UNSELECT ALL clears them the same way.
   CopyPaste_Copy(64, 1);
@@ -231,6 +239,64 @@ TEST_F(Paste, GreyedOptionsCountAsSetAndComeBack) {
   options[6] = 1;
   Click(450, 410);
   for (int i = 0; i < 20; ++i) EXPECT_EQ(options[i], i == 6 ? 1 : 0) << i;
+}
+
+// With the outputs locked the paste screen shows Gain, Label, Delay, Phase, Gate, Compressor
+// and Pequ greyed and unticked, though an earlier SELECT ALL left them set in the record:
+// PASTE applies only what is shown ticked, and the record keeps them for a later paste.
+TEST_F(Paste, ThePasteScreenAppliesOnlyTheOptionsShownTicked) {
+  Page_SetText(kPage, PageSection::Strips, 3, PageField::ShortName, 0, 0, "KICK");
+  Page_Set(kPage, PageSection::Buses, 3, PageField::Gain, 0, 0, 40);
+  Page_Set(kPage, PageSection::Strips, 3, PageField::Level, 0, 0, 700);
+  const std::string name5 = ShortName(PageSection::Strips, 5);
+  const int gain5 = Page_Get(kPage, PageSection::Buses, 5, PageField::Gain);
+  ASSERT_NE(gain5, 40);
+  CopyInput3();
+  Screen_Request(kScreenPaste);
+  Run(2);
+  ASSERT_TRUE(Screen_IsCurrent(kScreenPaste));
+  Paste_ToggleDestination(5);
+  std::uint8_t* options = SysCfg_GetRecord(1);
+  std::fill(options, options + 20, 1);
+  options[copyflag::kPatches] = 0;
+  Lock_State().bytes[lockstate::kFlags] = 1;
+  Click(540, 572);  // PASTE
+  Run(1);
+  Lock_Clear();
+  EXPECT_TRUE(Screen_IsCurrent(kScreenMix));
+  EXPECT_EQ(Page_Get(kPage, PageSection::Strips, 5, PageField::Level), 700) << "a ticked option is pasted";
+  EXPECT_EQ(ShortName(PageSection::Strips, 5), name5);
+  EXPECT_EQ(Page_Get(kPage, PageSection::Buses, 5, PageField::Gain), gain5);
+  for (int i : {1, 2, 3, 7, 9, 10, 11}) EXPECT_EQ(options[i], 1) << "option " << i;
+}
+
+// A mix's paste under the outputs lock changes none of the fields the lock holds on the
+// outputs, though its Gequ, Patch and Mute copy the mix's output channels.
+TEST_F(Paste, AMixPasteChangesNoLockedOutput) {
+  // The copy holds other outputs than the page pasted on.
+  const auto outputs = [](int n) {
+    for (int ch = 0; ch < page::kProcChannelCount; ++ch) {
+      const int at = page::ProcChannelOffset(ch);
+      Rec(kPage).bytes[at + page::kPcEq + page::kEqGraphic1 + 4] = static_cast<std::uint8_t>(ch + n);
+      Rec(kPage).bytes[at + page::kPcFlags] = static_cast<std::uint8_t>((ch + n) % 2);
+    }
+  };
+  outputs(0);
+  CopyPaste_Copy(64, 0);
+  outputs(1);
+  const auto before = Bytes(kPage);
+  Paste_Prepare();
+  Paste_ToggleDestination(65);
+  std::uint8_t options[20];
+  std::fill(std::begin(options), std::end(options), 1);
+  Lock_State().bytes[lockstate::kFlags] = 1;
+  ASSERT_EQ(Paste_Apply(options), 0);
+  Lock_Clear();
+  // The page's locked fields put over the page as it was: nothing there changed.
+  std::copy(before.begin(), before.end(), Rec(9).bytes.begin());
+  PageBuf_CopyLockedOutputs(kPage, 9);
+  EXPECT_TRUE(Bytes(9) == before);
+  EXPECT_FALSE(Bytes(kPage) == before) << "the paste took place";
 }
 
 // A paste made on the screen centres the send pans of the strips on every page.
