@@ -87,12 +87,10 @@ bool SameLockedOutputs(const PageRecord& a, const PageRecord& b) {
 
 // While the outputs are locked the page the board plays - the current page - holds the lock
 // copy's values in the locked fields; its own values wait here, and go back into it when
-// another page is recalled, at UNLOCK and into whatever stores it. The page is known by its
-// row while the rows stay as they were (State_PageOrder), else by its name.
+// another page is recalled, at UNLOCK and into whatever stores it. The page is held by its
+// identity, wherever inserts, removals and row moves take it.
 struct OwnOutputs {
-  int page = -1;
-  unsigned order = 0;
-  std::string name;
+  PageId id = kNoPageId;
   std::unique_ptr<PageRecord> own;
 };
 OwnOutputs g_own;
@@ -105,19 +103,12 @@ bool HoldsLockValues(int page) {
   return p != nullptr && lock != nullptr && SameLockedOutputs(*p, *lock);
 }
 
-// The page whose own outputs are kept aside: at its row while the rows stay as they were;
-// after an insert or a removal the page of its name that holds the lock's values (`to`
-// first among several). -1 when there is none any more.
-int HolderOfOwnOutputs(int to) {
-  if (g_own.page == -1) return -1;
-  if (g_own.order == State_PageOrder()) return HoldsLockValues(g_own.page) ? g_own.page : -1;
-  const auto holds = [](int p) {
-    return Page_GetText(p, PageSection::Header, 0, PageField::PageName) == g_own.name && HoldsLockValues(p);
-  };
-  if (to >= 0 && to < PageCount() && holds(to)) return to;
-  for (int p = 0; p < PageCount(); ++p)
-    if (holds(p)) return p;
-  return -1;
+// The row of the page whose own outputs are kept aside, while it still holds the lock's
+// values (read again meanwhile, by a load or a paste of a page, it holds its own); else -1.
+int HolderOfOwnOutputs() {
+  if (g_own.id == kNoPageId) return -1;
+  const int row = PageBuf_RowOf(g_own.id);
+  return row >= 0 && HoldsLockValues(row) ? row : -1;
 }
 
 // The lock's values into the current page `to`, its own kept aside first.
@@ -125,25 +116,16 @@ void PlayLockedOutputs(int to) {
   PageRecord* page = PageBuf_Get(to);
   const PageRecord* lock = PageBuf_Get(PageBuf_LockCopy());
   if (page == nullptr || lock == nullptr) return;
-  const bool same_rows = g_own.page != -1 && g_own.order == State_PageOrder();
-  // Read again meanwhile (a load, a paste of a page), the page holds its own values.
-  bool keep = same_rows && g_own.page == to && HoldsLockValues(to);
-  if (!keep && !(same_rows && g_own.page == to)) {
-    // Another page recalled: the page left gets its own back.
-    const int holder = HolderOfOwnOutputs(to);
-    if (holder == to) {
-      keep = true;
-    } else if (holder != -1) {
-      CopyLockedOutputs(*g_own.own, *PageBuf_Get(holder));
-    }
-  }
+  // Recalled again, the page keeps what was kept aside; another page recalled, the page left
+  // gets its own back.
+  const int holder = HolderOfOwnOutputs();
+  const bool keep = holder == to;
+  if (holder != -1 && !keep) CopyLockedOutputs(*g_own.own, *PageBuf_Get(holder));
   if (!keep) {
     if (!g_own.own) g_own.own = std::make_unique<PageRecord>();
     *g_own.own = *page;
   }
-  g_own.page = to;
-  g_own.order = State_PageOrder();
-  g_own.name = Page_GetText(to, PageSection::Header, 0, PageField::PageName);
+  g_own.id = PageBuf_IdOf(to);
   CopyLockedOutputs(*lock, *page);
 }
 
@@ -348,15 +330,12 @@ void PageBuf_Recall(int from, int to) {
 }
 
 void PageBuf_GiveBackOwnOutputs() {
-  const int holder = HolderOfOwnOutputs(Sel_GetPage());
+  const int holder = HolderOfOwnOutputs();
   if (holder != -1) CopyLockedOutputs(*g_own.own, *PageBuf_Get(holder));
   PageBuf_ForgetOwnOutputs();
 }
 
-void PageBuf_ForgetOwnOutputs() {
-  g_own.page = -1;
-  g_own.name.clear();
-}
+void PageBuf_ForgetOwnOutputs() { g_own.id = kNoPageId; }
 
 void PageBuf_CopyLockedOutputs(int from, int to) {
   const PageRecord* a = PageBuf_Get(from);
@@ -365,12 +344,9 @@ void PageBuf_CopyLockedOutputs(int from, int to) {
 }
 
 void PageBuf_OwnOutputsInto(int page, PageRecord& record) {
-  if (Lock_GetFlag(0) == 0 || !g_own.own || g_own.page == -1) return;
-  // The holder, by its row or after the rows moved by its name; the record is the page's as
-  // stored, which during a fade is another buffer.
-  if (g_own.order == State_PageOrder() ? g_own.page != page
-                                       : Page_GetText(page, PageSection::Header, 0, PageField::PageName) != g_own.name)
-    return;
+  if (Lock_GetFlag(0) == 0 || !g_own.own || g_own.id == kNoPageId) return;
+  // The record is the page's as stored, which during a fade is another buffer.
+  if (PageBuf_RowOf(g_own.id) != page) return;
   const PageRecord* lock = PageBuf_Get(PageBuf_LockCopy());
   if (lock == nullptr || !SameLockedOutputs(record, *lock)) return;
   CopyLockedOutputs(*g_own.own, record);
