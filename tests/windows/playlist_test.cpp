@@ -916,7 +916,7 @@ TEST_F(PlaylistMenuTest, ARowMoveKeepsThePagesCuesInItsFile) {
   DragRow(2, 3);  // "ONE" below "TWO"
   ASSERT_EQ(Name(1), "ONE");
   EXPECT_FALSE(Modified(1));
-  const int scratch = PageBuf_PasteWork();
+  const int scratch = 10;  // a row past the show's pages
   ASSERT_NE(PageFile_Load(scratch, kRootProgram, "SHOW1", "ONE"), 0);
   EXPECT_EQ(Page_Get(scratch, PageSection::Header, 0, PageField::MidiProgram), 3);
   EXPECT_EQ(static_cast<PackedTimecode>(Page_GetHeaderLong(scratch, PageSection::Header, 0, PageField::TimecodeTrigger)),
