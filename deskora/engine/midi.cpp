@@ -75,12 +75,9 @@ PortReopen g_reopen;
 bool g_gone_untold = false;
 bool g_gone_told = false;
 bool g_telling = false;
-// The port asked for cannot be opened (why, as the system says it), or went away: MIDI is
-// off, whatever MIDI IN and MIDI OUT say, until it is open again. Not yet told when the open
-// at the start failed.
+// The port asked for cannot be opened, or went away: MIDI is off, whatever MIDI IN and MIDI
+// OUT say, until it is open again (the status bar says so).
 bool g_unavailable = false;
-bool g_unopened_untold = false;
-std::string g_open_error;
 MidiInState g_in;
 // 255: nothing sent yet, so the first service after the start sends the page's programs.
 std::array<int, kMidiChannels> NothingSent() {
@@ -220,12 +217,11 @@ namespace {
 bool Open() {
   auto port = plat::sys::SerialPort::OpenCom(kMidiCom, kMidiBaud);
   if (!port) {
-    g_open_error = port.error();
     g_reopen.Schedule();
     return false;
   }
   g_port = std::move(*port);
-  g_unavailable = g_unopened_untold = false;
+  g_unavailable = false;
   Watch(true);
   // The running status stays: a device behind an adapter that was unplugged goes on with
   // the status it last sent, and leaves it out of a repeat.
@@ -248,7 +244,7 @@ void Lost() {
 int Midi_OpenPort() {
   Midi_ClosePort();
   if (Open()) return 1;
-  g_unavailable = g_unopened_untold = true;
+  g_unavailable = true;
   return 0;
 }
 
@@ -256,7 +252,7 @@ void Midi_ClosePort() {
   Watch(false);
   g_port.reset();
   g_reopen.Stop();
-  g_unavailable = g_unopened_untold = false;
+  g_unavailable = false;
 }
 
 bool Midi_PortUnavailable() { return g_unavailable; }
@@ -288,16 +284,13 @@ void Midi_ReadPort() {
 }
 
 void Midi_TellPortGone() {
-  if ((!g_gone_untold && !g_unopened_untold) || g_telling) return;
-  const bool unopened = g_unopened_untold;
-  g_gone_untold = g_unopened_untold = false;
+  if (!g_gone_untold || g_telling) return;
+  g_gone_untold = false;
   g_gone_told = true;
   // The box runs passes behind it, which read and follow the port as ever.
   g_telling = true;
   // The box may stand long after the port is back: its words stay true then.
-  const std::string port = "The MIDI port (COM" + std::to_string(kMidiCom) + ")";
-  Operator_Ok(unopened ? "MIDI is off: " + g_open_error + ". The port is tried again every second"
-                       : port + " went away; it is tried again every second",
+  Operator_Ok("The MIDI port (COM" + std::to_string(kMidiCom) + ") went away; it is tried again every second",
               kMsgIconWarning);
   g_telling = false;
 }
@@ -476,8 +469,7 @@ void Midi_ResetForTests() {
   g_in = MidiInState{};
   g_reopen.Stop();
   g_gone_untold = g_gone_told = g_telling = false;
-  g_unavailable = g_unopened_untold = false;
-  g_open_error.clear();
+  g_unavailable = false;
   g_program_sent = NothingSent();
   g_in_service = false;
 }

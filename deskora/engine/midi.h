@@ -29,9 +29,9 @@ int Midi_WriteByte(int value);
 // and parses each. A port that hung up or failed is closed. Nothing is sent or recalled
 // because the port is back.
 void Midi_ReadPort();
-// Once the port has gone away, or could not be opened at all, one box says so; no other
-// until it has come back (nor while the box stands). Outside every guarded pass routine: the
-// passes behind the box read and follow MIDI as ever.
+// Once the port has gone away, one box says so; no other until it has come back (nor while
+// the box stands). Outside every guarded pass routine: the passes behind the box read and
+// follow MIDI as ever.
 void Midi_TellPortGone();
 // One input byte: running status, MTC quarter frames, program and control changes.
 // Real-time bytes (0xF8..0xFF) may come anywhere and leave the message they interrupt alone.
