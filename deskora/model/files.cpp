@@ -312,7 +312,7 @@ std::size_t File_ReadRaw(FileHandle& handle, void* buffer, std::size_t n, const 
 }
 
 UnreadableFile Files_SetAsideUnreadable(int root, const std::string& name, const std::string& extension,
-                                        const std::string& what) {
+                                        const std::string& what, const std::string& outcome) {
   UnreadableFile result;
   const std::string path = Files_BuildPath(root, kDataFolderArg, name, extension);
   if (path.empty() || !fileio::Exists(path)) return result;
@@ -321,7 +321,7 @@ UnreadableFile Files_SetAsideUnreadable(int root, const std::string& name, const
   result.set_aside = !kept.empty();
   result.message = name + "." + extension + " " + what + ": " +
                    (result.set_aside ? "it is kept as " + kept + ", " : std::string("it is left as it is, ")) +
-                   "the defaults are used";
+                   outcome;
   Operator_Notice(result.message, 3);
   return result;
 }

@@ -49,9 +49,10 @@ struct UnreadableFile {
 };
 // Sets an unreadable file aside and tells the operator (a notice: held during the start);
 // `what` is what is wrong with it ("is cut short" for a text file whose last entry or rows
-// are missing).
+// are missing), `outcome` what the console goes on with.
 UnreadableFile Files_SetAsideUnreadable(int root, const std::string& name, const std::string& extension,
-                                        const std::string& what = "cannot be read");
+                                        const std::string& what = "cannot be read",
+                                        const std::string& outcome = "the defaults are used");
 // Renames NAME.EXTENSION of the data folder to the first free aside name; that name
 // ("NAME.BAD2"), or "" when it stays where it is.
 std::string Files_KeepAside(int root, const std::string& name, const std::string& extension);

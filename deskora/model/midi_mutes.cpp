@@ -224,13 +224,21 @@ void FaderStart_Load(int root) {
   const std::string path = Files_BuildPath(root, kDataFolderArg, "START", "CFG");
   auto text = TextFile_Read(path, kStartFileLimit);
   if (text && FillStarts(*text)) return;
-  // The defaults take the place of a missing file; one that is there but unreadable or cut
-  // is kept aside first, and never written over.
-  const UnreadableFile old = Files_SetAsideUnreadable(root, "START", "CFG", text ? "is cut short" : "cannot be read");
+  // A file without its last line end may be cut inside its last line, or be a hand edit: its
+  // whole lines still stand, and only the last is taken as missing.
+  std::optional<std::string> lines;
+  if (text && !text->empty() && text->back() != '\n' && text->rfind('\n') != std::string::npos) {
+    lines = text->substr(0, text->rfind('\n') + 1);
+    if (!FillStarts(*lines)) lines.reset();
+  }
+  // The defaults (or those whole lines) take the place of a missing file; one that is there
+  // but unreadable or cut is kept aside first, and never written over.
+  const UnreadableFile old = Files_SetAsideUnreadable(root, "START", "CFG", text ? "is cut short" : "cannot be read",
+                                                      lines ? "its last line is left out" : "the defaults are used");
+  const std::string replacement = lines ? *lines : FaderStart_DefaultFile();
   text.reset();
-  if ((!old.present || old.set_aside) && TextFile_Write(path, FaderStart_DefaultFile()))
-    text = TextFile_Read(path, kStartFileLimit);
-  if (old.present && !text) text = FaderStart_DefaultFile();
+  if ((!old.present || old.set_aside) && TextFile_Write(path, replacement)) text = TextFile_Read(path, kStartFileLimit);
+  if (old.present && !text) text = replacement;
   if (text) (void)FillStarts(*text);
 }
 

@@ -831,39 +831,38 @@ TEST_F(TextFileTest, AnUnreadableStartFileIsKeptAsideAndTheDefaultsUsed) {
   EXPECT_EQ(Read("FILES12J/START.BAD"), "AB:90:80\n");
 }
 
-// A START.CFG cut short (its comments only, or a last entry short of its fields) is not taken
-// as it stands: it is kept aside, told, and the defaults written in its place.
-TEST_F(TextFileTest, ACutStartFileIsKeptAsideAndTheDefaultsUsed) {
+// A START.CFG cut short is not taken as it stands: it is kept aside and told. Cut inside its
+// comments, the defaults are written in its place; a file without the line end its writer
+// ends it with may be cut inside its last line ("80 1d 4" of RE30's "80 1d 40"), or be a hand
+// edit: its whole lines stand, written in its place, and only the last is missing.
+TEST_F(TextFileTest, ACutStartFileIsKeptAsideAndItsWholeLinesOrTheDefaultsUsed) {
   const std::string whole = FaderStart_DefaultFile();
-  const std::pair<const char*, std::string> cases[] = {
-      {"inside the comments", whole.substr(0, 300)},
-      {"inside the last entry", whole.substr(0, whole.rfind(':'))},
-  };
-  for (const auto& [what, text] : cases) {
-    SCOPED_TRACE(what);
-    std::filesystem::remove_all("FILES12J/START.BAD");
-    msgbox_seam::Reset();
-    Write("FILES12J/START.CFG", text);
-    FaderStart_Load(2);
-    EXPECT_EQ(Read("FILES12J/START.BAD"), text);
-    EXPECT_EQ(Read("FILES12J/START.CFG"), whole);
-    EXPECT_EQ(FaderStart_GetLabel(79), "RE80");
-    EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_Ok"),
-              std::vector<std::string>{"MsgBox_Ok START.CFG is cut short: it is kept as START.BAD, the defaults are used"});
-  }
-  // Nor is one without the line end its writer ends it with: its last entry may be cut inside
-  // a byte ("80 1d 4" of RE30's "80 1d 40", the rest gone).
+  const auto upto = [&](const char* entry) { return whole.substr(0, whole.find(entry)); };
   const std::string re30 = whole.substr(0, whole.find("RE30 : 90 1d 40 : 80 1d 4") + 25);
-  for (const std::string& text : {whole.substr(0, whole.size() - 2), re30}) {
+  const struct {
+    const char* what;
+    std::string text, written;
+    int last;  // the last entry read
+    const char* outcome;
+  } cases[] = {
+      {"inside the comments", whole.substr(0, 300), whole, 79, "the defaults are used"},
+      {"inside the last entry", whole.substr(0, whole.rfind(':')), upto("RE80"), 78, "its last line is left out"},
+      {"without the last line end", whole.substr(0, whole.size() - 2), upto("RE80"), 78, "its last line is left out"},
+      {"inside a byte of RE30", re30, upto("RE30"), 28, "its last line is left out"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
     std::filesystem::remove_all("FILES12J/START.BAD");
     msgbox_seam::Reset();
-    Write("FILES12J/START.CFG", text);
+    Write("FILES12J/START.CFG", c.text);
     FaderStart_Load(2);
-    EXPECT_EQ(Read("FILES12J/START.BAD"), text);
-    EXPECT_EQ(Read("FILES12J/START.CFG"), whole);
-    EXPECT_EQ(FaderStart_GetLabel(79), "RE80");
+    EXPECT_EQ(Read("FILES12J/START.BAD"), c.text);
+    EXPECT_EQ(Read("FILES12J/START.CFG"), c.written);
+    EXPECT_EQ(FaderStart_GetLabel(c.last), "RE" + std::string(c.last < 9 ? "0" : "") + std::to_string(c.last + 1));
+    if (c.last < 79) EXPECT_EQ(FaderStart_IsValid(c.last + 1), 0) << "the line that may be cut";
     EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_Ok"),
-              std::vector<std::string>{"MsgBox_Ok START.CFG is cut short: it is kept as START.BAD, the defaults are used"});
+              std::vector<std::string>{std::string("MsgBox_Ok START.CFG is cut short: it is kept as START.BAD, ") +
+                                       c.outcome});
   }
 }
 
