@@ -25,6 +25,9 @@ differential_compare.py TREE TAG --off-line-again: an OFF LINE console (its boar
 goes on line and OFF LINE again, which takes it back to the page on air, as a new start put OFF
 LINE stands; the link's notice that follows is waited out.
 
+differential_compare.py TREE TAG --views: the views that a new start does not restore (the
+dynamics panel's GATE or COMPRESSOR) set as it shows them.
+
 differential_compare.py TREE --link-changed: notes the time (a start, the board's return);
 differential_compare.py TREE --link-settled: returns once the link's notice that follows it
 has come and gone."""
@@ -404,6 +407,32 @@ def off_line_again(tree):
     link_settled()
 
 
+# The dynamics panel's view (GATE or COMPRESSOR) is the screen's choice, which a new start does
+# not keep (it shows GATE): LED 20 is lit while the gate is shown, and the function key 11
+# switches the view, where the panel is shown (an input selected).
+GATE_SHOWN_LED = "20"
+DYNAMICS_VIEW_KEY = 11
+
+
+def leds(tree):
+    for l in ask(tree, "surface").splitlines():
+        if l.startswith("leds"):
+            return set(l.split()[1:])
+    return set()
+
+
+def views_as_a_new_start(tree):
+    """The views a new start does not restore set as it shows them, before a comparison."""
+    if GATE_SHOWN_LED in leds(tree):
+        return
+    ask(tree, "surface", f"fkey {DYNAMICS_VIEW_KEY} down")
+    time.sleep(0.1)
+    ask(tree, "surface", f"fkey {DYNAMICS_VIEW_KEY} up")
+    end = time.monotonic() + 2
+    while time.monotonic() < end and GATE_SHOWN_LED not in leds(tree):
+        time.sleep(0.1)
+
+
 def main():
     if sys.argv[2] == "--link-changed":
         link_changed()
@@ -423,6 +452,9 @@ def main():
         return
     if "--resent" in sys.argv[3:]:
         resent(tree, tag)
+        return
+    if "--views" in sys.argv[3:]:
+        views_as_a_new_start(tree)
         return
     if "--off-line-again" in sys.argv[3:]:
         off_line_again(tree)
