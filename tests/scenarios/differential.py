@@ -11,7 +11,9 @@ whose dump is empty (its surface and screen are compared with the new start's pu
 both on the page on air), the motor target of a fader the operator moved (its position is
 compared), and solo in place, which a new start leaves off: while it is on, the board is first
 checked against what the console sends when the board comes back (a resend of everything),
-then it is switched off).
+then it is switched off). The views a new start does not restore are set as it shows them
+before each comparison: the dynamics panel's GATE and the effect bay's first tab of the
+selected strip.
 
 The play's show is the rehearsal's with MON1 made a stereo bus (LEFT and RIGHT deployment
 faders, strips 23 and 24), unmuted on every page with talkback 1 routed into it, GTR and KEYS a
@@ -19,15 +21,17 @@ stereo input pair (link group 1, panned apart on PAGE2), MON2 named SIDE on PAGE
 recall to or from PAGE1 changes its label), and the mid/side plug-in on the FX strip's first
 insert. Each play starts with one round per monitoring mode (the AFL button with solo in place,
 PFL, the AFL mode with only mixes cued, crossfade on), each a cue, a recall, a mute or a level
-(the PFL round also an EQ put in and turned after its recall) before a comparison; then come
-the seed's random actions, compared every K and after the last. Among the actions are the
+(the PFL round also an EQ put in and turned after its recall) before a comparison; then the
+set pieces (set_pieces()) before one more; then come the seed's random actions, compared every
+K and after the last. Among the actions are the
 surface's function keys (a screen or box one opens is left by Escape right after, as the
 operator would), the pages' gestures (an insert under a name the show holds, refused and asked
 again; PAGE Load; a recall under F2's question; OVERRAM after an insert; BANK Save during a
-fade) and the effect window's presets. After each action what is compared is noted, and the
+fade; BANK Load over a change), the monitor levels and the effect window's presets. After each action what is compared is noted, and the
 play ends with one line per kind of action: how often it was played and how often it changed
 what is compared; a kind played three times or more that never changed anything fails the
-play. A difference fails
+play (but those of CENSUS_FREE). F2's copy and BANK Load are compared with their source
+(copies()). A difference fails
 with its seed and the steps to replay it; the same seed plays the same actions again, none of
 them typed into the link's notice (below), and none before the console has taken a fader move
 (it skips the fader frames that follow its motor targets). The scenario played stays in
@@ -482,7 +486,7 @@ def bank_load(rnd, state):
         [select(channel), "passes 3", "key Alt+K", "key Down Return", "passes 5", "key Return", "passes 5",
          # A bank of the name stands: its overwrite is answered; else the Return does nothing.
          "key Return", "passes 5", "key Escape", "passes 3", f"PROBE s{state['n']}"] + turn(x, y, steps)
-        + ["key Alt+K", "key Down Down Return", "passes 10", BANK_SELECT_ALL, "passes 3", BANK_LOAD_OK, "passes 10"])
+        + [f"PROBE h{state['n']}a", "key Alt+K", "key Down Down Return", "passes 10", BANK_SELECT_ALL, "passes 3", BANK_LOAD_OK, "passes 10"])
 
 
 def page_gesture(rnd, state):
@@ -825,7 +829,8 @@ def census(work, plan, probes):
     """One line per kind of action: how often it was played and how often it changed what is
     compared (the board's rows, the surface, the mix screen) from the probe before it; a
     talkback key, whose change ends when it is let go, from the probe taken while it was held
-    before the change to the one after it. The kinds played three times or more that never
+    before the change (h N a) to the one after it (h N b); BANK Load, which gives back what
+    stood before the act, from the probe before the load (h N a) to the one after the act. The kinds played three times or more that never
     changed anything come back too (but those of CENSUS_FREE)."""
     played, changed = {}, {}
     before = None
@@ -837,7 +842,9 @@ def census(work, plan, probes):
             kind = plan[n - 1][0]
             a, b = before, now
             if os.path.exists(os.path.join(work, f"h{n}a.state")):
-                a, b = read_probe(work, f"h{n}a"), read_probe(work, f"h{n}b")
+                a = read_probe(work, f"h{n}a")
+                if os.path.exists(os.path.join(work, f"h{n}b.state")):
+                    b = read_probe(work, f"h{n}b")
             if a is not None and b is not None:
                 played[kind] = played.get(kind, 0) + 1
                 if a[0] != b[0] or screen_differences(a[1], b[1]):
@@ -853,15 +860,23 @@ def census(work, plan, probes):
 
 
 def copied(lines):
-    """A probe's lines as a copy must give them back: the motor targets left out (a recall
-    sends a fader the operator moved a target where it stands)."""
-    return sorted(re.sub(r" motor \d+", "", l) for l in lines.splitlines() if l)
+    """A probe's lines as a copy must give them back, by what each is of (its first two words:
+    a row, a fader, a lamp row): the motor targets left out (a recall sends a fader the
+    operator moved a target where it stands)."""
+    out = {}
+    for l in lines.splitlines():
+        if l:
+            l = re.sub(r" motor \d+", "", l)
+            out.setdefault(" ".join(l.split()[:2]), set()).add(l)
+    return out
 
 
 def copies(work, plan, probes):
     """The copies that differ from their source: after the act (its probe p N) the console
     must send and show what it did with the source standing (its probe s N, taken inside the
-    act): a copy recalled or a bank loaded over a change gives the source back whole."""
+    act): a copy recalled or a bank loaded over a change gives the source back whole. What
+    blinks (the selected strip's fader) reads in both its states or in one: a blink read in
+    part on one side is no difference."""
     failed = []
     for name, n in probes:
         if n <= 0 or not os.path.exists(os.path.join(work, f"s{n}.state")):
@@ -870,8 +885,13 @@ def copies(work, plan, probes):
         if source is None or copy is None:
             continue
         a, b = copied(source[0]), copied(copy[0])
-        if a != b:
-            diff = ([f"source: {l}" for l in a if l not in set(b)] + [f"copy: {l}" for l in b if l not in set(a)])
+        diff = []
+        for what in sorted(set(a) | set(b)):
+            was, now = a.get(what, set()), b.get(what, set())
+            if was == now or (now and len(was) > 1 and now <= was) or (was and len(now) > 1 and was <= now):
+                continue
+            diff += [f"source: {l}" for l in sorted(was - now)] + [f"copy: {l}" for l in sorted(now - was)]
+        if diff:
             failed.append(f"action {n} ({plan[n - 1][1]}): the copy differs from its source in {len(diff)} lines\n  "
                           + "\n  ".join(diff[:40]))
     return failed
