@@ -23,18 +23,17 @@ insert. Each play starts with one round per monitoring mode (the AFL button with
 PFL, the AFL mode with only mixes cued, crossfade on), each a cue, a recall, a mute or a level
 (the PFL round also an EQ put in and turned after its recall) before a comparison; then the
 set pieces (set_pieces()) before one more; then come the seed's random actions, compared every
-K and after the last. Among the actions are the
-surface's function keys (a screen or box one opens is left by Escape right after, as the
-operator would), the pages' gestures (an insert under a name the show holds, refused and asked
-again; PAGE Load; a recall under F2's question; OVERRAM after an insert; BANK Save during a
-fade; BANK Load over a change), the monitor levels and the effect window's presets. After each action what is compared is noted, and the
-play ends with one line per kind of action: how often it was played and how often it changed
-what is compared; a kind played three times or more that never changed anything fails the
-play (but those of CENSUS_FREE). F2's copy and BANK Load are compared with their source
-(copies()). A difference fails
-with its seed and the steps to replay it; the same seed plays the same actions again, none of
-them typed into the link's notice (below), and none before the console has taken a fader move
-(it skips the fader frames that follow its motor targets). The scenario played stays in
+K and after the last. Among the actions are the surface's function keys (a screen or box one
+opens is left by Escape right after, as the operator would), the pages' gestures (an insert
+under a name the show holds, refused and asked again; PAGE Load; a recall under F2's question;
+OVERRAM after an insert; BANK Save during a fade; BANK Load over a change), the monitor levels
+and the effect window's presets. After each action what is compared is noted, and the play ends
+with one line per kind of action: how often it was played and how often it changed what is
+compared; a kind played three times or more that never changed anything fails the play (but
+those of CENSUS_FREE). F2's copy and BANK Load are compared with their source (copies()). A
+difference fails with its seed and the steps to replay it; the same seed plays the same actions
+again, none of them typed into the link's notice (below), and none before the console has taken
+a fader move (it skips the fader frames that follow its motor targets). The scenario played stays in
 BUILD/scenarios/ (differential-SEED.scn) for a replay by scenario_runner."""
 import argparse
 import os
@@ -275,7 +274,7 @@ def talkback(rnd, n):
     """(what, steps): a talkback key held, one change in its popup, the key let go. What it
     changes ends with the key (the destinations of a routing not static, the talkback rows),
     so it is judged by what the console shows and sends while the key is held: a probe before
-    the change (HELD n a) and one after it (HELD n b)."""
+    the change (h N a) and one after it (h N b)."""
     key = rnd.choice([20, 20, 21, 22])
     what = rnd.choice(["destination", "destination", "level", "level by the encoder", "dim", "PRE FADER",
                        "PRE MUTE"])
@@ -486,7 +485,8 @@ def bank_load(rnd, state):
         [select(channel), "passes 3", "key Alt+K", "key Down Return", "passes 5", "key Return", "passes 5",
          # A bank of the name stands: its overwrite is answered; else the Return does nothing.
          "key Return", "passes 5", "key Escape", "passes 3", f"PROBE s{state['n']}"] + turn(x, y, steps)
-        + [f"PROBE h{state['n']}a", "key Alt+K", "key Down Down Return", "passes 10", BANK_SELECT_ALL, "passes 3", BANK_LOAD_OK, "passes 10"])
+        + [f"PROBE h{state['n']}a", "key Alt+K", "key Down Down Return", "passes 10", BANK_SELECT_ALL, "passes 3",
+           BANK_LOAD_OK, "passes 10"])
 
 
 def page_gesture(rnd, state):
@@ -834,8 +834,9 @@ def census(work, plan, probes):
     compared (the board's rows, the surface, the mix screen) from the probe before it; a
     talkback key, whose change ends when it is let go, from the probe taken while it was held
     before the change (h N a) to the one after it (h N b); BANK Load, which gives back what
-    stood before the act, from the probe before the load (h N a) to the one after the act. The kinds played three times or more that never
-    changed anything come back too (but those of CENSUS_FREE)."""
+    stood before the act, from the probe before the load (h N a) to the one after the act. The
+    kinds played three times or more that never changed anything come back too (but those of
+    CENSUS_FREE)."""
     played, changed = {}, {}
     before = None
     for name, n in probes:
