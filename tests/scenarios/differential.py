@@ -876,6 +876,12 @@ def copied(lines):
     return out
 
 
+# What an act leaves of its source, by kind: a test of what a line is of (copied()) that leaves
+# it out of the comparison. F2's copy and BANK Load with every section leave nothing the
+# console sends; a paste of some options would leave the others.
+COPY_LEAVES = {}
+
+
 def copies(work, plan, probes):
     """The copies that differ from their source: after the act (its probe p N) the console
     must send and show what it did with the source standing (its probe s N, taken inside the
@@ -890,8 +896,9 @@ def copies(work, plan, probes):
         if source is None or copy is None:
             continue
         a, b = copied(source[0]), copied(copy[0])
+        leaves = COPY_LEAVES.get(plan[n - 1][0], lambda what: False)
         diff = []
-        for what in sorted(set(a) | set(b)):
+        for what in sorted(w for w in set(a) | set(b) if not leaves(w)):
             was, now = a.get(what, set()), b.get(what, set())
             if was == now or (now and len(was) > 1 and now <= was) or (was and len(now) > 1 and was <= now):
                 continue
