@@ -90,8 +90,13 @@ def surface_lines(text, assign, by_hand=frozenset()):
         fader = FADER_LINE.match(l)
         if fader:
             f, raw, label, colour, motor = fader.groups()
-            target = "" if f in by_hand else f" motor {motor}"
-            lines.append(f"fader {f} raw {raw}{target} label {label} colour {colour}")
+            if f in by_hand:
+                # A level takes every second position of the fader (the play's faders keep the
+                # default calibration, a position to each raw value): a new start's motor puts a
+                # fader left between two on the lower one.
+                lines.append(f"fader {f} level {int(raw) // 2} label {label} colour {colour}")
+            else:
+                lines.append(f"fader {f} raw {raw} motor {motor} label {label} colour {colour}")
             continue
         if not l.startswith(keep):
             continue
