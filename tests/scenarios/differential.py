@@ -8,10 +8,10 @@ the console quits and starts again on the same show, and what the new start send
 must equal what was kept (counters, meters, clocks and blinking fields left out, and what
 differs by design: the assign lamps while PASTE may be open, the board of an OFF LINE console,
 whose dump is empty (its surface and screen are compared with the new start's put OFF LINE,
-both on the page on air), the motor target of a fader the operator moved (its position is
-compared), and solo in place, which a new start leaves off: while it is on, the board is first
-checked against what the console sends when the board comes back (a resend of everything),
-then it is switched off). The views a new start does not restore are set as it shows them
+both on the page on air), the motor target of a fader the operator moved (the level its
+position gives is compared), and solo in place, which a new start leaves off: while it is on,
+the board is first checked against what the console sends when the board comes back (a resend
+of everything), then it is switched off). The views a new start does not restore are set as it shows them
 before each comparison: the dynamics panel's GATE and the effect bay's first tab of the
 selected strip.
 
