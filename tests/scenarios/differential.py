@@ -812,12 +812,13 @@ def probe_steps(name):
 
 
 # Kinds outside the census's rule, as they may change nothing by design: a click or steps at a
-# random point (it may land on nothing), the function keys of FKEYS_THAT_CHANGE's comment, time
+# random point (it may land on nothing), the pan screen's random point (or its refusal: seed
+# 5555 played three to no change), the function keys of FKEYS_THAT_CHANGE's comment, time
 # code (it moves the running clock alone, left out of the pictures, unless it meets a page's
 # cue: seed 8101 played it three times to no change) and a MIDI program (the page on air's, or
 # one no page answers, recalls nothing).
-CENSUS_FREE = {"click at a point", "step at a point", "function key that may change nothing", "time code",
-               "MIDI program"}
+CENSUS_FREE = {"click at a point", "step at a point", "pan screen", "function key that may change nothing",
+               "time code", "MIDI program"}
 
 
 def read_probe(work, name):
