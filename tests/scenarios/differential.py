@@ -411,10 +411,12 @@ OFF_LINE = 59
 FKEYS_THAT_CHANGE = {48, 49, 59}
 # The keys that open a screen or a box over the mix screen, which then takes the next click:
 # the pan, link and relax screens, PAGE Goto's box, the MONITORING and PASTE popups, the
-# dynamics' FLAT box (14), the input test popup (16), the REQUEST popup (17) and the delay's
-# question (3). The operator leaves each by Escape right after, as it opened it (COPY's and
-# PAGE Save's boxes go by themselves).
-OPEN_A_SCREEN = {3, 14, 16, 17, 24, 25, 29, 41, 53, 58}
+# dynamics' FLAT box (14), the input test popup (16), the REQUEST popup (17), the delay's
+# question (3) and the monitor mode's from AFL (48: "Switch APL mode and clear all cue", which
+# else stood until a later Return answered it; seed 2222's next F2 cleared the cues so). The
+# operator leaves each by Escape right after, as it opened it (COPY's and PAGE Save's boxes go
+# by themselves).
+OPEN_A_SCREEN = {3, 14, 16, 17, 24, 25, 29, 41, 48, 53, 58}
 
 
 def fkey(k):
