@@ -156,9 +156,14 @@ def probe(tree, name):
     """What is compared, once it holds still (5 s at most: a crossfade may run on), in
     NAME.state, for the census of what each action changed: every line seen in five reads
     begun 150 ms apart, so that a blinking LED or label reads as blinking, whichever its state
-    (read once, a blink changed what was compared after actions that had done nothing)."""
+    (read once, a blink changed what was compared after actions that had done nothing). A board
+    that answers nothing (that of an OFF LINE console, whose simctl waits 5 s for an answer) is
+    not asked again: the reads keep their beat."""
+    board = ask(tree, "board") != ""
+
     def seen():
-        return board_lines(ask(tree, "board")) + surface_lines(ask(tree, "surface"), True)
+        lines = board_lines(ask(tree, "board")) if board else []
+        return lines + surface_lines(ask(tree, "surface"), True)
 
     last = seen()
     end = time.monotonic() + 5
