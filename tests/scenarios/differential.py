@@ -8,10 +8,12 @@ the console quits and starts again on the same show, and what the new start send
 must equal what was kept (counters, meters, clocks and blinking fields left out, and what
 differs by design: the assign lamps while PASTE may be open, the board of an OFF LINE console,
 whose dump is empty (its surface and screen are compared with the new start's put OFF LINE,
-both on the page on air), the motor target of a fader the operator moved (its position is
-compared), and solo in place, which a new start leaves off: while it is on, the board is first
-checked against what the console sends when the board comes back (a resend of everything),
-then it is switched off).
+both on the page on air), the motor target of a fader the operator moved (the level its
+position gives is compared), and solo in place, which a new start leaves off: while it is on,
+the board is first checked against what the console sends when the board comes back (a resend
+of everything), then it is switched off). The views a new start does not restore are set as it shows them
+before each comparison: the dynamics panel's GATE and the effect bay's first tab of the
+selected strip.
 
 The play's show is the rehearsal's with MON1 made a stereo bus (LEFT and RIGHT deployment
 faders, strips 23 and 24), unmuted on every page with talkback 1 routed into it, GTR and KEYS a
@@ -19,18 +21,19 @@ stereo input pair (link group 1, panned apart on PAGE2), MON2 named SIDE on PAGE
 recall to or from PAGE1 changes its label), and the mid/side plug-in on the FX strip's first
 insert. Each play starts with one round per monitoring mode (the AFL button with solo in place,
 PFL, the AFL mode with only mixes cued, crossfade on), each a cue, a recall, a mute or a level
-(the PFL round also an EQ put in and turned after its recall) before a comparison; then come
-the seed's random actions, compared every K and after the last. Among the actions are the
-surface's function keys (a screen or box one opens is left by Escape right after, as the
-operator would), the pages' gestures (an insert under a name the show holds, refused and asked
-again; PAGE Load; a recall under F2's question; OVERRAM after an insert; BANK Save during a
-fade) and the effect window's presets. After each action what is compared is noted, and the
-play ends with one line per kind of action: how often it was played and how often it changed
-what is compared; a kind played three times or more that never changed anything fails the
-play. A difference fails
-with its seed and the steps to replay it; the same seed plays the same actions again, none of
-them typed into the link's notice (below), and none before the console has taken a fader move
-(it skips the fader frames that follow its motor targets). The scenario played stays in
+(the PFL round also an EQ put in and turned after its recall) before a comparison; then the
+set pieces (set_pieces()) before one more; then come the seed's random actions, compared every
+K and after the last. Among the actions are the surface's function keys (a screen or box one
+opens is left by Escape right after, as the operator would), the pages' gestures (an insert
+under a name the show holds, refused and asked again; PAGE Load; a recall under F2's question;
+OVERRAM after an insert; BANK Save during a fade; BANK Load over a change), the monitor levels
+and the effect window's presets. After each action what is compared is noted, and the play ends
+with one line per kind of action: how often it was played and how often it changed what is
+compared; a kind played three times or more that never changed anything fails the play (but
+those of CENSUS_FREE). F2's copy and BANK Load are compared with their source (copies()). A
+difference fails with its seed and the steps to replay it; the same seed plays the same actions
+again, none of them typed into the link's notice (below), and none before the console has taken
+a fader move (it skips the fader frames that follow its motor targets). The scenario played stays in
 BUILD/scenarios/ (differential-SEED.scn) for a replay by scenario_runner."""
 import argparse
 import os
@@ -185,8 +188,11 @@ def compare_py(*args):
 FX = 11
 
 
+BAY_FIRST_TAB = "click 218 290"
+
+
 def effect_bay(steps):
-    return [select(FX), "passes 10", "click 218 160", "passes 10"] + steps + ["click 218 290", "passes 5"]
+    return [select(FX), "passes 10", "click 218 160", "passes 10"] + steps + [BAY_FIRST_TAB, "passes 5"]
 
 
 def place(from_end):
@@ -258,20 +264,70 @@ def preset(rnd, state):
         + [EFFECT_LOAD, "wait 300", f"type {name}", "key Return", "passes 10"])
 
 
-def talkback(rnd, s):
-    """(what, steps): a talkback key held, one change in its popup, the key let go."""
+# The strips a talkback key can speak into: those of a mix (an input's button is inactive).
+TALKBACK_DESTINATIONS = [MON1, MON2, 14, 15, 16, 17, 18, 19, 20, LEFT, RIGHT]
+# The surface's talkback level encoder (while a talkback popup stands).
+TALKBACK_ENCODER = 25
+
+
+def talkback(rnd, n):
+    """(what, steps): a talkback key held, one change in its popup, the key let go. What it
+    changes ends with the key (the destinations of a routing not static, the talkback rows),
+    so it is judged by what the console shows and sends while the key is held: a probe before
+    the change (h N a) and one after it (h N b)."""
     key = rnd.choice([20, 20, 21, 22])
-    what = rnd.choice(["destination", "destination", "level", "dim", "PRE FADER", "PRE MUTE"])
+    what = rnd.choice(["destination", "destination", "level", "level by the encoder", "dim", "PRE FADER",
+                       "PRE MUTE"])
     if what == "destination":
+        s = rnd.choice(TALKBACK_DESTINATIONS)
         change = ["click %d %d" % talkback_button(s), "passes 3"]
         what = f"destination {s}"
+    elif what == "level by the encoder":
+        steps = rnd.choice([-4, -1, 1, 4])
+        change = [f"sim surface enc {TALKBACK_ENCODER} {steps}", "passes 5"]
+        what = f"level by {steps} on the surface's encoder"
     elif what in TALKBACK_KNOBS:
         steps = rnd.choice([-4, -1, 1, 4])
         change = turn(*TALKBACK_KNOBS[what], steps)
         what = f"{what} by {steps}"
     else:
         change = ["click %d %d" % TALKBACK_BOXES[what], "passes 3"]
-    return f"{TALKBACK_KEYS[key]}: {what}", holding(key, change)
+    return f"{TALKBACK_KEYS[key]}: {what}", holding(key, [f"PROBE h{n}a"] + change + [f"PROBE h{n}b"])
+
+
+# The monitor levels: the level box of the monitoring panel is that of the source shown
+# (MONITOR 1, 2, 3 or HEADPHONE). A monitor circuit key selects its circuit, or HEADPHONE when
+# it is the one selected: MONITOR 2's key, then MONITOR 1's, leave MONITOR 1 whatever stood;
+# then MONITOR 1's again gives HEADPHONE, MONITOR 2's gives MONITOR 2.
+MONITOR_KEYS = {"MONITOR 1": 54, "MONITOR 2": 52}
+MONITOR_LEVEL_BOX = (672, 71)
+# The surface's encoders of the monitoring panel: the level of the source shown, the PFL/AFL
+# level and the mode's level (the boxes below it).
+MONITOR_ENCODERS = {"monitor": 2, "PFL/AFL": 0, "mode": 1}
+CUE_LEVEL_BOXES = {"PFL/AFL": (672, 110), "mode": (672, 149)}
+
+
+def press(k):
+    return [f"sim surface fkey {k} down", "passes 2", f"sim surface fkey {k} up", "passes 3"]
+
+
+def monitor_level(rnd):
+    """(what, steps): a monitor level turned, by the screen's box or the surface's encoder."""
+    steps = rnd.choice([-5, -2, -1, 1, 2, 5])
+    by_encoder = rnd.random() < 0.5
+    which = rnd.choice(["MONITOR 1", "MONITOR 2", "HEADPHONE", "HEADPHONE", "PFL/AFL", "mode"])
+    if which in CUE_LEVEL_BOXES:
+        if by_encoder:
+            return f"{which} level by {steps} on the surface's encoder", [
+                f"sim surface enc {MONITOR_ENCODERS[which]} {steps}", "passes 5"]
+        return f"{which} level by {steps} on the screen", turn(*CUE_LEVEL_BOXES[which], steps)
+    chosen = press(MONITOR_KEYS["MONITOR 2"]) + press(MONITOR_KEYS["MONITOR 1"])
+    if which != "MONITOR 1":
+        chosen += press(MONITOR_KEYS["MONITOR 1" if which == "HEADPHONE" else "MONITOR 2"])
+    if by_encoder:
+        return f"{which} level by {steps} on the surface's encoder", chosen + [
+            f"sim surface enc {MONITOR_ENCODERS['monitor']} {steps}", "passes 5"]
+    return f"{which} level by {steps} on the screen", chosen + turn(*MONITOR_LEVEL_BOX, steps)
 
 # One round per monitoring mode before the random actions: (what, steps), each ending in a
 # comparison. The show starts with the PFL/AFL button on PFL and the mode on APL; the mode
@@ -348,12 +404,19 @@ TALKBACK_KEYS = {20: "talkback 1", 21: "talkback 2", 22: "talkback 3"}  # they o
 LEAVE_THE_SCREEN = {27, 28, 30, 32, 34, 36, 42, 46, 60}
 OTHER_FKEYS = [k for k in range(64) if k not in set(FKEYS) | set(CIRCUIT_KEYS) | set(TALKBACK_KEYS) | LEAVE_THE_SCREEN]
 OFF_LINE = 59
+# The keys that change what is compared each time: the monitor buttons and OFF LINE. The others
+# open a screen or a box the operator leaves at once, clear cues that may not be there (SOLO),
+# save a page that may not be modified, or belong to a panel that may not be shown: they may
+# change nothing by design, and stand outside the census's rule (census()).
+FKEYS_THAT_CHANGE = {48, 49, 59}
 # The keys that open a screen or a box over the mix screen, which then takes the next click:
 # the pan, link and relax screens, PAGE Goto's box, the MONITORING and PASTE popups, the
-# dynamics' FLAT box (14), the input test popup (16), the REQUEST popup (17) and the delay's
-# question (3). The operator leaves each by Escape right after, as it opened it (COPY's and
-# PAGE Save's boxes go by themselves).
-OPEN_A_SCREEN = {3, 14, 16, 17, 24, 25, 29, 41, 53, 58}
+# dynamics' FLAT box (14), the input test popup (16), the REQUEST popup (17), the delay's
+# question (3) and the monitor mode's from AFL (48: "Switch APL mode and clear all cue", which
+# else stood until a later Return answered it; seed 2222's next F2 cleared the cues so). The
+# operator leaves each by Escape right after, as it opened it (COPY's and PAGE Save's boxes go
+# by themselves).
+OPEN_A_SCREEN = {3, 14, 16, 17, 24, 25, 29, 41, 48, 53, 58}
 
 
 def fkey(k):
@@ -399,14 +462,40 @@ def overram_strip(s):
     return f"click {round((s + 1) * 800 / 26) + 3} 527"
 
 
+def page_copy(state, held=None):
+    """(kind, what, steps): F2's copy of the page on air, recalled: compared with its source
+    (copies()). With `held`, first under a name the show holds (refused, its OK answered)."""
+    name = new_page_name(state)
+    refused = [] if held is None else insert_page(held) + ["key Return", "passes 5"]
+    what = f"page inserted as {held} (refused), then as {name}" if held else f"page inserted as {name}"
+    return "page insert", what, [f"PROBE s{state['n']}"] + refused + insert_page(name)
+
+
+# BANK Load's popup: SELECT ALL (every section of the bank loaded) and OK.
+BANK_SELECT_ALL = "click 505 351"
+BANK_LOAD_OK = "click 481 484"
+
+
+def bank_load(rnd, state):
+    """(kind, what, steps): an input's processing saved as a bank, its EQ turned, the bank
+    loaded again with every section: the input is back as it was saved (copies())."""
+    # Inputs out of the link group: a bank loads the input selected alone.
+    channel = rnd.choice([0, 1, 7, 10])
+    x, y = rnd.choice([(400, 292), (468, 292), (536, 292), (604, 292)])
+    steps = rnd.choice([-3, -1, 2])
+    return "BANK Load", f"BANK Save of strip {channel}, its EQ gain at {x} {y} by {steps}, BANK Load", (
+        [select(channel), "passes 3", "key Alt+K", "key Down Return", "passes 5", "key Return", "passes 5",
+         # A bank of the name stands: its overwrite is answered; else the Return does nothing.
+         "key Return", "passes 5", "key Escape", "passes 3", f"PROBE s{state['n']}"] + turn(x, y, steps)
+        + [f"PROBE h{state['n']}a", "key Alt+K", "key Down Down Return", "passes 10", BANK_SELECT_ALL, "passes 3",
+           BANK_LOAD_OK, "passes 10"])
+
+
 def page_gesture(rnd, state):
     """(kind, what, steps): a gesture on the show's pages."""
     r = rnd.random()
     if r < 0.25:
-        held = rnd.choice(state["pages"])
-        name = new_page_name(state)
-        return "page insert", f"page inserted as {held} (refused), then as {name}", (
-            insert_page(held) + ["key Return", "passes 5"] + insert_page(name))
+        return page_copy(state, rnd.choice(state["pages"]))
     if r < 0.45:
         down = rnd.randrange(3)
         return "PAGE Load", f"PAGE Load, the page {down} down the list", (
@@ -416,8 +505,11 @@ def page_gesture(rnd, state):
         p = rnd.randrange(4)
         name = new_page_name(state)
         return "recall under a question", f"MIDI program {p} while F2 asks a name, then {name}", (
-            ["key F2", "passes 3", f"sim midi pc 1 {p}", "passes 10", f"type {name}", "key Return", "passes 10"])
-    if r < 0.8:
+            ["key F2", "passes 3", f"sim midi pc 1 {p}", "passes 10", f"PROBE s{state['n']}", f"type {name}",
+             "key Return", "passes 10"])
+    if r < 0.72:
+        return bank_load(rnd, state)
+    if r < 0.85:
         row = rnd.randrange(3)
         s = rnd.choice(PLAYED[:12])
         name = new_page_name(state)
@@ -432,6 +524,25 @@ def page_gesture(rnd, state):
     return "BANK Save during a fade", f"recall by {key}, BANK Save during its fade", (
         [f"key {key}", "wait 500", "key Alt+K", "key Down Return", "passes 5", "key Return", "passes 5",
          "key Escape"])
+
+
+def set_pieces(n, state):
+    """(kind, what, steps) of each set piece, numbered from n + 1: the levels of HEADPHONE and
+    MONITOR 2, by the surface's encoder and the screen's box, talkback's level by its encoder,
+    F2's copy and BANK Load, which a seed of a few actions may not play."""
+    pieces = [("monitor level", "HEADPHONE level by 5 on the surface's encoder",
+               press(MONITOR_KEYS["MONITOR 2"]) + press(MONITOR_KEYS["MONITOR 1"]) * 2
+               + [f"sim surface enc {MONITOR_ENCODERS['monitor']} 5", "passes 5"]),
+              ("monitor level", "MONITOR 2 level by -2 on the screen",
+               press(MONITOR_KEYS["MONITOR 1"]) + press(MONITOR_KEYS["MONITOR 2"]) + turn(*MONITOR_LEVEL_BOX, -2)),
+              ("talkback", "talkback 1: level by -4 on the surface's encoder",
+               holding(20, [f"PROBE h{n + 3}a", f"sim surface enc {TALKBACK_ENCODER} -4", "passes 5",
+                            f"PROBE h{n + 3}b"]))]
+    state["n"] = n + 4
+    pieces.append(page_copy(state))
+    state["n"] += 1
+    pieces.append(bank_load(random.Random(n), state))
+    return pieces
 
 
 def time_code(rnd):
@@ -510,14 +621,15 @@ def action(rnd, state):
         steps = fkey(k)
         if k == 59:
             state["off line"] = not state["off line"]
-        return "function key", f"function key {k} ({FKEYS.get(k, 'other')})", steps
+        kind = "function key" if k in FKEYS_THAT_CHANGE else "function key that may change nothing"
+        return kind, f"function key {k} ({FKEYS.get(k, 'other')})", steps
     if r < 0.55:
         # A monitor circuit key held while a cue lamp is clicked: the strip joins the circuit.
         k = rnd.choice(sorted(CIRCUIT_KEYS))
         return "monitor circuit key", f"{CIRCUIT_KEYS[k]} key held over the cue lamp of {s}", [
             f"sim surface fkey {k} down", "passes 3", cue(s), "passes 3", f"sim surface fkey {k} up", "passes 3"]
     if r < 0.59:
-        return "talkback", *talkback(rnd, s)
+        return "talkback", *talkback(rnd, state["n"])
     if r < 0.63:
         key = rnd.choice(["PageDown", "PageUp"])
         return "page recall", f"recall by {key}", [f"key {key}", "passes 5"]
@@ -576,11 +688,13 @@ def action(rnd, state):
                                 "passes 3", "key Escape", "passes 3"])
     if r < 0.91:
         return effect(rnd, state)
-    if r < 0.95:
+    if r < 0.93:
         # A pan, a level box or any other control of the strips stepped by clicks.
         x, y = rnd.randrange(620), rnd.randrange(60, 560)
         steps = rnd.choice([-3, -1, 1, 3])
         return "step at a point", f"{steps} steps at {x} {y}", turn(x, y, steps) + ["key Escape"]
+    if r < 0.97:
+        return "monitor level", *monitor_level(rnd)
     # A click anywhere on the strips or the monitoring panel: routing cells, pans, selects;
     # whatever it opened is left by Escape.
     x, y = rnd.randrange(700), rnd.randrange(60, 560)
@@ -602,7 +716,11 @@ def comparison(tag, state):
     # FILE Save (the picture once saved: a modified page's name is red); what the console sends
     # kept once it holds still (a crossfade runs on, a surface LED flash lasts 165 ms); the
     # picture once the saving's box (300 ms at least) and any flashed box (a second) are gone.
-    steps += ["passes 10", compare_py(tag, "--off-line-again"), "key Alt+F", "key Down Return", "passes 5",
+    # The views a new start does not restore are set as it shows them: the dynamics panel's
+    # GATE (--views) and the effect bay's first tab (Channel or Output) of the selected strip
+    # (the bay remembers a tab for each strip while it runs).
+    steps += ["passes 10", compare_py(tag, "--off-line-again"), compare_py(tag, "--views"), BAY_FIRST_TAB,
+              "passes 3", "key Alt+F", "key Down Return", "passes 5",
               compare_py(tag, "--keep"), "wait 200"]
     steps += shots(f"{tag}-live")
     # A quit, a new start on the same show.
@@ -627,16 +745,24 @@ def make_scenario(seed, actions, every, rounds=True):
     lines = []  # (scenario line, what it belongs to: the action's number, 0, or minus the comparison's)
     plan = []  # (kind, what) of each action
     probes = []  # (name, the action's number or 0): what is compared, after each action and comparison
+    inner = []  # the names of the probes inside actions
     state = {"paste": False, "solo in place": False, "off line": False, "pages": ["PAGE1", "PAGE2", "PAGE3"],
              "presets": 0,
              "overram level": False}
 
     def say(steps, n):
-        lines.extend((s, n) for s in steps)
+        for s in steps:
+            if s.startswith("PROBE "):
+                # A probe inside an action: the talkback key held (h), a copy's source (s).
+                name = s.split()[1]
+                inner.append(name)
+                lines.extend((t, n) for t in probe_steps(name))
+            else:
+                lines.append((s, n))
 
     def probe(name, n):
         probes.append((name, n))
-        say([compare_py(name, "--probe"), f"shots {name}- {PROBE_SHOTS} {BEAT_MS}"], n)
+        say(probe_steps(name), n)
 
     say(["start", LINK_CHANGED, LINK_SETTLED] + SHOW_SETUP, 0)
     probe("b0", 0)
@@ -653,54 +779,143 @@ def make_scenario(seed, actions, every, rounds=True):
         compared += 1
         say(comparison(f"C{compared}", state), -compared)
         probe(f"b{compared}", -compared)
+    if rounds:
+        # The set pieces: what a seed of a few actions would not surely play, compared once.
+        for kind, what, steps in set_pieces(n, state):
+            n += 1
+            plan.append((kind, what))
+            say(steps, n)
+            probe(f"p{n}", n)
+        compared += 1
+        say(comparison(f"C{compared}", state), -compared)
+        probe(f"b{compared}", -compared)
+    first = n
     for _ in range(actions):
         n += 1
+        state["n"] = n
         kind, what, steps = action(rnd, state)
         plan.append((kind, what))
         say(steps, n)
         probe(f"p{n}", n)
-        if (n - len(todo)) % every != 0 and n != len(todo) + actions:
+        if (n - first) % every != 0 and n != first + actions:
             continue
         compared += 1
         say(comparison(f"C{compared}", state), -compared)
         probe(f"b{compared}", -compared)
-    return lines, plan, probes, compared
+    return lines, plan, probes, inner, compared
 
 
 # The pictures of each probe, as many as its reads (see differential_compare.probe).
 PROBE_SHOTS = BLINK_READS
 
 
+def probe_steps(name):
+    return [compare_py(name, "--probe"), f"shots {name}- {PROBE_SHOTS} {BEAT_MS}"]
+
+
+# Kinds outside the census's rule, as they may change nothing by design: a click or steps at a
+# random point (it may land on nothing), the pan screen's random point (or its refusal: seed
+# 5555 played three to no change), the function keys of FKEYS_THAT_CHANGE's comment, time
+# code (it moves the running clock alone, left out of the pictures, unless it meets a page's
+# cue: seed 8101 played it three times to no change) and a MIDI program (the page on air's, or
+# one no page answers, recalls nothing).
+CENSUS_FREE = {"click at a point", "step at a point", "pan screen", "function key that may change nothing",
+               "time code", "MIDI program"}
+
+
+def read_probe(work, name):
+    """(its lines, its pictures) or None when the play did not reach it."""
+    path = os.path.join(work, name)
+    pictures = [f"{path}-{k}.png" for k in range(1, PROBE_SHOTS + 1)]
+    if not os.path.exists(path + ".state") or not all(map(os.path.exists, pictures)):
+        return None
+    return open(path + ".state").read(), pictures
+
+
 def census(work, plan, probes):
     """One line per kind of action: how often it was played and how often it changed what is
-    compared (the board's rows, the surface, the mix screen) from the probe before it. The
-    kinds played three times or more that never changed anything come back too."""
+    compared (the board's rows, the surface, the mix screen) from the probe before it; a
+    talkback key, whose change ends when it is let go, from the probe taken while it was held
+    before the change (h N a) to the one after it (h N b); BANK Load, which gives back what
+    stood before the act, from the probe before the load (h N a) to the one after the act. The
+    kinds played three times or more that never changed anything come back too (but those of
+    CENSUS_FREE)."""
     played, changed = {}, {}
     before = None
     for name, n in probes:
-        path = os.path.join(work, name)
-        pictures = [f"{path}-{k}.png" for k in range(1, PROBE_SHOTS + 1)]
-        if not os.path.exists(path + ".state") or not all(map(os.path.exists, pictures)):
+        now = read_probe(work, name)
+        if now is None:
             break
-        now = (open(path + ".state").read(), pictures)
         if n > 0 and before is not None:
             kind = plan[n - 1][0]
-            played[kind] = played.get(kind, 0) + 1
-            if now[0] != before[0] or screen_differences(before[1], now[1]):
-                changed[kind] = changed.get(kind, 0) + 1
+            a, b = before, now
+            if os.path.exists(os.path.join(work, f"h{n}a.state")):
+                a = read_probe(work, f"h{n}a")
+                if os.path.exists(os.path.join(work, f"h{n}b.state")):
+                    b = read_probe(work, f"h{n}b")
+            if a is not None and b is not None:
+                played[kind] = played.get(kind, 0) + 1
+                if a[0] != b[0] or screen_differences(a[1], b[1]):
+                    changed[kind] = changed.get(kind, 0) + 1
         before = now
     idle = []
     for kind in sorted(played, key=lambda k: (-played[k], k)):
-        print(f"differential: {kind}: {played[kind]} played, {changed.get(kind, 0)} changed what is compared")
-        if played[kind] >= 3 and not changed.get(kind):
+        free = " (may change nothing)" if kind in CENSUS_FREE else ""
+        print(f"differential: {kind}: {played[kind]} played, {changed.get(kind, 0)} changed what is compared{free}")
+        if played[kind] >= 3 and not changed.get(kind) and kind not in CENSUS_FREE:
             idle.append(kind)
     return idle
+
+
+def copied(lines):
+    """A probe's lines as a copy must give them back, by what each is of (its first two words:
+    a row, a fader, a lamp row): the motor targets left out (a recall sends a fader the
+    operator moved a target where it stands)."""
+    out = {}
+    for l in lines.splitlines():
+        if l:
+            l = re.sub(r" motor \d+", "", l)
+            out.setdefault(" ".join(l.split()[:2]), set()).add(l)
+    return out
+
+
+# What an act leaves of its source, by kind: a test of what a line is of (copied()) that leaves
+# it out of the comparison. F2's copy and BANK Load with every section leave nothing the
+# console sends; a paste of some options would leave the others.
+COPY_LEAVES = {}
+
+
+def copies(work, plan, probes):
+    """The copies that differ from their source: after the act (its probe p N) the console
+    must send and show what it did with the source standing (its probe s N, taken inside the
+    act): a copy recalled or a bank loaded over a change gives the source back whole. What
+    blinks (the selected strip's fader) reads in both its states or in one: a blink read in
+    part on one side is no difference."""
+    failed = []
+    for name, n in probes:
+        if n <= 0 or not os.path.exists(os.path.join(work, f"s{n}.state")):
+            continue
+        source, copy = read_probe(work, f"s{n}"), read_probe(work, name)
+        if source is None or copy is None:
+            continue
+        a, b = copied(source[0]), copied(copy[0])
+        leaves = COPY_LEAVES.get(plan[n - 1][0], lambda what: False)
+        diff = []
+        for what in sorted(w for w in set(a) | set(b) if not leaves(w)):
+            was, now = a.get(what, set()), b.get(what, set())
+            if was == now or (now and len(was) > 1 and now <= was) or (was and len(now) > 1 and was <= now):
+                continue
+            diff += [f"source: {l}" for l in sorted(was - now)] + [f"copy: {l}" for l in sorted(now - was)]
+        if diff:
+            failed.append(f"action {n} ({plan[n - 1][1]}): the copy differs from its source in {len(diff)} lines\n  "
+                          + "\n  ".join(diff[:40]))
+    return failed
 
 
 def run_seed(args, seed):
     # A folder of its own for each seed: several runs may share the build.
     work = os.path.join(args.build, "scenarios", f"differential-{seed}")
-    lines, plan, probes, compared = make_scenario(seed, args.actions, args.every, not args.no_rounds)
+    lines, plan, probes, inner, compared = make_scenario(seed, args.actions, args.every, not args.no_rounds)
     scn = os.path.join(args.build, "scenarios", f"differential-{seed}.scn")
     os.makedirs(os.path.dirname(scn), exist_ok=True)
     with open(scn, "w") as f:
@@ -718,13 +933,17 @@ def run_seed(args, seed):
                        stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     took = time.monotonic() - began
     idle = census(work, plan, probes)
-    if p.returncode == 0 and not idle:
+    differ = copies(work, plan, probes)
+    for d in differ:
+        print(f"differential: FAILED, seed {seed}: {d}")
+    if p.returncode == 0 and not idle and not differ:
         print(f"differential: seed {seed}: {len(plan)} actions, {compared} comparisons, no difference, "
               f"{took:.0f} s")
         return True
     if p.returncode == 0:
-        print(f"differential: FAILED, seed {seed}: played three times or more, never changed what is "
-              f"compared: {', '.join(idle)}")
+        if idle:
+            print(f"differential: FAILED, seed {seed}: played three times or more, never changed what is "
+                  f"compared: {', '.join(idle)}")
         print(f"replay: {runner} --build {args.build} --source {args.source} --work {work} {scn}")
         return False
     print(p.stdout[-4000:])

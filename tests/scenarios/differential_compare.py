@@ -25,6 +25,9 @@ differential_compare.py TREE TAG --off-line-again: an OFF LINE console (its boar
 goes on line and OFF LINE again, which takes it back to the page on air, as a new start put OFF
 LINE stands; the link's notice that follows is waited out.
 
+differential_compare.py TREE TAG --views: the views that a new start does not restore (the
+dynamics panel's GATE or COMPRESSOR) set as it shows them.
+
 differential_compare.py TREE --link-changed: notes the time (a start, the board's return);
 differential_compare.py TREE --link-settled: returns once the link's notice that follows it
 has come and gone."""
@@ -87,8 +90,13 @@ def surface_lines(text, assign, by_hand=frozenset()):
         fader = FADER_LINE.match(l)
         if fader:
             f, raw, label, colour, motor = fader.groups()
-            target = "" if f in by_hand else f" motor {motor}"
-            lines.append(f"fader {f} raw {raw}{target} label {label} colour {colour}")
+            if f in by_hand:
+                # A level takes every second position of the fader (the play's faders keep the
+                # default calibration, a position to each raw value): a new start's motor puts a
+                # fader left between two on the lower one.
+                lines.append(f"fader {f} level {int(raw) // 2} label {label} colour {colour}")
+            else:
+                lines.append(f"fader {f} raw {raw} motor {motor} label {label} colour {colour}")
             continue
         if not l.startswith(keep):
             continue
@@ -148,9 +156,14 @@ def probe(tree, name):
     """What is compared, once it holds still (5 s at most: a crossfade may run on), in
     NAME.state, for the census of what each action changed: every line seen in five reads
     begun 150 ms apart, so that a blinking LED or label reads as blinking, whichever its state
-    (read once, a blink changed what was compared after actions that had done nothing)."""
+    (read once, a blink changed what was compared after actions that had done nothing). A board
+    that answers nothing (that of an OFF LINE console, whose simctl waits 5 s for an answer) is
+    not asked again: the reads keep their beat."""
+    board = ask(tree, "board") != ""
+
     def seen():
-        return board_lines(ask(tree, "board")) + surface_lines(ask(tree, "surface"), True)
+        lines = board_lines(ask(tree, "board")) if board else []
+        return lines + surface_lines(ask(tree, "surface"), True)
 
     last = seen()
     end = time.monotonic() + 5
@@ -404,6 +417,32 @@ def off_line_again(tree):
     link_settled()
 
 
+# The dynamics panel's view (GATE or COMPRESSOR) is the screen's choice, which a new start does
+# not keep (it shows GATE): LED 20 is lit while the gate is shown, and the function key 11
+# switches the view, where the panel is shown (an input selected).
+GATE_SHOWN_LED = "20"
+DYNAMICS_VIEW_KEY = 11
+
+
+def leds(tree):
+    for l in ask(tree, "surface").splitlines():
+        if l.startswith("leds"):
+            return set(l.split()[1:])
+    return set()
+
+
+def views_as_a_new_start(tree):
+    """The views a new start does not restore set as it shows them, before a comparison."""
+    if GATE_SHOWN_LED in leds(tree):
+        return
+    ask(tree, "surface", f"fkey {DYNAMICS_VIEW_KEY} down")
+    time.sleep(0.1)
+    ask(tree, "surface", f"fkey {DYNAMICS_VIEW_KEY} up")
+    end = time.monotonic() + 2
+    while time.monotonic() < end and GATE_SHOWN_LED not in leds(tree):
+        time.sleep(0.1)
+
+
 def main():
     if sys.argv[2] == "--link-changed":
         link_changed()
@@ -423,6 +462,9 @@ def main():
         return
     if "--resent" in sys.argv[3:]:
         resent(tree, tag)
+        return
+    if "--views" in sys.argv[3:]:
+        views_as_a_new_start(tree)
         return
     if "--off-line-again" in sys.argv[3:]:
         off_line_again(tree)

@@ -355,10 +355,11 @@ TEST_F(EffectWindowTest, EffectWindowKeepsTheScreensInput) {
   FPopupString().Hide();
 }
 
-// ---- Screenshots (build/windows_shots) ----
+// ---- Its look, against the kept pictures ----
 
-TEST_F(EffectWindowTest, Screenshots) {
-  // As the bay shows it: the plug-in's main view under the buttons, the window sized to it.
+TEST_F(EffectWindowTest, DrawsThePlugInsViewUnderItsButtonsAsKept) {
+  // As the bay shows it: the plug-in's main view under the buttons, the window sized to it;
+  // A and B differ only in the A/B button's caption.
   const Plug_Library_Record& lib = plugin_.Library();
   const int width = static_cast<int>(dk::LoadU32(lib.information + FXGUI_INFO_MAIN_WIDTH));
   const int height = static_cast<int>(dk::LoadU32(lib.information + FXGUI_INFO_MAIN_HEIGHT));
@@ -371,7 +372,7 @@ TEST_F(EffectWindowTest, Screenshots) {
   for (const char* ab : {"A", "B"}) {
     window_->EquAB->SetCaption(ab);
     plat::ui::ProcessMessages();
-    Shot(std::string("effect_window_") + ab);
+    Kept(std::string("effect_window_") + ab);
   }
   lib.CloseMainView(plugin_.Handle());
 }
