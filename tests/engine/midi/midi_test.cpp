@@ -859,7 +859,9 @@ TEST_F(TextFileTest, ACutStartFileIsKeptAsideAndItsWholeLinesOrTheDefaultsUsed) 
     EXPECT_EQ(Read("FILES12J/START.BAD"), c.text);
     EXPECT_EQ(Read("FILES12J/START.CFG"), c.written);
     EXPECT_EQ(FaderStart_GetLabel(c.last), "RE" + std::string(c.last < 9 ? "0" : "") + std::to_string(c.last + 1));
-    if (c.last < 79) EXPECT_EQ(FaderStart_IsValid(c.last + 1), 0) << "the line that may be cut";
+    if (c.last < 79) {
+      EXPECT_EQ(FaderStart_IsValid(c.last + 1), 0) << "the line that may be cut";
+    }
     EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_Ok"),
               std::vector<std::string>{std::string("MsgBox_Ok START.CFG is cut short: it is kept as START.BAD, ") +
                                        c.outcome});

@@ -290,8 +290,11 @@ TEST_F(ShowFileTest, ANewShowWithNoFreeNameIsNeverWritten) {
   EXPECT_FALSE(Show_IsNameless());
   EXPECT_EQ(ReadAll(ShowPath("MINE")).size(), kShowFileBytes);
   EXPECT_EQ(LastCfg_Read(), "MINE");
-  for (const auto& [path, bytes] : before)
-    if (path.find("/CALVOR") != std::string::npos) EXPECT_EQ(ReadAll(path), bytes) << path;
+  for (const auto& [path, bytes] : before) {
+    if (path.find("/CALVOR") != std::string::npos) {
+      EXPECT_EQ(ReadAll(path), bytes) << path;
+    }
+  }
 }
 
 // FILE Load of a show whose file is cut or missing is refused in the start's words for it: the
