@@ -94,6 +94,8 @@ struct OwnOutputs {
   std::unique_ptr<PageRecord> own;
 };
 OwnOutputs g_own;
+// The row that shows its own outputs under a PageBuf_AsRecalled; -1 none.
+int g_own_shown = -1;
 
 int PageCount() { return State_Get(StateKey::PageCount); }
 
@@ -127,6 +129,8 @@ void PlayLockedOutputs(int to) {
   }
   g_own.id = PageBuf_IdOf(to);
   CopyLockedOutputs(*lock, *page);
+  // Recalled while it showed its own, the page plays the lock's from here.
+  g_own_shown = -1;
 }
 
 }  // namespace
@@ -157,6 +161,7 @@ void PageBuf_Allocate() {
 void PageBuf_Free() {
   g_records.reset();
   g_own = {};
+  g_own_shown = -1;
   EffectBlocks_Free();
 }
 
@@ -343,11 +348,37 @@ void PageBuf_CopyLockedOutputs(int from, int to) {
   if (a != nullptr && b != nullptr && a != b) CopyLockedOutputs(*a, *b);
 }
 
-void PageBuf_OwnOutputsInto(int page, PageRecord& record) {
-  if (Lock_GetFlag(0) == 0 || !g_own.own || g_own.id == kNoPageId) return;
-  // The record is the page's as stored, which during a fade is another buffer.
-  if (PageBuf_RowOf(g_own.id) != page) return;
+int PageBuf_StoredBuffer(int page) {
+  const int stored = Xfade_StoredBuffer(page);
+  if (Lock_GetFlag(0) == 0 || page != Sel_GetPage() || page == g_own_shown) return stored;
+  const int holder = HolderOfOwnOutputs();
+  if (holder != page) return stored;
+  const int scratch = PageBuf_XfadeSource();
+  if (stored != scratch) {
+    // A fade's source holds the page a change is made to meanwhile (Xfade_AsRecalled): it is
+    // not free then. Without a fade it takes the page as it plays.
+    if (Xfade_IsRunning() != 0) return stored;
+    PageBuf_Copy(page, scratch);
+  }
+  CopyLockedOutputs(*g_own.own, *PageBuf_Get(scratch));
+  return scratch;
+}
+
+PageBuf_AsRecalled::PageBuf_AsRecalled() {
+  if (g_own_shown != -1 || Lock_GetFlag(0) == 0) return;
+  const int holder = HolderOfOwnOutputs();
+  if (holder == -1 || holder != Sel_GetPage()) return;
+  own_shown_ = g_own_shown = holder;
+  CopyLockedOutputs(*g_own.own, *PageBuf_Get(holder));
+}
+
+PageBuf_AsRecalled::~PageBuf_AsRecalled() {
+  if (own_shown_ == -1 || g_own_shown != own_shown_) return;
+  g_own_shown = -1;
+  PageRecord* page = PageBuf_Get(own_shown_);
   const PageRecord* lock = PageBuf_Get(PageBuf_LockCopy());
-  if (lock == nullptr || !SameLockedOutputs(record, *lock)) return;
-  CopyLockedOutputs(*g_own.own, record);
+  if (page == nullptr || lock == nullptr) return;
+  // What the change left there is the page's own; the board goes on with the lock's.
+  CopyLockedOutputs(*page, *g_own.own);
+  CopyLockedOutputs(*lock, *page);
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "deskora/model/console_state.h"
+#include "deskora/model/crossfade.h"
 #include "deskora/model/page_copy.h"
 #include "deskora/model/page_record.h"
 
@@ -75,9 +76,9 @@ CopyOptions PageBuf_IsolationMask(int object, StateKey key);
 // Copies the isolated parts of every strip, bus and mix from buffer from into buffer to,
 // with change tracking suspended. With "Outputs locked", when to is the current page, every
 // processing channel then takes the fields the lock refuses to the operator (gain, delay and
-// delay on, phase, gate, compressor, equalisers, mute) from the lock copy: the page's own
-// values of those wait aside, and go back into it when another page is recalled
-// (PageBuf_GiveBackOwnOutputs at UNLOCK).
+// delay on, phase, gate, compressor, equalisers, mute) from the lock copy: the board plays
+// the current page, so the page's own values of those wait aside, and go back into it when
+// another page is recalled and at UNLOCK (PageBuf_GiveBackOwnOutputs).
 void PageBuf_Recall(int from, int to);
 // The fields the outputs lock holds, of every processing channel, from buffer from into to.
 void PageBuf_CopyLockedOutputs(int from, int to);
@@ -85,6 +86,26 @@ void PageBuf_CopyLockedOutputs(int from, int to);
 void PageBuf_GiveBackOwnOutputs();
 // The outputs kept aside belong to no page any more (a show read replaces them all).
 void PageBuf_ForgetOwnOutputs();
-// For a store of page: record (the page as stored) takes the page's own values of the locked
-// fields when the page holds the lock's in their place.
-void PageBuf_OwnOutputsInto(int page, PageRecord& record);
+
+// The buffer that holds page as it is stored, for whatever stores, copies or exports it (a
+// save, a copy of the page or of a channel, the export file, the library): the page on stage
+// plays values that are not its own while a fade mixes it or the outputs lock holds it, and
+// for it this is the crossfade source, brought up to everything the page holds now with its
+// own values in their place. Any other page is its own buffer. Good until the next call.
+int PageBuf_StoredBuffer(int page);
+// For a change made to pages as recalled in one go, with no pass between (a paste, an
+// overram): while it stands, the page on stage holds its own values, those a running fade
+// mixes from (Xfade_AsRecalled) and its own outputs under the lock, so that the change reads
+// and writes those; at its end what it left in the locked fields waits aside as the page's
+// own, and the board plays the lock's again. Only the outermost of nested ones acts.
+class PageBuf_AsRecalled {
+ public:
+  PageBuf_AsRecalled();
+  ~PageBuf_AsRecalled();
+  PageBuf_AsRecalled(const PageBuf_AsRecalled&) = delete;
+  PageBuf_AsRecalled& operator=(const PageBuf_AsRecalled&) = delete;
+
+ private:
+  Xfade_AsRecalled fade_;  // first in, last out: the lock's outputs go over the fade's
+  int own_shown_ = -1;     // the row that shows its own outputs meanwhile
+};

@@ -104,10 +104,8 @@ int WritePage(int page, int root, const std::string& show, const std::string& na
   if (Lock_IsCurrentShowLocked()) return 1;
 
   const std::string path = PagePath(root, show, name, Files_ExtensionOfType(kFileTypePage));
-  // Under the outputs lock the page holds the lock's outputs where it has its own.
   auto record = Model_New<PageRecord>();
-  *record = *PageBuf_Get(Xfade_StoredBuffer(page));
-  PageBuf_OwnOutputsInto(page, *record);
+  *record = *PageBuf_Get(PageBuf_StoredBuffer(page));
   if (path.empty() || SumFile_Write(path, record->bytes.data(), record->bytes.size()) != 1) {
     Files_ReportWriteError((path.empty() ? name : path));
     return 0;

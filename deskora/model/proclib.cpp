@@ -15,6 +15,7 @@
 #include "deskora/model/le_bytes.h"
 #include "deskora/model/operator.h"
 #include "deskora/model/page_access.h"
+#include "deskora/model/page_buffers.h"
 #include "deskora/model/page_copy.h"
 #include "deskora/model/screen_port.h"
 #include "deskora/model/selection.h"
@@ -150,10 +151,11 @@ Target Selected() {
   return {Sel_GetPage(), static_cast<PageSection>(Sel_GetTarget(0)), Sel_GetTarget(1)};
 }
 
-// The same record to store from: the current page as recalled, not as a running fade mixes it.
+// The same record to store from: the current page as recalled, not as a running fade mixes it
+// nor with the outputs the lock plays on it.
 Target SelectedAsRecalled() {
   Target t = Selected();
-  t.page = Xfade_StoredBuffer(t.page);
+  t.page = PageBuf_StoredBuffer(t.page);
   return t;
 }
 

@@ -41,8 +41,9 @@ std::string_view Text(const std::uint8_t* p, std::size_t width) {
   return std::string_view(s, strnlen(s, width));
 }
 
-// The current page as recalled: a save during a fade stores no half-faded value.
-int StoredPage() { return Xfade_StoredBuffer(Sel_GetPage()); }
+// The current page as recalled: a save during a fade stores no half-faded value, one under the
+// outputs lock none of the lock's.
+int StoredPage() { return PageBuf_StoredBuffer(Sel_GetPage()); }
 const PageRecord* CurrentPage() { return PageBuf_Get(StoredPage()); }
 
 // The insert table of output unit 0..2 inside the console-state block; null for any other.

@@ -375,8 +375,8 @@ void CopyPaste_Copy(int strip, int quiet) {
   std::snprintf(c.source_name, sizeof c.source_name, "%.8s", name.c_str());
   c.clipboard = PageBuf_ChannelClipboard();
   c.work = PageBuf_PasteWork();
-  // The page as recalled: a fade's values are no page's.
-  PageBuf_Copy(Xfade_StoredBuffer(page), c.clipboard);
+  // The page as recalled: a fade's values and the outputs lock's are no page's.
+  PageBuf_Copy(PageBuf_StoredBuffer(page), c.clipboard);
   c.copied_flag = 2;
   if (quiet == 0) MsgBox_Flash("COPYING..", 2, 43);
   c.section = Topology_Query(page, strip, stripq::kSection);
@@ -495,7 +495,7 @@ void Paste_ToggleRange(int value1) {
 
 int Paste_Apply(const std::uint8_t* options) {
   if (options == nullptr || g.clip.copied_flag != 2) return 0;
-  const Xfade_AsRecalled recalled;
+  const PageBuf_AsRecalled recalled;
   std::copy(options, options + 20, g.options.begin());
   if (C(kDMixType) == 1) g.options[18] = 0;
   // Owners of flagged buses live in the show configuration: a failed paste puts it back too.
@@ -674,7 +674,7 @@ void PasteScreen_Run() {
       int result = 0;
       {
         // The centred sends land on the page a fade leaves as recalled, as the paste does.
-        const Xfade_AsRecalled recalled;
+        const PageBuf_AsRecalled recalled;
         result = Paste_Apply(shown.data());
         if (result == 0)
           for (int s = 0; s < 84; ++s) PageInit_CentreSendPansAllPages(s);
@@ -776,7 +776,7 @@ void Overram_Apply() {
   const int pages = std::min(State_Get(StateKey::PageCount), 500);
   const int work = PageBuf_PasteWork();
   // From and onto pages as recalled, the page a fade leaves too.
-  const Xfade_AsRecalled recalled;
+  const PageBuf_AsRecalled recalled;
   MsgBox_Progress("OVERRAM IN PROGRESS..", 2, 0);
   for (int p = 0; p < pages; ++p) {
     if (Overram_GetPageMark(p) != 0) {

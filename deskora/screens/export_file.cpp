@@ -318,8 +318,9 @@ bool DeskFile_WriteHeader(fileio::AtomicFile& file, const std::string&) {
 }
 
 bool DeskFile_WritePages(fileio::AtomicFile& file, const std::string& progress) {
-  // Each page as recalled: a running fade only mixes from the page it leaves.
-  const auto stored = [](int page) { return PageBuf_Get(Xfade_StoredBuffer(page)); };
+  // Each page as recalled: a running fade only mixes from the page it leaves, and the outputs
+  // lock only plays over the page on stage.
+  const auto stored = [](int page) { return PageBuf_Get(PageBuf_StoredBuffer(page)); };
   const PageRecord* first = stored(0);
   if (first == nullptr || !WriteSummed(file, first->bytes.data(), kPageSize)) return false;
   const int count = ExportPageCount();

@@ -390,7 +390,8 @@ void Page_InsertNextAs(std::optional<int> after, int go) {
   const int before = PageCount();
   PageBuf_InsertPage(ShowName(), ShowName(), PageName(CurrentPage()), name, row + 1, -1);
   if (PageCount() == before) return;
-  PageBuf_Copy(row, row + 1);
+  // The page as stored: the outputs the lock plays on it are not its own.
+  PageBuf_Copy(PageBuf_StoredBuffer(row), row + 1);
   Page_SetText(row + 1, PageSection::Header, 0, PageField::PageName, 0, 0, name);
   Page_Set(row + 1, PageSection::Header, 0, PageField::MidiBank, 0, 0, 255);
   Page_Set(row + 1, PageSection::Header, 0, PageField::MidiProgram, 0, 0, 255);

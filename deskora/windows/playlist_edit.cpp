@@ -547,7 +547,8 @@ void TFFormPlaylist::REMOVEClick() {
 
 void TFFormPlaylist::COPYClick() {
   if (!Playlist_IsPageRow(selected_row)) return;
-  PageBuf_Copy(Xfade_StoredBuffer(selected_row - 2), PageBuf_PageClipboard());
+  // The page as stored, without a fade's values or the outputs the lock plays on it.
+  PageBuf_Copy(PageBuf_StoredBuffer(selected_row - 2), PageBuf_PageClipboard());
   clipboard_filled = true;
   PopupMenu1.items.Enable(plmenu::kPaste, true);
 }

@@ -297,13 +297,27 @@ TEST_F(RecallTest, TheCurrentPagePlaysTheLockedOutputsAndKeepsItsOwn) {
   EXPECT_EQ(Rec(2).bytes[c90 + page::kPcGain], 51);
   EXPECT_EQ(Page_Get(2, PageSection::ProcChannels, 90, PageField::Mute), 1);
   EXPECT_EQ(Rec(2).bytes[c3 + page::kPcShortName], own2[c3 + page::kPcShortName]) << "no field the lock leaves free";
-  PageRecord stored = Rec(2);
-  PageBuf_OwnOutputsInto(2, stored);
-  EXPECT_TRUE(stored.bytes == own2) << "a store writes the page's own";
+  EXPECT_TRUE(Rec(PageBuf_StoredBuffer(2)).bytes == own2) << "a store writes the page's own";
+  EXPECT_EQ(Rec(2).bytes[c3 + page::kPcGain], 50) << "and the page goes on playing the lock's";
+  EXPECT_EQ(PageBuf_StoredBuffer(1), 1) << "a page not played is stored as it stands";
   PageBuf_Recall(PageBuf_Live(), 2);
-  stored = Rec(2);
-  PageBuf_OwnOutputsInto(2, stored);
-  EXPECT_TRUE(stored.bytes == own2) << "recalled again, it keeps its own aside";
+  EXPECT_TRUE(Rec(PageBuf_StoredBuffer(2)).bytes == own2) << "recalled again, it keeps its own aside";
+
+  {
+    // A change made to the page as recalled (a paste, an overram) reads and writes its own,
+    // and what it leaves in a locked field is its own from then on.
+    const PageBuf_AsRecalled recalled;
+    EXPECT_TRUE(Rec(2).bytes == own2);
+    EXPECT_EQ(PageBuf_StoredBuffer(2), 2);
+    Rec(2).bytes[c90 + page::kPcGain] = 77;
+    const PageBuf_AsRecalled nested;
+  }
+  EXPECT_EQ(Rec(2).bytes[c90 + page::kPcGain], 51);
+  EXPECT_EQ(Rec(PageBuf_StoredBuffer(2)).bytes[c90 + page::kPcGain], 77);
+  {
+    const PageBuf_AsRecalled recalled;
+    Rec(2).bytes[c90 + page::kPcGain] = own2[c90 + page::kPcGain];
+  }
 
   // Page 1 recalled: page 2 has its own back, page 1 plays the lock's.
   PageBuf_Recall(2, PageBuf_Live());
@@ -333,9 +347,7 @@ TEST_F(RecallTest, ThePagePlayedUnderTheLockKeepsItsOwnWhenThePagesMove) {
   ASSERT_EQ(Rec(3).bytes[c7 + page::kPcGain], 33);
   PageBuf_DeletePage(0, 0);
   ASSERT_EQ(Sel_GetPage(), 2);
-  PageRecord stored = Rec(2);
-  PageBuf_OwnOutputsInto(2, stored);
-  EXPECT_TRUE(stored.bytes == own3) << "a store of the moved page writes its own";
+  EXPECT_TRUE(Rec(PageBuf_StoredBuffer(2)).bytes == own3) << "a store of the moved page writes its own";
   State_Set(StateKey::CurrentPage, 0);
   PageBuf_Recall(PageBuf_Live(), 0);
   Lock_Clear();
