@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "deskora/model/le_bytes.h"
+#include "deskora/model/lock.h"
+#include "deskora/model/page_buffers.h"
 #include "deskora/screens/proclib_popups.h"
 #include "deskora/model/page_copy.h"
 #include "tests/support/text_entry_seam.h"
@@ -264,6 +266,26 @@ TEST_F(Presets, AnOutputPresetFromFourBandsGivesTheDefaultUpperBands) {
     EXPECT_EQ(Chan(kKx8Output, F::Eq, b, eqcode::kFreq), freq[b]) << b;
     EXPECT_EQ(Chan(kKx8Output, F::Eq, b, eqcode::kQ), b < 4 ? 0 : 48) << b;
   }
+}
+
+// Stored under the outputs lock, an output's preset takes the page's own equaliser, not the
+// lock's that the board plays; recalled after UNLOCK into another output, it gives that.
+TEST_F(Presets, AnOutputStoredUnderTheLockTakesThePagesOwn) {
+  SelectOutput(kKx8Output);
+  for (int b = 0; b < 8; ++b) SetChan(kKx8Output, F::Eq, b, eqcode::kFreq, 20 + b);
+  PageBuf_Copy(0, PageBuf_LockCopy());
+  for (int b = 0; b < 8; ++b) Page_Set(PageBuf_LockCopy(), S::ProcChannels, kKx8Output, F::Eq, b, eqcode::kFreq, 100);
+  Lock_State().bytes[lockstate::kFlags] = 1;
+  PageBuf_Recall(PageBuf_Live(), 0);
+  ASSERT_EQ(Chan(kKx8Output, F::Eq, 0, eqcode::kFreq), 100) << "the board plays the lock's";
+  ProcLib_AddPreset(1, "OWN");
+  PageBuf_GiveBackOwnOutputs();
+  Lock_Clear();
+  const int other = kKx8Output + 1;
+  SelectOutput(other);
+  OnlyFlag(1, copyflag::kEq);
+  ProcLib_Recall(1, 1);
+  for (int b = 0; b < 8; ++b) EXPECT_EQ(Chan(other, F::Eq, b, eqcode::kFreq), 20 + b) << b;
 }
 
 TEST_F(Presets, AQb8OutputCarriesItsGraphicRecord) {
