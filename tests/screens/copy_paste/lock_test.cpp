@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "deskora/model/crossfade.h"
 #include "deskora/model/lock.h"
 #include "deskora/model/page_copy.h"
 
@@ -30,6 +31,7 @@ class UnderTheLock : public CopyPasteTest {
     ASSERT_EQ(EqOf(kPage, 64), 100);
   }
   void TearDown() override {
+    Xfade_Reset();
     PageBuf_GiveBackOwnOutputs();
     Lock_Clear();
     CopyPasteTest::TearDown();
@@ -68,6 +70,29 @@ TEST_F(UnderTheLock, AnOverramFromThePageCopiesItsOwnOutputs) {
   EXPECT_GT(copied, 0) << "the mix feeds outputs";
   EXPECT_EQ(LockValues(kPage), page::kProcChannelCount);
   EXPECT_EQ(LockValues(PageBuf_StoredBuffer(kPage)), 0) << "the page keeps its own";
+}
+
+// Half-way through a crossfade to page 4 the page left plays the lock's outputs still; a copy
+// takes its own, and at the fade's end page 4 plays the lock's and the page left has its own.
+TEST_F(UnderTheLock, AFadeGoesOnPlayingTheLocksOutputsAndACopyTakesThePagesOwn) {
+  constexpr int kTarget = 4;
+  State_Set(StateKey::CrossfadeTime, 64);
+  Page_SetHeaderLong(kTarget, PageSection::Header, 0, PageField::FadeTime, 0, 0, 20);
+  Page_Set(kTarget, PageSection::Header, 0, PageField::ChainOff, 0, 0, 1);
+  Xfade_Start(kTarget);
+  plat::ui::AdvanceTime(1000);
+  Xfade_Step();
+  ASSERT_EQ(Xfade_IsRunning(), 1);
+  EXPECT_EQ(LockValues(kPage), page::kProcChannelCount);
+  CopyPaste_Copy(64, 0);
+  EXPECT_EQ(LockValues(PageBuf_ChannelClipboard()), 0);
+  EXPECT_EQ(LockValues(kPage), page::kProcChannelCount) << "the fade goes on with the lock's";
+  plat::ui::AdvanceTime(1500);
+  Xfade_Step();
+  Xfade_Step();
+  ASSERT_EQ(Sel_GetPage(), kTarget);
+  EXPECT_EQ(LockValues(kTarget), page::kProcChannelCount);
+  EXPECT_EQ(LockValues(kPage), 0);
 }
 
 }  // namespace
