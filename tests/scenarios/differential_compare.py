@@ -234,10 +234,11 @@ def strip_x(s):
     return int(k * 798 / (len(STRIPS_SHOWN) + 1) - 2 + 0.5)
 
 
+RUNNING_TIME_CODE = ("running time code", 425, 0, 110, 20)
 # What moves on its own or is not the console's state: (name, x, y, width, height).
 MASKED = [
     ("clock", 690, 0, 80, 20),
-    ("running time code", 425, 0, 110, 20),
+    RUNNING_TIME_CODE,
     # The crossfade's remaining time blinks while a fade runs and keeps the last state after.
     ("crossfade time", 535, 20, 66, 24),
     ("strip meters", 0, 410, 800, 77),
@@ -247,6 +248,10 @@ MASKED = [
 # The link's notice ("KAVI STATUS", a second long, a few seconds after every start, when the
 # link settles): left out where either picture shows it, by its frame's corners and its grey.
 NOTICE = ("link notice", 196, 99, 410, 92)
+# While the time code runs, the next cue after it changes as cues pass: a picture taken a
+# second later names another page (or none, as the first page's cue is not shown as next).
+# Stopped, the next cue is the pages' cues as stored, and is compared.
+NEXT_CUE = ("next cue of the running time code", 535, 0, 130, 20)
 NOTICE_PIXELS = {(197, 100): b"\x40\x40\x40", (603, 188): b"\x40\x40\x40", (210, 120): b"\x61\x61\x61",
                  (590, 180): b"\x61\x61\x61"}
 # Where a difference above the strips lies: (name, x, y, width, height), the first that holds it.
@@ -308,7 +313,14 @@ def screen_differences(live, new):
     def shows_notice(p):
         return all(p[y * row + 3 * x:y * row + 3 * x + 3] == c for (x, y), c in NOTICE_PIXELS.items())
 
+    def running(pictures):
+        _, x, y0, cw, ch = RUNNING_TIME_CODE
+        return len({b"".join(p[y * row + 3 * x:y * row + 3 * (x + cw)] for y in range(y0, y0 + ch))
+                    for p in pictures}) > 1
+
     masked = MASKED + ([NOTICE] if any(shows_notice(p) for p in a + b) else [])
+    if running(a) or running(b):
+        masked.append(NEXT_CUE)
     found = {}
     for y in range(h):
         rows = {p[y * row:(y + 1) * row] for p in a + b}
