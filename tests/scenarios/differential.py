@@ -506,9 +506,11 @@ def data_py(*args):
 FILE_SAVE = ["key Alt+F", "key Down Return", "passes 10"]
 
 
-def copy_checked(tag, act, checks):
-    """The show saved and kept before the act, saved again after it, then each check run."""
-    return FILE_SAVE + [data_py(tag, "--snapshot")] + act + FILE_SAVE + [data_py(tag, *c) for c in checks]
+def copy_checked(tag, act, checks, save_before=True):
+    """The show saved and kept before the act (an act that reads its source from the disk
+    needs no save), saved again after it, then each check run."""
+    return ((FILE_SAVE if save_before else []) + [data_py(tag, "--snapshot")] + act + FILE_SAVE
+            + [data_py(tag, *c) for c in checks])
 
 
 # The play list (F4): a page's row k at 110 + 17 k; a right click there opens its menu, whose
@@ -521,43 +523,57 @@ def playlist_menu(row, item):
     return [f"rclick 300 {y}", "passes 5", f"click 340 {y + 17 * (item + 1) + 1}", "passes 5"]
 
 
-def playlist_paste(tag, on_air, source, target):
-    """(kind, what, steps): a row recalled by GOTO, another's page copied and pasted on a third
-    (not the page on air, which stays as recalled until it is recalled again): the third keeps
-    its name, program and time code."""
-    return "play list PASTE CLIPBOARD", (
-        f"play list: GOTO row {on_air}, COPY row {source}, PASTE CLIPBOARD on row {target}"), copy_checked(
-        tag, ["key F4", "passes 20"] + playlist_menu(on_air, PLAYLIST_GOTO) + playlist_menu(source, PLAYLIST_COPY)
-        + playlist_menu(target, PLAYLIST_PASTE) + ["key F4", "passes 10"],
-        [("--page-copy", "play list PASTE CLIPBOARD", f"row:{source}", f"row:{target}")])
+def playlist_paste(on_air, source, target):
+    """(what, steps, check) in the play list: a row recalled by GOTO, another's page copied and
+    pasted on a third (not the page on air, which stays as recalled until it is recalled
+    again): the third keeps its name, program and time code."""
+    return (f"GOTO row {on_air}, COPY row {source}, PASTE CLIPBOARD on row {target}",
+            playlist_menu(on_air, PLAYLIST_GOTO) + playlist_menu(source, PLAYLIST_COPY)
+            + playlist_menu(target, PLAYLIST_PASTE),
+            ("--page-copy", "play list PASTE CLIPBOARD", f"row:{source}", f"row:{target}"))
 
 
-def playlist_insert(tag, source, after, name):
-    """(kind, what, steps): a row's page copied and inserted after another under a name asked
-    for (the clipboard's is the source's, taken): no program, no time code."""
-    return "play list INSERT CLIPBOARD", (
-        f"play list: COPY row {source}, INSERT CLIPBOARD after row {after} as {name}"), copy_checked(
-        tag, ["key F4", "passes 20"] + playlist_menu(source, PLAYLIST_COPY) + playlist_menu(after, PLAYLIST_INSERT)
-        + [f"type {name}", "key Return", "passes 10", "key F4", "passes 10"],
-        [("--page-copy", "play list INSERT CLIPBOARD", f"row:{source}", name)])
+def playlist_insert(source, after, name):
+    """(what, steps, check) in the play list: a row's page copied and inserted after another
+    under a name asked for (the clipboard's is the source's, taken): no program, no time code."""
+    return (f"COPY row {source}, INSERT CLIPBOARD after row {after} as {name}",
+            playlist_menu(source, PLAYLIST_COPY) + playlist_menu(after, PLAYLIST_INSERT)
+            + [f"type {name}", "key Return", "passes 10"],
+            ("--page-copy", "play list INSERT CLIPBOARD", f"row:{source}", name))
+
+
+def in_the_playlist(tag, kind, acts):
+    """(kind, what, steps): the acts of one visit of the play list, each checked."""
+    steps = ["key F4", "passes 20"]
+    for _, s, _ in acts:
+        steps += s
+    return kind, "play list: " + "; ".join(a[0] for a in acts), copy_checked(
+        tag, steps + ["key F4", "passes 10"], [a[2] for a in acts])
 
 
 # EDIT (Alt+E): PAGES ON DISK (row k at 127 + 15 k, x 230), PAGES ON RAM (x 480), INSERT and
-# INSERT AS; back to the mix screen by Escape and Alt+M. The disk's pages all stand in the
+# INSERT AS; back to the mix screen by Escape. The disk's pages all stand in the
 # show, so INSERT asks a name too.
 EDIT_BUTTONS = {"EDIT INSERT": "click 370 209", "EDIT INSERT AS": "click 370 244"}
 
 
-def edit_insert(tag, kind, disk, after, name):
-    return kind, f"{kind}: the page {disk} down PAGES ON DISK after row {after}, as {name}", copy_checked(
-        tag, ["key Alt+E", "passes 20", f"click 230 {127 + 15 * disk}", f"click 480 {127 + 15 * after}",
-              EDIT_BUTTONS[kind], "passes 10", f"type {name}", "key Return", "passes 10", "key Escape", "passes 5",
-              "key Alt+M", "passes 10"],
-        [("--page-copy", kind, f"disk:{disk}", name)])
+def edit_inserts(tag, inserts):
+    """(kind, what, steps): in one visit of EDIT, each insert (its kind, the page's row in PAGES
+    ON DISK, its name there or None, the row of PAGES ON RAM it follows, its name): a page read
+    from its file, which is its source as it stands."""
+    steps, checks, what = ["key Alt+E", "passes 20"], [], []
+    for kind, disk, source, after, name in inserts:
+        steps += [f"click 230 {127 + 15 * disk}", f"click 480 {127 + 15 * after}", EDIT_BUTTONS[kind], "passes 10",
+                  f"type {name}", "key Return", "passes 10"]
+        checks.append(("--page-copy", kind, source or f"disk:{disk}", name))
+        what.append(f"{kind}: the page {disk} down PAGES ON DISK{' (' + source + ')' if source else ''} after row "
+                    f"{after}, as {name}")
+    return inserts[0][0], "; ".join(what), copy_checked(
+        tag, steps + ["key Escape", "passes 5"], checks, save_before=False)
 
 
-# The paste screen (Ctrl+C copies the selected strip, Ctrl+V opens the screen): a strip's mark
-# (below the strip as the mix screen places it), each option's box by its index in the options record,
+# The paste screen (Ctrl+C copies the selected strip, Ctrl+V opens the screen): a strip's mark,
+# each option's box by its index in the options record,
 # at its column (x 260 or 420) and row (y 105 + 28 k); UNSELECT ALL and PASTE. Played on inputs out of the
 # link group, without the options that write the routing (Patch, Deployment, Routing, Pan,
 # Send Level) or the insert (the show's two inserts are VOX's and BASS's own).
@@ -569,7 +585,9 @@ INPUTS_ALONE = [0, 1, 2, 3, 4, 5, 6, 7, 10]
 
 
 def paste_mark(s):
-    return f"click {strip_x(s) + 3} 511"
+    """The paste screen spreads the 25 strips of the play's show alone (not the monitor
+    followers) as the mix screen spreads its strips."""
+    return f"click {int((s + 1) * 798 / 26 - 2 + 0.5) + 3} 511"
 
 
 def channel_paste(tag, source, target, ticked, change):
@@ -600,12 +618,12 @@ def copy_gesture(rnd, state, kind):
     tag = f"f{state['n']}"
     if kind == "play list":
         if rnd.random() < 0.5:
-            on_air, source, target = rnd.sample(range(3), 3)
-            return playlist_paste(tag, on_air, source, target)
-        return playlist_insert(tag, rnd.randrange(3), rnd.randrange(3), new_page_name(state))
+            return in_the_playlist(tag, "play list PASTE CLIPBOARD", [playlist_paste(*rnd.sample(range(3), 3))])
+        return in_the_playlist(tag, "play list INSERT CLIPBOARD",
+                               [playlist_insert(rnd.randrange(3), rnd.randrange(3), new_page_name(state))])
     if kind == "EDIT":
-        return edit_insert(tag, rnd.choice(sorted(EDIT_BUTTONS)), rnd.randrange(3), rnd.randrange(3),
-                           new_page_name(state))
+        return edit_inserts(tag, [(rnd.choice(sorted(EDIT_BUTTONS)), rnd.randrange(3), None, rnd.randrange(3),
+                                   new_page_name(state))])
     source, target = rnd.sample(INPUTS_ALONE, 2)
     ticked = set(rnd.sample(sorted(PASTE_BOXES), rnd.randint(1, 5)))
     return channel_paste(tag, source, target, ticked, processing_change(rnd))
@@ -678,11 +696,11 @@ def set_pieces(n, state):
     # page pasted on PAGE2's row (programs 3 and 2), PAGE1's inserted after PAGE3.
     n = state["n"]
     pieces.append(channel_paste(f"f{n + 1}", 0, 1, {1, 9, 12, 13}, ("its EQ gain at 468 292 by 4", turn(468, 292, 4))))
-    pieces.append(edit_insert(f"f{n + 2}", "EDIT INSERT", 1, 3, "EDITED"))
-    pieces.append(edit_insert(f"f{n + 3}", "EDIT INSERT AS", 4, 3, "EDITAS"))
-    pieces.append(playlist_paste(f"f{n + 4}", 0, 2, 1))
-    pieces.append(playlist_insert(f"f{n + 5}", 0, 2, "CLIPPED"))
-    state["n"] = n + 5
+    pieces.append(edit_inserts(f"f{n + 2}", [("EDIT INSERT", 1, "PAGE1", 3, "EDITED"),
+                                              ("EDIT INSERT AS", 4, "PAGE3", 3, "EDITAS")]))
+    pieces.append(in_the_playlist(f"f{n + 3}", "play list PASTE CLIPBOARD",
+                                  [playlist_paste(0, 2, 1), playlist_insert(0, 2, "CLIPPED")]))
+    state["n"] = n + 3
     return pieces
 
 
