@@ -672,35 +672,37 @@ def page_gesture(rnd, state):
 
 
 def set_pieces(n, state):
-    """(kind, what, steps) of each set piece, numbered from n + 1: the levels of HEADPHONE and
-    MONITOR 2, by the surface's encoder and the screen's box, talkback's level by its encoder,
-    F2's copy, BANK Load, the channel paste, EDIT's INSERT and INSERT AS, the play list's PASTE
-    CLIPBOARD and INSERT CLIPBOARD, which a seed of a few actions may not play."""
-    pieces = [("monitor level", "HEADPHONE level by 5 on the surface's encoder",
-               press(MONITOR_KEYS["MONITOR 2"]) + press(MONITOR_KEYS["MONITOR 1"]) * 2
-               + [f"sim surface enc {MONITOR_ENCODERS['monitor']} 5", "passes 5"]),
-              ("monitor level", "MONITOR 2 level by -2 on the screen",
-               press(MONITOR_KEYS["MONITOR 1"]) + press(MONITOR_KEYS["MONITOR 2"]) + turn(*MONITOR_LEVEL_BOX, -2)),
-              ("talkback", "talkback 1: level by -4 on the surface's encoder",
-               holding(20, [f"PROBE h{n + 3}a", f"sim surface enc {TALKBACK_ENCODER} -4", "passes 5",
-                            f"PROBE h{n + 3}b"]))]
-    state["n"] = n + 4
-    pieces.append(page_copy(state))
-    state["n"] += 1
+    """(kind, what, steps) of each set piece, numbered from n + 1: F2's copy, BANK Load, the
+    channel paste, EDIT's INSERT and INSERT AS, the play list's PASTE CLIPBOARD and INSERT
+    CLIPBOARD, the levels of HEADPHONE and MONITOR 2, by the surface's encoder and the screen's
+    box, and talkback's level by its encoder, which a seed of a few actions may not play. The
+    levels come last: a recall between them and the comparison would send the monitor pair
+    again, and a level the console left unsent would pass unseen."""
+    state["n"] = n + 1
+    pieces = [page_copy(state)]
+    state["n"] = n + 2
     pieces.append(bank_load(random.Random(n), state))
     # The copies, each compared with its source as the show's files held it (their names stay
     # out of state["pages"], which the seed's own inserts draw from). On NEW1, on air: KICK's
     # second EQ band turned, KICK pasted on SNARE with its gain, gate, mute and fader level
     # (the EQ not ticked). EDIT: PAGE1 (second down PAGES ON DISK, after NEW1) inserted after
-    # NEW1, then PAGE3 (fifth, after EDITED) inserted as another. The play list: PAGE1 recalled, PAGE3's
-    # page pasted on PAGE2's row (programs 3 and 2), PAGE1's inserted after PAGE3.
-    n = state["n"]
-    pieces.append(channel_paste(f"f{n + 1}", 0, 1, {1, 9, 12, 13}, ("its EQ gain at 468 292 by 4", turn(468, 292, 4))))
-    pieces.append(edit_inserts(f"f{n + 2}", [("EDIT INSERT", 1, "PAGE1", 3, "EDITED"),
+    # NEW1, then PAGE3 (fifth, after EDITED) inserted as another. The play list: PAGE1
+    # recalled, PAGE3's page pasted on PAGE2's row (programs 3 and 2), PAGE1's inserted after
+    # PAGE3.
+    pieces.append(channel_paste(f"f{n + 3}", 0, 1, {1, 9, 12, 13}, ("its EQ gain at 468 292 by 4", turn(468, 292, 4))))
+    pieces.append(edit_inserts(f"f{n + 4}", [("EDIT INSERT", 1, "PAGE1", 3, "EDITED"),
                                               ("EDIT INSERT AS", 4, "PAGE3", 3, "EDITAS")]))
-    pieces.append(in_the_playlist(f"f{n + 3}", "play list PASTE CLIPBOARD",
+    pieces.append(in_the_playlist(f"f{n + 5}", "play list PASTE CLIPBOARD",
                                   [playlist_paste(0, 2, 1), playlist_insert(0, 2, "CLIPPED")]))
-    state["n"] = n + 3
+    pieces += [("monitor level", "HEADPHONE level by 5 on the surface's encoder",
+                press(MONITOR_KEYS["MONITOR 2"]) + press(MONITOR_KEYS["MONITOR 1"]) * 2
+                + [f"sim surface enc {MONITOR_ENCODERS['monitor']} 5", "passes 5"]),
+               ("monitor level", "MONITOR 2 level by -2 on the screen",
+                press(MONITOR_KEYS["MONITOR 1"]) + press(MONITOR_KEYS["MONITOR 2"]) + turn(*MONITOR_LEVEL_BOX, -2)),
+               ("talkback", "talkback 1: level by -4 on the surface's encoder",
+                holding(20, [f"PROBE h{n + 8}a", f"sim surface enc {TALKBACK_ENCODER} -4", "passes 5",
+                             f"PROBE h{n + 8}b"]))]
+    state["n"] = n + 8
     return pieces
 
 
