@@ -552,8 +552,8 @@ def in_the_playlist(tag, kind, acts):
 
 
 # EDIT (Alt+E): PAGES ON DISK (row k at 127 + 15 k, x 230), PAGES ON RAM (x 480), INSERT and
-# INSERT AS; back to the mix screen by Escape. The disk's pages all stand in the
-# show, so INSERT asks a name too.
+# INSERT AS; back to the mix screen by Escape. The disk's pages all stand in the show, so
+# INSERT asks a name too.
 EDIT_BUTTONS = {"EDIT INSERT": "click 370 209", "EDIT INSERT AS": "click 370 244"}
 
 
@@ -573,10 +573,10 @@ def edit_inserts(tag, inserts):
 
 
 # The paste screen (Ctrl+C copies the selected strip, Ctrl+V opens the screen): a strip's mark,
-# each option's box by its index in the options record,
-# at its column (x 260 or 420) and row (y 105 + 28 k); UNSELECT ALL and PASTE. Played on inputs out of the
-# link group, without the options that write the routing (Patch, Deployment, Routing, Pan,
-# Send Level) or the insert (the show's two inserts are VOX's and BASS's own).
+# each option's box by its index in the options record, at its column (x 260 or 420) and row
+# (y 105 + 28 k); UNSELECT ALL and PASTE. Played on inputs out of the link group, without the
+# options that write the routing (Patch, Deployment, Routing, Pan, Send Level) or the insert
+# (the show's two inserts are VOX's and BASS's own).
 PASTE_BOXES = {0: (260, 2), 1: (260, 3), 2: (260, 4), 3: (260, 5), 7: (260, 6), 9: (260, 7), 10: (260, 8),
                11: (260, 9), 8: (420, 0), 6: (420, 2), 5: (420, 3), 12: (420, 4), 13: (420, 5)}
 PASTE_UNSELECT_ALL = "click 470 411"
