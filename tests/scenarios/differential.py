@@ -30,7 +30,10 @@ OVERRAM after an insert; BANK Save during a fade; BANK Load over a change), the 
 and the effect window's presets. After each action what is compared is noted, and the play ends
 with one line per kind of action: how often it was played and how often it changed what is
 compared; a kind played three times or more that never changed anything fails the play (but
-those of CENSUS_FREE). F2's copy and BANK Load are compared with their source (copies()). A
+those of CENSUS_FREE). F2's copy and BANK Load are compared with their source (copies()); the
+play list's PASTE CLIPBOARD and INSERT CLIPBOARD, EDIT's INSERT and INSERT AS and the channel
+paste (with options ticked at random) with their source as the show's files held it, saved
+before and after the act (copy_checked()). A
 difference fails with its seed and the steps to replay it; the same seed plays the same actions
 again, none of them typed into the link's notice (below), and none before the console has taken
 a fader move (it skips the fader frames that follow its motor targets). The scenario played stays in
@@ -491,25 +494,165 @@ def bank_load(rnd, state):
            BANK_LOAD_OK, "passes 10"])
 
 
+# ---- copies of pages and strips, compared with their source as the show's files hold them ----
+
+def data_py(*args):
+    """The check of differential_compare.py on the show's folder in the data folder."""
+    return "run python3 \"%s/differential_compare.py\" \"$SCENARIO_DATA/REHEARSE\" %s" % (
+        HERE, " ".join(f'"{a}"' for a in args))
+
+
+# FILE Save from the mix screen: every page's file as the console holds it.
+FILE_SAVE = ["key Alt+F", "key Down Return", "passes 10"]
+
+
+def copy_checked(tag, act, checks, save_before=True):
+    """The show saved and kept before the act (an act that reads its source from the disk
+    needs no save), saved again after it, then each check run."""
+    return ((FILE_SAVE if save_before else []) + [data_py(tag, "--snapshot")] + act + FILE_SAVE
+            + [data_py(tag, *c) for c in checks])
+
+
+# The play list (F4): a page's row k at 110 + 17 k; a right click there opens its menu, whose
+# item i stands 17 (i + 1) below the row: GOTO 1, COPY 6, PASTE CLIPBOARD 7, INSERT CLIPBOARD 8.
+PLAYLIST_GOTO, PLAYLIST_COPY, PLAYLIST_PASTE, PLAYLIST_INSERT = 1, 6, 7, 8
+
+
+def playlist_menu(row, item):
+    y = 110 + 17 * row
+    return [f"rclick 300 {y}", "passes 5", f"click 340 {y + 17 * (item + 1) + 1}", "passes 5"]
+
+
+def playlist_paste(on_air, source, target):
+    """(what, steps, check) in the play list: a row recalled by GOTO, another's page copied and
+    pasted on a third (not the page on air, which stays as recalled until it is recalled
+    again): the third keeps its name, program and time code."""
+    return (f"GOTO row {on_air}, COPY row {source}, PASTE CLIPBOARD on row {target}",
+            playlist_menu(on_air, PLAYLIST_GOTO) + playlist_menu(source, PLAYLIST_COPY)
+            + playlist_menu(target, PLAYLIST_PASTE),
+            ("--page-copy", "play list PASTE CLIPBOARD", f"row:{source}", f"row:{target}"))
+
+
+def playlist_insert(source, after, name):
+    """(what, steps, check) in the play list: a row's page copied and inserted after another
+    under a name asked for (the clipboard's is the source's, taken): no program, no time code."""
+    return (f"COPY row {source}, INSERT CLIPBOARD after row {after} as {name}",
+            playlist_menu(source, PLAYLIST_COPY) + playlist_menu(after, PLAYLIST_INSERT)
+            + [f"type {name}", "key Return", "passes 10"],
+            ("--page-copy", "play list INSERT CLIPBOARD", f"row:{source}", name))
+
+
+def in_the_playlist(tag, kind, acts):
+    """(kind, what, steps): the acts of one visit of the play list, each checked."""
+    steps = ["key F4", "passes 20"]
+    for _, s, _ in acts:
+        steps += s
+    return kind, "play list: " + "; ".join(a[0] for a in acts), copy_checked(
+        tag, steps + ["key F4", "passes 10"], [a[2] for a in acts])
+
+
+# EDIT (Alt+E): PAGES ON DISK (row k at 127 + 15 k, x 230), PAGES ON RAM (x 480), INSERT and
+# INSERT AS; back to the mix screen by Escape. The disk's pages all stand in the show, so
+# INSERT asks a name too.
+EDIT_BUTTONS = {"EDIT INSERT": "click 370 209", "EDIT INSERT AS": "click 370 244"}
+
+
+def edit_inserts(tag, inserts):
+    """(kind, what, steps): in one visit of EDIT, each insert (its kind, the page's row in PAGES
+    ON DISK, its name there or None, the row of PAGES ON RAM it follows, its name): a page read
+    from its file, which is its source as it stands."""
+    steps, checks, what = ["key Alt+E", "passes 20"], [], []
+    for kind, disk, source, after, name in inserts:
+        steps += [f"click 230 {127 + 15 * disk}", f"click 480 {127 + 15 * after}", EDIT_BUTTONS[kind], "passes 10",
+                  f"type {name}", "key Return", "passes 10"]
+        checks.append(("--page-copy", kind, source or f"disk:{disk}", name))
+        what.append(f"{kind}: the page {disk} down PAGES ON DISK{' (' + source + ')' if source else ''} after row "
+                    f"{after}, as {name}")
+    return inserts[0][0], "; ".join(what), copy_checked(
+        tag, steps + ["key Escape", "passes 5"], checks, save_before=False)
+
+
+# The paste screen (Ctrl+C copies the selected strip, Ctrl+V opens the screen): a strip's mark,
+# each option's box by its index in the options record, at its column (x 260 or 420) and row
+# (y 105 + 28 k); UNSELECT ALL and PASTE. Played on inputs out of the link group, without the
+# options that write the routing (Patch, Deployment, Routing, Pan, Send Level) or the insert
+# (the show's two inserts are VOX's and BASS's own).
+PASTE_BOXES = {0: (260, 2), 1: (260, 3), 2: (260, 4), 3: (260, 5), 7: (260, 6), 9: (260, 7), 10: (260, 8),
+               11: (260, 9), 8: (420, 0), 6: (420, 2), 5: (420, 3), 12: (420, 4), 13: (420, 5)}
+PASTE_UNSELECT_ALL = "click 470 411"
+PASTE_OK = "click 547 572"
+INPUTS_ALONE = [0, 1, 2, 3, 4, 5, 6, 7, 10]
+
+
+def paste_mark(s):
+    """The paste screen spreads the 25 strips of the play's show alone (not the monitor
+    followers) as the mix screen spreads its strips."""
+    return f"click {int((s + 1) * 798 / 26 - 2 + 0.5) + 3} 511"
+
+
+def channel_paste(tag, source, target, ticked, change):
+    """(kind, what, steps): the source's processing changed (so that it differs), the strip
+    copied and pasted on another with the options ticked: the target takes what they copy and
+    keeps the rest."""
+    boxes = []
+    for o in sorted(ticked):
+        x, row = PASTE_BOXES[o]
+        boxes += [f"click {x + 5} {105 + 28 * row + 6}", "passes 2"]
+    what, steps = change
+    return "channel paste", (f"channel paste: strip {source} ({what}) on strip {target}, options "
+                             f"{', '.join(map(str, sorted(ticked)))}"), (
+        [select(source), "passes 3"] + steps + copy_checked(
+            tag, ["key Ctrl+C", "key Ctrl+V", "passes 5", paste_mark(target), "passes 2", PASTE_UNSELECT_ALL,
+                  "passes 2"] + boxes + [PASTE_OK, "passes 10"],
+            [("--channel-paste", source, target, ",".join(map(str, sorted(ticked))))]))
+
+
+def processing_change(rnd):
+    """(what, steps): a knob of an input's panel (selected) turned: gain, dynamics or EQ."""
+    name, x, y = rnd.choice(KNOBS[:-3])
+    steps = rnd.choice([-3, -1, 2, 4])
+    return f"its {name} knob at {x} {y} by {steps}", turn(x, y, steps)
+
+
+def copy_gesture(rnd, state, kind):
+    tag = f"f{state['n']}"
+    if kind == "play list":
+        if rnd.random() < 0.5:
+            return in_the_playlist(tag, "play list PASTE CLIPBOARD", [playlist_paste(*rnd.sample(range(3), 3))])
+        return in_the_playlist(tag, "play list INSERT CLIPBOARD",
+                               [playlist_insert(rnd.randrange(3), rnd.randrange(3), new_page_name(state))])
+    if kind == "EDIT":
+        return edit_inserts(tag, [(rnd.choice(sorted(EDIT_BUTTONS)), rnd.randrange(3), None, rnd.randrange(3),
+                                   new_page_name(state))])
+    source, target = rnd.sample(INPUTS_ALONE, 2)
+    ticked = set(rnd.sample(sorted(PASTE_BOXES), rnd.randint(1, 5)))
+    return channel_paste(tag, source, target, ticked, processing_change(rnd))
+
+
 def page_gesture(rnd, state):
     """(kind, what, steps): a gesture on the show's pages."""
     r = rnd.random()
     if r < 0.25:
         return page_copy(state, rnd.choice(state["pages"]))
-    if r < 0.45:
+    if r < 0.37:
         down = rnd.randrange(3)
         return "PAGE Load", f"PAGE Load, the page {down} down the list", (
             ["key Alt+L", "passes 10"] + ["key Down"] * down + ["key Return", "passes 20", "key Escape"])
+    if r < 0.45:
+        return copy_gesture(rnd, state, "play list" if r < 0.41 else "EDIT")
     if r < 0.65:
-        # The recall comes while F2's name box stands: the copy is of the page recalled.
+        # The recall comes while F2's name box stands: the copy is of the page recalled. Its
+        # fade stands still under the box and ends on its target at the answer, so the source
+        # is that page recalled again after the copy (c N, s N): the copy answers no program.
         p = rnd.randrange(4)
         name = new_page_name(state)
+        n = state['n']
         return "recall under a question", f"MIDI program {p} while F2 asks a name, then {name}", (
-            ["key F2", "passes 3", f"sim midi pc 1 {p}", "passes 10", f"PROBE s{state['n']}", f"type {name}",
-             "key Return", "passes 10"])
+            ["key F2", "passes 3", f"sim midi pc 1 {p}", "passes 10", f"type {name}", "key Return", "passes 10",
+             f"PROBE c{n}", f"sim midi pc 1 {p}", "passes 10", f"PROBE s{n}"])
     if r < 0.72:
         return bank_load(rnd, state)
-    if r < 0.85:
+    if r < 0.78:
         row = rnd.randrange(3)
         s = rnd.choice(PLAYED[:12])
         name = new_page_name(state)
@@ -519,6 +662,8 @@ def page_gesture(rnd, state):
         return "OVERRAM after an insert", f"OVERRAM: row {row} marked, strip {s}'s fader level, {name} inserted", (
             OPEN_OVERRAM + ["click 605 428", overram_row(row), overram_strip(s)] + level
             + ["passes 5"] + insert_page(name) + ["click 550 572", "passes 20"])
+    if r < 0.85:
+        return copy_gesture(rnd, state, "channel")
     # BANK Save on the selected strip while a recall fades in (its name box answered).
     key = rnd.choice(["PageDown", "PageUp"])
     return "BANK Save during a fade", f"recall by {key}, BANK Save during its fade", (
@@ -527,21 +672,37 @@ def page_gesture(rnd, state):
 
 
 def set_pieces(n, state):
-    """(kind, what, steps) of each set piece, numbered from n + 1: the levels of HEADPHONE and
-    MONITOR 2, by the surface's encoder and the screen's box, talkback's level by its encoder,
-    F2's copy and BANK Load, which a seed of a few actions may not play."""
-    pieces = [("monitor level", "HEADPHONE level by 5 on the surface's encoder",
-               press(MONITOR_KEYS["MONITOR 2"]) + press(MONITOR_KEYS["MONITOR 1"]) * 2
-               + [f"sim surface enc {MONITOR_ENCODERS['monitor']} 5", "passes 5"]),
-              ("monitor level", "MONITOR 2 level by -2 on the screen",
-               press(MONITOR_KEYS["MONITOR 1"]) + press(MONITOR_KEYS["MONITOR 2"]) + turn(*MONITOR_LEVEL_BOX, -2)),
-              ("talkback", "talkback 1: level by -4 on the surface's encoder",
-               holding(20, [f"PROBE h{n + 3}a", f"sim surface enc {TALKBACK_ENCODER} -4", "passes 5",
-                            f"PROBE h{n + 3}b"]))]
-    state["n"] = n + 4
-    pieces.append(page_copy(state))
-    state["n"] += 1
+    """(kind, what, steps) of each set piece, numbered from n + 1: F2's copy, BANK Load, the
+    channel paste, EDIT's INSERT and INSERT AS, the play list's PASTE CLIPBOARD and INSERT
+    CLIPBOARD, the levels of HEADPHONE and MONITOR 2, by the surface's encoder and the screen's
+    box, and talkback's level by its encoder, which a seed of a few actions may not play. The
+    levels come last: a recall between them and the comparison would send the monitor pair
+    again, and a level the console left unsent would pass unseen."""
+    state["n"] = n + 1
+    pieces = [page_copy(state)]
+    state["n"] = n + 2
     pieces.append(bank_load(random.Random(n), state))
+    # The copies, each compared with its source as the show's files held it (their names stay
+    # out of state["pages"], which the seed's own inserts draw from). On NEW1, on air: KICK's
+    # second EQ band turned, KICK pasted on SNARE with its gain, gate, mute and fader level
+    # (the EQ not ticked). EDIT: PAGE1 (second down PAGES ON DISK, after NEW1) inserted after
+    # NEW1, then PAGE3 (fifth, after EDITED) inserted as another. The play list: PAGE1
+    # recalled, PAGE3's page pasted on PAGE2's row (programs 3 and 2), PAGE1's inserted after
+    # PAGE3.
+    pieces.append(channel_paste(f"f{n + 3}", 0, 1, {1, 9, 12, 13}, ("its EQ gain at 468 292 by 4", turn(468, 292, 4))))
+    pieces.append(edit_inserts(f"f{n + 4}", [("EDIT INSERT", 1, "PAGE1", 3, "EDITED"),
+                                              ("EDIT INSERT AS", 4, "PAGE3", 3, "EDITAS")]))
+    pieces.append(in_the_playlist(f"f{n + 5}", "play list PASTE CLIPBOARD",
+                                  [playlist_paste(0, 2, 1), playlist_insert(0, 2, "CLIPPED")]))
+    pieces += [("monitor level", "HEADPHONE level by 5 on the surface's encoder",
+                press(MONITOR_KEYS["MONITOR 2"]) + press(MONITOR_KEYS["MONITOR 1"]) * 2
+                + [f"sim surface enc {MONITOR_ENCODERS['monitor']} 5", "passes 5"]),
+               ("monitor level", "MONITOR 2 level by -2 on the screen",
+                press(MONITOR_KEYS["MONITOR 1"]) + press(MONITOR_KEYS["MONITOR 2"]) + turn(*MONITOR_LEVEL_BOX, -2)),
+               ("talkback", "talkback 1: level by -4 on the surface's encoder",
+                holding(20, [f"PROBE h{n + 8}a", f"sim surface enc {TALKBACK_ENCODER} -4", "passes 5",
+                             f"PROBE h{n + 8}b"]))]
+    state["n"] = n + 8
     return pieces
 
 
@@ -753,7 +914,8 @@ def make_scenario(seed, actions, every, rounds=True):
     def say(steps, n):
         for s in steps:
             if s.startswith("PROBE "):
-                # A probe inside an action: the talkback key held (h), a copy's source (s).
+                # A probe inside an action: the talkback key held (h), a copy's source (s), the
+                # copy before its source is recalled again (c).
                 name = s.split()[1]
                 inner.append(name)
                 lines.extend((t, n) for t in probe_steps(name))
@@ -818,9 +980,10 @@ def probe_steps(name):
 # 5555 played three to no change), the function keys of FKEYS_THAT_CHANGE's comment, time
 # code (it moves the running clock alone, left out of the pictures, unless it meets a page's
 # cue: seed 8101 played it three times to no change) and a MIDI program (the page on air's, or
-# one no page answers, recalls nothing).
+# one no page answers, recalls nothing); and the inserts of a page off air, whose page is
+# compared with its source instead (copy_checked()).
 CENSUS_FREE = {"click at a point", "step at a point", "pan screen", "function key that may change nothing",
-               "time code", "MIDI program"}
+               "time code", "MIDI program", "play list INSERT CLIPBOARD", "EDIT INSERT", "EDIT INSERT AS"}
 
 
 def read_probe(work, name):
@@ -888,14 +1051,17 @@ COPY_LEAVES = {}
 def copies(work, plan, probes):
     """The copies that differ from their source: after the act (its probe p N) the console
     must send and show what it did with the source standing (its probe s N, taken inside the
-    act): a copy recalled or a bank loaded over a change gives the source back whole. What
+    act, or after it where the act recalls the source again and the copy stands in c N): a copy
+    recalled or a bank loaded over a change gives the source back whole. What
     blinks (the selected strip's fader) reads in both its states or in one: a blink read in
     part on one side is no difference."""
     failed = []
     for name, n in probes:
         if n <= 0 or not os.path.exists(os.path.join(work, f"s{n}.state")):
             continue
-        source, copy = read_probe(work, f"s{n}"), read_probe(work, name)
+        # The copy as it stood after the act (c N) where the act recalls its source after it.
+        copy_name = f"c{n}" if os.path.exists(os.path.join(work, f"c{n}.state")) else name
+        source, copy = read_probe(work, f"s{n}"), read_probe(work, copy_name)
         if source is None or copy is None:
             continue
         a, b = copied(source[0]), copied(copy[0])

@@ -30,11 +30,23 @@ dynamics panel's GATE or COMPRESSOR) set as it shows them.
 
 differential_compare.py TREE --link-changed: notes the time (a start, the board's return);
 differential_compare.py TREE --link-settled: returns once the link's notice that follows it
-has come and gone."""
+has come and gone.
+differential_compare.py DATA TAG --snapshot: keeps the show's files (DATA, its folder in the data
+folder) as they stand in TAG.snap/, before an act that copies a page or a strip.
+
+differential_compare.py DATA TAG --page-copy KIND SOURCE TARGET: the page file TARGET holds what
+the act KIND should have stored of the page file SOURCE as TAG.snap/ kept it, field by field,
+but for what the act leaves (PAGE_LEAVES); SOURCE and TARGET are names, rows of the play list
+as it stood (row:N) or of EDIT's PAGES ON DISK (disk:N).
+
+differential_compare.py DATA TAG --channel-paste FROM TO OPTIONS: the page on air holds strip
+TO as the paste of strip FROM with the options OPTIONS (their indices, comma separated) should
+have left it: what a ticked option copies as FROM stood, what the others copy as TO stood."""
 import ctypes
 import ctypes.util
 import os
 import re
+import shutil
 import subprocess
 import sys
 import time
@@ -455,6 +467,189 @@ def views_as_a_new_start(tree):
         time.sleep(0.1)
 
 
+# ---- what a copy of a page or a strip stores ----
+
+# The page file: a header of 38 bytes (the name at 0, 9 bytes; the MIDI program's two bytes at
+# 25 and 26; the time code at 32, 4 bytes; the modified marks at 36 and 37), the record, then
+# a sum of 4 bytes that follows what is before it.
+PAGE_SUM = 4
+NAME = range(0, 9)
+PROGRAM = (25, 26)
+TIME_CODE = range(32, 36)
+MODIFIED = (36, 37)
+NO_PROGRAM = 255
+NO_TIME_CODE = b"\x00\x00\x00\xff"
+# The show file: the number of pages (u16 at 67), the row on air (u16 at 65) and the pages'
+# names in their order (9 bytes each from 239321).
+SHOW_PAGES, SHOW_ON_AIR, SHOW_NAMES = 67, 65, 239321
+
+
+def show_file(folder):
+    """The show's file: in the show's folder the one of its name, in a kept copy the one kept."""
+    base = os.path.basename(os.path.normpath(folder)).upper() + ".CFG"
+    files = sorted(f for f in os.listdir(folder) if f.upper().endswith(".CFG"))
+    return os.path.join(folder, next((f for f in files if f.upper() == base), files[0] if files else base))
+
+
+def page_rows(folder):
+    cfg = open(show_file(folder), "rb").read()
+    count = int.from_bytes(cfg[SHOW_PAGES:SHOW_PAGES + 2], "little")
+    return [cfg[SHOW_NAMES + 9 * k:SHOW_NAMES + 9 * k + 9].split(b"\0")[0].decode() for k in range(count)]
+
+
+def row_on_air(folder):
+    cfg = open(show_file(folder), "rb").read()
+    return int.from_bytes(cfg[SHOW_ON_AIR:SHOW_ON_AIR + 2], "little")
+
+
+def disk_pages(folder):
+    """The page files as EDIT's PAGES ON DISK lists them (with the old formats' V71 and 73n),
+    by name in ascending byte order."""
+    return sorted(f.rsplit(".", 1)[0] for f in os.listdir(folder) if f.upper().endswith((".PGE", ".V71", ".73N")))
+
+
+def snapshot(data, tag):
+    keep = f"{tag}.snap"
+    shutil.rmtree(keep, ignore_errors=True)
+    os.makedirs(keep)
+    for f in os.listdir(data):
+        if f.upper().endswith((".PGE", ".V71", ".73N")) or f.upper() == os.path.basename(os.path.normpath(data)).upper() + ".CFG":
+            shutil.copy(os.path.join(data, f), keep)
+
+
+def named(spec, folder):
+    """A page's name from TARGET's or SOURCE's spec, against the show as TAG.snap/ kept it."""
+    kind, _, value = spec.partition(":")
+    if kind == "row":
+        return page_rows(folder)[int(value)]
+    if kind == "disk":
+        return disk_pages(folder)[int(value)]
+    return spec
+
+
+def page_file(folder, name):
+    for f in os.listdir(folder):
+        if f.upper() == name.upper() + ".PGE":
+            return open(os.path.join(folder, f), "rb").read()
+    return None
+
+
+# What each act leaves of its source, and what it gives those fields instead: PASTE
+# CLIPBOARD keeps the row's own name, program and time code; the inserts give the new page the
+# name asked for, no program and no time code. Every act leaves the modified marks.
+PAGE_LEAVES = {"play list PASTE CLIPBOARD": "row's own", "play list INSERT CLIPBOARD": "none",
+               "EDIT INSERT": "none", "EDIT INSERT AS": "none"}
+
+
+def page_copy(data, tag, kind, source_spec, target_spec):
+    kept = f"{tag}.snap"
+    source_name, target_name = named(source_spec, kept), named(target_spec, kept)
+    source, target = page_file(kept, source_name), page_file(data, target_name)
+    what = f"{kind} of {source_name} as {target_name}"
+    if source is None or target is None:
+        sys.exit(f"{tag}: {what}: no page file of {source_name if source is None else target_name}")
+    if len(source) != len(target):
+        sys.exit(f"{tag}: {what}: {len(target)} bytes, its source {len(source)}")
+    leaves = PAGE_LEAVES[kind]
+    own = set(NAME) | set(PROGRAM) | set(TIME_CODE) | set(MODIFIED)
+    diff = []
+    body = len(target) - PAGE_SUM
+    at = 0
+    while at < body:
+        if at not in own and target[at] != source[at]:
+            end = at
+            while end < body and end not in own and target[end] != source[end]:
+                end += 1
+            diff.append(f"bytes {at} to {end - 1}: {target[at:end][:16].hex()}, its source's {source[at:end][:16].hex()}")
+            at = end
+        else:
+            at += 1
+    name = target[0:9].split(b"\0")[0].decode(errors="replace")
+    if name.upper() != target_name.upper():
+        diff.append(f"its name {name!r}, not {target_name!r}")
+    if leaves == "row's own":
+        before = page_file(kept, target_name)
+        for field, span in (("program", PROGRAM), ("time code", TIME_CODE)):
+            now, was = bytes(target[k] for k in span), bytes(before[k] for k in span)
+            if now != was:
+                diff.append(f"its {field} {now.hex()}, the row's own {was.hex()}")
+    else:
+        if any(target[k] != NO_PROGRAM for k in PROGRAM):
+            diff.append(f"its program {bytes(target[k] for k in PROGRAM).hex()}, not none")
+        if bytes(target[k] for k in TIME_CODE) != NO_TIME_CODE:
+            diff.append(f"its time code {bytes(target[k] for k in TIME_CODE).hex()}, not none")
+    if diff:
+        print(f"{tag}: {what}: the page written differs from what the act should store, in")
+        print("\n".join(diff[:40]))
+        sys.exit(1)
+
+
+# The record's parts an input strip's settings stand in (offsets in the page file): the strip,
+# the bus it stands for (the strip's byte 6), the bus's processing object (the bus's byte 7)
+# and the I/O channel patched to it (the object's first two bytes).
+STRIPS, STRIP_SIZE = 71278, 27
+BUSES, BUS_SIZE = 73546, 30
+OBJECTS, OBJECT_SIZE = 67638, 35
+IO_CHANNELS, IO_SIZE = 38, 26
+BLOCK = 2  # the processing block in an object
+BLOCK_FLAGS = BLOCK + 28  # bit 0 phase, 1 insert on, 2 test signal, 3 delay on, 4 low cut on
+
+# The paste's options (their index in the options record, their caption on the panel) and the
+# fields each writes: (part, offset in it, length, mask of the bits). The options that write
+# the routing (Patch, Deployment, Routing, Pan, Send Level) are not played. The bus's level,
+# mute and link are the strip's as the bus keeps them (written from the strip's by the paste):
+# the strip's are compared.
+PASTE_OPTIONS = {
+    0: ("Phantom", [("io", 5, 1, 0x01)]),
+    1: ("Gain", [("io", 4, 1, 0xFF)]),
+    2: ("Label", [("strip", 2, 4, 0xFF), ("io", 0, 4, 0xFF), ("io", 10, 16, 0xFF)]),
+    3: ("Delay", [("object", BLOCK_FLAGS, 1, 0x08), ("object", BLOCK + 29, 4, 0xFF)]),
+    5: ("Link", [("strip", 7, 1, 0xFF), ("io", 6, 1, 0xFF)]),
+    6: ("Oscillator", [("object", BLOCK_FLAGS, 1, 0x04)]),
+    7: ("Phase", [("object", BLOCK_FLAGS, 1, 0x01)]),
+    8: ("Low Cut", [("object", BLOCK_FLAGS, 1, 0x10), ("object", BLOCK + 2, 1, 0xFF)]),
+    9: ("Gate", [("object", BLOCK + 3, 6, 0xFF)]),
+    10: ("Compressor", [("object", BLOCK + 9, 6, 0xFF)]),
+    11: ("Pequ", [("object", BLOCK + 15, 13, 0xFF)]),
+    12: ("Mute", [("strip", 1, 1, 0x01)]),
+    13: ("Fader Level", [("strip", 8, 2, 0xFF)]),
+    17: ("Insert", [("object", BLOCK, 2, 0xFF), ("object", BLOCK_FLAGS, 1, 0x02)]),
+}
+
+
+def input_parts(page, strip):
+    """{part: its offset} of an input strip of the page."""
+    bus = page[STRIPS + STRIP_SIZE * strip + 6]
+    obj = page[BUSES + BUS_SIZE * bus + 7]
+    io = int.from_bytes(page[OBJECTS + OBJECT_SIZE * obj:OBJECTS + OBJECT_SIZE * obj + 2], "little")
+    return {"strip": STRIPS + STRIP_SIZE * strip, "bus": BUSES + BUS_SIZE * bus,
+            "object": OBJECTS + OBJECT_SIZE * obj, "io": IO_CHANNELS + IO_SIZE * io}
+
+
+def channel_paste(data, tag, source_strip, target_strip, ticked):
+    kept = f"{tag}.snap"
+    name = page_rows(kept)[row_on_air(kept)]
+    before, after = page_file(kept, name), page_file(data, name)
+    source, was, now = input_parts(before, source_strip), input_parts(before, target_strip), input_parts(after, target_strip)
+    if now != was:
+        sys.exit(f"{tag}: strip {target_strip} of {name} stands for other parts after the paste: {now}, not {was}")
+    diff = []
+    for option, (caption, fields) in sorted(PASTE_OPTIONS.items()):
+        for part, offset, length, mask in fields:
+            for k in range(length):
+                want = before[(source if option in ticked else was)[part] + offset + k] & mask
+                got = after[now[part] + offset + k] & mask
+                if got != want:
+                    diff.append(f"{caption} ({'ticked' if option in ticked else 'not ticked'}): the {part}'s byte "
+                                f"{offset + k} (mask {mask:#04x}) is {got}, not {want}")
+    if diff:
+        print(f"{tag}: strip {source_strip} pasted on strip {target_strip} of {name}, "
+              f"{', '.join(PASTE_OPTIONS[o][0] for o in sorted(ticked)) or 'nothing'} ticked: the strip differs from "
+              f"what the paste should store, in")
+        print("\n".join(diff[:40]))
+        sys.exit(1)
+
+
 def main():
     if sys.argv[2] == "--link-changed":
         link_changed()
@@ -463,6 +658,16 @@ def main():
         link_settled()
         return
     tree, tag = sys.argv[1], sys.argv[2]
+    if "--snapshot" in sys.argv[3:]:
+        snapshot(tree, tag)
+        return
+    if sys.argv[3:4] == ["--page-copy"]:
+        page_copy(tree, tag, *sys.argv[4:7])
+        return
+    if sys.argv[3:4] == ["--channel-paste"]:
+        ticked = {int(o) for o in sys.argv[6].split(",") if o}
+        channel_paste(tree, tag, int(sys.argv[4]), int(sys.argv[5]), ticked)
+        return
     if tag == "--faders-taken":
         faders_taken(tree)
         return
