@@ -56,6 +56,8 @@ BEAT_MS = round(BLINK_BEAT_S * 1000)
 # The strips an operator plays on the mix screen (the monitor followers 80 and 81 take no click).
 PLAYED = [s for s in STRIPS_SHOWN if s < 80]
 GTR, KEYS, MON1, LEFT, RIGHT = 8, 9, 12, 23, 24
+# The buses an input's assign lamp routes it to: MON1 to MON4, DRUM, BAND and MAIN.
+ASSIGN_BUSES = list(range(12, 19))
 
 
 def lamp(s, y):
@@ -729,7 +731,11 @@ def action(rnd, state):
     if r < 0.20:
         return "strip select", f"select strip {s}", [select(s)]
     if r < 0.22:
-        return "assign lamp", f"assign lamp {s}", [lamp(s, 510)]
+        # A strip's assign lamp toggles its crosspoint with the selected strip, which two inputs
+        # do not have: it is aimed at an input with a bus selected, and judged from the selection.
+        bus, into = rnd.choice(ASSIGN_BUSES), rnd.randrange(12)
+        return "assign lamp", f"assign lamp {into} with strip {bus} selected", [
+            select(bus), "passes 3", f"PROBE h{state['n']}a", lamp(into, 510)]
     if r < 0.24:
         return "monitor button", "PFL/AFL", [PFL_AFL]
     if r < 0.27:
