@@ -29,6 +29,7 @@
 #include "deskora/model/show_file.h"
 #include "deskora/model/show_quit.h"
 #include "deskora/model/system_info.h"
+#include "deskora/model/timecode.h"
 #include "deskora/screens/console_builder.h"
 #include "deskora/toolkit/draw.h"
 #include "deskora/screens/frames.h"
@@ -395,6 +396,8 @@ void Page_InsertNextAs(std::optional<int> after, int go) {
   Page_SetText(row + 1, PageSection::Header, 0, PageField::PageName, 0, 0, name);
   Page_Set(row + 1, PageSection::Header, 0, PageField::MidiBank, 0, 0, 255);
   Page_Set(row + 1, PageSection::Header, 0, PageField::MidiProgram, 0, 0, 255);
+  // Nor its time code: one cue recalls one page.
+  Page_SetHeaderLong(row + 1, PageSection::Header, 0, PageField::TimecodeTrigger, 0, 0, Timecode_None());
   PageFile_Save(row + 1, kRootShows, ShowName(), name);
   if (go != 0) Sel_GotoPage(row + 1);
 }
