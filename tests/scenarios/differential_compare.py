@@ -517,14 +517,14 @@ def snapshot(data, tag):
             shutil.copy(os.path.join(data, f), keep)
 
 
-def named(spec, folder):
-    """A page's name from TARGET's or SOURCE's spec, against the show as TAG.snap/ kept it."""
-    kind, _, value = spec.partition(":")
+def named(given, folder):
+    """A page's name from TARGET or SOURCE as given (row:N, disk:N or a name), against the show as TAG.snap/ kept it."""
+    kind, _, value = given.partition(":")
     if kind == "row":
         return page_rows(folder)[int(value)]
     if kind == "disk":
         return disk_pages(folder)[int(value)]
-    return spec
+    return given
 
 
 def page_file(folder, name):
