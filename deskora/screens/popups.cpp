@@ -228,8 +228,10 @@ void Popup_Open(int type) {
 
 int Popup_RunTop() {
   if (g_stack.depth == 0 || !g_form) return 0;
-  if (plat::ui::GetActiveWindow() != g_form->Handle()) return 0;
   const int type = TopType();
+  // A box asked from the popup stands over it: neither the popup nor the screen under it
+  // runs (the screen would draw on the popup's canvas) until the box is answered.
+  if (plat::ui::GetActiveWindow() != g_form->Handle()) return type;
   const std::size_t level = g_stack.depth;
   if (g_running[level]) return type;
   g_running[level] = true;

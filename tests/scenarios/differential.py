@@ -750,10 +750,10 @@ def action(rnd, state):
         names = rnd.sample(sorted(BOXES), rnd.randint(1, 2))
         steps = list(OPEN_MONITORING)
         if "mono" in names:
-            # In APL mode mono is refused by a box whose OK stands where the popup's OK is: a
-            # click there answers the box or closes the popup, and an Escape closes what is left.
-            # No other box follows it, or its click would land on the box.
-            steps += [f"click {BOXES['mono'][0]} {BOXES['mono'][1]}", "passes 3", MONITORING_OK, "passes 3",
+            # In APL mode mono is refused by a box: a Return answers it, or else takes the
+            # popup's OK, and an Escape closes what is left (the popup, or nothing). No other box
+            # follows it, or its click would land on the box.
+            steps += [f"click {BOXES['mono'][0]} {BOXES['mono'][1]}", "passes 3", "key Return", "passes 3",
                       "key Escape"]
             return "monitoring popup", "monitoring: mono", steps
         for n in names:
