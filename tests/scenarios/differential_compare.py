@@ -118,11 +118,20 @@ def surface_lines(text, assign, by_hand=frozenset()):
     return lines
 
 
+# The runner's scale of its waits (three on a sanitizer build, more on a loaded machine): the
+# bounds below stretch with it, as the scenario's own waits do.
+TIME_SCALE = max(1.0, float(os.environ.get("SCENARIO_TIME_SCALE") or 1))
+
+
+def deadline(seconds):
+    return time.monotonic() + seconds * TIME_SCALE
+
+
 def ask(tree, device, command="dump"):
     # A device that does not answer within 10 s answers nothing (and differs from one that does).
     try:
         p = subprocess.run([f"{tree}/simctl", device, command], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                           text=True, timeout=10)
+                           text=True, timeout=10 * TIME_SCALE)
     except subprocess.TimeoutExpired:
         return ""
     return p.stdout if p.returncode == 0 else ""
@@ -148,7 +157,7 @@ def keep(tree, tag):
         return board_lines(dumps[0]), surface_lines(dumps[1], True)
 
     last = both()
-    end = time.monotonic() + 30
+    end = deadline(30)
     while time.monotonic() < end:
         time.sleep(0.3)
         now = both()
@@ -157,7 +166,7 @@ def keep(tree, tag):
         last = now
     else:
         # A console that never holds still has nothing to compare: that is a difference too.
-        sys.exit(f"{tag}: the board and the surface did not hold still within 30 s")
+        sys.exit(f"{tag}: the board and the surface did not hold still within {30 * TIME_SCALE:.0f} s")
     with open(f"{tag}.board", "w") as f:
         f.write(last[0])
     with open(f"{tag}.surface", "w") as f:
@@ -178,6 +187,7 @@ def probe(tree, name):
         return lines + surface_lines(ask(tree, "surface"), True)
 
     last = seen()
+    # A bound on the wait alone, unscaled: a blinking lamp never holds still.
     end = time.monotonic() + 5
     while time.monotonic() < end:
         time.sleep(0.2)
@@ -212,7 +222,7 @@ def resent(tree, tag):
     kept = open(f"{tag}.board").read()
     kept_lines = board_lines(kept)
     # The resend has begun once the stream grew, and is done once it holds still.
-    end = time.monotonic() + 20
+    end = deadline(20)
     last = ask(tree, "board")
     while time.monotonic() < end:
         time.sleep(0.3)
@@ -221,7 +231,7 @@ def resent(tree, tag):
             break
         last = now
     else:
-        sys.exit(f"{tag}: the console sent nothing again within 20 s of the board's return")
+        sys.exit(f"{tag}: the console sent nothing again within {20 * TIME_SCALE:.0f} s of the board's return")
     diff = differences(kept_lines, board_lines(now), "board")
     if diff:
         print(f"{tag}: {len(diff)} lines differ between the board as it stood and what the console sent again")
@@ -386,13 +396,13 @@ FRAMES_TAKEN = 3
 
 
 def faders_taken(tree):
-    end = time.monotonic() + 10
+    end = deadline(10)
     while time.monotonic() < end:
         words = ask(tree, "surface", "frames").split()
         if "after-motors" in words and int(words[words.index("after-motors") + 1]) >= FRAMES_TAKEN:
             return
         time.sleep(0.05)
-    sys.exit("the surface's motors were still sent targets 10 s on")
+    sys.exit(f"the surface's motors were still sent targets {10 * TIME_SCALE:.0f} s on")
 
 
 # The notice stands from about 3.0 to 4.1 s after a start in either build (the link's 3 s
@@ -416,12 +426,12 @@ OFF_LINE_KEY = 59
 
 def board_is(tree, empty):
     """Waits until the board's dump is empty (OFF LINE) or not (on line): 10 s at most."""
-    end = time.monotonic() + 10
+    end = deadline(10)
     while time.monotonic() < end:
         if (not board_lines(ask(tree, "board"))) == empty:
             return
         time.sleep(0.1)
-    sys.exit("the OFF LINE key was not taken within 10 s")
+    sys.exit(f"the OFF LINE key was not taken within {10 * TIME_SCALE:.0f} s")
 
 
 def press_off_line(tree):
@@ -462,7 +472,7 @@ def views_as_a_new_start(tree):
     ask(tree, "surface", f"fkey {DYNAMICS_VIEW_KEY} down")
     time.sleep(0.1)
     ask(tree, "surface", f"fkey {DYNAMICS_VIEW_KEY} up")
-    end = time.monotonic() + 2
+    end = deadline(2)
     while time.monotonic() < end and GATE_SHOWN_LED not in leds(tree):
         time.sleep(0.1)
 
@@ -700,7 +710,7 @@ def main():
         link_settled()
         press_off_line(tree)
         board_is(tree, True)
-    end = time.monotonic() + 10
+    end = deadline(10)
     while True:
         diff = []
         # An OFF LINE console's board dump is empty: nothing to compare there.

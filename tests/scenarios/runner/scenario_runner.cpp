@@ -1056,7 +1056,9 @@ class Runner {
     const pid_t pid = Spawn({"/bin/sh", "-c", command},
                             {"SCENARIO_DIR=" + o_.file.parent_path().string(), "SCENARIO_WORK=" + o_.work.string(),
                              "SCENARIO_TREE=" + root_.string(), "SCENARIO_DATA=" + (root_ / "DESKORA/FILES12J").string(),
-                             "SCENARIO_CONFIG=" + (root_ / "config").string()},
+                             "SCENARIO_CONFIG=" + (root_ / "config").string(),
+                             // The command's own waits stretch as the scenario's do.
+                             "SCENARIO_TIME_SCALE=" + std::to_string(scale_)},
                             o_.work, log);
     int status = 0;
     const bool ended = WaitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, Ms(60000));
