@@ -198,7 +198,7 @@ def probe(tree, name):
     lines = set(last)
     due = time.monotonic()
     for _ in range(BLINK_READS - 1):
-        due += BLINK_BEAT_S
+        due += BLINK_BEAT_S * TIME_SCALE
         time.sleep(max(0.0, due - time.monotonic()))
         lines.update(seen())
     with open(f"{name}.state", "w") as f:
@@ -206,7 +206,10 @@ def probe(tree, name):
 
 
 # A lamp blinks in states of 220 to about 330 ms: reads begun a beat apart, shorter than a
-# state, over a span longer than a state and a beat, see both.
+# state, over a span longer than a state and a beat, see both. A slow console (a sanitizer
+# build under load) turns its blink at its passes, so its states are longer: the probe's beat
+# stretches with the runner's scale (sanitizer seed 401 read a blink's two states on either
+# side of an F2 copy, one each, and failed on it).
 BLINK_BEAT_S = 0.15
 BLINK_READS = 5
 
