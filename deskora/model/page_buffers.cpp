@@ -191,19 +191,6 @@ int PageBuf_RowOf(PageId id) {
   return -1;
 }
 
-PageBuf_Moving PageBuf_TakeMoving(int n) {
-  if (!dk::InRange(n, PageCount()) || n >= kMaxPages) return {};
-  return {PageBuf_IdOf(n), State_GetAt(StateKey::PageSelected, n, 0, 0)};
-}
-
-void PageBuf_PutMoving(int n, const PageBuf_Moving& page) {
-  if (!dk::InRange(n, PageCount()) || n >= kMaxPages || page.id == kNoPageId) return;
-  for (PageId& other : g_ids)
-    if (other == page.id) other = kNoPageId;
-  g_ids[n] = page.id;
-  State_SetAt(StateKey::PageSelected, n, 0, 0, page.mark);
-}
-
 void PageBuf_ForgetIds() { std::fill(std::begin(g_ids), std::end(g_ids), kNoPageId); }
 
 void PageBuf_Copy(int from, int to) {
@@ -306,6 +293,34 @@ void PageBuf_InsertPage(const std::string& load_show, const std::string& save_sh
   Page_Set(n, PageSection::Header, 0, PageField::MidiBank, 0, 0, 255);
   Page_Set(n, PageSection::Header, 0, PageField::MidiProgram, 0, 0, 255);
   PageFile_Save(n, kRootProgram, save_show, save_name);
+  Show_SaveState(kRootProgram);
+}
+
+void PageBuf_MovePage(int from, int to) {
+  const int count = std::min(PageCount(), kMaxPages);
+  if (!dk::InRange(from, count) || !dk::InRange(to, count) || from == to) return;
+  // The pages move under a fade's numbers: it ends on its target first.
+  Xfade_EndAtTarget();
+  // The page waits in the paste's work buffer, which every act that uses it fills first.
+  const int held = PageBuf_PasteWork();
+  const PageId id = g_ids[from];
+  const int mark = State_GetAt(StateKey::PageSelected, from, 0, 0);
+  PageBuf_Copy(from, held);
+  const int step = from < to ? 1 : -1;
+  for (int i = from; i != to; i += step) {
+    PageBuf_Copy(i + step, i);
+    g_ids[i] = g_ids[i + step];
+  }
+  PageBuf_Copy(held, to);
+  g_ids[to] = id;
+  State_SetAt(StateKey::PageSelected, to, 0, 0, mark);
+  // The page on stage is the same page at its new number: nothing is recalled, and the board
+  // goes on as it plays.
+  const int current = State_Get(StateKey::CurrentPage);
+  if (current == from) State_Set(StateKey::CurrentPage, to);
+  else if (from < current && current <= to) State_Set(StateKey::CurrentPage, current - 1);
+  else if (to <= current && current < from) State_Set(StateKey::CurrentPage, current + 1);
+  State_NotePageOrder();
   Show_SaveState(kRootProgram);
 }
 

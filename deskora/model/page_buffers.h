@@ -47,14 +47,6 @@ inline constexpr PageId kNoPageId = 0;
 PageId PageBuf_IdOf(int n);
 // The row of the page, or -1 when it is no longer in the show.
 int PageBuf_RowOf(PageId id);
-// What a page carries beside its bytes, for a row move: taken before the page leaves row n,
-// put on the row it comes back in, so that whatever held or marked it follows it there.
-struct PageBuf_Moving {
-  PageId id = kNoPageId;
-  int mark = 0;  // OVERRAM's page mark
-};
-PageBuf_Moving PageBuf_TakeMoving(int n);
-void PageBuf_PutMoving(int n, const PageBuf_Moving& page);
 // The pages of the show before are gone: a show was read or made.
 void PageBuf_ForgetIds();
 
@@ -62,6 +54,12 @@ void PageBuf_ForgetIds();
 // has only one page or n is not below the page count. ask: first offers to save page n; the
 // page asked about is removed wherever the question left it, and nothing when it is gone.
 void PageBuf_DeletePage(int n, int ask);
+// Moves page `from` to row `to`, the pages between closing up behind it: the show's order
+// changes, nothing else. The page keeps its bytes, its effect blocks, its change state, its
+// mark and its identity, and the page current stays current wherever its row goes; no page
+// file is read or written (the show file records the new order). A fade ends on its target
+// first. Nothing when either row is not a page of the show, or they are the same.
+void PageBuf_MovePage(int from, int to);
 // Opens a gap at n (n up to the page count) and fills it from the page file load_name of
 // load_show, without its time code and program, then saves it as save_name of save_show.
 // group -1 keeps the page group.

@@ -433,49 +433,16 @@ void TFFormPlaylist::StringGrid1RowMoved(int from, int to) {
     Playlist_Refresh();
     return;
   }
-  // The pages move under a fade's numbers: it ends on its target before the page is taken.
-  Xfade_EndAtTarget();
-  const int source = from - 2, target = to - 2;
-  const std::string show = ShowName();
-  const std::string name = Page_GetText(source, PageSection::Header, 0, PageField::PageName);
-  // The page leaves the show before it is inserted again: a file that would not load
-  // back moves nothing.
-  if (!PageFile_CanLoad(kRootProgram, show, name)) {
-    Playlist_Refresh();
-    return;
-  }
-  // The page waits in the paste's work buffer, which every act that uses it fills first: the
-  // play list's clipboard keeps the page the operator copied.
-  const int held = PageBuf_PasteWork();
-  const bool was_current = Sel_GetPage() == source;
-  const bool was_saved = Page_Get(source, PageSection::Header, 0, PageField::Modified) == 0;
-  // The page is the same page in its new row: whatever holds or marks it follows it there.
-  const PageBuf_Moving moved = PageBuf_TakeMoving(source);
-  PageBuf_Copy(source, held);
-  const std::int32_t cue = Page_GetHeaderLong(source, PageSection::Header, 0, PageField::TimecodeTrigger);
-  PageBuf_DeletePage(source, 0);
-  const int count = PageCount();
-  {
-    // The page is moved, not made: it keeps its screen whatever its place held.
-    PageInit_ScreenHold hold;
-    PageBuf_InsertPage(show, show, name, name, target, -1);
-  }
-  if (PageCount() == count + 1) {
-    PageBuf_Copy(held, target);
-    PageBuf_PutMoving(target, moved);
-    Page_SetHeaderLong(target, PageSection::Header, 0, PageField::TimecodeTrigger, 0, 0, cue);
-    ClearCueOutOfOrder(target);
-    // The insert wrote the page's file without its cues, as for a new page: a page moved, not
-    // changed, gets them back on disk, and a changed one keeps them for its save.
-    if (was_saved) PageFile_Save(target, kRootProgram, show, name);
-  }
+  // A move changes the show's order, never a page file: the page keeps its bytes, cues
+  // included, its change state and whatever holds or marks it, and the console stays on the
+  // page it plays.
+  const int target = to - 2;
+  PageBuf_MovePage(from - 2, target);
   StringGrid1->SetCell(StringGrid1->left_col(), std::min(to, StringGrid1->row_count() - 1));
   selected_row = to;
-  if (was_current) {
-    Sel_GotoPage(target);
-    PageBuf_Recall(held, Sel_GetPage());
-  }
-  Show_SaveState(kRootProgram);
+  // A cue out of order at the new place is cleared as an edit of its cell clears it: in the
+  // page, for its save.
+  ClearCueOutOfOrder(target);
   Playlist_Refresh();
 }
 

@@ -15,7 +15,11 @@
 #include <utility>
 #include <vector>
 
+#include "deskora/engine/midi.h"
+#include "deskora/engine/tick_timers.h"
+#include "deskora/app/startup.h"
 #include "deskora/model/files.h"
+#include "deskora/model/hardware_port.h"
 #include "deskora/model/page_buffers.h"
 #include "deskora/model/page_defaults.h"
 #include "deskora/model/page_files.h"
@@ -908,19 +912,40 @@ TEST_F(PlaylistMenuTest, DraggingTheCurrentPageKeepsTheConsoleOnIt) {
   EXPECT_EQ(static_cast<PackedTimecode>(Cue(0)), Tc(0, 0, 30, 0));
 }
 
-// A page moved, not changed, keeps its cues on disk: the insert that takes it to its new row
-// writes its file as a new page's, without them.
-TEST_F(PlaylistMenuTest, ARowMoveKeepsThePagesCuesInItsFile) {
+// A move changes the show's order, never a page file: whatever the page's change state, its
+// file stays as it was saved, cues included. A cue out of order at the new place is cleared
+// in the page alone, as an edit of its cell clears it, and waits for the page's save.
+TEST_F(PlaylistMenuTest, ARowMoveWritesNoPageFile) {
   Open();
   for (int p = 0; p < 3; ++p) ASSERT_EQ(PageFile_Save(p, kRootProgram, "SHOW1", Name(p)), 1);
-  DragRow(2, 3);  // "ONE" below "TWO"
-  ASSERT_EQ(Name(1), "ONE");
-  EXPECT_FALSE(Modified(1));
-  const int scratch = 10;  // a row past the show's pages
-  ASSERT_NE(PageFile_Load(scratch, kRootProgram, "SHOW1", "ONE"), 0);
-  EXPECT_EQ(Page_Get(scratch, PageSection::Header, 0, PageField::MidiProgram), 3);
-  EXPECT_EQ(static_cast<PackedTimecode>(Page_GetHeaderLong(scratch, PageSection::Header, 0, PageField::TimecodeTrigger)),
-            Tc(0, 0, 10, 0));
+  const auto files = [] {
+    std::vector<std::vector<std::uint8_t>> out;
+    for (const char* name : {"ONE", "TWO", "THREE"}) out.push_back(ReadAll(PagePath(name)));
+    return out;
+  };
+  const auto saved = files();
+  Page_SetText(0, PageSection::Header, 0, PageField::Note, 0, 0, "changed");  // "ONE" changed
+  const struct {
+    int from, to;
+    const char* name;  // the page moved
+    int page;          // its row after the move
+    bool modified;
+    PackedTimecode cue;
+  } moves[] = {
+      {2, 3, "ONE", 1, true, Tc(0, 0, 10, 0)},  // changed, its cue still in order
+      {2, 4, "TWO", 2, false, kNoTimecode},     // unchanged, without a cue
+      {3, 2, "THREE", 0, true, kNoTimecode},    // unchanged, its cue out of order above "ONE"'s
+  };
+  for (const auto& m : moves) {
+    SCOPED_TRACE(m.name + std::to_string(m.from));
+    DragRow(m.from, m.to);
+    ASSERT_EQ(Name(m.page), m.name);
+    EXPECT_EQ(Modified(m.page), m.modified);
+    EXPECT_EQ(static_cast<PackedTimecode>(Cue(m.page)), m.cue);
+    EXPECT_EQ(Cell(m.page, plcol::kMtc), Timecode_Format(m.cue));
+    EXPECT_EQ(files(), saved);
+  }
+  EXPECT_EQ(Page_GetText(1, PageSection::Header, 0, PageField::Note), "changed") << "ONE keeps its change";
 }
 
 // Neither a row move nor INSERT CLIPBOARD makes a page anew: whatever the group of the place
@@ -977,7 +1002,7 @@ TEST_F(PlaylistMenuTest, ARowMoveCarriesItsPagesMarkAndThePageOnAir) {
   EXPECT_EQ(Sel_GetPage(), 2) << "back on line on the page on air";
 }
 
-TEST_F(PlaylistMenuTest, DropsOnTheBandsAndDamagedFilesMoveNothing) {
+TEST_F(PlaylistMenuTest, DropsOnTheBandsMoveNothingAndAMoveReadsNoFile) {
   Open();
   const auto before = Pages();
   msgbox_seam::Reset();
@@ -988,11 +1013,11 @@ TEST_F(PlaylistMenuTest, DropsOnTheBandsAndDamagedFilesMoveNothing) {
   EXPECT_EQ(Pages(), before);
   EXPECT_EQ(Cell(0, plcol::kName), "ONE");
 
-  // A page whose file does not read back stays where it is.
+  // A move reads no file: a page whose file does not read back moves all the same, and its
+  // file is left as it is.
   std::ofstream(PagePath("TWO"), std::ios::binary) << "short";
   DragRow(3, 4);
-  EXPECT_EQ(Pages(), before);
-  EXPECT_EQ(Name(1), "TWO");
+  EXPECT_EQ(Name(2), "TWO");
   EXPECT_EQ(ReadAll(PagePath("TWO")).size(), 5u);
 }
 

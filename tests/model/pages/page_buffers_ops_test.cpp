@@ -117,19 +117,58 @@ TEST_F(PageBufferOpsTest, APageIsFoundByItsIdentityWhereverItMoved) {
   EXPECT_EQ(PageBuf_RowOf(d), 3);
   EXPECT_EQ(PageBuf_RowOf(fresh), 1);
 
-  // A row move: out of row 3, in again at 0, with its identity and its mark.
-  State_SetAt(StateKey::PageSelected, 3, 0, 0, 1);
-  const PageBuf_Moving moving = PageBuf_TakeMoving(3);
-  PageBuf_DeletePage(3, 0);
-  PageBuf_InsertPage("SHOW1", "SHOW1", "NOFILE", "MOVED", 0, -1);
-  PageBuf_PutMoving(0, moving);
+  // A row move: from row 3 to row 0, with its identity.
+  PageBuf_MovePage(3, 0);
   EXPECT_EQ(PageBuf_RowOf(d), 0);
-  EXPECT_EQ(State_GetAt(StateKey::PageSelected, 0, 0, 0), 1);
   EXPECT_EQ(PageBuf_RowOf(fresh), 2);
 
   PageBuf_ForgetIds();
   EXPECT_EQ(PageBuf_RowOf(d), -1);
   EXPECT_NE(PageBuf_IdOf(0), d);
+}
+
+// A move changes the order of the pages and nothing else: each page keeps its bytes, its
+// change state and its mark, the page current stays current, and no page file is read or
+// written.
+TEST_F(PageBufferOpsTest, AMoveChangesTheOrderAlone) {
+  const struct Case {
+    int from, to, current;
+    std::string tags;
+    int new_current;
+  } cases[] = {
+      {1, 3, 1, "acdbe", 3},  // the current page moved down
+      {3, 0, 3, "dabce", 0},  // and up
+      {1, 3, 2, "acdbe", 1},  // a page moved past the current one
+      {4, 1, 2, "aebcd", 3},
+      {0, 4, 4, "bcdea", 3},
+      {3, 1, 4, "adbce", 4},  // a page moved on one side of it
+      {2, 2, 2, "abcde", 2},  // nothing: the same row, or one outside the show
+      {5, 0, 2, "abcde", 2},
+      {0, -1, 2, "abcde", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to));
+    TagPages(5);
+    for (int p = 0; p < 5; ++p) {
+      Rec(p).bytes[page::kHdrModified] = p == 1 ? 1 : 0;
+      State_SetAt(StateKey::PageSelected, p, 0, 0, p == 3 ? 1 : 0);
+    }
+    State_Set(StateKey::CurrentPage, c.current);
+    const PageId b = PageBuf_IdOf(1);
+    const unsigned order = State_PageOrder();
+    PageBuf_MovePage(c.from, c.to);
+    EXPECT_EQ(Tags(5), c.tags);
+    EXPECT_EQ(State_Get(StateKey::PageCount), 5);
+    EXPECT_EQ(State_Get(StateKey::CurrentPage), c.new_current);
+    EXPECT_EQ(State_PageOrder() != order, c.tags != "abcde") << "whatever shows the pages draws them again";
+    for (int p = 0; p < 5; ++p) {
+      EXPECT_EQ(Page_Get(p, PageSection::Header, 0, PageField::Modified), Tag(p) == 'b' ? 1 : 0) << p;
+      EXPECT_EQ(State_GetAt(StateKey::PageSelected, p, 0, 0), Tag(p) == 'd' ? 1 : 0) << p;
+    }
+    EXPECT_EQ(Tag(PageBuf_RowOf(b)), 'b');
+  }
+  for (const std::string& name : Entries(root_ / "FILES12J/SHOW1"))
+    EXPECT_EQ(name.find(".PGE"), std::string::npos) << name << ": the show file records the order alone";
 }
 
 TEST_F(PageBufferOpsTest, InsertingIsRefusedAtFiveHundredPagesOrPastTheEnd) {
