@@ -30,9 +30,10 @@ int Timecode_PrevCuedPage();
 // On every page change: in learn mode, the incoming timecode becomes page n's cue, while
 // one runs; without one the page is left as it was.
 void Timecode_LearnCue(int page);
-// Follows the incoming timecode (input poll, every pass): recalls the page whose cue it
-// passed, once; going back, a jump over a second or a pause over 1000 ms lets it recall
-// the same page again.
+// Follows the incoming timecode (input poll, every pass): recalls the page of the last cue
+// the running code crossed since the last call, or, after a locate (going back, a jump over
+// a second, a pause over 1000 ms), the page of the last cue before where it landed. Nothing
+// else recalls: an edit of the list crosses no cue.
 void Timecode_Follow();
 // Forgets what the follow remembers (tests).
 void Timecode_ResetFollowForTests();

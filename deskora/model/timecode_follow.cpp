@@ -1,12 +1,12 @@
 // Parsing of timecode texts, the cue before the incoming timecode, the follow and the learn.
 #include <charconv>
 #include <cstdint>
+#include <optional>
 
 #include "deskora/model/console_state.h"
 #include "deskora/model/crossfade.h"
 #include "deskora/model/hardware_port.h"
 #include "deskora/model/page_access.h"
-#include "deskora/model/page_buffers.h"
 #include "deskora/model/page_nav.h"
 #include "deskora/model/screen_port.h"
 #include "deskora/model/selection.h"
@@ -19,9 +19,7 @@ constexpr int kPauseMs = 1000;
 constexpr int kModeFollow = 1;
 constexpr int kModeLearn = 2;
 
-// What the follow remembers between calls: the page of the last cue passed, held by what it
-// is (an insert, removal or row move never makes a cue passed fire again), and the time code.
-PageId g_last_page = kNoPageId;
+// What the follow remembers between calls: the time code of the last one, -1 none.
 std::int64_t g_last_tc = -1;
 
 bool HasCue(PackedTimecode cue) { return (cue >> 24) != 0xFF; }
@@ -32,6 +30,17 @@ PackedTimecode Cue(int page) {
 
 void LeavePreview() {
   if (Hardware_Port().link_status() == kKaviOffLine) Page_TogglePreview();
+}
+
+// The page whose cue the time code crossed on its way to now: the last cue before now, when
+// it lies at or after `from`, where the code stood at the last call; after a locate (no
+// `from`), the last cue before where it landed. -1: none crossed. Only the cues and the code
+// decide, never what was recalled before: an edit of the list (an insert, a removal, a move,
+// a cue typed, a paste) crosses no cue, so it recalls nothing and leaves OFF LINE alone.
+int CueCrossed(std::optional<PackedTimecode> from) {
+  const int page = Timecode_PrevCuedPage();
+  if (page == -1 || (from && Cue(page) < *from)) return -1;
+  return page;
 }
 }  // namespace
 
@@ -82,13 +91,16 @@ void Timecode_Follow() {
   if (Xfade_IsRunning() != 0 || !Screen_Port().startup_done()) return;
   if (!Hardware_Port().take_timecode_flag()) return;
   const PackedTimecode now = Hardware_Port().timecode();
+  // Where the code ran from since the last call; none after a locate: the first code, one
+  // going back, a jump over a second or a pause over 1000 ms.
+  std::optional<PackedTimecode> from;
   if (g_last_tc >= 0) {
     const auto last = static_cast<PackedTimecode>(g_last_tc);
-    if (now < last || Timecode_Add(last, kOneSecond) < now || Hardware_Port().timer_get(kTimerTimecodePause) == 0) g_last_page = kNoPageId;
+    if (!(now < last || Timecode_Add(last, kOneSecond) < now || Hardware_Port().timer_get(kTimerTimecodePause) == 0))
+      from = last;
   }
-  const int page = Timecode_PrevCuedPage();
-  if (page != -1 && PageBuf_IdOf(page) != g_last_page) {
-    g_last_page = PageBuf_IdOf(page);
+  const int page = CueCrossed(from);
+  if (page != -1) {
     if (page == reference + 1) {
       LeavePreview();
       Page_GotoNext(0, 1);
@@ -116,7 +128,4 @@ void Timecode_LearnCue(int page) {
   Screen_Port().playlist_fill_row(page);
 }
 
-void Timecode_ResetFollowForTests() {
-  g_last_page = kNoPageId;
-  g_last_tc = -1;
-}
+void Timecode_ResetFollowForTests() { g_last_tc = -1; }

@@ -1121,6 +1121,88 @@ TEST_F(PlaylistMenuTest, InsertClipboardFollowsThePageItWasAskedOn) {
   EXPECT_EQ(State_Get(StateKey::PageCount), 2);
 }
 
+// The time-code follower recalls a page only when the running code crosses a cue: no edit of
+// the list (an insert, a removal, a move, a cue typed, a paste) makes it recall, on line or
+// OFF LINE, and none takes the console back on line. The code has passed "THREE"'s cue, which
+// recalled it; the operator went to "TWO" by hand (OFF LINE: "TWO" on air, "ONE" looked at).
+// A cue the code crosses after the edit still recalls.
+TEST_F(PlaylistMenuTest, TimeCodeRecallsOnlyACueItCrosses) {
+  const struct {
+    const char* edit;
+    std::function<void()> act;
+  } edits[] = {
+      {"INSERT CLIPBOARD of ONE before THREE",
+       [] {
+         Command(2, plmenu::kCopy);
+         plat::ui::PushModalScript([](ModalContext& m) {
+           m.Type("COPY1");
+           m.Click("BtnOK");
+         });
+         Command(3, plmenu::kInsertClip);
+       }},
+      {"REMOVE of THREE", [] { Command(4, plmenu::kRemove); }},
+      {"THREE dragged above ONE, its cue cleared", [] { DragRow(4, 2); }},
+      {"THREE's cue typed past the code",
+       [] {
+         Edit(2, plcol::kMtc);
+         Type("00004000");
+         Key(plat::ui::key::kReturn);
+       }},
+      {"TWO pasted over THREE",
+       [] {
+         Command(3, plmenu::kCopy);
+         Command(4, plmenu::kPaste);
+       }},
+  };
+  const auto at = [](PackedTimecode tc) {
+    Midi_SetTimecodeForTests(tc);
+    Timecode_Follow();
+  };
+  const auto row_of = [](const std::string& name) {
+    for (int p = 0; p < State_Get(StateKey::PageCount); ++p)
+      if (Name(p) == name) return p;
+    return -1;
+  };
+  Open();
+  Startup_SetDoneForTests(true);
+  State_Set(StateKey::TimecodeMode, 1);
+  const auto saved = Pages();
+  for (const bool off_line : {false, true}) {
+    for (const auto& e : edits) {
+      SCOPED_TRACE(std::string(e.edit) + (off_line ? ", OFF LINE" : ", on line"));
+      recording_kavi::Install(kKaviLocal);
+      std::filesystem::remove(PagePath("COPY1"));
+      State_Set(StateKey::PageCount, 3);
+      for (int p = 0; p < 3; ++p) std::copy(saved[p].begin(), saved[p].end(), Rec(p).bytes.begin());
+      Sel_GotoPage(0);
+      Playlist_Refresh();
+      Timecode_ResetFollowForTests();
+      Timer_Set(kTimerTimecodePause, 1000);
+      at(Tc(0, 0, 35, 0));
+      ASSERT_EQ(Name(Sel_GetPage()), "THREE");
+      Sel_GotoPage(1);
+      if (off_line) {
+        Page_TogglePreview();
+        Sel_GotoPage(0);
+      }
+      at(Tc(0, 0, 35, 10));
+      e.act();
+      for (int f = 11; f < 30; f += 6) at(Tc(0, 0, 35, f));
+      at(Tc(0, 0, 36, 0));
+      EXPECT_EQ(Hardware_Port().link_status() == kKaviOffLine, off_line);
+      EXPECT_EQ(Name(off_line ? Sel_GetPreviewPage() : Sel_GetPage()), "TWO");
+      // "ONE"'s cue just ahead of the code: crossed, it recalls "ONE", on line.
+      Page_SetHeaderLong(row_of("ONE"), PageSection::Header, 0, PageField::TimecodeTrigger, 0, 0, Tc(0, 0, 36, 10));
+      at(Tc(0, 0, 36, 20));
+      EXPECT_NE(Hardware_Port().link_status(), kKaviOffLine);
+      EXPECT_EQ(Name(Sel_GetPage()), "ONE");
+    }
+  }
+  Startup_SetDoneForTests(false);
+  Midi_ResetForTests();
+  Timecode_ResetFollowForTests();
+}
+
 // A row move holds its page apart from the clipboard: what was copied before is pasted after.
 TEST_F(PlaylistMenuTest, ARowMoveKeepsTheClipboard) {
   Open();
