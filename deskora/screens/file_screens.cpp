@@ -312,15 +312,15 @@ std::string Page_AskNewName() {
 
 namespace {
 // Where a new page goes, held across its boxes, which run passes: after the page the operator
-// chose (the current page as the box opens, without a row), whatever was recalled, inserted,
-// removed or moved meanwhile; or in the first place (row -1).
+// chose (without a row, the page the console is on or fading to as the box opens), whatever
+// was recalled, inserted, removed or moved meanwhile; or in the first place (row -1).
 struct InsertPoint {
   bool first = false;
   HeldPage after;
 };
 InsertPoint HoldInsertPoint(std::optional<int> after) {
   if (after && *after < 0) return {true, {}};
-  return {false, after ? HeldPage::OfRow(*after) : HeldPage::Current()};
+  return {false, HeldPage::OfRow(after ? *after : PageShown())};
 }
 // The row the new page takes now, or -1 (told) when the page it was to follow has gone.
 int InsertRow(const InsertPoint& point) {
@@ -344,8 +344,8 @@ void Page_SaveAs() {
 
 void Page_InsertNew(std::optional<int> after, int go) {
   const InsertPoint point = HoldInsertPoint(after);
-  // The page group, when none is chosen, is that of the page current as the box opens.
-  const HeldPage current = HeldPage::Current();
+  // The page group, when none is chosen, is that of the page shown as the box opens.
+  const HeldPage current = HeldPage::OfRow(PageShown());
   const std::string name = Page_AskNewName();
   if (name.empty()) return;
   std::int8_t chosen = 0;
@@ -373,8 +373,8 @@ void Page_InsertNew(std::optional<int> after, int go) {
 }
 
 void Page_InsertNextAs(std::optional<int> after, int go) {
-  // The page copied, and followed, is the one the box opened on: the current page as it
-  // opens, without a row.
+  // The page copied, and followed, is the one the box opened on: without a row, the page the
+  // console is on or fading to as it opens.
   const InsertPoint point = HoldInsertPoint(after);
   const std::string name = Page_AskNewName();
   if (name.empty()) return;

@@ -27,7 +27,7 @@ std::string Page_AskNewName();
 void Page_SaveAs();
 // A new page (Insert New: the defaults; Insert Next as: a copy of the page it follows), named
 // by the operator, after page `after` (-1: in the first place) or, without one, after the page
-// current as the name box opens, held through the box; go: and on to it.
+// the console is on or fading to as the name box opens, held through the box; go: and on to it.
 void Page_InsertNew(std::optional<int> after, int go);
 void Page_InsertNextAs(std::optional<int> after, int go);
 
