@@ -5,6 +5,7 @@
 
 #include "deskora/model/console_state.h"
 #include "deskora/model/hardware_port.h"
+#include "deskora/model/held_page.h"
 #include "deskora/model/inserts.h"
 #include "deskora/model/operator.h"
 #include "deskora/model/page_access.h"
@@ -44,10 +45,9 @@ ObjectKey KeyOf(int page, int strip) {
 int Channel(int group, int index, int field) { return PageObj_Get(-2, group, index, field); }
 void SetChannel(int group, int index, int field, int value) { PageObj_Set(-2, group, index, field, value); }
 
-// Bus and processing object of `bus` to their defaults on the pages of the current page's
-// page group.
-void ResetBusOnGroupPages(int bus) {
-  const int group = PageObj_Get(Sel_GetPage(), objgroup::kPageGroupNumber, 0, 0);
+// Bus and processing object of `bus` to their defaults on the pages of page's page group.
+void ResetBusOnGroupPages(int bus, int page) {
+  const int group = PageObj_Get(page, objgroup::kPageGroupNumber, 0, 0);
   const int pages = State_Get(StateKey::PageCount);
   for (int p = 0; p < pages; ++p) {
     if (PageObj_Get(p, objgroup::kPageGroupNumber, 0, 0) != group) continue;
@@ -60,6 +60,7 @@ void ResetBusOnGroupPages(int bus) {
 // Step 4 of the bus toggle: the strip's bus goes after a question, on every page or on the
 // pages of its page group.
 void RemoveBus(int strip) {
+  const HeldPage held = HeldPage::Current();
   ObjectKey key = KeyOf(Sel_GetPage(), strip);
   const int bus = Topology_FindObject(Sel_GetPage(), key.owner, key.side);
   if (bus == kNone) return;
@@ -68,14 +69,16 @@ void RemoveBus(int strip) {
                                 : "Remove processing and patch in all pages",
                       1) != 1)
     return;
-  // The question ran the main loop: the bus is looked up again.
-  key = KeyOf(Sel_GetPage(), strip);
-  const int now = Topology_FindObject(Sel_GetPage(), key.owner, key.side);
+  // The question ran the main loop: the bus is looked up again, on the page it was asked on.
+  const int page = held.Row("nothing is removed");
+  if (page < 0) return;
+  key = KeyOf(page, strip);
+  const int now = Topology_FindObject(page, key.owner, key.side);
   if (now == kNone) return;
   if (State_GetAt(StateKey::BusFlag, now, 0, 0) == 0)
     PageInit_ResetBusAllPages(now);
   else
-    ResetBusOnGroupPages(now);
+    ResetBusOnGroupPages(now, page);
 }
 
 // Steps 3.1 and 3.2: a strip without side strip that still reaches an object through its
@@ -171,6 +174,7 @@ void Patch_FreeFader(int strip) {
 }
 
 int Patch_AssignProcess(int strip, int index, int group, int flag, int mode) {
+  const HeldPage held = HeldPage::Current();
   int page = Sel_GetPage();
   const ObjectKey key = KeyOf(page, strip);
   const int channel = Topology_ProcChannel(group, index).channel;
@@ -179,7 +183,8 @@ int Patch_AssignProcess(int strip, int index, int group, int flag, int mode) {
   if (bus == kNone) {
     bus = Patch_ToggleStripBus(strip);
     if (bus == kNone) return 0;
-    page = Sel_GetPage();
+    page = held.Row("nothing is patched");
+    if (page < 0) return 0;
   }
   const int object = Page_Get(page, PageSection::Buses, bus, PageField::Patch);
   const bool patched_here = Page_Get(page, PageSection::ProcObjects, object, PageField::Patch) == channel;
@@ -196,6 +201,7 @@ int Patch_AssignProcess(int strip, int index, int group, int flag, int mode) {
 }
 
 int Patch_AssignBus(int strip, int group, int index, int stereo, int flag, int mode) {
+  const HeldPage held = HeldPage::Current();
   int page = Sel_GetPage();
   const ChannelRef ref = Topology_ProcChannel(group, index);
   if (ref.section != 4) return 0;
@@ -232,8 +238,10 @@ int Patch_AssignBus(int strip, int group, int index, int stereo, int flag, int m
   const std::string name = PageObj_GetText(-2, group, index, objfield::kShortName);
   if (Screen_Port().confirm_delete_insert(group, index, name) != 1) return 0;
   if (Screen_Port().confirm_replace_input(group, index, name) != 1) return 0;
-  // The questions ran the main loop: what the output carries is read again.
-  page = Sel_GetPage();
+  // The questions ran the main loop: what the output carries is read again, on the page the
+  // patch was asked on.
+  page = held.Row("nothing is patched");
+  if (page < 0) return 0;
   const int cur = Topology_MixOfProcChannel(page, c);
   if (group >= 0 && group <= 2 && ShowCfg_Get(static_cast<ShowCfgKey>(group), index, 18) != kNone)
     Insert_Delete(group, index);

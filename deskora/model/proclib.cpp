@@ -151,13 +151,9 @@ Target Selected() {
   return {Sel_GetPage(), static_cast<PageSection>(Sel_GetTarget(0)), Sel_GetTarget(1)};
 }
 
-// The same record to store from: the current page as recalled, not as a running fade mixes it
-// nor with the outputs the lock plays on it.
-Target SelectedAsRecalled() {
-  Target t = Selected();
-  t.page = PageBuf_StoredBuffer(t.page);
-  return t;
-}
+// The record to store from: its page as recalled, not as a running fade mixes it nor with the
+// outputs the lock plays on it.
+Target AsRecalled(const ProcLibSource& from) { return {PageBuf_StoredBuffer(from.page), from.section, from.index}; }
 
 bool IsQb8Output(const Target& t) {
   return t.section == PageSection::ProcChannels && IoName_OutputKindOfOutput(t.index) == kQb8;
@@ -186,13 +182,12 @@ void StoreCommon(const Target& t, ProcLibPreset& p) {
   p[kDelayOn] = U8(t.Get(PageField::DelayOn));
 }
 
-void StoreInput(const Target& t, ProcLibPreset& p, ProcLibGainRecord& gain) {
+void StoreInput(const Target& t, int input, ProcLibPreset& p, ProcLibGainRecord& gain) {
   StoreCommon(t, p);
   p[kInEqOn] = U8(t.Get(PageField::Eq, 0, eqcode::kOn));
   ReadBands(t, p.data() + kInBands, kInBandCount, kInBandCount);
   p[kLowCutFreq] = U8(t.Get(PageField::LowCutFreq));
   p[kLowCutOn] = U8(t.Get(PageField::LowCutOn));
-  const int input = Sel_GetOutput();
   StoreI32(gain.data() + kGainBoardType, IoName_InputKindOfInput(input));
   gain[kGainValue] = U8(Page_Get(t.page, PageSection::IoChannels, input, PageField::Gain));
 }
@@ -312,12 +307,17 @@ std::string ProcLib_PresetName(int bank, int preset) {
   return std::string(name, strnlen(name, kNameSize));
 }
 
-void ProcLib_StoreInto(int bank, int preset, const std::string& name) {
+ProcLibSource ProcLib_SelectedSource() {
+  const Target t = Selected();
+  return {t.page, t.section, t.index, Sel_GetOutput()};
+}
+
+void ProcLib_StoreInto(int bank, int preset, const std::string& name, const ProcLibSource& from) {
   if (!ValidBank(bank) || !InRange(preset, kPresets)) return;
   ProcLibPreset& p = Lib().banks[bank].presets[preset];
-  const Target t = SelectedAsRecalled();
+  const Target t = AsRecalled(from);
   if (bank == kInputBank)
-    StoreInput(t, p, Lib().gains[preset]);
+    StoreInput(t, from.input, p, Lib().gains[preset]);
   else
     StoreOutput(t, p, Lib().geqs[preset]);
   if (preset == 0) return;
@@ -325,27 +325,27 @@ void ProcLib_StoreInto(int bank, int preset, const std::string& name) {
   std::memcpy(p.data() + kName, name.data(), std::min<std::size_t>(name.size(), kNameSize - 1));
 }
 
-void ProcLib_AddPreset(int bank, const std::string& name) {
+void ProcLib_AddPreset(int bank, const std::string& name, const ProcLibSource& from) {
   if (!ValidBank(bank)) return;
   ProcLibBank& b = Lib().banks[bank];
   const int count = Count(b);
   if (count >= kMaxCount) return;
   StoreI16(b.header.data() + kHdrCount, static_cast<int16_t>(count + 1));
   StoreI16(b.header.data() + kHdrCurrent, static_cast<int16_t>(count));
-  ProcLib_StoreInto(bank, count, name);
+  ProcLib_StoreInto(bank, count, name, from);
 }
 
-void ProcLib_OverwritePreset(int bank, int preset, const std::string& name) {
+void ProcLib_OverwritePreset(int bank, int preset, const std::string& name, const ProcLibSource& from) {
   if (!ValidBank(bank) || !InRange(preset, kPresets)) return;
   StoreI16(Lib().banks[bank].header.data() + kHdrCurrent, static_cast<int16_t>(preset));
-  ProcLib_StoreInto(bank, preset, name);
+  ProcLib_StoreInto(bank, preset, name, from);
 }
 
-void ProcLib_Recall(int bank, int preset) {
+void ProcLib_Recall(int bank, int preset, const ProcLibSource& into) {
   if (!ValidBank(bank) || !InRange(preset, Count(Lib().banks[bank]))) return;
   const ProcLibBank& b = Lib().banks[bank];
   const ProcLibPreset& p = b.presets[preset];
-  const Target t = Selected();
+  const Target t{into.page, into.section, into.index};
   const int section = static_cast<int>(t.section);
   if (Option(b, copyflag::kEq) != 0) {
     if (bank == kInputBank) {
@@ -386,7 +386,7 @@ void ProcLib_Recall(int bank, int preset) {
   }
   // Not offered (255) or unset: only an explicit 1 carries the gain.
   if (bank == kInputBank && Option(b, copyflag::kGain) == 1)
-    Page_Set(t.page, PageSection::IoChannels, Sel_GetOutput(), PageField::Gain, 0, 0, Lib().gains[preset][kGainValue]);
+    Page_Set(t.page, PageSection::IoChannels, into.input, PageField::Gain, 0, 0, Lib().gains[preset][kGainValue]);
   if (Option(b, copyflag::kGate) != 0) ProcLib_WriteDynamics(t.page, section, t.index, 20, p.data() + kGate);
   if (Option(b, copyflag::kCompressor) != 0)
     ProcLib_WriteDynamics(t.page, section, t.index, 21, p.data() + kCompressor);

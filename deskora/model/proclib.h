@@ -33,6 +33,8 @@
 #include <cstdint>
 #include <string>
 
+#include "deskora/model/page_record.h"
+
 namespace proclib {
 constexpr int kBanks = 2;
 constexpr int kInputBank = 0;
@@ -136,14 +138,27 @@ int ProcLib_CurrentPreset(int bank);
 // Empty for a bank above 1 or a preset outside 0..255.
 std::string ProcLib_PresetName(int bank, int preset);
 
-// The selected channel's processing into preset (bank below 2, preset below 256); preset 0
-// keeps its name.
-void ProcLib_StoreInto(int bank, int preset, const std::string& name);
+// The channel a store reads: a page's record of a selection, and the input tied to it (its
+// gain record).
+struct ProcLibSource {
+  int page = 0;
+  PageSection section = PageSection{255};
+  int index = 400;
+  int input = 400;
+};
+// The selected channel of the current page.
+ProcLibSource ProcLib_SelectedSource();
+// A channel's processing (by default the selected one's) into preset (bank below 2, preset
+// below 256); preset 0 keeps its name.
+void ProcLib_StoreInto(int bank, int preset, const std::string& name,
+                       const ProcLibSource& from = ProcLib_SelectedSource());
 // A new preset at the end (refused silently when the bank holds 255).
-void ProcLib_AddPreset(int bank, const std::string& name);
-void ProcLib_OverwritePreset(int bank, int preset, const std::string& name);
-// Writes the sections whose flags are set into the selected channel of the current page.
-void ProcLib_Recall(int bank, int preset);
+void ProcLib_AddPreset(int bank, const std::string& name, const ProcLibSource& from = ProcLib_SelectedSource());
+void ProcLib_OverwritePreset(int bank, int preset, const std::string& name,
+                             const ProcLibSource& from = ProcLib_SelectedSource());
+// Writes the sections whose flags are set into a channel: by default the selected channel of
+// the current page.
+void ProcLib_Recall(int bank, int preset, const ProcLibSource& into = ProcLib_SelectedSource());
 // Removes preset (never 0) and its side record; later presets move down.
 void ProcLib_DeleteAt(int bank, int preset);
 

@@ -7,6 +7,7 @@
 #include "deskora/model/crossfade.h"
 #include "deskora/model/effect_blocks.h"
 #include "deskora/model/hardware_port.h"
+#include "deskora/model/held_page.h"
 #include "deskora/model/io_names.h"
 #include "deskora/model/le_bytes.h"
 #include "deskora/model/operator.h"
@@ -400,10 +401,6 @@ namespace {
 bool LineIsFree(int page, int line) { return PageObj_Get(page, objgroup::kDelayLines, line, objfield::kPatch) == 255; }
 bool LineFlagged(int line) { return ShowCfg_Get(ShowCfgKey::DelayLines, line, 77) == 1; }
 
-bool SameTarget(const DelayTarget& a, const DelayTarget& b) {
-  return a.valid == 1 && b.valid == 1 && a.group == b.group && a.index == b.index;
-}
-
 void TakeLine(const DelayTarget& d, int page, int line, int flag_mode) {
   ShowCfg_Set(ShowCfgKey::DelayLines, line, 77, flag_mode);
   Delay_FindOrAssign(page, 0, d.group, d.index, line);
@@ -425,15 +422,17 @@ void FreeLine(int page, int line) {
 void Delay_AllocateLine() {
   const DelayTarget d = ComputeDelayTarget();
   if (d.valid != 1 || d.group == 255) return;
-  const int page = Sel_GetPage();
+  // The boxes run the main loop: the line goes to, or from, the target of the page they were
+  // asked on, wherever it stands then.
+  const HeldPage held = HeldPage::Current();
+  int page = Sel_GetPage();
   const int own = Delay_FindOrAssign(page, 1, d.group, d.index, 0);
 
   if (own < kLines) {
     if (Operator_OkCancel("Remove delay", 1) != 1) return;
-    // The main loop ran behind the box: free only what the target still owns.
-    const DelayTarget now = ComputeDelayTarget();
-    const int page_now = Sel_GetPage();
-    if (!SameTarget(d, now) || page_now != page || Delay_FindOrAssign(page, 1, d.group, d.index, 0) != own) return;
+    // Free only what the target still owns.
+    page = held.Row("no delay is freed");
+    if (page < 0 || Delay_FindOrAssign(page, 1, d.group, d.index, 0) != own) return;
     FreeLine(page, own);
     return;
   }
@@ -462,9 +461,7 @@ void Delay_AllocateLine() {
   char text[64];
   std::snprintf(text, sizeof text, "%02d delay free, set delay", free_flagged + free_plain);
   if (Operator_OkCancel(text, 1) != 1) return;
-  const DelayTarget now = ComputeDelayTarget();
-  if (!SameTarget(d, now) || Sel_GetPage() != page || !LineIsFree(page, line) ||
-      Delay_FindOrAssign(page, 1, d.group, d.index, 0) < kLines)
-    return;
+  page = held.Row("no delay is set");
+  if (page < 0 || !LineIsFree(page, line) || Delay_FindOrAssign(page, 1, d.group, d.index, 0) < kLines) return;
   TakeLine(d, page, line, flag_mode);
 }

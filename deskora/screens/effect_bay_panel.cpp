@@ -13,6 +13,7 @@
 #include "deskora/model/console_state.h"
 #include "deskora/model/effect_file.h"
 #include "deskora/model/file_io.h"
+#include "deskora/model/held_page.h"
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_objects.h"
 #include "deskora/model/selection.h"
@@ -239,22 +240,22 @@ void BayPanel_ListBox1KeyPress(char& key) {
 }
 
 void BayPanel_SaveClick() {
-  const int page = Sel_GetPage();
+  const HeldPage page = HeldPage::Current();
   const int rack = BayPanel_Rack();
   if (!RackValid(rack)) return;
   const std::string path = FileDialog_Run("Save bay", "", BayFilter(), 0, Effect_PresetFolder(), "bay");
   // A recall behind the dialog may have brought another page, or shown another rack.
-  if (path.empty() || !Effect_ActStillShown(Sel_GetPage() == page && BayPanel_Rack() == rack, "NOTHING SAVED"))
+  if (path.empty() || !Effect_ActStillShown(page.OnStage() && BayPanel_Rack() == rack, "NOTHING SAVED"))
     return;
   BayFile_Save(rack, path);
 }
 
 void BayPanel_LOADClick() {
-  const int page = Sel_GetPage();
+  const HeldPage page = HeldPage::Current();
   const int rack = BayPanel_Rack();
   if (!RackValid(rack)) return;
   const std::string path = FileDialog_Run("Load bay", "", BayFilter(), 1, Effect_PresetFolder(), "bay");
-  if (path.empty() || !Effect_ActStillShown(Sel_GetPage() == page && BayPanel_Rack() == rack, "NOTHING LOADED"))
+  if (path.empty() || !Effect_ActStillShown(page.OnStage() && BayPanel_Rack() == rack, "NOTHING LOADED"))
     return;
   BayFile_Load(rack, path);
 }

@@ -16,6 +16,7 @@
 #include "deskora/model/console_state.h"
 #include "deskora/model/crossfade.h"
 #include "deskora/model/files.h"
+#include "deskora/model/held_page.h"
 #include "deskora/model/lock.h"
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_buffers.h"
@@ -310,57 +311,54 @@ std::string Page_AskNewName() {
 }
 
 namespace {
-// The page a new one is to follow, held by what it is across the boxes, which run passes:
-// pages inserted, removed or moved meanwhile leave it the page the operator chose. Before
-// row 0 (-1): the first place.
+// Where a new page goes, held across its boxes, which run passes: after the page the operator
+// chose (without a row, the page the console is on or fading to as the box opens), whatever
+// was recalled, inserted, removed or moved meanwhile; or in the first place (row -1).
 struct InsertPoint {
-  PageId after = kNoPageId;
-  std::string name;
+  bool first = false;
+  HeldPage after;
 };
-InsertPoint HoldInsertPoint(int after_row) {
-  if (after_row < 0) return {};
-  return {PageBuf_IdOf(after_row), PageName(after_row)};
+InsertPoint HoldInsertPoint(std::optional<int> after) {
+  if (after && *after < 0) return {true, {}};
+  return {false, HeldPage::OfRow(after ? *after : PageShown())};
 }
 // The row the new page takes now, or -1 (told) when the page it was to follow has gone.
 int InsertRow(const InsertPoint& point) {
-  if (point.after == kNoPageId) return 0;
-  const int row = PageBuf_RowOf(point.after);
-  if (row >= 0) return row + 1;
-  MsgBox_Ok(point.name + " left the show while the question stood: no page is inserted", kMsgIconWarning);
-  return -1;
+  if (point.first) return 0;
+  const int row = point.after.Row("no page is inserted");
+  return row < 0 ? -1 : row + 1;
 }
 }  // namespace
 
 void Page_SaveAs() {
   // The box runs passes: a program change or a cue may recall another page under it. The page
   // saved is the one the box opened on.
-  const PageId page = PageBuf_IdOf(CurrentPage());
-  const std::string old_name = PageName(CurrentPage());
+  const HeldPage page = HeldPage::Current();
   const std::string name = Page_AskNewName();
   if (name.empty()) return;
   Xfade_EndAtTarget();
-  const int row = PageBuf_RowOf(page);
-  if (row < 0) {
-    MsgBox_Ok(old_name + " left the show while the question stood: nothing is saved", kMsgIconWarning);
-    return;
-  }
+  const int row = page.Row("nothing is saved");
+  if (row < 0) return;
   PageFile_Save(row, kRootShows, ShowName(), name);
 }
 
 void Page_InsertNew(std::optional<int> after, int go) {
-  const InsertPoint point = HoldInsertPoint(after.value_or(-1));
+  const InsertPoint point = HoldInsertPoint(after);
+  // The page group, when none is chosen, is that of the page shown as the box opens.
+  const HeldPage current = HeldPage::OfRow(PageShown());
   const std::string name = Page_AskNewName();
   if (name.empty()) return;
   std::int8_t chosen = 0;
   const bool choose = ShowCfg_Get(ShowCfgKey::FaderFreeGroups) != 0;
   if (choose && Group_Choose(chosen) != 1) return;
-  const int at = after ? InsertRow(point) : 0;
+  const int at = InsertRow(point);
   if (at < 0) return;
-  // The boxes ran passes: whatever was recalled meanwhile stands, a fade ends on its target,
-  // and the page current now is the one the new page follows.
+  const int current_row = choose ? -1 : current.Row("no page is inserted");
+  if (!choose && current_row < 0) return;
+  // The boxes ran passes: whatever was recalled meanwhile stands, and a fade ends on its target.
   Xfade_EndAtTarget();
-  const int row = after ? at - 1 : CurrentPage();
-  const int group = choose ? chosen : PageGroupOf(CurrentPage());
+  const int row = at - 1;
+  const int group = choose ? chosen : PageGroupOf(current_row);
   const int before = PageCount();
   PageBuf_InsertPage(ShowName(), ShowName(), "", name, row + 1, group);
   if (PageCount() == before) return;
@@ -375,21 +373,22 @@ void Page_InsertNew(std::optional<int> after, int go) {
 }
 
 void Page_InsertNextAs(std::optional<int> after, int go) {
-  const InsertPoint point = HoldInsertPoint(after.value_or(-1));
+  // The page copied, and followed, is the one the box opened on: without a row, the page the
+  // console is on or fading to as it opens.
+  const InsertPoint point = HoldInsertPoint(after);
   const std::string name = Page_AskNewName();
   if (name.empty()) return;
-  const int at = after ? InsertRow(point) : 0;
+  const int at = InsertRow(point);
   if (at < 0) return;
-  // The box ran passes: whatever was recalled meanwhile stands, a fade ends on its target, and
-  // the page current now is the one copied, as it is heard.
+  // The box ran passes: whatever was recalled meanwhile stands, and a fade ends on its target.
   Xfade_EndAtTarget();
-  const int row = after ? at - 1 : CurrentPage();
+  const int row = at - 1;
   PageFile_SuppressNextRefresh();
   // A copy of a page already built: the page's reset on the way asks for no console builder,
   // which would leave the page shown and take the next F2 into its box.
   const PageInit_ScreenHold hold;
   const int before = PageCount();
-  PageBuf_InsertPage(ShowName(), ShowName(), PageName(CurrentPage()), name, row + 1, -1);
+  PageBuf_InsertPage(ShowName(), ShowName(), PageName(row), name, row + 1, -1);
   if (PageCount() == before) return;
   // The page as stored: the outputs the lock plays on it are not its own.
   PageBuf_Copy(PageBuf_StoredBuffer(row), row + 1);

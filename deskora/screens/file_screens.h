@@ -26,8 +26,8 @@ void Page_Remove(const std::string& name, int n);
 std::string Page_AskNewName();
 void Page_SaveAs();
 // A new page (Insert New: the defaults; Insert Next as: a copy of the page it follows), named
-// by the operator, after page `after` or, without one, after the page current when the name
-// is confirmed; go: and on to it.
+// by the operator, after page `after` (-1: in the first place) or, without one, after the page
+// the console is on or fading to as the name box opens, held through the box; go: and on to it.
 void Page_InsertNew(std::optional<int> after, int go);
 void Page_InsertNextAs(std::optional<int> after, int go);
 

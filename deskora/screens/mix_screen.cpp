@@ -17,6 +17,7 @@
 #include "deskora/engine/meters.h"
 #include "deskora/model/console_state.h"
 #include "deskora/model/fader_law.h"
+#include "deskora/model/held_page.h"
 #include "deskora/model/inserts.h"
 #include "deskora/model/io_names.h"
 #include "deskora/model/lock.h"
@@ -678,7 +679,8 @@ std::string SecondNameOf(int strip, int* section, int* object) {
 
 // One dialog; the page and target are the ones resolved before it opened.
 void RunNames(const std::string& title, int section, int index, bool offer_second, bool store) {
-  const int page = Page();
+  const HeldPage held = HeldPage::Current();
+  int page = Page();
   const int strip = Current();
   int second_section = 255, second_object = 255;
   std::string second = offer_second ? SecondNameOf(strip, &second_section, &second_object) : "";
@@ -701,6 +703,9 @@ void RunNames(const std::string& title, int section, int index, bool offer_secon
   g.edit.short_name.Set(s);
   g.edit.long_name.Set(l);
   g.edit.second_name.Set(sec);
+  // The names go to the page the dialog opened on, where it stands now.
+  page = held.Row("no name is changed");
+  if (page < 0) return;
   if (store) {
     Page_SetText(page, static_cast<PageSection>(section), index, PageField::ShortName, 0, 0, g.edit.short_name.Get());
     Page_SetText(page, static_cast<PageSection>(section), index, PageField::LongName, 0, 0, g.edit.long_name.Get());

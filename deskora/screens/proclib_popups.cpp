@@ -8,6 +8,7 @@
 
 #include "deskora/engine/input_event.h"
 #include "deskora/model/console_state.h"
+#include "deskora/model/held_page.h"
 #include "deskora/model/io_names.h"
 #include "deskora/model/le_bytes.h"
 #include "deskora/model/page_access.h"
@@ -54,6 +55,9 @@ struct PrefsState {
   bool gain_saved = false;
   // The bank's section choices at the opening, to tell whether the library needs writing.
   std::array<std::uint8_t, kOptionCount> at_open{};
+  // The channel the popup opened on, and its page: OK recalls the preset there.
+  HeldPage page;
+  ProcLibSource into;
 };
 PrefsState g_prefs;
 
@@ -104,7 +108,12 @@ int ProcLib_StorePreset() {
     MsgBox_Ok("No processing on channel", 0);
     return 0;
   }
-  const int page = Sel_GetPage();
+  // The channel stored is the one selected as the name entry opens, on its page, and its bank
+  // goes with it: the entry runs passes, under which another page may be recalled.
+  const HeldPage held = HeldPage::Current();
+  ProcLibSource from = ProcLib_SelectedSource();
+  const int bank = ProcLib_CurrentBank();
+  const int page = from.page;
   const int strip = State_Get(StateKey::CurrentStrip);
   std::string name = Page_GetText(page, PageSection::Strips, strip, PageField::ShortName);
   const bool drives_mix = Topology_Query(page, strip, stripq::kActsOnMix) == 1;
@@ -115,8 +124,7 @@ int ProcLib_StorePreset() {
   }
   for (;;) {
     if (Popup_EnterText("Enter library name", name, kNameLength, 1) != 1) return 0;
-    // The entry ran the main loop: the bank and its names are looked at again.
-    const int bank = ProcLib_CurrentBank();
+    // The entry ran the main loop: the bank's names are looked at again.
     const auto find = [&] {
       for (int p = 1; p < ProcLib_PresetCount(bank); ++p)
         if (ProcLib_PresetName(bank, p) == name) return p;
@@ -129,13 +137,17 @@ int ProcLib_StorePreset() {
         MsgBox_Ok("The processing library is full: delete a bank first", 0);
         continue;
       }
-      ProcLib_AddPreset(bank, name);
+      from.page = held.Row("nothing is stored");
+      if (from.page < 0) return 0;
+      ProcLib_AddPreset(bank, name, from);
       return 1;
     }
     if (MsgBox_OkCancel("Overwrite processing", 1) != 1) return 0;
     const int preset = find();
     if (preset == 0) return 0;
-    ProcLib_OverwritePreset(bank, preset, name);
+    from.page = held.Row("nothing is stored");
+    if (from.page < 0) return 0;
+    ProcLib_OverwritePreset(bank, preset, name, from);
     return 1;
   }
 }
@@ -152,6 +164,8 @@ void ProcLib_DeletePreset() {
 
 void ProcLib_PrefsOpen() {
   g_prefs = PrefsState{};
+  g_prefs.page = HeldPage::Current();
+  g_prefs.into = ProcLib_SelectedSource();
   g_prefs.bank = ProcLib_CurrentBank();
   g_prefs.selected = ProcLib_CurrentPreset(g_prefs.bank);
   std::copy_n(ProcLib_BankOptions(g_prefs.bank), kOptionCount, g_prefs.at_open.begin());
@@ -185,10 +199,13 @@ void ProcLib_PrefsRun() {
   if (Button_Run(0, 240, 230, 140, 22, 0, "SELECT ALL", 0, 0, 0)) SetAllOffered(bank, 1);
   if (Button_Run(1, 240, 262, 140, 22, 0, "UNSELECT ALL", 0, 0, 0)) SetAllOffered(bank, 0);
   switch (Popup_ButtonRow(1)) {
-    case 1:
-      ProcLib_Recall(bank, g_prefs.selected);
+    case 1: {
+      ProcLibSource into = g_prefs.into;
+      into.page = g_prefs.page.Row("nothing is recalled");
+      if (into.page >= 0) ProcLib_Recall(bank, g_prefs.selected, into);
       Popup_Close();
       break;
+    }
     case 2:
       Popup_Close();
       break;

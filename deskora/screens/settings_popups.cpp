@@ -13,6 +13,7 @@
 #include "deskora/engine/input_event.h"
 #include "deskora/model/console_state.h"
 #include "deskora/model/fader_law.h"
+#include "deskora/model/held_page.h"
 #include "deskora/model/inserts.h"
 #include "deskora/model/io_names.h"
 #include "deskora/model/page_access.h"
@@ -54,6 +55,14 @@ std::string Padded(std::string text, std::size_t pad, std::size_t width) {
 
 // ---- FLAT ----
 FlatState g_flat;
+// What the popup was opened on: OK resets that channel of that page, whatever was recalled or
+// selected under it.
+struct FlatTarget {
+  HeldPage page;
+  PageSection section = PageSection{255};
+  int index = 0;
+};
+FlatTarget g_flat_target;
 constexpr int kFlatLeds[3] = {19, 21, 22};
 
 void FlatToggle(int box, bool from_key) {
@@ -92,10 +101,20 @@ Frames PrefsFrames() {
 
 // ---- TEST ----
 int g_test_state = 255;
+// The channel the popup opened on, and its page: OK switches its test signal.
+HeldPage g_test_page;
+int g_test_object = 0;
 
 // ---- INSERT ----
 std::vector<InsertRow> g_rows;
 constexpr int kInsertList = 3;
+// The channel the popup opened on, and its page: OK puts the insert there.
+struct InsertTarget {
+  HeldPage page;
+  int group = 0;
+  int index = 0;
+};
+InsertTarget g_insert_target;
 
 int SelGroup() {
   switch (Sel_GetTarget(0)) {
@@ -133,6 +152,7 @@ void FlatPopup_Open() {
   Desk_SetLed(11, 1);
   for (int led : {22, 19, 21}) Desk_SetLed(led, 0);
   g_flat = FlatState{};
+  g_flat_target = {HeldPage::Current(), SelSection(), Sel_GetTarget(1)};
 }
 
 void FlatPopup_Run() {
@@ -158,20 +178,35 @@ void FlatPopup_Run() {
   if (g_flat.result != 0) Popup_Close();
 }
 
-void FlatPopup_Close() {
+namespace {
+// The lamps show the blocks of the channel selected on the page on stage.
+void ShowFlatLamps() {
   const int page = Page();
   const PageSection s = SelSection();
   const int i = Sel_GetTarget(1);
-  if (g_flat.result == 1) {
-    if (g_flat.flags[0] != 0) Page_Init(page, s, i, PageField::Gate, 0, 0, 1);
-    if (g_flat.flags[1] != 0) Page_Init(page, s, i, PageField::Compressor, 0, 0, 1);
-    if (g_flat.flags[2] != 0) Page_Init(page, s, i, PageField::Eq, 0, 0, 1);
-    if (g_flat.flags[3] != 0)
-      for (int b = 0; b < 2; ++b) Page_Init(page, s, i, PageField::Eq, 0, eqcode::kGraphic1 + b, 127);
-  }
   Desk_SetLed(22, BlockOn(page, s, i, PageField::Eq));
   Desk_SetLed(19, BlockOn(page, s, i, PageField::Gate));
   Desk_SetLed(21, BlockOn(page, s, i, PageField::Compressor));
+}
+}  // namespace
+
+void FlatPopup_Close() {
+  const bool any = std::any_of(g_flat.flags.begin(), g_flat.flags.end(), [](std::uint8_t f) { return f != 0; });
+  if (g_flat.result == 1 && any) {
+    const int page = g_flat_target.page.Row("nothing is reset");
+    const PageSection s = g_flat_target.section;
+    const int i = g_flat_target.index;
+    if (page >= 0) {
+      if (g_flat.flags[0] != 0) Page_Init(page, s, i, PageField::Gate, 0, 0, 1);
+      if (g_flat.flags[1] != 0) Page_Init(page, s, i, PageField::Compressor, 0, 0, 1);
+      if (g_flat.flags[2] != 0) Page_Init(page, s, i, PageField::Eq, 0, 0, 1);
+      if (g_flat.flags[3] != 0)
+        for (int b = 0; b < 2; ++b) Page_Init(page, s, i, PageField::Eq, 0, eqcode::kGraphic1 + b, 127);
+      // A reset is a change of the page, kept at its next save, on stage or not.
+      Page_Set(page, PageSection::Header, 0, PageField::Modified, 0, 0, 1);
+    }
+  }
+  ShowFlatLamps();
   Desk_SetLed(11, 0);
 }
 
@@ -413,7 +448,9 @@ void TestPopup_Open() {
   Popup_DrawMessage(kPopupTest, "");
   const PopupGeometry g = Popup_GetTitleAndSize(kPopupTest);
   Draw_FramedLabel(g.x + 20, g.y + 40, 240, 90, kFrameShadow, kWhite, "FILE ADJUST");
-  g_test_state = Page_Get(Page(), PageSection::ProcObjects, Sel_GetTarget(1), PageField::TestSignal);
+  g_test_page = HeldPage::Current();
+  g_test_object = Sel_GetTarget(1);
+  g_test_state = Page_Get(Page(), PageSection::ProcObjects, g_test_object, PageField::TestSignal);
 }
 
 void TestPopup_Run() {
@@ -443,8 +480,8 @@ void TestPopup_Run() {
   }
   const int row = Popup_ButtonRow(g_test_state != 255 ? 1 : 0);
   if (row == 1) {
-    if (g_test_state != 255)
-      Page_Set(Page(), PageSection::ProcObjects, Sel_GetTarget(1), PageField::TestSignal, 0, 0, 1 - g_test_state);
+    const int page = g_test_state != 255 ? g_test_page.Row("the test signal is left as it is") : -1;
+    if (page >= 0) Page_Set(page, PageSection::ProcObjects, g_test_object, PageField::TestSignal, 0, 0, 1 - g_test_state);
     Popup_Close();
   } else if (row == 2 || InputEvent_GetCode() == 164) {
     Popup_Close();
@@ -509,6 +546,7 @@ std::string InsertPopup_ItemText(const InsertRow& r) {
 }
 
 void InsertPopup_Open() {
+  g_insert_target = {HeldPage::Current(), SelGroup(), Sel_GetTarget(1)};
   InsertPopup_BuildRows();
   Popup_DrawMessage(kPopupInsert, "");
   const PopupGeometry g = Popup_GetTitleAndSize(kPopupInsert);
@@ -526,11 +564,11 @@ void InsertPopup_Run() {
   const int row = Popup_ButtonRow(1);
   if (row == 0) return;
   if (row == 1) {
-    const int page = Page();
-    const int group = SelGroup();
-    const int i = Sel_GetTarget(1);
+    const int group = g_insert_target.group;
+    const int i = g_insert_target.index;
     const int r = List_GetProperty(kListSelection, kInsertList);
-    if (r >= 0 && r < static_cast<int>(g_rows.size())) {
+    const int page = r >= 0 && r < static_cast<int>(g_rows.size()) ? g_insert_target.page.Row("no insert is changed") : -1;
+    if (page >= 0) {
       const InsertRow chosen = g_rows[static_cast<std::size_t>(r)];
       if (chosen.internal_process != 0) {
         Insert_AssignInternalProcess(page, group, i);

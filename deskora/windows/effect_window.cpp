@@ -11,6 +11,7 @@
 #include "deskora/model/effect_blocks.h"
 #include "deskora/model/file_io.h"
 #include "deskora/model/files.h"
+#include "deskora/model/held_page.h"
 #include "deskora/model/le_bytes.h"
 #include "deskora/model/selection.h"
 #include "deskora/toolkit/file_dialog_run.h"
@@ -184,10 +185,10 @@ namespace {
 // The main loop runs behind the dialog: a recall may have brought another page, shown another
 // rack in the window, or put another effect on its insert, and the window itself may be gone.
 // The act goes to what the window showed when it was asked for, or nowhere.
-bool StillShows(const TFEffect* window, int page, int shown_rack, int insert, const std::string& ext,
+bool StillShows(const TFEffect* window, const HeldPage& page, int shown_rack, int insert, const std::string& ext,
                 const char* refused) {
-  const bool same = std::find(Windows().begin(), Windows().end(), window) != Windows().end() &&
-                    Sel_GetPage() == page && window->rack == shown_rack && Effect_ShortName(shown_rack, insert) == ext;
+  const bool same = std::find(Windows().begin(), Windows().end(), window) != Windows().end() && page.OnStage() &&
+                    window->rack == shown_rack && Effect_ShortName(shown_rack, insert) == ext;
   return Effect_ActStillShown(same, refused);
 }
 }  // namespace
@@ -198,7 +199,7 @@ bool Effect_ActStillShown(bool same, const char* refused) {
 }
 
 void TFEffect::Scale18Click() {
-  const int page = Sel_GetPage();
+  const HeldPage page = HeldPage::Current();
   const int shown_rack = rack;
   const int slot = insert;
   const std::string ext = Effect_ShortName(shown_rack, slot);
@@ -208,7 +209,7 @@ void TFEffect::Scale18Click() {
 }
 
 void TFEffect::DeskoraButton1Click() {
-  const int page = Sel_GetPage();
+  const HeldPage page = HeldPage::Current();
   const int shown_rack = rack;
   const int slot = insert;
   const std::string ext = Effect_ShortName(shown_rack, slot);

@@ -7,6 +7,7 @@
 #include "deskora/model/console_state.h"
 #include "deskora/model/crossfade.h"
 #include "deskora/model/files.h"
+#include "deskora/model/held_page.h"
 #include "deskora/model/lock.h"
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_buffers.h"
@@ -551,8 +552,8 @@ void TFFormPlaylist::INSERTCLIPClick() {
   if (!Playlist_IsPageRow(selected_row) && selected_row != 1) return;
   // The page the new one follows, held by what it is: the name box runs passes. The first
   // band inserts before every page.
-  const PageId after = selected_row > 1 ? PageBuf_IdOf(selected_row - 2) : kNoPageId;
-  const std::string after_name = selected_row > 1 ? Page_GetText(selected_row - 2, PageSection::Header, 0, PageField::PageName) : "";
+  const bool first = selected_row <= 1;
+  const HeldPage after = first ? HeldPage() : HeldPage::OfRow(selected_row - 2);
   const int clip = PageBuf_PageClipboard();
   const std::string show = ShowName();
   const std::string clip_name = Page_GetText(clip, PageSection::Header, 0, PageField::PageName);
@@ -562,11 +563,8 @@ void TFFormPlaylist::INSERTCLIPClick() {
     if (Popup_EnterFileName("Enter page name", typed, 8, 1) != 1) return;
     if (Playlist_CheckPageNameFor(-1, typed) != 0) name = typed;
   }
-  const int n = after == kNoPageId ? 0 : PageBuf_RowOf(after) + 1;
-  if (n == 0 && after != kNoPageId) {
-    MsgBox_Ok(after_name + " left the show while the question stood: no page is inserted", kMsgIconWarning);
-    return;
-  }
+  const int n = first ? 0 : after.Row("no page is inserted") + 1;
+  if (n == 0 && !first) return;
   const int count = PageCount();
   {
     // The clipboard's page takes the new place: no screen is asked for a page made there.

@@ -643,15 +643,14 @@ def page_gesture(rnd, state):
     if r < 0.45:
         return copy_gesture(rnd, state, "play list" if r < 0.41 else "EDIT")
     if r < 0.65:
-        # The recall comes while F2's name box stands: the copy is of the page recalled. Its
-        # fade stands still under the box and ends on its target at the answer, so the source
-        # is that page recalled again after the copy (c N, s N): the copy answers no program.
+        # The recall comes while F2's name box stands: the copy is still of the page F2 was
+        # opened on (s N, taken before it), and the console goes on to the copy at the answer.
         p = rnd.randrange(4)
         name = new_page_name(state)
         n = state['n']
         return "recall under a question", f"MIDI program {p} while F2 asks a name, then {name}", (
-            ["key F2", "passes 3", f"sim midi pc 1 {p}", "passes 10", f"type {name}", "key Return", "passes 10",
-             f"PROBE c{n}", f"sim midi pc 1 {p}", "passes 10", f"PROBE s{n}"])
+            [f"PROBE s{n}", "key F2", "passes 3", f"sim midi pc 1 {p}", "passes 10", f"type {name}", "key Return",
+             "passes 10"])
     if r < 0.72:
         return bank_load(rnd, state)
     if r < 0.78:
