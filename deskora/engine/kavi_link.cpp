@@ -7,6 +7,7 @@
 #include "deskora/engine/hw_sync.h"
 #include "deskora/engine/interface_port.h"
 #include "deskora/engine/tick_timers.h"
+#include "deskora/model/effect_blocks.h"
 #include "deskora/model/hardware_port.h"
 #include "deskora/model/screen_port.h"
 #include "deskora/model/system_config.h"
@@ -22,6 +23,10 @@ int control_version = 0;
 // The local slots whose effects board, found by the last reading of the boards, has stopped
 // answering since.
 std::array<bool, 8> effects_away{};
+// The local slots that have held an effects board since the start.
+std::array<bool, 8> effects_held{};
+// The next slot without a board to be asked whether an effects board has come.
+int next_empty = 0;
 
 template <class Fn>
 Fn Entry(int position) {
@@ -292,25 +297,58 @@ bool DspAnswersItsVersion() {
   return kavi_send_CRC(static_cast<std::int32_t>(sizeof query), query) == kDspVersion;
 }
 
+// The show names plug-ins on one of the board slot's positions.
+bool ShowNamesEffects(int slot) {
+  for (int rack = slot * 8; rack < slot * 8 + 8; ++rack)
+    for (int insert = 0; insert < fxblock::kSlots; ++insert)
+      if (FxSlot_HasName(rack, insert)) return true;
+  return false;
+}
+
+// Whether an effects board answers in a slot the last reading found empty. The slot is asked
+// as an effects board's is, under that type for the time of the question.
+bool EffectsBoardAnswersIn(int slot, Kavi_FreeCPUCycle_Measure_Fn measure) {
+  auto& type = Kavi_SystemRecord().racks[0].slots[slot].board_type;
+  const auto read = type;
+  type = BOARD_RK8;
+  std::int32_t free1 = 0, free2 = 0;
+  const bool answers = measure(0, slot, &free1, &free2) == 0;
+  type = read;
+  return answers;
+}
+
 // An effects board that leaves (taken out, or restarting) comes back empty, and nothing it
-// was sent meanwhile reached it: each one the boards' reading found is asked for its slot
-// information, and true when one that had stopped answering answers again.
+// was sent meanwhile reached it; one away when the boards were read was read as an empty
+// slot. Each one the reading found is asked for its slot information, and so is, in turn, one
+// empty slot a pass that the show names plug-ins on or that has held an effects board: true
+// when one that had stopped answering, or one in an empty slot, answers.
 bool EffectsBoardReturned() {
   const auto measure = reinterpret_cast<Kavi_FreeCPUCycle_Measure_Fn>(
       Kavi_SystemRecord().table.entry[KAVI_POS_FREE_CPU_CYCLE_MEASURE]);
   if (measure == nullptr) return false;
   bool returned = false;
-  for (int slot = 0; slot < static_cast<int>(effects_away.size()); ++slot) {
+  constexpr int kLocalSlots = static_cast<int>(effects_away.size());
+  for (int slot = 0; slot < kLocalSlots; ++slot) {
     bool& away = effects_away[static_cast<std::size_t>(slot)];
     const int type = Kavi_SystemRecord().racks[0].slots[slot].board_type;
     if (type != BOARD_RK8 && type != BOARD_QB8ZR) {
       away = false;
       continue;
     }
+    effects_held[static_cast<std::size_t>(slot)] = true;
     std::int32_t free1 = 0, free2 = 0;
     const bool answers = measure(0, slot, &free1, &free2) == 0;
     returned |= answers && away;
     away = !answers;
+  }
+  // One question a second at most for the empty slots, however many are watched.
+  for (int i = 0; i < kLocalSlots && !returned; ++i) {
+    const int slot = (next_empty + i) % kLocalSlots;
+    if (Kavi_SystemRecord().racks[0].slots[slot].board_type != BOARD_EMPTY) continue;
+    if (!effects_held[static_cast<std::size_t>(slot)] && !ShowNamesEffects(slot)) continue;
+    next_empty = (slot + 1) % kLocalSlots;
+    returned = EffectsBoardAnswersIn(slot, measure);
+    break;
   }
   return returned;
 }
@@ -357,6 +395,8 @@ void KaviLink_ResetForTest() {
   last_status = -1;
   control_version = 0;
   effects_away = {};
+  effects_held = {};
+  next_empty = 0;
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "deskora/model/console_state.h"
+#include "deskora/model/damaged_files.h"
 #include "deskora/model/effect_blocks.h"
 #include "deskora/model/file_io.h"
 #include "deskora/model/files.h"
@@ -222,9 +223,15 @@ int PageFile_ReadFx(const std::string& path, int page) {
   if (of_show && (!file || file->layout == Layout::Damaged))
     for (const NamedSlot& s : NamedSlots()) SetShowLacks(s, true);
   if (!file) return 0;
-  if (file->layout == Layout::Damaged) {
-    Operator_PlainError("File read error :\n" + path);
-    return 0;
+  const bool damaged = file->layout == Layout::Damaged;
+  if (damaged) {
+    // Read as a file that holds no block: every slot comes up with its plug-in's defaults,
+    // never with what another page left in the buffer, which a save would write as this
+    // page's.
+    DamagedFile_Found(of_show ? DamagedKind::ShowEffects : DamagedKind::PageEffects, path);
+    file->bytes.clear();
+    file->count = 0;
+    file->layout = Layout::Marked;
   }
   const std::size_t count = file->count;
   auto block_at = [&file](std::size_t i) { return file->bytes.data() + i * kSize; };
@@ -295,7 +302,7 @@ int PageFile_ReadFx(const std::string& path, int page) {
     if (source[i] == nullptr) PageFx_Store(s.rack, s.slot);
   }
   if (by_position_in_doubt) NotePositional(FileLabel(path, page));
-  return 1;
+  return damaged ? 0 : 1;
 }
 
 void EffectFile_BeginReport() {

@@ -71,8 +71,9 @@ int PageFile_WriteFx(const std::string& path, int page);
 // and applies them to the plug-ins. The page-independent blocks are the show's: read into the
 // live buffer from the show's file (page PageBuf_Live()); a page's file leaves them alone,
 // unless the show's file held none for the slot (a show saved before it was made page free):
-// the first page read that holds one gives it. A missing file: 0 silently; a damaged one:
-// "File read error" and 0, nothing applied. 1 applied.
+// the first page read that holds one gives it. A missing file: 0 silently, nothing applied; a
+// damaged one: every slot reset to its defaults, the file handed to DamagedFile_Found
+// (deskora/model/damaged_files.h), and 0. 1 applied.
 int PageFile_ReadFx(const std::string& path, int page);
 
 // The files read by position where their blocks may not belong are told in one box per

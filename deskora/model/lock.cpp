@@ -13,6 +13,7 @@
 
 #include "deskora/model/console_state.h"
 #include "deskora/model/crossfade.h"
+#include "deskora/model/damaged_files.h"
 #include "deskora/model/file_io.h"
 #include "deskora/model/files.h"
 #include "deskora/model/hardware_port.h"
@@ -151,6 +152,9 @@ void Lock_Set(int outputs_locked, int start_file, int no_modify, const std::stri
   }
   g_lock.bytes[kFlags + 2] = static_cast<uint8_t>(no_modify);
   Lock_Save(kRootProgram);
+  // The show's files read damaged while it was locked go aside before its saves can reach
+  // them.
+  DamagedFile_KeepNoted();
 }
 
 void Lock_Clear() { g_lock = LockState{}; }

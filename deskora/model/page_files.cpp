@@ -4,6 +4,7 @@
 
 #include "deskora/model/console_state.h"
 #include "deskora/model/crossfade.h"
+#include "deskora/model/damaged_files.h"
 #include "deskora/model/file_io.h"
 #include "deskora/model/files.h"
 #include "deskora/model/hardware_port.h"
@@ -53,27 +54,6 @@ enum class PageRead { Taken, Missing, Damaged };
 PageRead ReadPageFile(const std::string& path, PageRecord& staged, bool tell = true) {
   if (!path.empty() && SumFile_Read(path, staged.bytes.data(), staged.bytes.size(), tell) == 1) return PageRead::Taken;
   return path.empty() || fileio::CanOpenForReading(path) ? PageRead::Damaged : PageRead::Missing;
-}
-
-// A damaged page file of the open show goes aside (NAME.BAD, NAME.BAD2..) before a save of
-// the page could replace it with defaults; the operator is told where it is.
-void KeepDamagedPage(int root, const std::string& show, const std::string& name, const std::string& path) {
-  fileio::Operation op(fileio::Op::PageKeptAside);
-  const std::string folder = Files_ShowFolderPath(root, show);
-  std::string kept;
-  for (int n = 1; n < 1000 && kept.empty(); ++n) {
-    const std::string extension = "BAD" + (n == 1 ? std::string() : std::to_string(n));
-    const std::string to = Files_BuildPath(kRootAsGiven, folder, name, extension);
-    if (to.empty()) break;
-    if (fileio::Exists(to)) continue;
-    if (!fileio::Rename(path, to)) break;
-    (void)fileio::SyncFolder(folder);
-    kept = name + "." + extension;
-  }
-  Operator_Notice("Page " + name + " of show " + show + " cannot be read: it came up with its defaults. " +
-                      (kept.empty() ? "Its damaged file " + name + ".PGE is left as it is"
-                                    : "Its damaged file is kept as " + kept),
-                  kMsgIconWarning);
 }
 
 // Processing objects whose bus has no owner on the current page do not survive a load.
@@ -158,9 +138,7 @@ int PageFile_Load(int page, int root, const std::string& show, const std::string
     const std::string path = PagePath(root, show, name, Files_ExtensionOfType(kFileTypePage));
     // Staged in a record of its own: the crossfade source may be in use by a running fade.
     auto staged = Model_New<PageRecord>();
-    // The open show's own page file is what its saves would write over.
-    const bool own = !path.empty() && show == State_GetName(StateKey::ShowName, 0) && !Lock_IsCurrentShowLocked();
-    const PageRead read = ReadPageFile(path, *staged, !own);
+    const PageRead read = ReadPageFile(path, *staged, false);
     if (read == PageRead::Taken) {
       PageBuf_Get(page)->bytes = staged->bytes;
       Page_InitText(page, PageSection::Header, 0, PageField::PageName, 0, 0, name);
@@ -175,7 +153,7 @@ int PageFile_Load(int page, int root, const std::string& show, const std::string
       // that no save replaces the file with them; the caller learns it was not taken.
       SetModified(page, 0);
       result = 0;
-      if (own) KeepDamagedPage(root, show, name, path);
+      if (!path.empty()) DamagedFile_Found(DamagedKind::Page, path);
     }
     PageFile_ReadFx(PagePath(root, show, name, "FX"), page);
   }

@@ -36,7 +36,8 @@ int PageFile_SaveRenamed(int page, const std::string& name);
 // Resets the page to its defaults under `name`, then takes the page file when it reads
 // completely with a good sum (staged: a bad file leaves the defaults), and the effect file.
 // 1 when the page file was taken or there is none (an empty page under that name); 0 when
-// it exists but could not be read (reported by the read), the page then left unmodified.
+// it exists but could not be read, the page then left unmodified: the file goes to
+// DamagedFile_Found (deskora/model/damaged_files.h), kept aside or told.
 int PageFile_Load(int page, int root, const std::string& show, const std::string& name);
 
 // Whether a load of that page file would take it or find none: false, with the read error

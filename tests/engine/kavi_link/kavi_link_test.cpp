@@ -17,6 +17,7 @@
 #include "deskora/engine/hw_sync.h"
 #include "deskora/engine/tick_timers.h"
 #include "deskora/model/console_state.h"
+#include "deskora/model/effect_blocks.h"
 #include "deskora/model/system_config.h"
 #include "tests/support/scripted_operator.h"
 #include "deskora/app/startup.h"
@@ -258,6 +259,49 @@ TEST_F(KaviLinkTest, AnEffectsBoardBackIsReadAgainAndGetsEverythingOnce) {
   Passes(2200);
   EXPECT_TRUE(Messages().empty()) << "once";
   EXPECT_FALSE(HwSync_ResendPending());
+}
+
+// An effects board away when the boards are read is read as an empty slot: the slots that
+// held one, or that the show names plug-ins on, are asked in turn, and a board that answers
+// there is read and gets everything; a slot neither held nor named is left to the readings.
+TEST_F(KaviLinkTest, AnEffectsBoardAwayAtAReadingIsDrivenWhenItComes) {
+  InstallKavi("present yes\nwt64 7 2 0x41\neffects 3 rk8\n");
+  ASSERT_EQ(Kavi_Bind(&Kavi_SystemRecord()), 0);
+  Startup_SetDoneForTests(true);
+  Timer_Set(kTimerLinkCheck, 0);
+  Timer_Set(kTimerLinkSettle, -1);
+  Passes(4200);
+  ASSERT_EQ(Kavi_SystemRecord().racks[0].slots[3].board_type, BOARD_RK8);
+  FxSlot_SetName(5 * 8 + 2, 1, "Stereon");
+  // Away at a reading: slot 3 reads empty.
+  Sim("effects 3 absent\n");
+  Boards_ReadConfiguration();
+  ASSERT_EQ(Kavi_SystemRecord().racks[0].slots[3].board_type, BOARD_EMPTY);
+  Messages();
+  HwSync_ResetForTest();
+  Passes(3300);
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_FALSE(HwSync_ResendPending()) << "empty slots asked, nothing there";
+  struct Case {
+    int slot;
+    const char* back;
+  };
+  for (const Case c : {Case{3, "effects 3 rk8\n"}, Case{5, "effects 5 qb8zr\n"}}) {
+    SCOPED_TRACE(c.slot);
+    Sim(c.back);
+    // Asked in turn with the other watched slot: within two passes.
+    Passes(2200);
+    EXPECT_EQ(Messages(), std::vector<std::string>{"KAVI STATUS"});
+    EXPECT_TRUE(HwSync_ResendPending());
+    EXPECT_NE(HwSync_GetEffectsResync(), 0) << "the plug-ins placed and sent";
+    EXPECT_NE(Kavi_SystemRecord().racks[0].slots[c.slot].board_type, BOARD_EMPTY);
+    HwSync_ResetForTest();
+  }
+  Sim("effects 6 rk8\n");
+  Passes(3300);
+  EXPECT_TRUE(Messages().empty()) << "a slot never held nor named is not asked";
+  EXPECT_FALSE(HwSync_ResendPending());
+  EXPECT_EQ(Kavi_SystemRecord().racks[0].slots[6].board_type, BOARD_EMPTY);
 }
 
 TEST_F(KaviLinkTest, DuringStartUpTheWatchdogLeavesTheResynchronisationToIt) {

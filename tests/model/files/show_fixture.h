@@ -8,6 +8,7 @@
 #include "deskora/engine/kavi_link.h"
 #include "deskora/engine/tick_timers.h"
 #include "deskora/model/console_state.h"
+#include "deskora/model/damaged_files.h"
 #include "deskora/model/files.h"
 #include "deskora/model/lock.h"
 #include "deskora/model/page_access.h"
@@ -25,6 +26,7 @@ class ShowModelTest : public DataFolderTest {
     State_Aside() = ConsoleStateAside{};
     SysCfg_Block() = SystemConfig{};
     Lock_State() = LockState{};
+    DamagedFile_ResetForTests();
     // Fresh zero records: only the pages a test uses are ever touched.
     PageBuf_Free();
     PageBuf_Allocate();

@@ -119,13 +119,15 @@ TEST_F(EffectFileTest, EffectFilesAreReadByMarkOrElseByPosition) {
   EXPECT_EQ(ReadAll(path)[0], fxfile::kMarkTag);
 }
 
-// A file that no writer made applies nothing and says so; a missing one is silent.
-TEST_F(EffectFileTest, ADamagedEffectFileAppliesNothing) {
+// A file that no writer made is kept aside (P1.FX.BAD, then .BAD2..: never over an earlier
+// one) and told; the page's effects come up with their defaults, never with what the buffer
+// held, which a save would write as the page's. A missing one is silent; another show's is
+// told and left where it is.
+TEST_F(EffectFileTest, ADamagedEffectFileIsKeptAsideAndLeavesTheDefaults) {
   EffectsBoard(0);
   PageBuf_Allocate();
   FakePlugin& a = Place(0, 0, "COMP", 20, 0x77);
   Place(0, 2, "REVERB", 20, 0x77);
-  StoreHalf(0, 0, 0, 20, 0x66);
   const Spec comp{0, 0, "COMP"}, reverb{0, 2, "REVERB"};
   const auto path = PagePath("P1", "FX");
   auto bad_sum = FxFile({comp, reverb});
@@ -145,19 +147,37 @@ TEST_F(EffectFileTest, ADamagedEffectFileAppliesNothing) {
       {"reserved bytes of an unmarked block set", reserved},
       {"more blocks than slots exist", too_long},
   };
+  int n = 0;
   for (const auto& [what, bytes] : cases) {
     SCOPED_TRACE(what);
+    a.context.assign(20, 0x77);
+    StoreHalf(0, 0, 0, 20, 0x66);
     WriteAll(path, bytes);
-    calls_.clear();
     EXPECT_EQ(PageFile_ReadFx(path.string(), 0), 0);
-    EXPECT_TRUE(calls_.empty());
-    EXPECT_EQ(a.context[0], 0x77);
-    EXPECT_EQ(Half(0, 0, 0)[0], 0x66);
-    EXPECT_EQ(ShownTexts(), std::vector<std::string>{"File read error :\n" + path.string()});
+    const std::string kept = "P1.FX.BAD" + (++n == 1 ? std::string() : std::to_string(n));
+    EXPECT_EQ(ShownTexts(), std::vector<std::string>{"Effects of page P1 of show SHOW1 cannot be read: they came up "
+                                                     "with their defaults. Their damaged file is kept as " + kept});
+    EXPECT_EQ(ReadAll(path.parent_path() / kept), bytes);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(a.context, std::vector<uint8_t>(20, 0xDE));
+    EXPECT_EQ(Half(0, 0, 0)[0], 0xDE);
   }
-  std::filesystem::remove(path);
   EXPECT_EQ(PageFile_ReadFx(path.string(), 0), 0);
   EXPECT_TRUE(ShownTexts().empty());
+
+  const auto show = PagePath("SHOW1", "CFX");
+  WriteAll(show, bad_sum);
+  EXPECT_EQ(PageFile_ReadFx(show.string(), PageBuf_Live()), 0);
+  EXPECT_EQ(ShownTexts(), std::vector<std::string>{"Effects of show SHOW1 cannot be read: they came up with their "
+                                                   "defaults. Their damaged file is kept as SHOW1.CFX.BAD"});
+  EXPECT_EQ(ReadAll(path.parent_path() / "SHOW1.CFX.BAD"), bad_sum);
+
+  const auto other = root_ / "FILES12J/OTHER/P1.FX";
+  std::filesystem::create_directories(other.parent_path());
+  WriteAll(other, bad_sum);
+  EXPECT_EQ(PageFile_ReadFx(other.string(), 0), 0);
+  EXPECT_EQ(ShownTexts(), std::vector<std::string>{"File read error :\n" + other.string()});
+  EXPECT_EQ(ReadAll(other), bad_sum);
 }
 
 // Within a report the files read by position are told once, the show's named as such.

@@ -163,6 +163,30 @@ TEST_F(PageFilesTest, ADamagedFileIsKeptAsideAndLeavesTheDefaults) {
   }
 }
 
+// A locked show writes nothing: a damaged page file read under the start-file lock is told
+// as a read error and stays, saves leave it; at unlock it goes aside, told as at any read,
+// before a save could write over it.
+TEST_F(PageFilesTest, ADamagedFileReadUnderTheLockIsKeptAtUnlock) {
+  MakePage(3, "SONG");
+  ASSERT_EQ(PageFile_Save(3, 2, "SHOW1", "SONG"), 1);
+  auto file = ReadAll(PagePath("SONG"));
+  file[500] ^= 0xFF;
+  WriteAll(PagePath("SONG"), file);
+  Lock_Set(0, 1, 0, "pw");
+  ASSERT_EQ(Lock_IsCurrentShowLocked(), 1);
+  EXPECT_EQ(PageFile_Load(4, 2, "SHOW1", "SONG"), 0);
+  EXPECT_EQ(ShownTexts(), std::vector<std::string>{"File read error :\n" + PagePath("SONG").string()});
+  Page_Set(4, PageSection::Strips, 4, PageField::Level, 0, 0, 10);
+  EXPECT_EQ(PageFile_Save(4, 2, "SHOW1", "SONG"), 1);
+  EXPECT_EQ(ReadAll(PagePath("SONG")), file);
+  EXPECT_FALSE(std::filesystem::exists(PagePath("SONG", "BAD")));
+  Lock_Set(0, 0, 0, "");
+  EXPECT_EQ(ShownTexts(), std::vector<std::string>{"Page SONG of show SHOW1 cannot be read: it came up with its "
+                                                   "defaults. Its damaged file is kept as SONG.BAD"});
+  EXPECT_EQ(ReadAll(PagePath("SONG", "BAD")), file);
+  EXPECT_FALSE(std::filesystem::exists(PagePath("SONG")));
+}
+
 TEST_F(PageFilesTest, LoadOnTheBuilderScreenOrSuppressedDoesNotRefresh) {
   MakePage(3, "SONG");
   ASSERT_EQ(PageFile_Save(3, 2, "SHOW1", "SONG"), 1);
