@@ -1,5 +1,6 @@
 #include "deskora/model/show_quit.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,8 +58,7 @@ std::string SharedNamesNotice(const std::string& show, int count) {
 }
 }  // namespace
 
-int Show_LoadFile(const std::string& name, int new_show) {
-  if (!PageFile_AskSaveCurrent()) return kShowLoadRefused;
+int Show_LoadFile(const ShowReplacement::Go&, const std::string& name, int new_show) {
   fileio::Operation op(fileio::Op::Load);
   // The show loaded is the next start's, unless it cannot be opened either.
   LastCfg_KeepNaming(false);
@@ -98,7 +98,9 @@ int Show_LoadChosen(const std::string& name) {
     Operator_Ok(refused, kMsgIconWarning);
     return 0;
   }
-  return Show_LoadFile(name, 0);
+  ShowReplacement replacement("nothing is loaded");
+  const std::optional<ShowReplacement::Go> go = replacement.Replace();
+  return go ? Show_LoadFile(*go, name, 0) : kShowLoadRefused;
 }
 
 void Show_Quit(int confirmed) {
