@@ -19,7 +19,8 @@ int Show_LoadChosen(const std::string& name);
 // save failed is saved whole by the first page saved; when that fails too, no more.
 void Show_Quit(int confirmed);
 // The quit that no operator answers (a quit signal): no question; the modified pages are
-// saved as with "Yes all", since the next start takes every page from its file.
+// saved as with "Yes all", since the next start takes every page from its file, but those
+// answered No in the quit's questions the signal ended and not changed since.
 void Show_QuitUnattended();
 // Clears the flag: the operator chose to go on after all.
 void Show_CancelQuit();

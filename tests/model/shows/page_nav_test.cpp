@@ -356,4 +356,54 @@ TEST_F(PageNav, TheShowsReplacementAsksAboutPagesChangedSinceItsRound) {
   EXPECT_EQ(ShownTexts(), std::vector<std::string>{"save THREE"});
 }
 
+// A No given in the quit's questions stands when a quit signal ends them; the operator's
+// Cancel ends the questions and their answers, and a page changed after its No is saved.
+TEST_F(PageNav, ASignalsQuitKeepsTheNoGivenInTheQuitsQuestions) {
+  static bool signalled = false;
+  static bool change_one = false;
+  ScreenPort& port = Screen_Port();
+  const auto came_before = port.quit_signal_came;
+  port.quit_signal_came = [] { return signalled; };
+  const OperatorBoxes* boxes_before = Operator_Boxes();
+  OperatorBoxes boxes = *boxes_before;
+  // No to ONE; the question about TWO ends by Cancel, by a signal or not.
+  boxes.save_all = [](const std::string& text, int) {
+    if (text == "Save page ONE") return 3;
+    if (change_one) Page_Set(0, PageSection::IoChannels, 0, PageField::Gain, 0, 0, 44);
+    return 0;
+  };
+  Operator_SetBoxes(&boxes);
+  State_SetName(StateKey::ShowName, 0, "GIG");
+  const auto folder = root_ / "FILES12J" / "GIG";
+  struct Case {
+    const char* what;
+    bool signal, change_one, one_saved;
+  } cases[] = {
+      {"a signal under the next question", true, false, false},
+      {"the operator's Cancel, then a signal", false, false, true},
+      {"ONE changed after its No", true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    State_Set(StateKey::PageCount, 2);
+    Page_SetText(0, PageSection::Header, 0, PageField::PageName, 0, 0, "ONE");
+    Page_SetText(1, PageSection::Header, 0, PageField::PageName, 0, 0, "TWO");
+    Page_Set(0, PageSection::Header, 0, PageField::Modified, 0, 0, 1);
+    Page_Set(1, PageSection::Header, 0, PageField::Modified, 0, 0, 1);
+    signalled = c.signal;
+    change_one = c.change_one;
+    Show_Quit(1);
+    EXPECT_EQ(Show_IsQuitting(), 0);
+    signalled = true;
+    Show_QuitUnattended();
+    EXPECT_EQ(std::filesystem::exists(folder / "ONE.PGE"), c.one_saved);
+    EXPECT_TRUE(std::filesystem::exists(folder / "TWO.PGE"));
+    Show_ResetQuitForTests();
+  }
+  Operator_SetBoxes(boxes_before);
+  port.quit_signal_came = came_before;
+}
+
 }  // namespace
