@@ -29,7 +29,7 @@ void BuildIn(benchmark::State& state, const std::filesystem::path& base) {
   PageBuf_Allocate();
   for (auto _ : state) {
     State_Set(StateKey::PageCount, 1);
-    Show_BuildNew(ReplaceGo(), 2, 500);
+    Show_BuildNew(GoAnsweringNo(), 2, 500);
   }
   std::filesystem::current_path(saved);
   std::filesystem::remove_all(folder, ec);

@@ -28,7 +28,7 @@ class ModelStartupTest : public ShowModelTest {
   // Show SHOW1 on disk with its page file.
   void BuildAShow() {
     PageFile_SetFreeMegabytesForTests(1000);
-    Show_NewFromName(ReplaceGo(), "SHOW1", "SHOW1");
+    Show_NewFromName(GoAnsweringNo(), "SHOW1", "SHOW1");
     PageFile_SetFreeMegabytesForTests(std::nullopt);
     ASSERT_TRUE(std::filesystem::exists(root_ / "FILES12J/SHOW1/SHOW1.PGE"));
   }

@@ -510,7 +510,7 @@ TEST_F(ShowSavePowerCut, MakePagesStoppedAtEachStep) {
   OldShowOnDisk();
   StopAtEveryStep(
       "Make 4 pages (the show 3PAGE) while SHOW is open", [] { ShowInMemory("SHOW", 3, kOldMark); },
-      [] { Show_BuildNew(ReplaceGo(), kRootProgram, 4); }, {Marked("SHOW", "old", 3, kOldMark), Made()},
+      [] { Show_BuildNew(GoAnsweringNo(), kRootProgram, 4); }, {Marked("SHOW", "old", 3, kOldMark), Made()},
       {{"SHOW old", "3PAGE made"},
        {{"SHOW", {"old"}}, {"3PAGE", {"absent", "made"}}},
        SaveWords("3PAGE", "absent", "made")},
@@ -521,7 +521,7 @@ TEST_F(ShowSavePowerCut, MakePagesFailedAtEachStep) {
   OldShowOnDisk();
   FailEveryStep(
       "Make 4 pages (the show 3PAGE) while SHOW is open", [] { ShowInMemory("SHOW", 3, kOldMark); },
-      [] { Show_BuildNew(ReplaceGo(), kRootProgram, 4); }, {Marked("SHOW", "old", 3, kOldMark), Made()}, "3PAGE",
+      [] { Show_BuildNew(GoAnsweringNo(), kRootProgram, 4); }, {Marked("SHOW", "old", 3, kOldMark), Made()}, "3PAGE",
       {{"SHOW old", "3PAGE made"},
        {{"SHOW", {"old"}}, {"3PAGE", {"absent", "made"}}},
        SaveWords("3PAGE", "absent", "made")},
@@ -538,7 +538,7 @@ TEST_F(ShowSavePowerCut, MakePagesOverAnExistingShowStoppedAtEachStep) {
   OldShowOnDisk();
   StopAtEveryStep(
       "Make 4 pages over the show 3PAGE on disk while SHOW is open", [] { ShowInMemory("SHOW", 3, kOldMark); },
-      [] { Show_BuildNew(ReplaceGo(), kRootProgram, 4); }, MadeOver(),
+      [] { Show_BuildNew(GoAnsweringNo(), kRootProgram, 4); }, MadeOver(),
       {{"SHOW old", "3PAGE made"}, {{"SHOW", {"old"}}, {"3PAGE", {"old", "made"}}}, SaveWords("3PAGE", "old", "made")},
       {{"3PAGE made"}, {{"SHOW", {"old"}}, {"3PAGE", {"made"}}}});
 }
@@ -548,7 +548,7 @@ TEST_F(ShowSavePowerCut, MakePagesOverAnExistingShowFailedAtEachStep) {
   OldShowOnDisk();
   FailEveryStep(
       "Make 4 pages over the show 3PAGE on disk while SHOW is open", [] { ShowInMemory("SHOW", 3, kOldMark); },
-      [] { Show_BuildNew(ReplaceGo(), kRootProgram, 4); }, MadeOver(), "3PAGE",
+      [] { Show_BuildNew(GoAnsweringNo(), kRootProgram, 4); }, MadeOver(), "3PAGE",
       {{"SHOW old", "3PAGE made"}, {{"SHOW", {"old"}}, {"3PAGE", {"old", "made"}}}, SaveWords("3PAGE", "old", "made")},
       {{"SHOW old"}, {{"SHOW", {"old"}}, {"3PAGE", {"old"}}}, SaveWords("3PAGE", "old", "made")}, true);
 }
@@ -688,7 +688,7 @@ class EveryOperation : public ShowSavePowerCut, public ::testing::WithParamInter
                       {{"SHOW 1 saved"}, {{"SHOW", {"1 saved"}}, {"OTHER", {"old"}}}}};
       case Op::New:
         return Driver{"FILE New OTHER (2 pages on disk) with the page NEWPG while SHOW is open", nullptr, open_show,
-                      [] { Show_NewFromName(ReplaceGo(), "OTHER", "NEWPG"); },
+                      [] { Show_NewFromName(GoAnsweringNo(), "OTHER", "NEWPG"); },
                       {Marked("SHOW", "old", 3, kOldMark), Marked("OTHER", "old", 2, kOtherMark, "O"),
                        Version{"OTHER", "new", {"NEWPG"}, {0}}},
                       {{"SHOW old", "OTHER new"},
@@ -701,7 +701,7 @@ class EveryOperation : public ShowSavePowerCut, public ::testing::WithParamInter
                         ShowOnDisk("NEWFILE", 2, kTemplateMark, "T");
                         OldShowOnDisk();
                       },
-                      open_show, [] { Show_NewFromTemplate(ReplaceGo(), kRootProgram, "NEWFILE", "OTHER", "NEWPG"); },
+                      open_show, [] { Show_NewFromTemplate(GoAnsweringNo(), kRootProgram, "NEWFILE", "OTHER", "NEWPG"); },
                       {Marked("SHOW", "old", 3, kOldMark), Marked("OTHER", "old", 2, kOtherMark, "O"),
                        Marked("NEWFILE", "template", 2, kTemplateMark, "T"),
                        Version{"OTHER", "new", {"NEWPG"}, {kTemplateMark}}},

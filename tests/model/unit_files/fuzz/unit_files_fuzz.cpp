@@ -233,7 +233,7 @@ int main(int argc, char** argv) {
       int applied = 0;
       if (image) {
         auto buffer = std::make_unique<ImportBuffer>();
-        applied = DeskFile_ReadBody(ReplaceGo(), *buffer, *image, export_path, "FILE IMPORTING..");
+        applied = DeskFile_ReadBody(GoAnsweringNo(), *buffer, *image, export_path, "FILE IMPORTING..");
       }
       if (applied == 0 && !(Model::Take() == before)) {
         std::fprintf(stderr, "a refused export file changed the model (%zu bytes)\n", f.size());
