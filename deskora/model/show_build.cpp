@@ -256,7 +256,8 @@ void Show_NewFromName(const ShowReplacement::Go&, const std::string& show, const
   Screen_Port().refresh_after_page_change();
 }
 
-int Show_NewFromTemplate(const ShowReplacement::Go&, int root, const std::string& templ, const std::string& show, const std::string& page_name) {
+int Show_NewFromTemplate(const ShowReplacement::Go&, int root, const std::string& templ, const std::string& show,
+                         const std::string& page_name) {
   fileio::Operation op(fileio::Op::NewFromTemplate);
   State_SetName(StateKey::ShowName, 0, templ);
   // A template that cannot be read has shown its error and left a new default show.

@@ -17,7 +17,8 @@ void Show_NewFromName(const ShowReplacement::Go& go, const std::string& show, co
 // FILE New from the template show: its settings and first page under the new names, built
 // as above; the template itself is only read. 0 when the template could not be read (told)
 // or the new show could not be written (told).
-int Show_NewFromTemplate(const ShowReplacement::Go& go, int root, const std::string& templ, const std::string& show, const std::string& page_name);
+int Show_NewFromTemplate(const ShowReplacement::Go& go, int root, const std::string& templ, const std::string& show,
+                         const std::string& page_name);
 
 // Deletes the files of a show's folder and the folder: the folder first leaves the lists
 // in one rename (to NAME.DEL), then its files go, the show file first; a start that finds

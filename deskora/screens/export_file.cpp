@@ -501,8 +501,8 @@ std::string DeskFile_ShowName(const ExportImage& image) {
   return std::string(p, strnlen(p, n));
 }
 
-int DeskFile_ReadBody(const ShowReplacement::Go&, ImportBuffer& buffer, const ExportImage& image, const std::string& path,
-                      const std::string& progress) {
+int DeskFile_ReadBody(const ShowReplacement::Go&, ImportBuffer& buffer, const ExportImage& image,
+                      const std::string& path, const std::string& progress) {
   std::vector<std::string> names;
   const std::optional<int> count = CheckData(image, buffer.page(), names);
   if (!count) {

@@ -134,8 +134,8 @@ std::string DeskFile_ShowName(const ExportImage& image);
 // Checks the whole data part, then applies it: the live buffer, the console state and every
 // page. 1 applied; 0 after the read error of path, or "Import refused" with the path and the
 // page whose name is refused, with nothing applied.
-int DeskFile_ReadBody(const ShowReplacement::Go& go, ImportBuffer& buffer, const ExportImage& image, const std::string& path,
-                      const std::string& progress);
+int DeskFile_ReadBody(const ShowReplacement::Go& go, ImportBuffer& buffer, const ExportImage& image,
+                      const std::string& path, const std::string& progress);
 
 // The console-state block of the buffer into the console state.
 void DeskFile_ApplyShowBlock(ImportBuffer& buffer);

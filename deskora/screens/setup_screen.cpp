@@ -380,6 +380,7 @@ void SetupScreen_Run() {
     const int n = s_.pages_to_make;
     // The pages changed since the round are asked about before the build replaces them.
     const std::optional<ShowReplacement::Go> go = g_make ? g_make->Replace() : std::nullopt;
+    g_make.reset();
     s_.pages_to_make = 0;
     if (go) {
       Builder_RequestApply();

@@ -29,6 +29,8 @@ KNOWN = {
     ("deskora/model/show_build.cpp", "Show_SaveWholeAs"): "the same pages under a new name",
 }
 NAMES = [r.split("\\")[0] if "\\" in r else r for r in REPLACING]
+# A routine's name is called; a longer pattern names its own call.
+PATTERNS = {r: r"\b" + r + (r"\s*\(" if "\\" not in r else "") for r in REPLACING}
 
 
 def strip(text):
@@ -98,7 +100,7 @@ def main(root):
                 code = strip(f.read())
             for header, body in routines(code):
                 name = name_of(header)
-                calls = [n for n, r in zip(NAMES, REPLACING) if re.search(r"\b" + r + r"\s*\(" if n == r else r"\b" + r, body)]
+                calls = [n for n, r in zip(NAMES, REPLACING) if re.search(PATTERNS[r], body)]
                 found.update(calls)
                 if not calls or name in NAMES or "ShowReplacement::Go" in header:
                     continue
