@@ -10,6 +10,7 @@
 #include "deskora/model/hardware_port.h"
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_objects.h"
+#include "deskora/model/selection.h"
 #include "deskora/model/text_file.h"
 #include "deskora/model/topology.h"
 
@@ -265,7 +266,9 @@ void FaderStart_ParseHex(std::string_view text, std::array<int, kFaderStartBytes
 int FaderStart_IsOpen(int cls, int index, int acc) {
   if (cls == 2 && index == 49) return acc | State_Get(StateKey::Solo);
   if (!InTable(cls, 3)) return acc;
-  const int page = Mute_KeyPage();
+  // The faders as they stand: a crossfade writes its mixed levels into the current page, and
+  // a playback device stops only once the level played has come down.
+  const int page = Sel_GetPage();
   int step;
   if (cls == 0 && PageObj_Get(page, objgroup::kStrips, index, objfield::kStripKind) == stripkind::kSpeed) {
     step = State_Get(StateKey::CrossfadeTime);

@@ -12,8 +12,8 @@ inline constexpr int kFaderStartLabelMax = 10;
 // A table state not yet computed, or an entry without members.
 inline constexpr int kNoMemberState = 255;
 
-// The page the mute keys, the MIDI mutes and the fader starts act on: the crossfade's target
-// while a crossfade runs (the page the operator is going to), else the current page.
+// The page the mute keys and the MIDI mutes act on: the crossfade's target while a crossfade
+// runs (the page the operator is going to), else the current page.
 int Mute_KeyPage();
 // Inverts the mute (field 26) of processing channel n of the current page.
 void Mute_ToggleOutput(int channel);
@@ -60,8 +60,9 @@ const FaderStartEntry& FaderStart_Entry(int n);
 // Up to 10 values from pairs of hexadecimal digits; a pair that is not two hex digits gives
 // -1, a trailing odd character is ignored, the rest are -1.
 void FaderStart_ParseHex(std::string_view text, std::array<int, kFaderStartBytes>& out);
-// ORs whether member (class, index) is open on Mute_KeyPage into acc: step 9 and up 1, 4
-// and below 0, between nothing; mix 49 ORs key 5.
+// ORs whether member (class, index) is open on the current page into acc, its level as the
+// board plays it (mixed, during a crossfade): step 9 and up 1, 4 and below 0, between
+// nothing; mix 49 ORs key 5.
 int FaderStart_IsOpen(int cls, int index, int acc);
 // Sends each entry's note-on (closed) or note-off (open) message when its state changed
 // (every entry with members when forced).

@@ -72,19 +72,6 @@ void CopyLockedOutputs(const PageRecord& from, PageRecord& to) {
   }
 }
 
-bool SameLockedOutputs(const PageRecord& a, const PageRecord& b) {
-  for (int ch = 0; ch < kLockedOutputs; ++ch) {
-    const int at = page::ProcChannelOffset(ch);
-    for (const ByteRun& run : kLockedRuns)
-      if (std::memcmp(a.bytes.data() + at + run.at, b.bytes.data() + at + run.at,
-                      static_cast<std::size_t>(run.size)) != 0)
-        return false;
-    const auto flags = static_cast<std::size_t>(at + page::kPcFlags);
-    if (((a.bytes[flags] ^ b.bytes[flags]) & kLockedFlagBits) != 0) return false;
-  }
-  return true;
-}
-
 // While the outputs are locked the page the board plays - the current page - holds the lock
 // copy's values in the locked fields; its own values wait here, and go back into it when
 // another page is recalled, at UNLOCK and into whatever stores it. The page is held by its
@@ -99,19 +86,10 @@ int g_own_shown = -1;
 
 int PageCount() { return State_Get(StateKey::PageCount); }
 
-bool HoldsLockValues(int page) {
-  const PageRecord* p = PageBuf_Get(page);
-  const PageRecord* lock = PageBuf_Get(PageBuf_LockCopy());
-  return p != nullptr && lock != nullptr && SameLockedOutputs(*p, *lock);
-}
-
-// The row of the page whose own outputs are kept aside, while it still holds the lock's
-// values (read again meanwhile, by a load or a paste of a page, it holds its own); else -1.
-int HolderOfOwnOutputs() {
-  if (g_own.id == kNoPageId) return -1;
-  const int row = PageBuf_RowOf(g_own.id);
-  return row >= 0 && HoldsLockValues(row) ? row : -1;
-}
+// The row of the page whose own outputs are kept aside; -1 none. The page's identity says
+// it, never its bytes: a page read or pasted again may bring the very values the lock plays,
+// and what it brought is its own (PageBuf_Refilled).
+int HolderOfOwnOutputs() { return PageBuf_RowOf(g_own.id); }
 
 // The lock's values into the current page `to`, its own kept aside first.
 void PlayLockedOutputs(int to) {
@@ -356,6 +334,18 @@ void PageBuf_GiveBackOwnOutputs() {
 }
 
 void PageBuf_ForgetOwnOutputs() { g_own.id = kNoPageId; }
+
+void PageBuf_Refilled(int page, bool recall) {
+  if (page >= 0 && HolderOfOwnOutputs() == page) {
+    PageBuf_ForgetOwnOutputs();
+    if (g_own_shown == page) g_own_shown = -1;
+  }
+  if (recall) {
+    PageBuf_Recall(PageBuf_Live(), page);
+  } else if (Lock_GetFlag(0) != 0 && page == Sel_GetPage() && PageBuf_Get(page) != nullptr) {
+    PlayLockedOutputs(page);
+  }
+}
 
 void PageBuf_CopyLockedOutputs(int from, int to) {
   const PageRecord* a = PageBuf_Get(from);

@@ -84,6 +84,12 @@ void PageBuf_CopyLockedOutputs(int from, int to);
 void PageBuf_GiveBackOwnOutputs();
 // The outputs kept aside belong to no page any more (a show read replaces them all).
 void PageBuf_ForgetOwnOutputs();
+// Page n holds what a read or a paste brought in whole: whatever the lock set aside for it
+// is forgotten, and on stage under the lock what it brought is set aside as its own while the
+// board plays the lock's. recall: first the board's isolated parts go back into it, as at
+// any recall (a read); else at once (a paste). Every whole read or paste into a page of the
+// show goes through here.
+void PageBuf_Refilled(int page, bool recall);
 
 // The buffer that holds page as it is stored, for whatever stores, copies or exports it (a
 // save, a copy of the page or of a channel, the export file, the library): the page on stage

@@ -142,7 +142,7 @@ int PageFile_Load(int page, int root, const std::string& show, const std::string
     if (read == PageRead::Taken) {
       PageBuf_Get(page)->bytes = staged->bytes;
       Page_InitText(page, PageSection::Header, 0, PageField::PageName, 0, 0, name);
-      PageBuf_Recall(PageBuf_Live(), page);
+      PageBuf_Refilled(page, true);
       ResetOrphanObjects(page);
       SetModified(page, 0);
       Hardware_Port().request_check();

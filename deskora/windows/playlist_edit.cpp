@@ -530,13 +530,10 @@ void TFFormPlaylist::PASTEClick() {
   const int channel = Page_Get(page, PageSection::Header, 0, PageField::MidiProgram);
   const int program = Page_Get(page, PageSection::Header, 0, PageField::MidiBank);
   const std::int32_t cue = Page_GetHeaderLong(page, PageSection::Header, 0, PageField::TimecodeTrigger);
-  {
-    // Pasted over the page on stage under the outputs lock, the clipboard's outputs are the
-    // page's own: the board goes on with the lock's.
-    std::optional<PageBuf_AsRecalled> recalled;
-    if (page == Sel_GetPage()) recalled.emplace();
-    PageBuf_Copy(PageBuf_PageClipboard(), page);
-  }
+  // Pasted over the page on stage under the outputs lock, the clipboard's outputs are the
+  // page's own: the board goes on with the lock's.
+  PageBuf_Copy(PageBuf_PageClipboard(), page);
+  PageBuf_Refilled(page, false);
   Page_SetText(page, PageSection::Header, 0, PageField::PageName, 0, 0, name);
   Page_Set(page, PageSection::Header, 0, PageField::MidiProgram, 0, 0, channel);
   Page_Set(page, PageSection::Header, 0, PageField::MidiBank, 0, 0, program);

@@ -19,6 +19,7 @@
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_buffers.h"
 #include "deskora/model/page_defaults.h"
+#include "deskora/model/selection.h"
 #include "deskora/model/timecode.h"
 #include "deskora/toolkit/draw.h"
 #include "deskora/app/main_window.h"
@@ -578,6 +579,44 @@ TEST_F(MidiPortTest, FaderStartSendsNoteOnClosedAndNoteOffOpen) {
   State_Set(StateKey::Solo, 1);
   Service();
   EXPECT_EQ(Dump(), "noteoff 1 7 64\n");
+}
+
+// Through a crossfade a fader start follows the level the board plays, the fade's mix in the
+// current page: the closed message goes out only once that level is below step 9, never at
+// the fade's start because the page it goes to has the fader down.
+TEST_F(MidiPortTest, FaderStartFollowsTheMixedLevelThroughAFade) {
+  plat::sys::VirtualClock clock;
+  plat::sys::ScopedTime time{clock};
+  const auto cwd = std::filesystem::current_path();
+  std::filesystem::current_path(root_);
+  std::filesystem::create_directory("FILES12J");
+  FaderStart_Load(2);
+  std::filesystem::current_path(cwd);
+  State_Set(StateKey::FaderStartOn, 1);
+  State_Set(StateKey::CrossfadeTime, 64);  // speed 1
+  State_SetAt(StateKey::FaderStartMatrix, 0, 0, 0, 1);  // RE01, note 00
+  Page_Set(0, PageSection::Strips, 0, PageField::Level, 0, 0, Gain_StepToDb(100));
+  Page_Set(1, PageSection::Strips, 0, PageField::Level, 0, 0, Gain_StepToDb(0));
+  Page_SetHeaderLong(1, PageSection::Header, 0, PageField::FadeTime, 0, 0, 100);  // 10 s
+  Service();
+  EXPECT_EQ(Dump(), "noteoff 1 0 64\n");
+  Xfade_Start(1);
+  int closed_at = -1;
+  for (int tenth = 1; tenth <= 110 && closed_at < 0; ++tenth) {
+    clock.Advance(100ms);
+    Xfade_Step();
+    Service();
+    const int played = Gain_DbToStep(Page_Get(Sel_GetPage(), PageSection::Strips, 0, PageField::Level));
+    const std::string sent = Dump();
+    if (played >= 9) {
+      ASSERT_EQ(sent, "") << tenth << " tenths in, the board at step " << played;
+    } else {
+      EXPECT_EQ(sent, "noteon 1 0 64\n") << tenth << " tenths in, the board at step " << played;
+      closed_at = tenth;
+    }
+  }
+  EXPECT_GT(closed_at, 50) << "closed once the mixed level came down, late in the fade";
+  Xfade_Cancel();
 }
 
 // The device unplugged: the port is closed at the next read and one box says so, however

@@ -393,6 +393,51 @@ TEST_F(RecallTest, ThePagePlayedUnderTheLockKeepsItsOwnWhenThePagesMove) {
   EXPECT_TRUE(Rec(2).bytes == own3);
 }
 
+// Read or pasted again in whole, the page on stage under the lock takes what it brought as
+// its own, even the very values the lock plays: what was set aside before is forgotten, and
+// the board goes on with the lock's. Off stage it only forgets.
+TEST_F(RecallTest, APageFilledAgainTakesWhatItBroughtAsItsOwn) {
+  auto& lock = Rec(PageBuf_LockCopy()).bytes;
+  lock = Rec(2).bytes;
+  const int gain = page::ProcChannelOffset(64) + page::kPcGain;
+  lock[gain] = 127;
+  Rec(2).bytes[gain] = 100;
+  const auto own2 = Rec(2).bytes;
+  Lock_State().bytes[lockstate::kFlags] = 1;
+  State_Set(StateKey::CurrentPage, 2);
+  PageBuf_Recall(PageBuf_Live(), 2);
+  ASSERT_EQ(Rec(2).bytes[gain], 127);
+  const struct {
+    const char* what;
+    bool recall;
+    int brought;
+  } cases[] = {{"a read of the lock's very values", true, 127},
+               {"a paste of the lock's very values", false, 127},
+               {"a read of other values", true, 90},
+               {"a paste of other values", false, 90}};
+  for (const auto& c : cases) {
+    {
+      // Something set aside before: a change made to the page as recalled.
+      const PageBuf_AsRecalled recalled;
+      Rec(2).bytes[gain] = 50;
+    }
+    ASSERT_EQ(Rec(PageBuf_StoredBuffer(2)).bytes[gain], 50) << c.what;
+    Rec(2).bytes = own2;
+    Rec(2).bytes[gain] = static_cast<uint8_t>(c.brought);
+    PageBuf_Refilled(2, c.recall);
+    EXPECT_EQ(Rec(2).bytes[gain], 127) << c.what << ": the board plays the lock's";
+    EXPECT_EQ(Rec(PageBuf_StoredBuffer(2)).bytes[gain], c.brought) << c.what << ": a store writes what it brought";
+  }
+  // Off stage: forgotten, and the page keeps what it holds.
+  State_Set(StateKey::CurrentPage, 1);
+  Rec(2).bytes[gain] = 127;
+  PageBuf_Refilled(2, false);
+  EXPECT_EQ(Rec(2).bytes[gain], 127);
+  PageBuf_GiveBackOwnOutputs();
+  Lock_Clear();
+  EXPECT_EQ(Rec(2).bytes[gain], 127) << "nothing set aside comes back into it";
+}
+
 TEST_F(RecallTest, OutOfRangeBuffersAreIgnoredAndTrackingResumes) {
   PageBuf_Recall(507, 2);
   PageBuf_Recall(1, -1);
