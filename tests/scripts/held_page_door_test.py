@@ -30,7 +30,7 @@ NOT_FUNCTIONS = {"if", "for", "while", "switch", "catch", "return", "sizeof"}
 ALLOWED = {
     ("deskora/model/page_buffers.cpp", "PageBuf_DeletePage"):
         "the page removed is held by its identity; the read tells whether it is the one on stage",
-    ("deskora/screens/file_screens.cpp", "PageLoadPopup_Run"):
+    ("deskora/model/page_nav.cpp", "Page_LoadAgain"):
         "the page loaded is held by its identity; the read tells whether it is the one on stage",
     ("deskora/screens/file_screens.cpp", "EditScreen_Run"):
         "the list selects the current page of a show loaded meanwhile (what it shows)",
