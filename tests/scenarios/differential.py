@@ -30,10 +30,14 @@ OVERRAM after an insert; BANK Save during a fade; BANK Load over a change), the 
 and the effect window's presets. After each action what is compared is noted, and the play ends
 with one line per kind of action: how often it was played and how often it changed what is
 compared; a kind played three times or more that never changed anything fails the play (but
-those of CENSUS_FREE). F2's copy and BANK Load are compared with their source (copies()); the
-play list's PASTE CLIPBOARD and INSERT CLIPBOARD, EDIT's INSERT and INSERT AS and the channel
-paste (with options ticked at random) with their source as the show's files held it, saved
-before and after the act (copy_checked()). A
+those of CENSUS_FREE), and a gesture that must change something (ON on a strip, a MONITORING
+box set to a value it does not hold, judged in the popup) fails where it changed nothing. F2's
+copy and BANK Load are compared with their source (copies()); F2's copy, OVERRAM, the play
+list's PASTE CLIPBOARD and INSERT CLIPBOARD, EDIT's INSERT and INSERT AS and the channel paste
+(with options ticked at random) with their source as the show's files held it, saved before
+and after the act (copy_checked()); after a channel paste, FLAT, BANK Load and F2 the page's
+parts the act does not name with the page before it; after a recall (the start's too) the page
+recalled with its file, a relaxed mute or fader level with the page left (recall_checked()). A
 difference fails with its seed and the steps to replay it; the same seed plays the same actions
 again, none of them typed into the link's notice (below), and none before the console has taken
 a fader move (it skips the fader frames that follow its motor targets). The scenario played stays in
@@ -767,13 +771,14 @@ def set_pieces(n, state):
     piece(lambda: bank_load(random.Random(n), state, BANK_SECTIONS))
     # The copies, each compared with its source as the show's files held it (their names stay
     # out of state["pages"], which the seed's own inserts draw from). On NEW1, on air: KICK's
-    # second EQ band turned, KICK pasted on SNARE with its gain, gate, mute and fader level
+    # fader moved (HATS, beside SNARE, keeps its own) and its second EQ band turned, KICK pasted on SNARE with its gain, gate, mute and fader level
     # (the EQ not ticked); SNARE's EQ gain turned and flattened. EDIT: PAGE1 (second down PAGES
     # ON DISK, after NEW1) inserted after NEW1, then PAGE3 (fifth, after EDITED) inserted as
     # another. The play list: PAGE1 recalled, PAGE3's page pasted on PAGE2's row (programs 3
     # and 2), PAGE1's inserted after PAGE3.
     piece(lambda: channel_paste(f"f{state['n']}", 0, 1, {1, 9, 12, 13},
-                                    ("its EQ gain at 468 292 by 4", turn(468, 292, 4))))
+                                ("its fader to 200, its EQ gain at 468 292 by 4",
+                                 fader_to(0, 200) + [select(0), "passes 3"] + turn(468, 292, 4))))
     piece(lambda: flat(state, 1, ["GATE", "P EQU"]))
     piece(lambda: edit_inserts(f"f{state['n']}", [("EDIT INSERT", 1, "PAGE1", 3, "EDITED"),
                                                   ("EDIT INSERT AS", 4, "PAGE3", 3, "EDITAS")]))

@@ -566,7 +566,7 @@ def page_copy(data, tag, kind, source_spec, target_spec):
     if len(source) != len(target):
         sys.exit(f"{tag}: {what}: {len(target)} bytes, its source {len(source)}")
     leaves = PAGE_LEAVES[kind]
-    own = set(NAME) | set(PROGRAM) | set(TIME_CODE) | set(MODIFIED)
+    own = set(NAME) | set(PROGRAM) | set(TIME_CODE) | set(MODIFIED) | COPY_MARKS
     diff = []
     body = len(target) - PAGE_SUM
     at = 0
@@ -667,6 +667,9 @@ def channel_paste(data, tag, source_strip, target_strip, ticked):
 
 # ---- what a recall, an act on some strips and OVERRAM leave of the pages ----
 
+# A copy of a bus's or a mix's level, mute or routing marks its target (the record's byte 9),
+# whichever page it comes from: no setting of the page.
+COPY_MARKS = {BUSES + BUS_SIZE * b + 9 for b in range(105)} | {76696 + 31 * m + 9 for m in range(50)}
 # A page file's record: the header, then each part's records (offset, size, count), named
 # for a difference's report. The modified marks and the sum are no part of what is compared.
 PARTS = [("I/O channel", IO_CHANNELS, IO_SIZE, 400), ("processing channel", 10438, 143, 400),
@@ -686,10 +689,10 @@ def part_of(at):
 
 def differing(before, after, left_out):
     """The parts (as part_of() names them) where the records differ, outside left_out (a set of
-    byte offsets), with the first bytes of each."""
+    byte offsets) and the copies' marks, with the first bytes of each."""
     out = {}
     for at in range(RECORD):
-        if before[at] != after[at] and at not in left_out:
+        if before[at] != after[at] and at not in left_out and at not in COPY_MARKS:
             out.setdefault(part_of(at), []).append(at)
     return [f"{where}: bytes {ats[0]} to {ats[-1]} ({len(ats)} differ), now {after[ats[0]]}, before {before[ats[0]]}"
             for where, ats in out.items()]
