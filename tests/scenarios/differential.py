@@ -664,7 +664,7 @@ def channel_paste(tag, source, target, ticked, change):
         [select(source), "passes 3"] + steps + copy_checked(
             tag, ["key Ctrl+C", "key Ctrl+V", "passes 5", paste_mark(target), "passes 2", PASTE_UNSELECT_ALL,
                   "passes 2"] + boxes + [PASTE_OK, "passes 10"],
-            [("--channel-paste", source, target, ",".join(map(str, sorted(ticked))))]))
+            [("--channel-paste", source, target, ",".join(map(str, sorted(ticked)))), ("--untouched", "air", target)]))
 
 
 def processing_change(rnd):

@@ -706,6 +706,10 @@ def input_bytes(page, strip):
     return {at for part, base in parts.items() for at in range(base, base + sizes[part])}
 
 
+LINK, NO_LINK = 7, 255  # a strip's link group, none
+INPUTS = 12
+
+
 def untouched(data, tag, given, acted_on):
     """The page GIVEN (a name, row:N or air: the page on air as TAG.snap/ kept it) holds what
     it held before the act but in the parts of the input strips named (comma separated) and
@@ -717,6 +721,9 @@ def untouched(data, tag, given, acted_on):
         sys.exit(f"{tag}: no page file of {name}")
     left_out = set(MODIFIED)
     strips = [int(s) for s in acted_on.split(",") if s]
+    # A strip in a link group takes its members along (a group before the act or after it).
+    groups = {p[STRIPS + STRIP_SIZE * s + LINK] for s in strips for p in (before, after)} - {NO_LINK}
+    strips += [t for t in range(INPUTS) if t not in strips and before[STRIPS + STRIP_SIZE * t + LINK] in groups]
     for s in strips:
         left_out |= input_bytes(before, s)
     diff = differing(before, after, left_out)
