@@ -771,8 +771,9 @@ def set_pieces(n, state):
     piece(lambda: bank_load(random.Random(n), state, BANK_SECTIONS))
     # The copies, each compared with its source as the show's files held it (their names stay
     # out of state["pages"], which the seed's own inserts draw from). On NEW1, on air: KICK's
-    # fader moved (HATS, beside SNARE, keeps its own) and its second EQ band turned, KICK pasted on SNARE with its gain, gate, mute and fader level
-    # (the EQ not ticked); SNARE's EQ gain turned and flattened. EDIT: PAGE1 (second down PAGES
+    # fader moved (HATS, beside SNARE, keeps its own) and its second EQ band turned, KICK pasted
+    # on SNARE with its gain, gate, mute and fader level (the EQ not ticked); SNARE's EQ gain
+    # turned and flattened. EDIT: PAGE1 (second down PAGES
     # ON DISK, after NEW1) inserted after NEW1, then PAGE3 (fifth, after EDITED) inserted as
     # another. The play list: PAGE1 recalled, PAGE3's page pasted on PAGE2's row (programs 3
     # and 2), PAGE1's inserted after PAGE3.

@@ -798,8 +798,8 @@ def overram(data, tag, row, strip):
                 diff.append(f"{name}: strip {strip}'s fader level {after[at:at + 2].hex()}, {on_air}'s "
                             f"{source[at:at + 2].hex()}")
     if diff:
-        print(f"{tag}: OVERRAM of strip {strip}'s fader level from {on_air} onto {marked}: the pages differ from what it "
-              f"should leave, in")
+        print(f"{tag}: OVERRAM of strip {strip}'s fader level from {on_air} onto {marked}: the pages differ from "
+              f"what it should leave, in")
         print("\n".join(diff[:40]))
         sys.exit(1)
 
