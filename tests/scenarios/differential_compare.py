@@ -41,7 +41,21 @@ as it stood (row:N) or of EDIT's PAGES ON DISK (disk:N).
 
 differential_compare.py DATA TAG --channel-paste FROM TO OPTIONS: the page on air holds strip
 TO as the paste of strip FROM with the options OPTIONS (their indices, comma separated) should
-have left it: what a ticked option copies as FROM stood, what the others copy as TO stood."""
+have left it: what a ticked option copies as FROM stood, what the others copy as TO stood.
+
+differential_compare.py DATA TAG --untouched PAGE [STRIPS]: the page PAGE (air: the one on air)
+holds what TAG.snap/ kept of it, but in the input strips STRIPS (comma separated) an act named.
+
+differential_compare.py DATA TAG --recall: the page on air holds what its file held in
+TAG.snap/, but for each strip's relaxed mute and fader level, which the page left held.
+
+differential_compare.py DATA TAG --overram ROW STRIP: OVERRAM of STRIP's fader level onto the
+page of ROW wrote that level there and nothing else on any page TAG.snap/ kept.
+
+differential_compare.py DATA TAG --muted PAGE STRIPS: the page holds each of STRIPS muted.
+
+differential_compare.py TREE TAG --faded, --still: waits the longest fade time of the pages
+TAG.snap/ kept; waits until the board and the surface hold still."""
 import ctypes
 import ctypes.util
 import os
