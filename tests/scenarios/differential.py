@@ -878,8 +878,11 @@ def action(rnd, state):
     if r < 0.10:
         return "cue lamp", f"cue lamp {s}", [cue(s)]
     if r < 0.16:
-        # ON on a strip always turns its mute: checked where it is played (must_change()).
-        state["must change"].add(state["n"])
+        # ON on a strip always turns its mute: checked where it is played (census()). A
+        # deployment fader's acts on the side of the mix selected, which may be none (seed
+        # 13701's ON of LEFT changed nothing twice).
+        if s not in (LEFT, RIGHT):
+            state["must change"].add(state["n"])
         return "ON lamp", f"ON lamp {s}", [on(s)]
     if r < 0.20:
         return "strip select", f"select strip {s}", [select(s)]
