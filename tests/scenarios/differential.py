@@ -30,10 +30,14 @@ OVERRAM after an insert; BANK Save during a fade; BANK Load over a change), the 
 and the effect window's presets. After each action what is compared is noted, and the play ends
 with one line per kind of action: how often it was played and how often it changed what is
 compared; a kind played three times or more that never changed anything fails the play (but
-those of CENSUS_FREE). F2's copy and BANK Load are compared with their source (copies()); the
-play list's PASTE CLIPBOARD and INSERT CLIPBOARD, EDIT's INSERT and INSERT AS and the channel
-paste (with options ticked at random) with their source as the show's files held it, saved
-before and after the act (copy_checked()). A
+those of CENSUS_FREE), and a gesture that must change something (ON on a strip, a MONITORING
+box set to a value it does not hold, judged in the popup) fails where it changed nothing. F2's
+copy and BANK Load are compared with their source (copies()); F2's copy, OVERRAM, the play
+list's PASTE CLIPBOARD and INSERT CLIPBOARD, EDIT's INSERT and INSERT AS and the channel paste
+(with options ticked at random) with their source as the show's files held it, saved before
+and after the act (copy_checked()); after a channel paste, FLAT, BANK Load and F2 the page's
+parts the act does not name with the page before it; after a recall (the start's too) the page
+recalled with its file, a relaxed mute or fader level with the page left (recall_checked()). A
 difference fails with its seed and the steps to replay it; the same seed plays the same actions
 again, none of them typed into the link's notice (below), and none before the console has taken
 a fader move (it skips the fader frames that follow its motor targets). The scenario played stays in
@@ -468,12 +472,14 @@ def overram_strip(s):
 
 
 def page_copy(state, held=None):
-    """(kind, what, steps): F2's copy of the page on air, recalled: compared with its source
-    (copies()). With `held`, first under a name the show holds (refused, its OK answered)."""
+    """(kind, what, steps): F2's copy of the page on air, recalled: compared with its source by
+    what the console sends (copies()) and by its file (name and cues apart), the source's file
+    left as it was. With `held`, first under a name the show holds (refused, its OK answered)."""
     name = new_page_name(state)
     refused = [] if held is None else insert_page(held) + ["key Return", "passes 5"]
     what = f"page inserted as {held} (refused), then as {name}" if held else f"page inserted as {name}"
-    return "page insert", what, [f"PROBE s{state['n']}"] + refused + insert_page(name)
+    return "page insert", what, copy_checked(f"f{state['n']}", [f"PROBE s{state['n']}"] + refused + insert_page(name),
+                                             [("--page-copy", "F2", "air", name), ("--untouched", "air")])
 
 
 # BANK Load's popup: SELECT ALL (every section of the bank loaded) and OK.
@@ -481,19 +487,71 @@ BANK_SELECT_ALL = "click 505 351"
 BANK_LOAD_OK = "click 481 484"
 
 
-def bank_load(rnd, state):
-    """(kind, what, steps): an input's processing saved as a bank, its EQ turned, the bank
-    loaded again with every section: the input is back as it was saved (copies())."""
+# The sections of an input's processing on its channel panel, each turned by steps: the dynamics
+# panel's first knob in the gate's view (as a new start shows it, --views) and in the
+# compressor's (the function key 11 switches the view), the low cut's frequency and the delay's
+# first box (step boxes), the input gain, the EQ's Q or frequency (two rows of knobs) and gain.
+def shown_gate():
+    return compare_py("views", "--views")
+
+
+def bank_section(name, steps):
+    if name == "gate":
+        return [shown_gate()] + turn(265, 168, steps)
+    if name == "compressor":
+        return [shown_gate()] + press(11) + turn(265, 168, steps) + press(11)
+    at = {"low cut": (147, 152), "delay": (147, 77), "gain": (168, 229), "EQ Q": (400, 168),
+          "EQ frequency": (536, 230), "EQ gain": (468, 292)}[name]
+    return turn(*at, steps)
+
+
+BANK_SECTIONS = ["gate", "compressor", "low cut", "delay", "gain", "EQ Q", "EQ frequency", "EQ gain"]
+
+
+def bank_load(rnd, state, sections=None):
+    """(kind, what, steps): an input's processing saved as a bank, a section turned (or each of
+    `sections`), the bank loaded again with every section: the input is back as it was saved
+    (copies()), and the page's other strips as they stood (the show's files)."""
     # Inputs out of the link group: a bank loads the input selected alone.
     channel = rnd.choice([0, 1, 7, 10])
-    x, y = rnd.choice([(400, 292), (468, 292), (536, 292), (604, 292)])
     steps = rnd.choice([-3, -1, 2])
-    return "BANK Load", f"BANK Save of strip {channel}, its EQ gain at {x} {y} by {steps}, BANK Load", (
+    sections = sections or [rnd.choice(BANK_SECTIONS)]
+    turned = []
+    for name in sections:
+        turned += bank_section(name, steps)
+    n = state["n"]
+    return "BANK Load", f"BANK Save of strip {channel}, its {', '.join(sections)} by {steps}, BANK Load", (
         [select(channel), "passes 3", "key Alt+K", "key Down Return", "passes 5", "key Return", "passes 5",
          # A bank of the name stands: its overwrite is answered; else the Return does nothing.
-         "key Return", "passes 5", "key Escape", "passes 3", f"PROBE s{state['n']}"] + turn(x, y, steps)
-        + [f"PROBE h{state['n']}a", "key Alt+K", "key Down Down Return", "passes 10", BANK_SELECT_ALL, "passes 3",
-           BANK_LOAD_OK, "passes 10"])
+         "key Return", "passes 5", "key Escape", "passes 3", f"PROBE s{n}"] + turned + [f"PROBE h{n}a"]
+        + copy_checked(f"f{n}", ["key Alt+K", "key Down Down Return", "passes 10", BANK_SELECT_ALL, "passes 3",
+                                 BANK_LOAD_OK, "passes 10"], [("--untouched", "air", channel)]))
+
+
+# FLAT (the function key 14 on an input's panel): its GATE, COMPRESSOR and P EQU boxes ticked by
+# the function keys 10, 13 and 15, then OK.
+FLAT_KEYS = {"GATE": 10, "COMPRESSOR": 13, "P EQU": 15}
+
+
+def flat(state, channel, boxes):
+    """(kind, what, steps): the input's EQ gain turned, then FLAT of the boxes: the page's other
+    strips stay as they stood (the show's files)."""
+    act = press(14)
+    for b in boxes:
+        act += press(FLAT_KEYS[b])
+    return "FLAT", f"strip {channel}'s EQ gain up 2, FLAT of {', '.join(boxes)}", (
+        [select(channel), "passes 3"] + turn(468, 292, 2)
+        + copy_checked(f"f{state['n']}", act + ["key Return", "passes 5"], [("--untouched", "air", channel)]))
+
+
+def recall_checked(tag, steps, fade):
+    """A recall's steps, the show saved before it and after its fade (with the crossfade on, the
+    longest fade time of the show's pages waited out: a fade the board does not hear passes a
+    hold-still unseen, and the show saved during it names the page left): the page now on air
+    holds what it stored, but for each strip's relaxed items, which keep what the page left
+    held."""
+    return (FILE_SAVE + [data_py(tag, "--snapshot")] + steps + ([compare_py(tag, "--faded")] if fade else [])
+            + [compare_py(tag, "--still")] + FILE_SAVE + [data_py(tag, "--recall")])
 
 
 # ---- copies of pages and strips, compared with their source as the show's files hold them ----
@@ -606,7 +664,7 @@ def channel_paste(tag, source, target, ticked, change):
         [select(source), "passes 3"] + steps + copy_checked(
             tag, ["key Ctrl+C", "key Ctrl+V", "passes 5", paste_mark(target), "passes 2", PASTE_UNSELECT_ALL,
                   "passes 2"] + boxes + [PASTE_OK, "passes 10"],
-            [("--channel-paste", source, target, ",".join(map(str, sorted(ticked))))]))
+            [("--channel-paste", source, target, ",".join(map(str, sorted(ticked)))), ("--untouched", "air", target)]))
 
 
 def processing_change(rnd):
@@ -629,6 +687,16 @@ def copy_gesture(rnd, state, kind):
     source, target = rnd.sample(INPUTS_ALONE, 2)
     ticked = set(rnd.sample(sorted(PASTE_BOXES), rnd.randint(1, 5)))
     return channel_paste(tag, source, target, ticked, processing_change(rnd))
+
+
+def overram(state, row, s, name, level):
+    """(kind, what, steps): OVERRAM of strip s's fader level onto the page of row `row`, a page
+    inserted meanwhile: the page marked takes the level of the page on air, the others stay as
+    they stood, the new page is a copy of the page on air (the show's files)."""
+    return "OVERRAM after an insert", f"OVERRAM: row {row} marked, strip {s}'s fader level, {name} inserted", (
+        copy_checked(f"f{state['n']}", OPEN_OVERRAM + ["click 605 428", overram_row(row), overram_strip(s)] + level
+                     + ["passes 5"] + insert_page(name) + ["click 550 572", "passes 20"],
+                     [("--overram", row, s), ("--page-copy", "F2", "air", name)]))
 
 
 def page_gesture(rnd, state):
@@ -660,11 +728,11 @@ def page_gesture(rnd, state):
         # The preferences stay as the last OVERRAM left them.
         level = [] if state["overram level"] else ["click 302 246"]
         state["overram level"] = True
-        return "OVERRAM after an insert", f"OVERRAM: row {row} marked, strip {s}'s fader level, {name} inserted", (
-            OPEN_OVERRAM + ["click 605 428", overram_row(row), overram_strip(s)] + level
-            + ["passes 5"] + insert_page(name) + ["click 550 572", "passes 20"])
-    if r < 0.85:
+        return overram(state, row, s, name, level)
+    if r < 0.82:
         return copy_gesture(rnd, state, "channel")
+    if r < 0.85:
+        return flat(state, rnd.choice(INPUTS_ALONE), rnd.sample(sorted(FLAT_KEYS), rnd.randint(1, 3)))
     # BANK Save on the selected strip while a recall fades in (its name box answered).
     key = rnd.choice(["PageDown", "PageUp"])
     return "BANK Save during a fade", f"recall by {key}, BANK Save during its fade", (
@@ -672,38 +740,73 @@ def page_gesture(rnd, state):
          "key Escape"])
 
 
+# UTIL > Lock, "Outputs locked", OK, the password twice; UTIL > Unlock, the password.
+LOCK_OUTPUTS = ["click 158 31", "wait 300", "click 178 193", "passes 10", "click 276 267", "passes 5", "click 465 364",
+                "passes 10", "type abc1", "key Return", "passes 10", "type abc1", "key Return", "passes 10"]
+UNLOCK_OUTPUTS = ["click 158 31", "wait 300", "click 178 193", "passes 10", "type abc1", "key Return", "passes 10"]
+# The show's MIDI mute entry 0 (sent and received, the show file's keys 70 and 71 at 24398):
+# KICK and BASS (their cells of the entry at 32802).
+MIDI_MUTE_STRIPS = [0, 7]
+MIDI_MUTES = ('run python3 "%s/data/set_page_fields.py" "$SCENARIO_DATA/REHEARSE/REHEARSE.CFG" u8:24398=1 u8:24399=1 '
+              % HERE + " ".join(f"u8:{32802 + s}=1" for s in MIDI_MUTE_STRIPS))
+
+
 def set_pieces(n, state):
-    """(kind, what, steps) of each set piece, numbered from n + 1: F2's copy, BANK Load, the
-    channel paste, EDIT's INSERT and INSERT AS, the play list's PASTE CLIPBOARD and INSERT
-    CLIPBOARD, the levels of HEADPHONE and MONITOR 2, by the surface's encoder and the screen's
-    box, and talkback's level by its encoder, which a seed of a few actions may not play. The
-    levels come last: a recall between them and the comparison would send the monitor pair
-    again, and a level the console left unsent would pass unseen."""
-    state["n"] = n + 1
-    pieces = [page_copy(state)]
-    state["n"] = n + 2
-    pieces.append(bank_load(random.Random(n), state))
+    """(kind, what, steps) of each set piece, numbered from n + 1: F2's copy, BANK Load (every
+    section turned), the channel paste, FLAT, EDIT's INSERT and INSERT AS, the play list's PASTE
+    CLIPBOARD and INSERT CLIPBOARD, a MIDI controller mute, the outputs lock with F2's copy and
+    a recall under it, OVERRAM, the levels of HEADPHONE and MONITOR 2, by the surface's encoder
+    and the screen's box, and talkback's level by its encoder, which a seed of a few actions
+    may not play. The levels come last: a recall between them and the comparison would send
+    the monitor pair again, and a level the console left unsent would pass unseen."""
+    pieces = []
+
+    def piece(make):
+        state["n"] = n + len(pieces) + 1
+        pieces.append(make())
+        return state["n"]
+
+    piece(lambda: page_copy(state))
+    piece(lambda: bank_load(random.Random(n), state, BANK_SECTIONS))
     # The copies, each compared with its source as the show's files held it (their names stay
     # out of state["pages"], which the seed's own inserts draw from). On NEW1, on air: KICK's
-    # second EQ band turned, KICK pasted on SNARE with its gain, gate, mute and fader level
-    # (the EQ not ticked). EDIT: PAGE1 (second down PAGES ON DISK, after NEW1) inserted after
-    # NEW1, then PAGE3 (fifth, after EDITED) inserted as another. The play list: PAGE1
-    # recalled, PAGE3's page pasted on PAGE2's row (programs 3 and 2), PAGE1's inserted after
-    # PAGE3.
-    pieces.append(channel_paste(f"f{n + 3}", 0, 1, {1, 9, 12, 13}, ("its EQ gain at 468 292 by 4", turn(468, 292, 4))))
-    pieces.append(edit_inserts(f"f{n + 4}", [("EDIT INSERT", 1, "PAGE1", 3, "EDITED"),
-                                              ("EDIT INSERT AS", 4, "PAGE3", 3, "EDITAS")]))
-    pieces.append(in_the_playlist(f"f{n + 5}", "play list PASTE CLIPBOARD",
+    # fader moved (HATS, beside SNARE, keeps its own) and its second EQ band turned, KICK pasted
+    # on SNARE with its gain, gate, mute and fader level (the EQ not ticked); SNARE's EQ gain
+    # turned and flattened. EDIT: PAGE1 (second down PAGES
+    # ON DISK, after NEW1) inserted after NEW1, then PAGE3 (fifth, after EDITED) inserted as
+    # another. The play list: PAGE1 recalled, PAGE3's page pasted on PAGE2's row (programs 3
+    # and 2), PAGE1's inserted after PAGE3.
+    piece(lambda: channel_paste(f"f{state['n']}", 0, 1, {1, 9, 12, 13},
+                                ("its fader to 200, its EQ gain at 468 292 by 4",
+                                 fader_to(0, 200) + [select(0), "passes 3"] + turn(468, 292, 4))))
+    piece(lambda: flat(state, 1, ["GATE", "P EQU"]))
+    piece(lambda: edit_inserts(f"f{state['n']}", [("EDIT INSERT", 1, "PAGE1", 3, "EDITED"),
+                                                  ("EDIT INSERT AS", 4, "PAGE3", 3, "EDITAS")]))
+    piece(lambda: in_the_playlist(f"f{state['n']}", "play list PASTE CLIPBOARD",
                                   [playlist_paste(0, 2, 1), playlist_insert(0, 2, "CLIPPED")]))
-    pieces += [("monitor level", "HEADPHONE level by 5 on the surface's encoder",
-                press(MONITOR_KEYS["MONITOR 2"]) + press(MONITOR_KEYS["MONITOR 1"]) * 2
-                + [f"sim surface enc {MONITOR_ENCODERS['monitor']} 5", "passes 5"]),
-               ("monitor level", "MONITOR 2 level by -2 on the screen",
-                press(MONITOR_KEYS["MONITOR 1"]) + press(MONITOR_KEYS["MONITOR 2"]) + turn(*MONITOR_LEVEL_BOX, -2)),
-               ("talkback", "talkback 1: level by -4 on the surface's encoder",
-                holding(20, [f"PROBE h{n + 8}a", f"sim surface enc {TALKBACK_ENCODER} -4", "passes 5",
-                             f"PROBE h{n + 8}b"]))]
-    state["n"] = n + 8
+    # On PAGE1: the MIDI mute entry's controller mutes its strips on the page on air.
+    piece(lambda: ("MIDI controller mute", "MIDI mute entry 0 (KICK, BASS) by its controller",
+                   ["sim midi cc 1 0 0", "passes 10"] + FILE_SAVE
+                   + [data_py(f"f{state['n']}", "--muted", "air", ",".join(map(str, MIDI_MUTE_STRIPS)))]))
+    # The outputs locked: F2's copy takes the page's own outputs (by its file), a recall keeps
+    # the strips as the page stored them; then unlocked, before the seed's actions.
+    piece(lambda: ("outputs lock", "outputs locked", LOCK_OUTPUTS))
+    piece(lambda: page_copy(state))
+    piece(lambda: ("page recall", "recall by PageDown under the outputs lock",
+                   recall_checked(f"r{state['n']}", ["key PageDown", "passes 5"], True) + UNLOCK_OUTPUTS))
+    # OVERRAM of KICK's fader level onto the first row's page.
+    level = [] if state["overram level"] else ["click 302 246"]
+    state["overram level"] = True
+    piece(lambda: overram(state, 0, 0, new_page_name(state), level))
+    piece(lambda: ("monitor level", "HEADPHONE level by 5 on the surface's encoder",
+                   press(MONITOR_KEYS["MONITOR 2"]) + press(MONITOR_KEYS["MONITOR 1"]) * 2
+                   + [f"sim surface enc {MONITOR_ENCODERS['monitor']} 5", "passes 5"]))
+    piece(lambda: ("monitor level", "MONITOR 2 level by -2 on the screen",
+                   press(MONITOR_KEYS["MONITOR 1"]) + press(MONITOR_KEYS["MONITOR 2"])
+                   + turn(*MONITOR_LEVEL_BOX, -2)))
+    piece(lambda: ("talkback", "talkback 1: level by -4 on the surface's encoder",
+                   holding(20, [f"PROBE h{state['n']}a", f"sim surface enc {TALKBACK_ENCODER} -4", "passes 5",
+                                f"PROBE h{state['n']}b"])))
     return pieces
 
 
@@ -716,6 +819,54 @@ def strip_of(rnd):
     return rnd.choice(PLAYED) if rnd.random() < 0.5 else rnd.choice([GTR, KEYS, LEFT, RIGHT])
 
 
+# The MONITORING popup's boxes that set one value of a row (HEADPHONE's Select and Cue): a click
+# on the one that holds changes nothing. The others toggle what they show at each click.
+HEADPHONE_BOXES = {"headphone select": "select", "headphone cue": "cue"}
+
+
+def monitoring_popup(rnd, state):
+    """(kind, what, steps): one or two of the popup's boxes clicked, then OK. Each click is judged
+    where it is played, in the popup (h N a before the clicks, h N b after them): a click that
+    must change what the popup shows (a box toggled, a value set that the row does not hold)
+    is kind "monitoring popup", checked to have changed it (must_change()); one that may change
+    nothing (mono, refused in APL mode; solo in place answered by Escape; a row's two values
+    clicked in turn; a value the row holds) is outside the census's rule."""
+    names = rnd.sample(sorted(BOXES), rnd.randint(1, 2))
+    n = state["n"]
+    steps = list(OPEN_MONITORING) + [f"PROBE h{n}a"]
+    if "mono" in names:
+        # In APL mode mono is refused by a box: a Return answers it, or else takes the
+        # popup's OK, and an Escape closes what is left (the popup, or nothing). No other box
+        # follows it, or its click would land on the box.
+        steps += [f"click {BOXES['mono'][0]} {BOXES['mono'][1]}", "passes 3", "key Return", "passes 3", "key Escape"]
+        return "monitoring popup that may change nothing", "monitoring: mono", steps
+    must = True
+    if len({HEADPHONE_BOXES.get(b, b) for b in names} & {"select", "cue"}) == 2 or (
+            {"priority input", "priority output"} <= set(names)):
+        must = False
+    for b in names:
+        x, y = BOXES[b]
+        steps += [f"click {x} {y}", "passes 3"]
+        if b in HEADPHONE_BOXES:
+            if state["headphone"] == HEADPHONE_BOXES[b]:
+                must = False
+            state["headphone"] = HEADPHONE_BOXES[b]
+        # Solo in place asks when it goes on (and mono in APL mode, above): a key after any
+        # other box would close the popup under the boxes still to click.
+        if b == "solo in place" and not state["solo in place"]:
+            answer = rnd.choice(["Return", "Return", "Escape"])
+            steps += [f"key {answer}", "passes 2"]
+            state["solo in place"] = answer == "Return"
+            must = must and state["solo in place"]
+        elif b == "solo in place":
+            state["solo in place"] = False
+    steps += [f"PROBE h{n}b", MONITORING_OK]
+    if must:
+        state["must change"].add(n)
+        return "monitoring popup", "monitoring: " + ", ".join(names), steps
+    return "monitoring popup that may change nothing", "monitoring: " + ", ".join(names), steps
+
+
 def action(rnd, state):
     """One operator action: (its kind, in the operator's words; what it is; its steps)."""
     r = rnd.random()
@@ -726,6 +877,11 @@ def action(rnd, state):
     if r < 0.10:
         return "cue lamp", f"cue lamp {s}", [cue(s)]
     if r < 0.16:
+        # ON on a strip always turns its mute: checked where it is played (census()). A
+        # deployment fader's acts on the side of the mix selected, which may be none (seed
+        # 13701's ON of LEFT changed nothing twice).
+        if s not in (LEFT, RIGHT):
+            state["must change"].add(state["n"])
         return "ON lamp", f"ON lamp {s}", [on(s)]
     if r < 0.20:
         return "strip select", f"select strip {s}", [select(s)]
@@ -746,28 +902,7 @@ def action(rnd, state):
     if r < 0.29:
         return "monitor button", "monitor source", ["click 660 53"]
     if r < 0.35:
-        names = rnd.sample(sorted(BOXES), rnd.randint(1, 2))
-        steps = list(OPEN_MONITORING)
-        if "mono" in names:
-            # In APL mode mono is refused by a box: a Return answers it, or else takes the
-            # popup's OK, and an Escape closes what is left (the popup, or nothing). No other box
-            # follows it, or its click would land on the box.
-            steps += [f"click {BOXES['mono'][0]} {BOXES['mono'][1]}", "passes 3", "key Return", "passes 3",
-                      "key Escape"]
-            return "monitoring popup", "monitoring: mono", steps
-        for n in names:
-            x, y = BOXES[n]
-            steps += [f"click {x} {y}", "passes 3"]
-            # Solo in place asks when it goes on (and mono in APL mode, above): a key after any
-            # other box would close the popup under the boxes still to click.
-            if n == "solo in place" and not state["solo in place"]:
-                answer = rnd.choice(["Return", "Return", "Escape"])
-                steps += [f"key {answer}", "passes 2"]
-                state["solo in place"] = answer == "Return"
-            elif n == "solo in place":
-                state["solo in place"] = False
-        steps.append(MONITORING_OK)
-        return "monitoring popup", "monitoring: " + ", ".join(names), steps
+        return monitoring_popup(rnd, state)
     if r < 0.41:
         f = strip_of(rnd)
         raw = rnd.choice([0, 60, 128, 180, 204, 230, 255, rnd.randrange(256)])
@@ -798,10 +933,12 @@ def action(rnd, state):
         return "talkback", *talkback(rnd, state["n"])
     if r < 0.63:
         key = rnd.choice(["PageDown", "PageUp"])
-        return "page recall", f"recall by {key}", [f"key {key}", "passes 5"]
+        return "page recall", f"recall by {key}", recall_checked(f"r{state['n']}", [f"key {key}", "passes 5"],
+                                                                state["crossfade"])
     if r < 0.65:
         p = rnd.randrange(4)
-        return "MIDI program", f"MIDI program {p}", [f"sim midi pc 1 {p}", "passes 5"]
+        return "MIDI program", f"MIDI program {p}", recall_checked(f"r{state['n']}", [f"sim midi pc 1 {p}", "passes 5"],
+                                                                 state["crossfade"])
     if r < 0.68:
         m = rnd.random()
         if m < 0.5:
@@ -906,6 +1043,14 @@ def shots(name):
     return [f"shots {name} {SHOTS} {BEAT_MS}"]
 
 
+def checked_recall(tag, steps):
+    """A round's steps with its recall (a page key) checked (recall_checked())."""
+    for k in range(len(steps) - 1):
+        if steps[k] in ("key PageDown", "key PageUp") and steps[k + 1] == "passes 5":
+            return steps[:k] + recall_checked(tag, steps[k:k + 2], CROSSFADE in steps) + steps[k + 2:]
+    return steps
+
+
 def make_scenario(seed, actions, every, rounds=True):
     rnd = random.Random(seed)
     lines = []  # (scenario line, what it belongs to: the action's number, 0, or minus the comparison's)
@@ -914,7 +1059,7 @@ def make_scenario(seed, actions, every, rounds=True):
     inner = []  # the names of the probes inside actions
     state = {"paste": False, "solo in place": False, "off line": False, "pages": ["PAGE1", "PAGE2", "PAGE3"],
              "presets": 0,
-             "overram level": False}
+             "overram level": False, "headphone": "cue", "must change": set(), "crossfade": False}
 
     def say(steps, n):
         for s in steps:
@@ -931,13 +1076,16 @@ def make_scenario(seed, actions, every, rounds=True):
         probes.append((name, n))
         say(probe_steps(name), n)
 
-    say(["start", LINK_CHANGED, LINK_SETTLED] + SHOW_SETUP, 0)
+    # A start recalls the page on air: it is checked as a recall from the show as stored.
+    say([MIDI_MUTES, data_py("S0", "--snapshot"), "start", LINK_CHANGED, LINK_SETTLED] + FILE_SAVE
+        + [data_py("S0", "--recall")] + SHOW_SETUP, 0)
     probe("b0", 0)
     compared = 0
     todo = [ROUNDS[i] for i in range(len(ROUNDS))] if rounds else []
     n = 0
     for what, steps in todo:
         n += 1
+        steps = checked_recall(f"R{n}", steps)
         plan.append(("monitoring round", what))
         say(steps, n)
         if any(steps[i:i + len(SOLO_IN_PLACE_ON)] == SOLO_IN_PLACE_ON for i in range(len(steps))):
@@ -947,6 +1095,8 @@ def make_scenario(seed, actions, every, rounds=True):
         say(comparison(f"C{compared}", state), -compared)
         probe(f"b{compared}", -compared)
     if rounds:
+        # The last round left the crossfade on.
+        state["crossfade"] = True
         # The set pieces: what a seed of a few actions would not surely play, compared once.
         for kind, what, steps in set_pieces(n, state):
             n += 1
@@ -969,7 +1119,7 @@ def make_scenario(seed, actions, every, rounds=True):
         compared += 1
         say(comparison(f"C{compared}", state), -compared)
         probe(f"b{compared}", -compared)
-    return lines, plan, probes, inner, compared
+    return lines, plan, probes, inner, compared, state["must change"]
 
 
 # The pictures of each probe, as many as its reads (see differential_compare.probe).
@@ -988,6 +1138,7 @@ def probe_steps(name):
 # one no page answers, recalls nothing); and the inserts of a page off air, whose page is
 # compared with its source instead (copy_checked()).
 CENSUS_FREE = {"click at a point", "step at a point", "pan screen", "function key that may change nothing",
+               "monitoring popup that may change nothing",
                "time code", "MIDI program", "play list INSERT CLIPBOARD", "EDIT INSERT", "EDIT INSERT AS"}
 
 
@@ -1000,7 +1151,7 @@ def read_probe(work, name):
     return open(path + ".state").read(), pictures
 
 
-def census(work, plan, probes):
+def census(work, plan, probes, must=frozenset()):
     """One line per kind of action: how often it was played and how often it changed what is
     compared (the board's rows, the surface, the mix screen) from the probe before it; a
     talkback key, whose change ends when it is let go, from the probe taken while it was held
@@ -1009,6 +1160,7 @@ def census(work, plan, probes):
     kinds played three times or more that never changed anything come back too (but those of
     CENSUS_FREE)."""
     played, changed = {}, {}
+    unchanged = []
     before = None
     for name, n in probes:
         now = read_probe(work, name)
@@ -1025,6 +1177,9 @@ def census(work, plan, probes):
                 played[kind] = played.get(kind, 0) + 1
                 if a[0] != b[0] or screen_differences(a[1], b[1]):
                     changed[kind] = changed.get(kind, 0) + 1
+                elif n in must:
+                    unchanged.append(f"action {n} ({plan[n - 1][1]}) changed nothing of what is compared, and "
+                                     f"must have")
         before = now
     idle = []
     for kind in sorted(played, key=lambda k: (-played[k], k)):
@@ -1032,7 +1187,7 @@ def census(work, plan, probes):
         print(f"differential: {kind}: {played[kind]} played, {changed.get(kind, 0)} changed what is compared{free}")
         if played[kind] >= 3 and not changed.get(kind) and kind not in CENSUS_FREE:
             idle.append(kind)
-    return idle
+    return idle, unchanged
 
 
 def copied(lines):
@@ -1086,7 +1241,7 @@ def copies(work, plan, probes):
 def run_seed(args, seed):
     # A folder of its own for each seed: several runs may share the build.
     work = os.path.join(args.build, "scenarios", f"differential-{seed}")
-    lines, plan, probes, inner, compared = make_scenario(seed, args.actions, args.every, not args.no_rounds)
+    lines, plan, probes, inner, compared, must = make_scenario(seed, args.actions, args.every, not args.no_rounds)
     scn = os.path.join(args.build, "scenarios", f"differential-{seed}.scn")
     os.makedirs(os.path.dirname(scn), exist_ok=True)
     with open(scn, "w") as f:
@@ -1103,8 +1258,8 @@ def run_seed(args, seed):
     p = subprocess.run([runner, "--build", args.build, "--source", args.source, "--work", work, scn],
                        stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     took = time.monotonic() - began
-    idle = census(work, plan, probes)
-    differ = copies(work, plan, probes)
+    idle, unchanged = census(work, plan, probes, must)
+    differ = unchanged + copies(work, plan, probes)
     for d in differ:
         print(f"differential: FAILED, seed {seed}: {d}")
     if p.returncode == 0 and not idle and not differ:

@@ -41,7 +41,21 @@ as it stood (row:N) or of EDIT's PAGES ON DISK (disk:N).
 
 differential_compare.py DATA TAG --channel-paste FROM TO OPTIONS: the page on air holds strip
 TO as the paste of strip FROM with the options OPTIONS (their indices, comma separated) should
-have left it: what a ticked option copies as FROM stood, what the others copy as TO stood."""
+have left it: what a ticked option copies as FROM stood, what the others copy as TO stood.
+
+differential_compare.py DATA TAG --untouched PAGE [STRIPS]: the page PAGE (air: the one on air)
+holds what TAG.snap/ kept of it, but in the input strips STRIPS (comma separated) an act named.
+
+differential_compare.py DATA TAG --recall: the page on air holds what its file held in
+TAG.snap/, but for each strip's relaxed mute and fader level, which the page left held.
+
+differential_compare.py DATA TAG --overram ROW STRIP: OVERRAM of STRIP's fader level onto the
+page of ROW wrote that level there and nothing else on any page TAG.snap/ kept.
+
+differential_compare.py DATA TAG --muted PAGE STRIPS: the page holds each of STRIPS muted.
+
+differential_compare.py TREE TAG --faded, --still: waits the longest fade time of the pages
+TAG.snap/ kept; waits until the board and the surface hold still."""
 import ctypes
 import ctypes.util
 import os
@@ -533,6 +547,8 @@ def snapshot(data, tag):
 def named(given, folder):
     """A page's name from TARGET or SOURCE as given (row:N, disk:N or a name), against the show as TAG.snap/ kept it."""
     kind, _, value = given.partition(":")
+    if given == "air":
+        return page_rows(folder)[row_on_air(folder)]
     if kind == "row":
         return page_rows(folder)[int(value)]
     if kind == "disk":
@@ -550,7 +566,7 @@ def page_file(folder, name):
 # What each act leaves of its source, and what it gives those fields instead: PASTE
 # CLIPBOARD keeps the row's own name, program and time code; the inserts give the new page the
 # name asked for, no program and no time code. Every act leaves the modified marks.
-PAGE_LEAVES = {"play list PASTE CLIPBOARD": "row's own", "play list INSERT CLIPBOARD": "none",
+PAGE_LEAVES = {"play list PASTE CLIPBOARD": "row's own", "play list INSERT CLIPBOARD": "none", "F2": "none",
                "EDIT INSERT": "none", "EDIT INSERT AS": "none"}
 
 
@@ -564,7 +580,7 @@ def page_copy(data, tag, kind, source_spec, target_spec):
     if len(source) != len(target):
         sys.exit(f"{tag}: {what}: {len(target)} bytes, its source {len(source)}")
     leaves = PAGE_LEAVES[kind]
-    own = set(NAME) | set(PROGRAM) | set(TIME_CODE) | set(MODIFIED)
+    own = set(NAME) | set(PROGRAM) | set(TIME_CODE) | set(MODIFIED) | COPY_MARKS
     diff = []
     body = len(target) - PAGE_SUM
     at = 0
@@ -663,6 +679,178 @@ def channel_paste(data, tag, source_strip, target_strip, ticked):
         sys.exit(1)
 
 
+# ---- what a recall, an act on some strips and OVERRAM leave of the pages ----
+
+# A copy of a bus's or a mix's level, mute or routing marks its target (the record's byte 9),
+# whichever page it comes from: no setting of the page.
+COPY_MARKS = {BUSES + BUS_SIZE * b + 9 for b in range(105)} | {76696 + 31 * m + 9 for m in range(50)}
+# A page file's record: the header, then each part's records (offset, size, count), named
+# for a difference's report. The modified marks and the sum are no part of what is compared.
+PARTS = [("I/O channel", IO_CHANNELS, IO_SIZE, 400), ("processing channel", 10438, 143, 400),
+         ("processing object", OBJECTS, OBJECT_SIZE, 104), ("strip", STRIPS, STRIP_SIZE, 84),
+         ("bus", BUSES, BUS_SIZE, 105), ("mix", 76696, 31, 50)]
+RECORD = 135839
+
+
+def part_of(at):
+    if at < IO_CHANNELS:
+        return "the header"
+    for name, base, size, count in PARTS:
+        if base <= at < base + size * count:
+            return f"{name} {(at - base) // size}"
+    return "the routing and the rest"
+
+
+def differing(before, after, left_out):
+    """The parts (as part_of() names them) where the records differ, outside left_out (a set of
+    byte offsets) and the copies' marks, with the first bytes of each."""
+    out = {}
+    for at in range(RECORD):
+        if before[at] != after[at] and at not in left_out and at not in COPY_MARKS:
+            out.setdefault(part_of(at), []).append(at)
+    return [f"{where}: bytes {ats[0]} to {ats[-1]} ({len(ats)} differ), now {after[ats[0]]}, before {before[ats[0]]}"
+            for where, ats in out.items()]
+
+
+def input_bytes(page, strip):
+    """The byte offsets of an input strip's parts: the strip, its bus, processing object and I/O
+    channel."""
+    parts = input_parts(page, strip)
+    sizes = {"strip": STRIP_SIZE, "bus": BUS_SIZE, "object": OBJECT_SIZE, "io": IO_SIZE}
+    return {at for part, base in parts.items() for at in range(base, base + sizes[part])}
+
+
+LINK, NO_LINK = 7, 255  # a strip's link group, none
+INPUTS = 12
+
+
+def untouched(data, tag, given, acted_on):
+    """The page GIVEN (a name, row:N or air: the page on air as TAG.snap/ kept it) holds what
+    it held before the act but in the parts of the input strips named (comma separated) and
+    its modified marks."""
+    kept = f"{tag}.snap"
+    name = named(given, kept)
+    before, after = page_file(kept, name), page_file(data, name)
+    if before is None or after is None:
+        sys.exit(f"{tag}: no page file of {name}")
+    left_out = set(MODIFIED)
+    strips = [int(s) for s in acted_on.split(",") if s]
+    # A strip in a link group takes its members along (a group before the act or after it).
+    groups = {p[STRIPS + STRIP_SIZE * s + LINK] for s in strips for p in (before, after)} - {NO_LINK}
+    strips += [t for t in range(INPUTS) if t not in strips and before[STRIPS + STRIP_SIZE * t + LINK] in groups]
+    for s in strips:
+        left_out |= input_bytes(before, s)
+    diff = differing(before, after, left_out)
+    if diff:
+        print(f"{tag}: the act changed {name} outside {'strips ' + acted_on if strips else 'what it names'}, in")
+        print("\n".join(diff[:40]))
+        sys.exit(1)
+
+
+# The show file's relax masks: a word for each strip from 961 (the state block's first bytes
+# stand at the file's first); an item is relaxed where its bit is set. The items a strip's
+# mute and fader level follow, and where they stand in the strip's record.
+RELAX_STRIPS = 961
+ITEM_BITS = (0x0040, 0x0000, 0x2000, 0x0080, 0x1000, 0x4000, 0x0800, 0x8000, 0x0200, 0x0400, 0x0100, 0x0008,
+             0x0001, 0x0020, 0x0010, 0x0002, 0x0004)
+RELAXED_FIELDS = [("mute", 11, 1, 1, 0x01), ("fader level", 12, 8, 2, 0xFF)]
+# The strips of the play's show.
+SHOW_STRIPS = 25
+
+
+def recall(data, tag):
+    """After a recall (the show saved before it, kept in TAG.snap/, and after it): the page now
+    on air holds its stored strips, but for the relaxed items of each strip, which keep the
+    value they had on the page left. A strip with no item relaxed is compared whole."""
+    kept = f"{tag}.snap"
+    left, now = page_rows(kept)[row_on_air(kept)], page_rows(data)[row_on_air(data)]
+    # The page on air recalled again (a start, a program change of its own) or not at all (a
+    # page key on the last page): its stored strips stand, a relaxed item as it stood.
+    was_left, stored, recalled = page_file(kept, left), page_file(kept, now), page_file(data, now)
+    cfg = open(show_file(data), "rb").read()
+    diff = []
+    for s in range(SHOW_STRIPS):
+        word = int.from_bytes(cfg[RELAX_STRIPS + 2 * s:RELAX_STRIPS + 2 * s + 2], "little")
+        base = STRIPS + STRIP_SIZE * s
+        if word == 0:
+            if recalled[base:base + STRIP_SIZE] != stored[base:base + STRIP_SIZE]:
+                diff.append(f"strip {s} ({NAMES.get(s)}), nothing relaxed: {recalled[base:base + STRIP_SIZE].hex()}, "
+                            f"{now}'s stored {stored[base:base + STRIP_SIZE].hex()}")
+            continue
+        for caption, item, offset, length, mask in RELAXED_FIELDS:
+            relaxed = word & ITEM_BITS[item] != 0
+            source = was_left if relaxed else stored
+            got = [b & mask for b in recalled[base + offset:base + offset + length]]
+            want = [b & mask for b in source[base + offset:base + offset + length]]
+            if got != want:
+                diff.append(f"strip {s} ({NAMES.get(s)}), {caption} {'relaxed' if relaxed else 'recalled'}: {got}, "
+                            f"{'the value on ' + left if relaxed else now + chr(39) + 's stored'} {want}")
+    if diff:
+        print(f"{tag}: {left} to {now}: the page recalled differs from what the recall should give, in")
+        print("\n".join(diff[:40]))
+        sys.exit(1)
+
+
+def overram(data, tag, row, strip):
+    """OVERRAM of strip STRIP's fader level from the page on air onto the page of row ROW (as
+    TAG.snap/ kept the play list): that page holds the level on air and, outside the strip's
+    parts, what it held; every other page kept holds what it held."""
+    kept = f"{tag}.snap"
+    on_air, marked = page_rows(kept)[row_on_air(kept)], page_rows(kept)[int(row)]
+    source = page_file(kept, on_air)
+    diff = []
+    for name in page_rows(kept):
+        before, after = page_file(kept, name), page_file(data, name)
+        if after is None:
+            diff.append(f"{name}: no page file")
+            continue
+        left_out = set(MODIFIED) | (input_bytes(before, int(strip)) if name == marked else set())
+        diff += [f"{name}: {d}" for d in differing(before, after, left_out)]
+        if name == marked:
+            at = STRIPS + STRIP_SIZE * int(strip) + 8
+            if after[at:at + 2] != source[at:at + 2]:
+                diff.append(f"{name}: strip {strip}'s fader level {after[at:at + 2].hex()}, {on_air}'s "
+                            f"{source[at:at + 2].hex()}")
+    if diff:
+        print(f"{tag}: OVERRAM of strip {strip}'s fader level from {on_air} onto {marked}: the pages differ from "
+              f"what it should leave, in")
+        print("\n".join(diff[:40]))
+        sys.exit(1)
+
+
+def muted(data, tag, given, strips):
+    """The page GIVEN holds each of STRIPS (comma separated) muted."""
+    name = named(given, data)
+    page = page_file(data, name)
+    open_ = [s for s in map(int, strips.split(",")) if page[STRIPS + STRIP_SIZE * s + 1] & 0x01 == 0]
+    if open_:
+        sys.exit(f"{tag}: {name} holds strips {', '.join(f'{s} ({NAMES[s]})' for s in open_)} open, not muted")
+
+
+FADE_TIME = range(28, 32)  # tenths of a second
+
+
+def faded(tag):
+    """Waits the longest fade time of the pages TAG.snap/ kept."""
+    kept = f"{tag}.snap"
+    longest = max(int.from_bytes(page_file(kept, name)[FADE_TIME.start:FADE_TIME.stop], "little")
+                  for name in page_rows(kept))
+    time.sleep(longest / 10 * TIME_SCALE)
+
+
+def still(tree, tag):
+    """Returns once the board and the surface hold still (a recall's fade has ended)."""
+    last = ask(tree, "board"), ask(tree, "surface")
+    end = deadline(30)
+    while time.monotonic() < end:
+        time.sleep(0.3)
+        now = ask(tree, "board"), ask(tree, "surface")
+        if board_lines(now[0]) == board_lines(last[0]) and surface_lines(now[1], True) == surface_lines(last[1], True):
+            return
+        last = now
+    sys.exit(f"{tag}: the board and the surface did not hold still within {30 * TIME_SCALE:.0f} s")
+
+
 def main():
     if sys.argv[2] == "--link-changed":
         link_changed()
@@ -676,6 +864,24 @@ def main():
         return
     if sys.argv[3:4] == ["--page-copy"]:
         page_copy(tree, tag, *sys.argv[4:7])
+        return
+    if sys.argv[3:4] == ["--untouched"]:
+        untouched(tree, tag, sys.argv[4], sys.argv[5] if len(sys.argv) > 5 else "")
+        return
+    if sys.argv[3:4] == ["--recall"]:
+        recall(tree, tag)
+        return
+    if sys.argv[3:4] == ["--overram"]:
+        overram(tree, tag, sys.argv[4], sys.argv[5])
+        return
+    if sys.argv[3:4] == ["--muted"]:
+        muted(tree, tag, sys.argv[4], sys.argv[5])
+        return
+    if sys.argv[3:4] == ["--faded"]:
+        faded(tag)
+        return
+    if sys.argv[3:4] == ["--still"]:
+        still(tree, tag)
         return
     if sys.argv[3:4] == ["--channel-paste"]:
         ticked = {int(o) for o in sys.argv[6].split(",") if o}
