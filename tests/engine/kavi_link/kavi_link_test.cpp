@@ -80,6 +80,16 @@ class KaviLinkTest : public ::testing::Test {
     auto io32 = kavi_test::Load(root / "kavi" / "io32.so");
     ASSERT_EQ(kavi_test::Need<Io32_SimControl_Fn>(io32, "Io32_SimControl")(lines), 0);
   }
+  // A started link over a rack with an effects board in slot 3, read as such.
+  void StartWithAnEffectsBoardIn3() {
+    InstallKavi("present yes\nwt64 7 2 0x41\neffects 3 rk8\n");
+    ASSERT_EQ(Kavi_Bind(&Kavi_SystemRecord()), 0);
+    Startup_SetDoneForTests(true);
+    Timer_Set(kTimerLinkCheck, 0);
+    Timer_Set(kTimerLinkSettle, -1);
+    Passes(4200);
+    ASSERT_EQ(Kavi_SystemRecord().racks[0].slots[3].board_type, BOARD_RK8);
+  }
   // Main-loop passes over `ms` of tick time.
   void Passes(int ms) {
     for (int t = 0; t < ms / kTickMs; ++t) {
@@ -234,13 +244,7 @@ TEST_F(KaviLinkTest, ADspReadWithAWrongVersionIsAskedAgainUntilItAnswersRight) {
 }
 
 TEST_F(KaviLinkTest, AnEffectsBoardBackIsReadAgainAndGetsEverythingOnce) {
-  InstallKavi("present yes\nwt64 7 2 0x41\neffects 3 rk8\n");
-  ASSERT_EQ(Kavi_Bind(&Kavi_SystemRecord()), 0);
-  Startup_SetDoneForTests(true);
-  Timer_Set(kTimerLinkCheck, 0);
-  Timer_Set(kTimerLinkSettle, -1);
-  Passes(4200);
-  ASSERT_EQ(Kavi_SystemRecord().racks[0].slots[3].board_type, BOARD_RK8);
+  ASSERT_NO_FATAL_FAILURE(StartWithAnEffectsBoardIn3());
   Messages();
   HwSync_ResetForTest();
   Passes(2200);
@@ -265,13 +269,7 @@ TEST_F(KaviLinkTest, AnEffectsBoardBackIsReadAgainAndGetsEverythingOnce) {
 // held one, or that the show names plug-ins on, are asked in turn, and a board that answers
 // there is read and gets everything; a slot neither held nor named is left to the readings.
 TEST_F(KaviLinkTest, AnEffectsBoardAwayAtAReadingIsDrivenWhenItComes) {
-  InstallKavi("present yes\nwt64 7 2 0x41\neffects 3 rk8\n");
-  ASSERT_EQ(Kavi_Bind(&Kavi_SystemRecord()), 0);
-  Startup_SetDoneForTests(true);
-  Timer_Set(kTimerLinkCheck, 0);
-  Timer_Set(kTimerLinkSettle, -1);
-  Passes(4200);
-  ASSERT_EQ(Kavi_SystemRecord().racks[0].slots[3].board_type, BOARD_RK8);
+  ASSERT_NO_FATAL_FAILURE(StartWithAnEffectsBoardIn3());
   FxSlot_SetName(5 * 8 + 2, 1, "Stereon");
   // Away at a reading: slot 3 reads empty.
   Sim("effects 3 absent\n");

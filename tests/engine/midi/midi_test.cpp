@@ -547,13 +547,18 @@ TEST_F(MidiPortTest, TheDumpCommandShowsWhatWasSentOrSaysWhyNot) {
   EXPECT_EQ(device_->Command("dump"), "pc 1 20\n") << "a second dump shows the same";
 }
 
-TEST_F(MidiPortTest, FaderStartSendsNoteOnClosedAndNoteOffOpen) {
+// The start file made in the fixture's data folder, fader starts on.
+void LoadFaderStartsIn(const std::filesystem::path& root) {
   const auto cwd = std::filesystem::current_path();
-  std::filesystem::current_path(root_);
+  std::filesystem::current_path(root);
   std::filesystem::create_directory("FILES12J");
   FaderStart_Load(2);
   std::filesystem::current_path(cwd);
   State_Set(StateKey::FaderStartOn, 1);
+}
+
+TEST_F(MidiPortTest, FaderStartSendsNoteOnClosedAndNoteOffOpen) {
+  LoadFaderStartsIn(root_);
   State_SetAt(StateKey::FaderStartMatrix, 5, 0, 12, 1);  // RE06, note 05
   // Steps 5 to 8 OR nothing into an accumulator that starts closed.
   const auto step = [](int s) { Page_Set(0, PageSection::Strips, 12, PageField::Level, 0, 0, Gain_StepToDb(s)); };
@@ -587,12 +592,7 @@ TEST_F(MidiPortTest, FaderStartSendsNoteOnClosedAndNoteOffOpen) {
 TEST_F(MidiPortTest, FaderStartFollowsTheMixedLevelThroughAFade) {
   plat::sys::VirtualClock clock;
   plat::sys::ScopedTime time{clock};
-  const auto cwd = std::filesystem::current_path();
-  std::filesystem::current_path(root_);
-  std::filesystem::create_directory("FILES12J");
-  FaderStart_Load(2);
-  std::filesystem::current_path(cwd);
-  State_Set(StateKey::FaderStartOn, 1);
+  LoadFaderStartsIn(root_);
   State_Set(StateKey::CrossfadeTime, 64);  // speed 1
   State_SetAt(StateKey::FaderStartMatrix, 0, 0, 0, 1);  // RE01, note 00
   Page_Set(0, PageSection::Strips, 0, PageField::Level, 0, 0, Gain_StepToDb(100));
