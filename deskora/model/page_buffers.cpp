@@ -357,6 +357,17 @@ void PageBuf_GiveBackOwnOutputs() {
 
 void PageBuf_ForgetOwnOutputs() { g_own.id = kNoPageId; }
 
+void PageBuf_MadeAnew(int page) {
+  if (PageBuf_Get(page) == nullptr) return;
+  if (g_own.id != kNoPageId && PageBuf_RowOf(g_own.id) == page) {
+    // Showing its own meanwhile (PageBuf_AsRecalled), it holds the defaults, which the
+    // change's end sets aside.
+    if (g_own_shown == page) return;
+    PageBuf_ForgetOwnOutputs();
+  }
+  if (Lock_GetFlag(0) != 0 && page == Sel_GetPage()) PlayLockedOutputs(page);
+}
+
 void PageBuf_CopyLockedOutputs(int from, int to) {
   const PageRecord* a = PageBuf_Get(from);
   PageRecord* b = PageBuf_Get(to);

@@ -84,6 +84,10 @@ void PageBuf_CopyLockedOutputs(int from, int to);
 void PageBuf_GiveBackOwnOutputs();
 // The outputs kept aside belong to no page any more (a show read replaces them all).
 void PageBuf_ForgetOwnOutputs();
+// Page n was made anew with the default outputs (PageInit_ResetPage): what the lock set aside
+// for it was the page before's and is forgotten; on stage under the lock its defaults wait
+// aside as its own while the board plays the lock's. A page made off stage holds its defaults.
+void PageBuf_MadeAnew(int page);
 
 // The buffer that holds page as it is stored, for whatever stores, copies or exports it (a
 // save, a copy of the page or of a channel, the export file, the library): the page on stage
