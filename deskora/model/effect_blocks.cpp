@@ -214,4 +214,10 @@ void PageFx_ForNamedSlots(void (*fn)(int rack, int slot)) {
       if (FxSlot_HasName(rack, slot)) fn(rack, slot);
 }
 
+void PageFx_ChangePage(const std::function<void()>& change) {
+  PageFx_ForNamedSlots(PageFx_Store);
+  change();
+  PageFx_ForNamedSlots(PageFx_Apply);
+}
+
 void PageFx_MarkPageModified() { Page_Set(Sel_GetPage(), PageSection::Header, 0, PageField::Modified, 0, 0, 1); }

@@ -232,20 +232,24 @@ void PageBuf_DeletePage(int n, int ask) {
 
   const bool was_current = n == Sel_GetPage();
   if (was_current) PageBuf_Recall(n, PageBuf_Live());
-  for (int i = n; i < count - 1; ++i) {
-    PageBuf_Copy(i + 1, i);
-    g_ids[i] = g_ids[i + 1];
-  }
-  g_ids[count - 1] = kNoPageId;
-  State_Set(StateKey::PageCount, count - 1);
-
-  const int current = State_Get(StateKey::CurrentPage);
-  if (current >= n && current != 0) State_Set(StateKey::CurrentPage, current - 1);
+  const auto close_gap = [n, count] {
+    for (int i = n; i < count - 1; ++i) {
+      PageBuf_Copy(i + 1, i);
+      g_ids[i] = g_ids[i + 1];
+    }
+    g_ids[count - 1] = kNoPageId;
+    State_Set(StateKey::PageCount, count - 1);
+    const int current = State_Get(StateKey::CurrentPage);
+    if (current >= n && current != 0) State_Set(StateKey::CurrentPage, current - 1);
+  };
   if (was_current) {
     // The page that takes the removed one's place brings its own effect settings: the
-    // plug-ins still hold the removed page's, which a save would write into it.
-    PageFx_ForNamedSlots(PageFx_Apply);
+    // plug-ins still hold the removed page's, which a save would write into it. What they
+    // play of a page-free slot is the show's, and stays.
+    PageFx_ChangePage(close_gap);
     PageBuf_Recall(PageBuf_Live(), Sel_GetPage());
+  } else {
+    close_gap();
   }
   Show_SaveState(kRootProgram);
 }
