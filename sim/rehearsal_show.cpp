@@ -62,7 +62,9 @@ int main(int argc, char** argv) {
   SysCfg_Defaults();
   SysCfg_Set(10, 0);
   SysCfg_Set(40, 0);
-  Show_NewFromName("REHEARSE", "PAGE1");
+  // A fresh data folder: no page is modified, nothing is asked.
+  ShowReplacement replacement("no show is made");
+  Show_NewFromName(replacement.Replace().value(), "REHEARSE", "PAGE1");
   // A new show keeps the console's play-list layout; there is none here yet.
   Playlist_ResetLayout();
   // Core c: 0050.C21A.0101 + c, word w at 8w + 2c.

@@ -16,6 +16,7 @@
 #include "deskora/model/page_buffers.h"
 #include "deskora/model/show_file.h"
 #include "platform/ui/test_hooks.h"
+#include "tests/support/show_replacement.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ void BM_Import500(benchmark::State& state, bool tmpfs) {
   const std::string path = (folder.path / "BIGSHOW.12J").string();
   if (DeskFile_Export(path) != 1) state.SkipWithError("export failed");
   for (auto _ : state) {
-    DeskFile_Import(path, ".12J");
+    ImportThroughDoor(path, ".12J");
     if (State_Get(StateKey::PageCount) != kMaxPages) state.SkipWithError("import failed");
   }
 }

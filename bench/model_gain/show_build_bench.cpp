@@ -11,6 +11,7 @@
 #include "deskora/model/files.h"
 #include "deskora/model/page_buffers.h"
 #include "deskora/model/show_build.h"
+#include "tests/support/show_replacement.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ void BuildIn(benchmark::State& state, const std::filesystem::path& base) {
   PageBuf_Allocate();
   for (auto _ : state) {
     State_Set(StateKey::PageCount, 1);
-    Show_BuildNew(2, 500);
+    Show_BuildNew(GoAnsweringNo(), 2, 500);
   }
   std::filesystem::current_path(saved);
   std::filesystem::remove_all(folder, ec);

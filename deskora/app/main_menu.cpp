@@ -22,6 +22,7 @@
 #include "deskora/model/show_config.h"
 #include "deskora/model/show_file.h"
 #include "deskora/model/show_quit.h"
+#include "deskora/model/show_replace.h"
 #include "deskora/screens/app_port.h"
 #include "deskora/screens/copy_paste.h"
 #include "deskora/toolkit/file_dialog_run.h"
@@ -79,7 +80,7 @@ std::string ShowName() { return State_GetName(StateKey::ShowName, 0); }
 
 void FileExport() {
   const std::string ext = Show_FileExtension();
-  if (!PageFile_AskSaveCurrent()) return;
+  if (!PageFile_AskSaveCurrent("nothing is exported")) return;
   std::filesystem::path path = FileDialog_Run("EXPORT FILE", ShowName(), "Files (*." + ext + ")|*." + ext, 0);
   // A cancelled dialog writes nothing and reports nothing.
   if (path.empty()) return;
@@ -90,13 +91,14 @@ void FileExport() {
 
 void FileImport() {
   const std::string ext = Show_FileExtension();
-  if (!PageFile_AskSaveCurrent()) return;
+  ShowReplacement replacement("nothing is imported");
+  if (!replacement.AskRound()) return;
   // The show's own file is the one proposed.
   const std::string path =
       FileDialog_Run("IMPORT FILE", ShowName() + "." + ext, "Deskora files |*.90*;*.10*;*.11*;*.12*;*." + ext, 1);
   if (path.empty()) return;
   if (MsgBox_OkCancel("Pages have to be checked carefully, some parameters may be lost", 2) != 1) return;
-  DeskFile_Import(path, std::filesystem::path(path).extension().string());
+  DeskFile_Import(replacement, path, std::filesystem::path(path).extension().string());
 }
 
 void Explorer() { FileDialog_Run("", "", "All files|*", 1); }

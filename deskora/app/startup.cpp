@@ -439,7 +439,10 @@ int Startup_Run() {
   // A quit that ended the question makes no show and loads none.
   if (StopStarting()) return EndStart();
   Trace("Show_LoadFile");
-  const int loaded = Show_LoadFile(State_GetName(StateKey::ShowName, 0), new_show);
+  // No page is modified yet: nothing is asked.
+  ShowReplacement first("nothing is loaded");
+  const std::optional<ShowReplacement::Go> go = first.Replace();
+  const int loaded = go ? Show_LoadFile(*go, State_GetName(StateKey::ShowName, 0), new_show) : 0;
   if (StopStarting()) return EndStart();
   Trace("Playlist_Refresh");
   Playlist_Refresh();

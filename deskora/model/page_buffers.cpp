@@ -218,7 +218,7 @@ void PageBuf_DeletePage(int n, int ask) {
   if (ask != 0) {
     const std::string name = Page_GetText(n, PageSection::Header, 0, PageField::PageName);
     const PageId asked = PageBuf_IdOf(n);
-    if (!PageFile_AskSave(n)) return;
+    if (!PageFile_AskSave(n, "nothing is removed")) return;
     // The question ran passes: a program change may have started another fade, and the
     // pages may have moved under the row asked about. The page asked about goes.
     Xfade_EndAtTarget();

@@ -53,8 +53,9 @@ void PageFile_SaveCurrent(const std::string& name);
 
 // Asks whether to save page n when it is modified (show files and navigation). True when
 // the operator answered or nothing was asked; false when a quit signal or the display's end
-// closed the question: no answer, and the act it stood before is not done.
-[[nodiscard]] bool PageFile_AskSave(int page);
+// closed the question (no answer), or when the save asked for failed (told: "<page> was
+// not saved: <undone>"): the act it stood before is not done.
+[[nodiscard]] bool PageFile_AskSave(int page, const std::string& undone);
 
 // Set by the insert-next-as operation of the file screens so that its load does not
 // refresh the screens; every load clears it.

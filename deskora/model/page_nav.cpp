@@ -9,6 +9,7 @@
 #include "deskora/model/operator.h"
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_answers.h"
+#include "deskora/model/page_buffers.h"
 #include "deskora/model/page_files.h"
 #include "deskora/model/screen_port.h"
 #include "deskora/model/selection.h"
@@ -87,30 +88,47 @@ SaveAnswer AskSave(int page) {
   return answer == 1 ? SaveAnswer::Yes : SaveAnswer::No;
 }
 
-void Save(int page) {
-  PageFile_Save(page, kRootProgram, State_GetName(StateKey::ShowName, 0),
-                Page_GetText(page, PageSection::Header, 0, PageField::PageName));
+// Saved under its own name; a save that fails is told with what the act does not do.
+bool Save(int page, const std::string& undone) {
+  const std::string name = Page_GetText(page, PageSection::Header, 0, PageField::PageName);
+  if (PageFile_Save(page, kRootProgram, State_GetName(StateKey::ShowName, 0), name) != 0) return true;
+  Operator_Ok(name + " was not saved: " + undone, kMsgIconWarning);
+  return false;
 }
 }  // namespace
 
-bool PageFile_AskSave(int page) {
+bool PageFile_AskSave(int page, const std::string& undone) {
   if (Page_Get(page, PageSection::Header, 0, PageField::Modified) == 0) return true;
   const SaveAnswer answer = AskSave(page);
   // The act waits, and the quit saves the page.
   if (answer == SaveAnswer::Nobody) return false;
-  if (answer == SaveAnswer::Yes) Save(page);
-  return true;
+  return answer == SaveAnswer::No || Save(page, undone);
 }
 
-bool PageFile_AskSaveCurrent() {
+void Page_LoadAgain(PageId chosen, const std::string& name) {
+  if (PageBuf_RowOf(chosen) >= 0) Sel_GotoPage(PageBuf_RowOf(chosen));
+  // The page change may have been refused at its question, and the questions ran passes:
+  // only the page asked for is read, once it is the page on. The show's settings stand as
+  // the operator left them.
+  const int n = PageBuf_RowOf(chosen);
+  if (n < 0 || Sel_GetPage() != n || Page_GetText(n, PageSection::Header, 0, PageField::PageName) != name) return;
+  if (!PageFile_AskSave(n, "the page is not read") || PageBuf_RowOf(chosen) != n || Sel_GetPage() != n) return;
+  PageFile_Load(n, kRootProgram, State_GetName(StateKey::ShowName, 0), name);
+}
+
+bool PageFile_AskSaveRound(PageAnswers& answers, const std::string& undone, bool cancel_stops) {
   // The surface, MIDI and time code run behind each question: a page changed after its
   // answer, or after the questions passed it, is asked about again.
-  PageAnswers answers;
   for (int page = answers.Next(); page >= 0; page = answers.Next()) {
     const SaveAnswer answer = AskSave(page);
-    if (answer == SaveAnswer::Nobody) return false;
-    if (answer == SaveAnswer::Yes) Save(page);
+    if (answer == SaveAnswer::Nobody || (answer == SaveAnswer::No && cancel_stops)) return false;
+    if (answer == SaveAnswer::Yes && !Save(page, undone)) return false;
     answers.Answered(page);
   }
   return true;
+}
+
+bool PageFile_AskSaveCurrent(const std::string& undone) {
+  PageAnswers answers;
+  return PageFile_AskSaveRound(answers, undone, false);
 }

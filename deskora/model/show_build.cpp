@@ -248,7 +248,7 @@ void Show_CreateMonitorMixes() {
   }
 }
 
-void Show_NewFromName(const std::string& show, const std::string& page_name) {
+void Show_NewFromName(const ShowReplacement::Go&, const std::string& show, const std::string& page_name) {
   fileio::Operation op(fileio::Op::New);
   NewShowInMemory(show, page_name);
   Show_SaveWhole(kRootProgram, "FILE SAVING..");
@@ -256,7 +256,8 @@ void Show_NewFromName(const std::string& show, const std::string& page_name) {
   Screen_Port().refresh_after_page_change();
 }
 
-int Show_NewFromTemplate(int root, const std::string& templ, const std::string& show, const std::string& page_name) {
+int Show_NewFromTemplate(const ShowReplacement::Go&, int root, const std::string& templ, const std::string& show,
+                         const std::string& page_name) {
   fileio::Operation op(fileio::Op::NewFromTemplate);
   State_SetName(StateKey::ShowName, 0, templ);
   // A template that cannot be read has shown its error and left a new default show.
@@ -604,7 +605,7 @@ bool Show_LeaveReadOnlyDataFolder() {
   return true;
 }
 
-void Show_BuildNew(int root, int n) {
+void Show_BuildNew(const ShowReplacement::Go&, int root, int n) {
   fileio::Operation op(fileio::Op::Make);
   // At least one page, at most the 500 user pages.
   n = std::clamp(n, 2, PageBuf_UserPageCount() + 1);

@@ -3,6 +3,8 @@
 // of default pages, saving every page, deleting a show folder. GUI thread only.
 #include <string>
 
+#include "deskora/model/show_replace.h"
+
 // The monitor pair on the last two mixes (48 left, 49 right), owned by the first MONITOR
 // strip of the current page (82 when there is none), with follower strips 80 and 81.
 void Show_CreateMonitorMixes();
@@ -11,11 +13,12 @@ void Show_CreateMonitorMixes();
 // layout (mix owners and side strips) is kept: the console builder follows.
 // FILE New: a show of one default page, built whole in a work folder and put in the place of
 // any show of that name; LAST.CFG names it only once it stands there.
-void Show_NewFromName(const std::string& show, const std::string& page_name);
+void Show_NewFromName(const ShowReplacement::Go& go, const std::string& show, const std::string& page_name);
 // FILE New from the template show: its settings and first page under the new names, built
 // as above; the template itself is only read. 0 when the template could not be read (told)
 // or the new show could not be written (told).
-int Show_NewFromTemplate(int root, const std::string& templ, const std::string& show, const std::string& page_name);
+int Show_NewFromTemplate(const ShowReplacement::Go& go, int root, const std::string& templ, const std::string& show,
+                         const std::string& page_name);
 
 // Deletes the files of a show's folder and the folder: the folder first leaves the lists
 // in one rename (to NAME.DEL), then its files go, the show file first; a start that finds
@@ -88,4 +91,4 @@ bool Show_LeaveReadOnlyDataFolder();
 
 // A new show "<n - 1>PAGE" of n - 1 default pages PAGE0001.. (n is taken within 2..501),
 // written whole under the "FILE BUILDING.." box; a failed write leaves no such show on disk.
-void Show_BuildNew(int root, int n);
+void Show_BuildNew(const ShowReplacement::Go& go, int root, int n);

@@ -1,5 +1,7 @@
 #include "deskora/model/show_quit.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,15 +12,32 @@
 #include "deskora/model/lock.h"
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_answers.h"
+#include "deskora/model/page_buffers.h"
 #include "deskora/model/page_files.h"
 #include "deskora/model/page_nav.h"
 #include "deskora/model/show_build.h"
 #include "deskora/model/show_file.h"
 #include "deskora/model/operator.h"
+#include "deskora/model/screen_port.h"
 #include "platform/sys/paths.h"
 
 namespace {
 int g_quitting = 0;
+
+// The pages answered No in the quit's questions, as they stood then: a quit signal that ends
+// the questions leaves them as the operator chose, unless they changed since.
+struct Declined {
+  PageId page;
+  std::uint64_t stamp;
+};
+std::vector<Declined> g_declined;
+
+bool WasDeclined(int page) {
+  // The last answer about the page holds.
+  for (auto d = g_declined.rbegin(); d != g_declined.rend(); ++d)
+    if (d->page == PageBuf_IdOf(page)) return d->stamp == Page_ChangeStamp(page);
+  return false;
+}
 
 constexpr int kRootShows = 2;
 
@@ -57,8 +76,7 @@ std::string SharedNamesNotice(const std::string& show, int count) {
 }
 }  // namespace
 
-int Show_LoadFile(const std::string& name, int new_show) {
-  if (!PageFile_AskSaveCurrent()) return kShowLoadRefused;
+int Show_LoadFile(const ShowReplacement::Go&, const std::string& name, int new_show) {
   fileio::Operation op(fileio::Op::Load);
   // The show loaded is the next start's, unless it cannot be opened either.
   LastCfg_KeepNaming(false);
@@ -98,7 +116,9 @@ int Show_LoadChosen(const std::string& name) {
     Operator_Ok(refused, kMsgIconWarning);
     return 0;
   }
-  return Show_LoadFile(name, 0);
+  ShowReplacement replacement("nothing is loaded");
+  const std::optional<ShowReplacement::Go> go = replacement.Replace();
+  return go ? Show_LoadFile(*go, name, 0) : kShowLoadRefused;
 }
 
 void Show_Quit(int confirmed) {
@@ -112,6 +132,7 @@ void Show_Quit(int confirmed) {
   }
   // What the quit cannot write is told once, when its saves are over (Startup_Shutdown).
   Files_BeginCollectingWriteErrors();
+  g_declined.clear();
   enum { kAsk, kSaveAll, kSkipAll } mode = kAsk;
   // A box runs main-loop passes: a page changed after its answer, or after the questions
   // passed it, is offered again (saved again after "Yes all").
@@ -122,6 +143,8 @@ void Show_Quit(int confirmed) {
       switch (Operator_SaveAll("Save page " + PageName(page), 1)) {
         case 0:
           for (const std::string& path : Files_EndCollectingWriteErrors()) Files_ReportWriteError(path);
+          // The operator's Cancel ends the questions and their answers; a quit signal's keeps them.
+          if (!Screen_Port().quit_signal_came()) g_declined.clear();
           return;
         case 1:
           mode = kSaveAll;
@@ -139,6 +162,7 @@ void Show_Quit(int confirmed) {
     }
     if (!save) {
       answers.Answered(page);
+      g_declined.push_back({PageBuf_IdOf(page), Page_ChangeStamp(page)});
       continue;
     }
     Xfade_EndAtTarget();
@@ -158,7 +182,7 @@ void Show_QuitUnattended() {
   if (Lock_IsCurrentShowLocked() == 0) {
     Files_BeginCollectingWriteErrors();
     for (int page = 0; page < State_Get(StateKey::PageCount); ++page)
-      if (Page_Get(page, PageSection::Header, 0, PageField::Modified) == 1 &&
+      if (Page_Get(page, PageSection::Header, 0, PageField::Modified) == 1 && !WasDeclined(page) &&
           PageFile_Save(page, kRootShows, State_GetName(StateKey::ShowName, 0), PageName(page)) == 0 &&
           Show_NeedsWholeSave(State_GetName(StateKey::ShowName, 0)))
         break;
@@ -171,5 +195,6 @@ void Show_CancelQuit() { g_quitting = 0; }
 int Show_IsQuitting() { return g_quitting; }
 void Show_ResetQuitForTests() {
   g_quitting = 0;
+  g_declined.clear();
   Files_EndCollectingWriteErrors();
 }

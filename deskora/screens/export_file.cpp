@@ -501,8 +501,8 @@ std::string DeskFile_ShowName(const ExportImage& image) {
   return std::string(p, strnlen(p, n));
 }
 
-int DeskFile_ReadBody(ImportBuffer& buffer, const ExportImage& image, const std::string& path,
-                      const std::string& progress) {
+int DeskFile_ReadBody(const ShowReplacement::Go&, ImportBuffer& buffer, const ExportImage& image,
+                      const std::string& path, const std::string& progress) {
   std::vector<std::string> names;
   const std::optional<int> count = CheckData(image, buffer.page(), names);
   if (!count) {
@@ -542,7 +542,7 @@ bool DeskFile_IsShowExtension(const std::string& extension) {
          });
 }
 
-void DeskFile_Import(const std::string& path, const std::string& extension) {
+void DeskFile_Import(ShowReplacement& replacement, const std::string& path, const std::string& extension) {
   fileio::Operation op(fileio::Op::Import);
   // The data part of a file of another version is never read.
   if (!DeskFile_IsShowExtension(extension)) {
@@ -559,13 +559,15 @@ void DeskFile_Import(const std::string& path, const std::string& extension) {
     return;
   }
   if (Lock_CheckFile(name) == 0 || Show_ConfirmOverwrite(name) == 0) return;
+  const std::optional<ShowReplacement::Go> go = replacement.Replace();
+  if (!go) return;
 
   static const std::string kProgress = "FILE IMPORTING..";
   auto buffer = std::make_unique<ImportBuffer>();
   // The imported pages replace those a running fade mixes.
   Xfade_Cancel();
   Operator_Progress(kProgress, 0, 0);
-  const int read = DeskFile_ReadBody(*buffer, *image, path, kProgress);
+  const int read = DeskFile_ReadBody(*go, *buffer, *image, path, kProgress);
   Operator_Progress(kProgress, 0, -1);
   if (read == 0) return;
 

@@ -35,6 +35,7 @@
 #include "deskora/model/console_state.h"
 #include "deskora/model/file_io.h"
 #include "deskora/model/page_record.h"
+#include "deskora/model/show_replace.h"
 
 namespace exportfile {
 constexpr int kOffsetWord = 0;
@@ -114,8 +115,9 @@ bool DeskFile_WritePages(fileio::AtomicFile& file, const std::string& progress);
 // Reads an export file into the current show after the checks, then saves it and goes to
 // its page 0. extension: that of the chosen file, with its dot; only ".12J" is taken, in
 // either case (an export typed as "low.12j" is the console's own). A refused file changes
-// nothing: every failure shows its message.
-void DeskFile_Import(const std::string& path, const std::string& extension);
+// nothing: every failure shows its message. The replacement's round ran before the act's
+// boxes; the pages changed since are asked about at the read.
+void DeskFile_Import(ShowReplacement& replacement, const std::string& path, const std::string& extension);
 // Whether extension (with its dot) is the show extension, in any case.
 bool DeskFile_IsShowExtension(const std::string& extension);
 
@@ -132,8 +134,8 @@ std::string DeskFile_ShowName(const ExportImage& image);
 // Checks the whole data part, then applies it: the live buffer, the console state and every
 // page. 1 applied; 0 after the read error of path, or "Import refused" with the path and the
 // page whose name is refused, with nothing applied.
-int DeskFile_ReadBody(ImportBuffer& buffer, const ExportImage& image, const std::string& path,
-                      const std::string& progress);
+int DeskFile_ReadBody(const ShowReplacement::Go& go, ImportBuffer& buffer, const ExportImage& image,
+                      const std::string& path, const std::string& progress);
 
 // The console-state block of the buffer into the console state.
 void DeskFile_ApplyShowBlock(ImportBuffer& buffer);

@@ -28,6 +28,7 @@
 #include "deskora/model/show_config.h"
 #include "deskora/model/show_file.h"
 #include "deskora/model/show_quit.h"
+#include "deskora/model/show_replace.h"
 #include "deskora/model/system_info.h"
 #include "deskora/model/timecode.h"
 #include "deskora/screens/console_builder.h"
@@ -219,16 +220,19 @@ void Show_NewInteractive() {
   }
   const std::string name = Files_AskNewShowName();
   if (name.empty()) return;
-  if (!PageFile_AskSaveCurrent()) return;
+  ShowReplacement replacement("no show is made");
+  if (!replacement.AskRound()) return;
   std::string page_name;
   if (Page_AskName(page_name, 0) == 0) return;
+  const std::optional<ShowReplacement::Go> go = replacement.Replace();
+  if (!go) return;
   if (from_template) {
-    Show_NewFromTemplate(kRootShows, kTemplate, name, page_name);
+    Show_NewFromTemplate(*go, kRootShows, kTemplate, name, page_name);
     return;
   }
   Screen_Request(kScreenBuilder);
   Builder_RequestApply();
-  Show_NewFromName(name, page_name);
+  Show_NewFromName(*go, name, page_name);
 }
 
 void Show_SaveAs() {
@@ -632,18 +636,7 @@ void PageLoadPopup_Run() {
   NoteChosenPage();
   const int row = Popup_ButtonRow(1);
   if (row == 1) {
-    const PageId chosen = g_page_list.chosen;
-    const std::string name = List_GetSelectedText(kListPopupPages);
-    // The page alone is read: the show's settings stand as the operator left them.
-    if (PageBuf_RowOf(chosen) >= 0) Sel_GotoPage(PageBuf_RowOf(chosen));
-    // The page change may have been refused at its question, and the question ran passes:
-    // read only the page asked for, once it is the page on. A change of it not saved is
-    // offered for saving before its file is read over it.
-    const int n = PageBuf_RowOf(chosen);
-    if (n >= 0 && CurrentPage() == n && PageName(n) == name) {
-      if (PageFile_AskSave(n) && PageBuf_RowOf(chosen) == n && CurrentPage() == n)
-        PageFile_Load(n, kRootShows, ShowName(), name);
-    }
+    Page_LoadAgain(g_page_list.chosen, List_GetSelectedText(kListPopupPages));
   }
   if ((row != 0 || InputEvent_GetCode() == 177) && Popup_IsOnTop(kPopupPageLoad)) Popup_Close();
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "deskora/engine/boards.h"
 #include "deskora/engine/desk_port.h"
@@ -26,6 +27,7 @@
 #include "deskora/model/page_nav.h"
 #include "deskora/model/show_build.h"
 #include "deskora/model/show_file.h"
+#include "deskora/model/show_replace.h"
 #include "deskora/model/system_config.h"
 #include "deskora/model/system_config_file.h"
 #include "deskora/screens/console_builder.h"
@@ -92,20 +94,15 @@ std::string SecondLabel(int row) {
   return row > 0 && row < kSecondRows ? kLabels[row] : "";
 }
 
+// The make's round, kept until the build replaces the show on a later pass.
+std::optional<ShowReplacement> g_make;
+
 // A new show of n pages replaces the current one: each modified page is offered for saving
 // first, as at every change of show, and Cancel (or a save that fails) abandons the make; an
 // existing show of the same name is only overwritten when confirmed.
 bool ConfirmMakePages(int n) {
-  // The boxes run main-loop passes: a page changed after the questions passed it, or after
-  // its save, is asked about again.
-  PageAnswers answers;
-  for (int page = answers.Next(); page >= 0; page = answers.Next()) {
-    if (MsgBox_OkCancel("save " + Page_GetText(page, PageSection::Header, 0, PageField::PageName), 1) != 1)
-      return false;
-    const std::string name = Page_GetText(page, PageSection::Header, 0, PageField::PageName);
-    if (PageFile_Save(page, kRoot, State_GetName(StateKey::ShowName, 0), name) == 0) return false;
-    answers.Answered(page);
-  }
+  g_make.emplace("no show is made", true);
+  if (!g_make->AskRound()) return false;
   const std::string show = std::to_string(n - 1) + "PAGE";
   if (Files_ShowFileExists(kFileTypeShow, kRoot, show, show) && MsgBox_OkCancel("Overwrite file " + show, 1) != 1)
     return false;
@@ -381,11 +378,16 @@ void SetupScreen_Run() {
   CollectAccessWord(code);
   if (s_.pages_to_make != 0) {
     const int n = s_.pages_to_make;
-    Builder_RequestApply();
-    Show_BuildNew(kRoot, n);
+    // The pages changed since the round are asked about before the build replaces them.
+    const std::optional<ShowReplacement::Go> go = g_make ? g_make->Replace() : std::nullopt;
+    g_make.reset();
     s_.pages_to_make = 0;
+    if (go) {
+      Builder_RequestApply();
+      Show_BuildNew(*go, kRoot, n);
+    }
     SetupScreen_DrawAll(s_.selection);
-    Screen_Request(kScreenBuilder);
+    if (go) Screen_Request(kScreenBuilder);
   }
   if (s_.config_changed != 0) {
     SetupScreen_DrawAll(s_.selection);

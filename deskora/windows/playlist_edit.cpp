@@ -475,13 +475,9 @@ void TFFormPlaylist::PopupMenu1Popup() {
 
 void TFFormPlaylist::menuLOADClick() {
   if (!Playlist_IsPageRow(selected_row)) return;
-  const int page = selected_row - 2;
-  const std::string name = StringGrid1->Cell(Playlist_ColumnPosition(plcol::kName), selected_row);
-  // The page alone is read: the show's settings stand as the operator left them. A page
-  // change refused at its question reads nothing.
-  Sel_GotoPage(page);
-  if (Sel_GetPage() == page && Page_GetText(page, PageSection::Header, 0, PageField::PageName) == name)
-    PageFile_Load(page, kRootProgram, ShowName(), name);
+  // As PAGE Load: a change of the page is offered for saving before its file is read.
+  Page_LoadAgain(PageBuf_IdOf(selected_row - 2),
+                 StringGrid1->Cell(Playlist_ColumnPosition(plcol::kName), selected_row));
 }
 
 void TFFormPlaylist::menuGOTOClick() {

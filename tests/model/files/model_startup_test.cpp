@@ -13,6 +13,7 @@
 #include "deskora/model/show_quit.h"
 #include "show_fixture.h"
 #include "tests/support/scripted_operator.h"
+#include "tests/support/show_replacement.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ class ModelStartupTest : public ShowModelTest {
   // Show SHOW1 on disk with its page file.
   void BuildAShow() {
     PageFile_SetFreeMegabytesForTests(1000);
-    Show_NewFromName("SHOW1", "SHOW1");
+    Show_NewFromName(GoAnsweringNo(), "SHOW1", "SHOW1");
     PageFile_SetFreeMegabytesForTests(std::nullopt);
     ASSERT_TRUE(std::filesystem::exists(root_ / "FILES12J/SHOW1/SHOW1.PGE"));
   }
@@ -85,7 +86,7 @@ TEST_F(ModelStartupTest, AStandInShowLeavesLastCfgNamingTheShowItStandsFor) {
   msgbox_seam::Reset();
   Operator_HoldNotices();
   Files_ReadLastShow();
-  EXPECT_EQ(Show_LoadFile(State_GetName(StateKey::ShowName, 0), 0), 0);
+  EXPECT_EQ(Show_LoadFile(ReplaceGo(), State_GetName(StateKey::ShowName, 0), 0), 0);
   EXPECT_EQ(State_GetName(StateKey::ShowName, 0), "CALVOR");
   EXPECT_TRUE(LastCfg_KeepsNaming());
   Show_SaveState(kRootProgram);

@@ -500,7 +500,7 @@ TEST_F(DuringAFade, EveryRecallStartsFromPagesAsRecalled) {
 // before the fade, and the fade goes on; a page only the fade changed is not marked modified.
 TEST_F(DuringAFade, ASaveOrAnExportStoresThePagesAsRecalledAndTheFadeGoesOn) {
   EXPECT_EQ(Page_Get(0, PageSection::Header, 0, PageField::Modified), 0) << "only the fade changed P0";
-  EXPECT_TRUE(PageFile_AskSaveCurrent());
+  EXPECT_TRUE(PageFile_AskSaveCurrent("nothing is loaded"));
   EXPECT_TRUE(msgbox_seam::TakeAskedTexts().empty()) << "no page offered for saving";
 
   const auto still_fading = [&](const char* after) {

@@ -18,6 +18,7 @@
 #include "deskora/model/show_quit.h"
 #include "fx_files.h"
 #include "pages_fixture.h"
+#include "tests/support/show_replacement.h"
 
 namespace {
 
@@ -195,7 +196,7 @@ TEST_F(EffectFileTest, AShowLoadTellsItsFilesReadByPositionOnce) {
   for (int p = 0; p < 3; ++p) ASSERT_EQ(PageFile_Save(p, 2, "SHOW1", names[p]), 1);
   WriteAll(PagePath("P1", "FX"), FxFile({{}}));
   WriteAll(PagePath("P3", "FX"), FxFile({{}, {}, {}}));
-  Show_LoadFile("SHOW1", 0);
+  Show_LoadFile(ReplaceGo(), "SHOW1", 0);
   EXPECT_EQ(ShownTexts(), std::vector<std::string>{kPositional + std::string("P1 P3") + kCheck});
 }
 

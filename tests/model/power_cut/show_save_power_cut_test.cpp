@@ -47,6 +47,7 @@
 #include "deskora/screens/file_screens.h"
 #include "tests/model/files/show_fixture.h"
 #include "tests/support/text_entry_seam.h"
+#include "tests/support/show_replacement.h"
 
 namespace {
 
@@ -231,7 +232,7 @@ class ShowSavePowerCut : public ShowModelTest {
     Files_ReadLastShow();
     Show_RecoverAtStart();
     seen.told = ShownTexts();
-    Show_LoadFile(State_GetName(StateKey::ShowName, 0), 0);
+    Show_LoadFile(ReplaceGo(), State_GetName(StateKey::ShowName, 0), 0);
     seen.opened = Which(versions);
     seen.errors = ShownTexts();
     seen.leftovers = Folders(true);
@@ -477,7 +478,7 @@ class ImportOverAnotherShow : public ShowSavePowerCut {
   static std::string Export() { return (fs::current_path() / "OTHER.12J").string(); }
   static void Import() {
     msgbox_seam::QueueAnswers({1});  // Overwrite OTHER
-    DeskFile_Import(Export(), ".12J");
+    ImportThroughDoor(Export(), ".12J");
   }
   static std::vector<Version> Versions() {
     return {Marked("SHOW", "old", 3, kOldMark), Marked("OTHER", "old", 2, kOtherMark, "O"),
@@ -509,7 +510,7 @@ TEST_F(ShowSavePowerCut, MakePagesStoppedAtEachStep) {
   OldShowOnDisk();
   StopAtEveryStep(
       "Make 4 pages (the show 3PAGE) while SHOW is open", [] { ShowInMemory("SHOW", 3, kOldMark); },
-      [] { Show_BuildNew(kRootProgram, 4); }, {Marked("SHOW", "old", 3, kOldMark), Made()},
+      [] { Show_BuildNew(GoAnsweringNo(), kRootProgram, 4); }, {Marked("SHOW", "old", 3, kOldMark), Made()},
       {{"SHOW old", "3PAGE made"},
        {{"SHOW", {"old"}}, {"3PAGE", {"absent", "made"}}},
        SaveWords("3PAGE", "absent", "made")},
@@ -520,7 +521,7 @@ TEST_F(ShowSavePowerCut, MakePagesFailedAtEachStep) {
   OldShowOnDisk();
   FailEveryStep(
       "Make 4 pages (the show 3PAGE) while SHOW is open", [] { ShowInMemory("SHOW", 3, kOldMark); },
-      [] { Show_BuildNew(kRootProgram, 4); }, {Marked("SHOW", "old", 3, kOldMark), Made()}, "3PAGE",
+      [] { Show_BuildNew(GoAnsweringNo(), kRootProgram, 4); }, {Marked("SHOW", "old", 3, kOldMark), Made()}, "3PAGE",
       {{"SHOW old", "3PAGE made"},
        {{"SHOW", {"old"}}, {"3PAGE", {"absent", "made"}}},
        SaveWords("3PAGE", "absent", "made")},
@@ -537,7 +538,7 @@ TEST_F(ShowSavePowerCut, MakePagesOverAnExistingShowStoppedAtEachStep) {
   OldShowOnDisk();
   StopAtEveryStep(
       "Make 4 pages over the show 3PAGE on disk while SHOW is open", [] { ShowInMemory("SHOW", 3, kOldMark); },
-      [] { Show_BuildNew(kRootProgram, 4); }, MadeOver(),
+      [] { Show_BuildNew(GoAnsweringNo(), kRootProgram, 4); }, MadeOver(),
       {{"SHOW old", "3PAGE made"}, {{"SHOW", {"old"}}, {"3PAGE", {"old", "made"}}}, SaveWords("3PAGE", "old", "made")},
       {{"3PAGE made"}, {{"SHOW", {"old"}}, {"3PAGE", {"made"}}}});
 }
@@ -547,7 +548,7 @@ TEST_F(ShowSavePowerCut, MakePagesOverAnExistingShowFailedAtEachStep) {
   OldShowOnDisk();
   FailEveryStep(
       "Make 4 pages over the show 3PAGE on disk while SHOW is open", [] { ShowInMemory("SHOW", 3, kOldMark); },
-      [] { Show_BuildNew(kRootProgram, 4); }, MadeOver(), "3PAGE",
+      [] { Show_BuildNew(GoAnsweringNo(), kRootProgram, 4); }, MadeOver(), "3PAGE",
       {{"SHOW old", "3PAGE made"}, {{"SHOW", {"old"}}, {"3PAGE", {"old", "made"}}}, SaveWords("3PAGE", "old", "made")},
       {{"SHOW old"}, {{"SHOW", {"old"}}, {"3PAGE", {"old"}}}, SaveWords("3PAGE", "old", "made")}, true);
 }
@@ -687,7 +688,7 @@ class EveryOperation : public ShowSavePowerCut, public ::testing::WithParamInter
                       {{"SHOW 1 saved"}, {{"SHOW", {"1 saved"}}, {"OTHER", {"old"}}}}};
       case Op::New:
         return Driver{"FILE New OTHER (2 pages on disk) with the page NEWPG while SHOW is open", nullptr, open_show,
-                      [] { Show_NewFromName("OTHER", "NEWPG"); },
+                      [] { Show_NewFromName(GoAnsweringNo(), "OTHER", "NEWPG"); },
                       {Marked("SHOW", "old", 3, kOldMark), Marked("OTHER", "old", 2, kOtherMark, "O"),
                        Version{"OTHER", "new", {"NEWPG"}, {0}}},
                       {{"SHOW old", "OTHER new"},
@@ -700,7 +701,7 @@ class EveryOperation : public ShowSavePowerCut, public ::testing::WithParamInter
                         ShowOnDisk("NEWFILE", 2, kTemplateMark, "T");
                         OldShowOnDisk();
                       },
-                      open_show, [] { Show_NewFromTemplate(kRootProgram, "NEWFILE", "OTHER", "NEWPG"); },
+                      open_show, [] { Show_NewFromTemplate(GoAnsweringNo(), kRootProgram, "NEWFILE", "OTHER", "NEWPG"); },
                       {Marked("SHOW", "old", 3, kOldMark), Marked("OTHER", "old", 2, kOtherMark, "O"),
                        Marked("NEWFILE", "template", 2, kTemplateMark, "T"),
                        Version{"OTHER", "new", {"NEWPG"}, {kTemplateMark}}},
@@ -721,7 +722,7 @@ class EveryOperation : public ShowSavePowerCut, public ::testing::WithParamInter
                         ShowInMemory("SHOW", 3, kOldMark);
                         for (int p = 0; p < 3; ++p) Page_Set(p, PageSection::Header, 0, PageField::Modified, 0, 0, 0);
                       },
-                      [] { Show_LoadFile("OTHER", 0); }, Plain(),
+                      [] { Show_LoadFile(ReplaceGo(), "OTHER", 0); }, Plain(),
                       {{"SHOW old", "OTHER old"}, {{"SHOW", {"old"}}, {"OTHER", {"old"}}}},
                       {{"OTHER old"}, {{"SHOW", {"old"}}, {"OTHER", {"old"}}}}};
       case Op::ShowDelete:

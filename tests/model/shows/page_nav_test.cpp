@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "deskora/engine/desk_output.h"
 #include "deskora/engine/kavi_link.h"
 #include "deskora/model/page_files.h"
@@ -12,6 +14,7 @@
 #include "deskora/model/system_config.h"
 #include "tests/support/scripted_operator.h"
 #include "tests/model/mixing/console_fixture.h"
+#include "tests/support/show_replacement.h"
 
 namespace {
 
@@ -142,7 +145,7 @@ TEST_F(PageNav, AskSaveModifiedPages) {
     Page_Set(p, PageSection::Header, 0, PageField::Modified, 0, 0, p != 1 ? 1 : 0);
   }
   msgbox_seam::QueueAnswers({0, 1});
-  EXPECT_TRUE(PageFile_AskSaveCurrent());
+  EXPECT_TRUE(PageFile_AskSaveCurrent("nothing is loaded"));
   EXPECT_EQ(ShownTexts(), (std::vector<std::string>{"save ONE", "save THREE"}));
   EXPECT_FALSE(std::filesystem::exists(folder / "ONE.PGE"));
   EXPECT_TRUE(std::filesystem::exists(folder / "THREE.PGE"));
@@ -174,9 +177,11 @@ TEST_F(PageNav, AQuestionEndedByAQuitSignalIsNoAnswer) {
     const char* name;
     bool (*refused)();
   } acts[] = {
-      {"the save questions", [] { return !PageFile_AskSaveCurrent(); }},
-      {"a load", [] { return Show_LoadFile("OTHER", 0) == kShowLoadRefused; }},
-      {"a new show", [] { return Show_LoadFile("OTHER", 1) == kShowLoadRefused; }},
+      {"the save questions", [] { return !PageFile_AskSaveCurrent("nothing is loaded"); }},
+      {"a replacement of the show", [] {
+         ShowReplacement replacement("nothing is loaded");
+         return !replacement.Replace();
+       }},
       {"a removal", [] {
          PageBuf_DeletePage(0, 1);
          return State_Get(StateKey::PageCount) == 3;
@@ -257,7 +262,7 @@ TEST_F(PageNav, APageChangedWhileTheQuestionsStandIsAskedAgain) {
     changes = c.changes;
     quit_answer = c.quit_answer;
     if (c.quit_answer < 0) {
-      EXPECT_TRUE(PageFile_AskSaveCurrent());
+      EXPECT_TRUE(PageFile_AskSaveCurrent("nothing is loaded"));
     } else {
       Show_Quit(1);
       EXPECT_EQ(Show_IsQuitting(), 1);
@@ -267,6 +272,138 @@ TEST_F(PageNav, APageChangedWhileTheQuestionsStandIsAskedAgain) {
     EXPECT_EQ(Page_Get(0, PageSection::Header, 0, PageField::Modified), c.one_left_modified);
   }
   Operator_SetBoxes(boxes_before);
+}
+
+// A save asked for that fails stops the act it was asked for, and a box says what is not
+// done: the page's file stands in the way as a folder.
+TEST_F(PageNav, ASaveThatFailsStopsItsAct) {
+  State_SetName(StateKey::ShowName, 0, "GIG");
+  const auto folder = root_ / "FILES12J" / "GIG";
+  std::filesystem::create_directories(folder / "ONE.PGE");
+  struct Act {
+    const char* name;
+    bool (*done)();
+    const char* told;
+  } acts[] = {
+      {"the save questions", [] { return PageFile_AskSaveCurrent("nothing is loaded"); },
+       "ONE was not saved: nothing is loaded"},
+      {"one page's question", [] { return PageFile_AskSave(0, "the page is not read"); },
+       "ONE was not saved: the page is not read"},
+      {"a replacement of the show", [] {
+         ShowReplacement replacement("nothing is imported");
+         return replacement.Replace().has_value();
+       },
+       "ONE was not saved: nothing is imported"},
+      {"a removal", [] {
+         PageBuf_DeletePage(0, 1);
+         return State_Get(StateKey::PageCount) != 2;
+       },
+       "ONE was not saved: nothing is removed"},
+  };
+  for (const Act& act : acts) {
+    SCOPED_TRACE(act.name);
+    State_Set(StateKey::PageCount, 2);
+    Page_SetText(0, PageSection::Header, 0, PageField::PageName, 0, 0, "ONE");
+    Page_SetText(1, PageSection::Header, 0, PageField::PageName, 0, 0, "TWO");
+    Page_Set(0, PageSection::Header, 0, PageField::Modified, 0, 0, 1);
+    Page_Set(1, PageSection::Header, 0, PageField::Modified, 0, 0, 1);
+    ShownTexts();
+    EXPECT_FALSE(act.done());
+    const std::vector<std::string> shown = ShownTexts();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), "save ONE");
+    EXPECT_EQ(shown.back(), act.told);
+    // TWO is not asked about: the act stopped at ONE.
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), "save TWO"), 0);
+    EXPECT_EQ(Page_Get(0, PageSection::Header, 0, PageField::Modified), 1);
+    EXPECT_EQ(Page_GetText(0, PageSection::Header, 0, PageField::PageName), "ONE");
+  }
+}
+
+// The door of the show's replacement asks at the replacement about every page changed since
+// the round, whatever boxes came between; a page answered No and unchanged is not asked
+// again. For Make N pages, Cancel stops the act.
+TEST_F(PageNav, TheShowsReplacementAsksAboutPagesChangedSinceItsRound) {
+  State_SetName(StateKey::ShowName, 0, "GIG");
+  std::filesystem::create_directories(root_ / "FILES12J" / "GIG");
+  State_Set(StateKey::PageCount, 3);
+  const char* names[] = {"ONE", "TWO", "THREE"};
+  for (int p = 0; p < 3; ++p) {
+    Page_SetText(p, PageSection::Header, 0, PageField::PageName, 0, 0, names[p]);
+    Page_Set(p, PageSection::Header, 0, PageField::Modified, 0, 0, p == 0 ? 1 : 0);
+  }
+  ShowReplacement replacement("no show is made");
+  msgbox_seam::QueueAnswers({0});
+  ASSERT_TRUE(replacement.AskRound());
+  EXPECT_EQ(ShownTexts(), std::vector<std::string>{"save ONE"});
+  // The act's own boxes stand: TWO changes behind them.
+  Page_Set(1, PageSection::IoChannels, 0, PageField::Gain, 0, 0, 40);
+  ASSERT_EQ(Page_Get(1, PageSection::Header, 0, PageField::Modified), 1);
+  msgbox_seam::QueueAnswers({1});
+  EXPECT_TRUE(replacement.Replace().has_value());
+  EXPECT_EQ(ShownTexts(), std::vector<std::string>{"save TWO"});
+  EXPECT_TRUE(std::filesystem::exists(root_ / "FILES12J" / "GIG" / "TWO.PGE"));
+  EXPECT_FALSE(std::filesystem::exists(root_ / "FILES12J" / "GIG" / "ONE.PGE"));
+
+  ShowReplacement make("no show is made", true);
+  msgbox_seam::QueueAnswers({1});
+  Page_Set(2, PageSection::IoChannels, 0, PageField::Gain, 0, 0, 41);
+  ASSERT_TRUE(make.AskRound());
+  ShownTexts();
+  Page_Set(2, PageSection::IoChannels, 0, PageField::Gain, 0, 0, 42);
+  msgbox_seam::QueueAnswers({0});
+  EXPECT_FALSE(make.Replace().has_value());
+  EXPECT_EQ(ShownTexts(), std::vector<std::string>{"save THREE"});
+}
+
+// A No given in the quit's questions stands when a quit signal ends them; the operator's
+// Cancel ends the questions and their answers, and a page changed after its No is saved.
+TEST_F(PageNav, ASignalsQuitKeepsTheNoGivenInTheQuitsQuestions) {
+  static bool signalled = false;
+  static bool change_one = false;
+  ScreenPort& port = Screen_Port();
+  const auto came_before = port.quit_signal_came;
+  port.quit_signal_came = [] { return signalled; };
+  const OperatorBoxes* boxes_before = Operator_Boxes();
+  OperatorBoxes boxes = *boxes_before;
+  // No to ONE; the question about TWO ends by Cancel, by a signal or not.
+  boxes.save_all = [](const std::string& text, int) {
+    if (text == "Save page ONE") return 3;
+    if (change_one) Page_Set(0, PageSection::IoChannels, 0, PageField::Gain, 0, 0, 44);
+    return 0;
+  };
+  Operator_SetBoxes(&boxes);
+  State_SetName(StateKey::ShowName, 0, "GIG");
+  const auto folder = root_ / "FILES12J" / "GIG";
+  struct Case {
+    const char* what;
+    bool signal, change_one, one_saved;
+  } cases[] = {
+      {"a signal under the next question", true, false, false},
+      {"the operator's Cancel, then a signal", false, false, true},
+      {"ONE changed after its No", true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    State_Set(StateKey::PageCount, 2);
+    Page_SetText(0, PageSection::Header, 0, PageField::PageName, 0, 0, "ONE");
+    Page_SetText(1, PageSection::Header, 0, PageField::PageName, 0, 0, "TWO");
+    Page_Set(0, PageSection::Header, 0, PageField::Modified, 0, 0, 1);
+    Page_Set(1, PageSection::Header, 0, PageField::Modified, 0, 0, 1);
+    signalled = c.signal;
+    change_one = c.change_one;
+    Show_Quit(1);
+    EXPECT_EQ(Show_IsQuitting(), 0);
+    signalled = true;
+    Show_QuitUnattended();
+    EXPECT_EQ(std::filesystem::exists(folder / "ONE.PGE"), c.one_saved);
+    EXPECT_TRUE(std::filesystem::exists(folder / "TWO.PGE"));
+    Show_ResetQuitForTests();
+  }
+  Operator_SetBoxes(boxes_before);
+  port.quit_signal_came = came_before;
 }
 
 }  // namespace

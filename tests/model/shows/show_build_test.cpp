@@ -22,6 +22,7 @@
 #include "deskora/engine/hw_sync.h"
 #include "tests/model/mixing/console_fixture.h"
 #include "tests/support/call_record.h"
+#include "tests/support/show_replacement.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ std::vector<std::string> Sorted(std::vector<std::string> v) {
 }
 
 TEST_F(ShowBuild, TenMakesNinePages) {
-  Show_BuildNew(2, 10);
+  Show_BuildNew(GoAnsweringNo(), 2, 10);
   EXPECT_EQ(State_GetName(StateKey::ShowName, 0), "9PAGE");
   EXPECT_EQ(State_Get(StateKey::PageCount), 9);
   std::vector<std::string> expected = {"9PAGE.CFG", "9PAGE.CFX"};
@@ -53,7 +54,7 @@ TEST_F(ShowBuild, TenMakesNinePages) {
 }
 
 TEST_F(ShowBuild, CountIsKeptWithinTheUserPages) {
-  Show_BuildNew(2, 1);
+  Show_BuildNew(GoAnsweringNo(), 2, 1);
   EXPECT_EQ(State_GetName(StateKey::ShowName, 0), "1PAGE");
   EXPECT_EQ(State_Get(StateKey::PageCount), 1);
   EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_Progress").back(), "MsgBox_Progress FILE BUILDING.. -1");
@@ -61,7 +62,7 @@ TEST_F(ShowBuild, CountIsKeptWithinTheUserPages) {
 
 TEST_F(ShowBuild, AFullDiskStopsTheBuild) {
   PageFile_SetFreeMegabytesForTests(10);
-  Show_BuildNew(2, 10);
+  Show_BuildNew(GoAnsweringNo(), 2, 10);
   PageFile_SetFreeMegabytesForTests(std::nullopt);
   EXPECT_EQ(msgbox_seam::CallsNamed("MsgBox_Progress"),
             (std::vector<std::string>{"MsgBox_Progress FILE BUILDING.. 0", "MsgBox_Progress FILE BUILDING.. -1"}));
@@ -70,7 +71,7 @@ TEST_F(ShowBuild, AFullDiskStopsTheBuild) {
 
 TEST_F(ShowBuild, FiveHundredOnAFreshShow) {
   State_Set(StateKey::PageCount, 1);
-  Show_BuildNew(2, 500);
+  Show_BuildNew(GoAnsweringNo(), 2, 500);
   EXPECT_EQ(State_Get(StateKey::PageCount), 499);
   EXPECT_TRUE(std::filesystem::exists(root_ / "FILES12J" / "499PAGE" / "PAGE0499.PGE"));
   EXPECT_EQ(Page_GetText(498, PageSection::Header, 0, PageField::PageName), "PAGE0499");
@@ -88,7 +89,7 @@ TEST_F(ShowBuild, AShowIsMadeWholeOrNotAtAll) {
   ASSERT_EQ(LastCfg_Read(), "BEFORE");
   for (int nth : {1, 7, 20}) {
     fileio::InjectWriteFault(nth, fileio::WriteFault::NoSpace);
-    Show_BuildNew(2, 10);
+    Show_BuildNew(GoAnsweringNo(), 2, 10);
     fileio::ClearWriteFault();
     EXPECT_EQ(ShownTexts().size(), 1u) << nth;
     EXPECT_FALSE(std::filesystem::exists(data / "9PAGE")) << nth;
@@ -98,7 +99,7 @@ TEST_F(ShowBuild, AShowIsMadeWholeOrNotAtAll) {
   // A work folder left by a killed build is dropped by the next one.
   std::filesystem::create_directories(data / "9PAGE.NEW");
   WriteAll(data / "9PAGE.NEW" / "PAGE0001.PGE", {1});
-  Show_BuildNew(2, 10);
+  Show_BuildNew(GoAnsweringNo(), 2, 10);
   EXPECT_EQ(LastCfg_Read(), "9PAGE");
   EXPECT_EQ(Entries(data / "9PAGE").size(), 20u);
   EXPECT_FALSE(std::filesystem::exists(data / "9PAGE.NEW"));
@@ -107,7 +108,7 @@ TEST_F(ShowBuild, AShowIsMadeWholeOrNotAtAll) {
   WriteAll(data / "9PAGE" / "OTHER.PGE", {7});
   const auto page1 = ReadAll(data / "9PAGE" / "PAGE0001.PGE");
   fileio::InjectWriteFault(9, fileio::WriteFault::Short);
-  Show_BuildNew(2, 10);
+  Show_BuildNew(GoAnsweringNo(), 2, 10);
   fileio::ClearWriteFault();
   EXPECT_EQ(ShownTexts().size(), 1u);
   EXPECT_EQ(Entries(data / "9PAGE").size(), 21u);
@@ -165,7 +166,7 @@ TEST_F(ShowBuild, TheStartBringsBackTheWholeCopyOfAStoppedSave) {
     const auto told = ShownTexts();
     EXPECT_TRUE(told.empty()) << c.what << ": the recovery itself is silent";
     EXPECT_EQ(fs::exists(data / "SHOW.BAD" / "P0.PGE"), c.show != nullptr && std::string(c.show) == "pages") << c.what;
-    Show_LoadFile("SHOW", 0);
+    Show_LoadFile(ReplaceGo(), "SHOW", 0);
     EXPECT_EQ(State_GetName(StateKey::ShowName, 0), "SHOW") << c.what;
     EXPECT_EQ(Page_GetHeaderLong(0, PageSection::Header, 0, PageField::FadeTime), c.fade) << c.what;
     EXPECT_EQ(Show_SaveWhole(2, "FILE SAVING.."), 1) << c.what;
@@ -287,7 +288,7 @@ TEST_F(ShowBuild, TheStartBringsBackEveryShowAStoppedSaveLeft) {
     if (c.fade != 0) {
       EXPECT_FALSE(fs::exists(data / "OTHER.NEW")) << c.what;
       EXPECT_FALSE(fs::exists(data / "OTHER.OLD")) << c.what;
-      Show_LoadFile("OTHER", 0);
+      Show_LoadFile(ReplaceGo(), "OTHER", 0);
       EXPECT_EQ(State_GetName(StateKey::ShowName, 0), "OTHER") << c.what;
       EXPECT_EQ(Page_GetHeaderLong(0, PageSection::Header, 0, PageField::FadeTime), c.fade) << c.what;
       EXPECT_TRUE(ShownTexts().empty()) << c.what;
@@ -376,7 +377,7 @@ TEST_F(ShowBuild, AFailedWholeSaveSaysSoAndTheNextSaveIsWholeAgain) {
     // Saved whole or left alone by the operator (its pages not saved on the way), the show
     // is as any other from here on.
     msgbox_seam::QueueAnswers({0, 0, 0, 0});
-    Show_LoadFile("SHOW", 0);
+    Show_LoadFile(ReplaceGo(), "SHOW", 0);
     msgbox_seam::Reset();
   }
 
@@ -514,7 +515,7 @@ TEST_F(ShowBuild, NewFromNameKeepsTheLayout) {
   Monitor_SetSoloInPlaceForTests(true);
   Desk_ResetOutputState();  // the followers' faders are marked for a resend
   PlaylistWitness playlist;
-  Show_NewFromName("FRESH", "FIRST");
+  Show_NewFromName(GoAnsweringNo(), "FRESH", "FIRST");
   EXPECT_EQ(State_GetName(StateKey::ShowName, 0), "FRESH");
   EXPECT_EQ(Page_Get(PageBuf_Live(), PageSection::Mixes, 5, PageField::Owner), 42);
   EXPECT_EQ(Page_GetText(0, PageSection::Header, 0, PageField::PageName), "FIRST");

@@ -25,6 +25,7 @@
 #include "deskora/windows/synchro.h"
 #include "tests/support/call_record.h"
 #include "unit_files_fixture.h"
+#include "tests/support/show_replacement.h"
 
 namespace {
 
@@ -224,7 +225,7 @@ TEST_F(ExportTest, ThreePageShowArrivesByteForByteInAnotherDataFolder) {
   PlaylistWitness playlist;
 
   // The tag in lower case, as a name typed "tour.12j" gives it, is the console's own.
-  DeskFile_Import(ExportPath().string(), ".12j");
+  ImportThroughDoor(ExportPath().string(), ".12j");
   EXPECT_TRUE(ShownTexts().empty());
   EXPECT_TRUE(Snapshot() == sent);
   for (int p = 0; p < 2; ++p) {
@@ -447,7 +448,7 @@ TEST_F(ExportTest, DamagedForeignOrCraftedFilesAreRefusedWhole) {
     WriteAll(ExportPath(), f);
     const Model before = Snapshot();
     const auto folder = DataFolder();
-    DeskFile_Import(path, c.extension);
+    ImportThroughDoor(path, c.extension);
     const auto shown = ShownTexts();
     ASSERT_EQ(shown.size(), 1u) << c.what;
     EXPECT_EQ(shown[0].rfind(c.message, 0), 0u) << c.what << ": " << shown[0];
@@ -461,14 +462,14 @@ TEST_F(ExportTest, DamagedForeignOrCraftedFilesAreRefusedWhole) {
   std::memcpy(Lock_State().bytes.data() + lockstate::kStartFile, "TOUR", 5);
   const Model before = Snapshot();
   auto folder = DataFolder();
-  DeskFile_Import(path, ".12J");
+  ImportThroughDoor(path, ".12J");
   EXPECT_EQ(ShownTexts(), std::vector<std::string>{"File TOUR is locked"});
   Lock_State() = LockState{};
   std::filesystem::create_directories(root_ / "FILES12J" / "TOUR");
   WriteAll(root_ / "FILES12J" / "TOUR" / "TOUR.CFG", {1, 2, 3});
   folder = DataFolder();
   msgbox_seam::QueueAnswers({0});
-  DeskFile_Import(path, ".12J");
+  ImportThroughDoor(path, ".12J");
   EXPECT_EQ(ShownTexts(), std::vector<std::string>{"Overwrite TOUR"});
   EXPECT_TRUE(Snapshot() == before);
   EXPECT_TRUE(DataFolder() == folder);
@@ -506,7 +507,7 @@ TEST_F(ExportTest, PageNamesThatCannotNameTheirOwnFileAreRefusedWhole) {
     Show_SaveAllPages(2, 0);
     const Model home = Snapshot();
     const auto folder = DataFolder();
-    DeskFile_Import(path, ".12J");
+    ImportThroughDoor(path, ".12J");
     EXPECT_EQ(ShownTexts(), std::vector<std::string>{"Import refused :\n" + path + "\n" + c.fault}) << c.name;
     EXPECT_TRUE(Snapshot() == home) << c.name;
     EXPECT_TRUE(DataFolder() == folder) << c.name;
@@ -524,7 +525,7 @@ TEST_F(ExportTest, AnImportThatCannotBeSavedWholeLeavesTheShowOnDisk) {
   for (int nth : {1, 3, 5}) {
     fileio::InjectWriteFault(nth, fileio::WriteFault::NoSpace);
     msgbox_seam::QueueAnswers({1});  // overwrite TOUR
-    DeskFile_Import(ExportPath().string(), ".12J");
+    ImportThroughDoor(ExportPath().string(), ".12J");
     fileio::ClearWriteFault();
     const auto shown = ShownTexts();
     ASSERT_EQ(shown.size(), 2u) << nth;
@@ -537,7 +538,7 @@ TEST_F(ExportTest, AnImportThatCannotBeSavedWholeLeavesTheShowOnDisk) {
   }
   // Saved whole, the folder holds the imported show alone: the old show's KEEP went with it.
   msgbox_seam::QueueAnswers({1});
-  DeskFile_Import(ExportPath().string(), ".12J");
+  ImportThroughDoor(ExportPath().string(), ".12J");
   EXPECT_EQ(ShownTexts(), std::vector<std::string>{"Overwrite TOUR"});
   std::vector<std::string> files = Entries(root_ / "FILES12J" / "TOUR");
   std::sort(files.begin(), files.end());

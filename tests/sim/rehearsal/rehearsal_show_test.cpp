@@ -23,6 +23,7 @@
 #include "tests/engine/kavi_link/simulated_rack.h"
 #include "tests/kavi/run_tree.h"
 #include "tests/model/files/show_fixture.h"
+#include "tests/support/show_replacement.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ class RehearsalShow : public ShowModelTest {
   void SetUp() override {
     ShowModelTest::SetUp();
     ASSERT_EQ(std::system((std::string(REHEARSAL_SHOW) + " " + root_.string()).c_str()), 0);
-    Show_LoadFile("REHEARSE", 0);
+    Show_LoadFile(ReplaceGo(), "REHEARSE", 0);
     ASSERT_EQ(State_Get(StateKey::PageCount), 3);
   }
   static int Strip(int page, int strip, PageField field, int sub1 = 0, int sub2 = 0) {

@@ -38,6 +38,7 @@
 #include "platform/sys/module.h"
 #include "platform/ui/message_box_script.h"
 #include "platform/ui/test_hooks.h"
+#include "tests/support/show_replacement.h"
 
 namespace {
 
@@ -232,7 +233,7 @@ int main(int argc, char** argv) {
       int applied = 0;
       if (image) {
         auto buffer = std::make_unique<ImportBuffer>();
-        applied = DeskFile_ReadBody(*buffer, *image, export_path, "FILE IMPORTING..");
+        applied = DeskFile_ReadBody(GoAnsweringNo(), *buffer, *image, export_path, "FILE IMPORTING..");
       }
       if (applied == 0 && !(Model::Take() == before)) {
         std::fprintf(stderr, "a refused export file changed the model (%zu bytes)\n", f.size());
@@ -240,7 +241,7 @@ int main(int argc, char** argv) {
       }
       imported += applied;
       // Now and then the whole import, saving and all.
-      if (Pick(40) == 0) DeskFile_Import(export_path, ".12J");
+      if (Pick(40) == 0) ImportThroughDoor(export_path, ".12J");
     } else {
       for (Seed& s : seeds) {
         Bytes f = s.bytes;
