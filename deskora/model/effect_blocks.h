@@ -104,6 +104,9 @@ void PageFx_ForNamedSlots(void (*fn)(int rack, int slot));
 // at go into them. Every act that applies every slot's block goes through here
 // (tests/model/pages/effect_blocks_applied_sites.py).
 void PageFx_ChangePage(const std::function<void()>& change);
+// True when a page-free slot's plug-in plays other settings than the show's block holds: a
+// turn the show's effect file does not have yet.
+bool PageFx_ShowTurned();
 // The current page is marked modified: its effect settings changed where the pass's
 // comparison cannot see it (A/B, Hold, a preset or bay file loaded leave the plug-in
 // agreeing with its block), and a quit saves only the pages marked.
