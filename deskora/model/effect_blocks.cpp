@@ -214,4 +214,18 @@ void PageFx_ForNamedSlots(void (*fn)(int rack, int slot)) {
       if (FxSlot_HasName(rack, slot)) fn(rack, slot);
 }
 
+void PageFx_ChangePage(const std::function<void()>& change) {
+  PageFx_ForNamedSlots(PageFx_Store);
+  change();
+  PageFx_ForNamedSlots(PageFx_Apply);
+}
+
+bool PageFx_ShowTurned() {
+  for (int rack = 0; rack < kRacks; ++rack)
+    for (int slot = 0; slot < fxblock::kSlots; ++slot)
+      if (FxSlot_HasName(rack, slot) && FxSlot_IsPageIndependent(rack, slot) && PageFx_Compare(rack, slot) != 0)
+        return true;
+  return false;
+}
+
 void PageFx_MarkPageModified() { Page_Set(Sel_GetPage(), PageSection::Header, 0, PageField::Modified, 0, 0, 1); }

@@ -19,6 +19,7 @@
 //    520   500  context B
 //   1020     1  hold flag (the effect window's Hold button)
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -97,6 +98,15 @@ void PageFx_Apply(int rack, int slot);
 void PageFx_Reset(int rack, int slot);
 // One of the above for every slot that names a plug-in.
 void PageFx_ForNamedSlots(void (*fn)(int rack, int slot));
+// The plug-ins leave the page on stage for the one `change` puts there: what they play goes
+// into the blocks first (a turn lives in the plug-in alone until a store, and a page-free
+// slot's block is the show's, which outlives the page), then the blocks of the page arrived
+// at go into them. Every act that applies every slot's block goes through here
+// (tests/model/pages/effect_blocks_applied_sites.py).
+void PageFx_ChangePage(const std::function<void()>& change);
+// True when a page-free slot's plug-in plays other settings than the show's block holds: a
+// turn the show's effect file does not have yet.
+bool PageFx_ShowTurned();
 // The current page is marked modified: its effect settings changed where the pass's
 // comparison cannot see it (A/B, Hold, a preset or bay file loaded leave the plug-in
 // agreeing with its block), and a quit saves only the pages marked.

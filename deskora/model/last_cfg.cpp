@@ -6,6 +6,7 @@
 #include "deskora/model/lock.h"
 #include "deskora/model/operator.h"
 #include "deskora/model/show_build.h"
+#include "deskora/model/show_file.h"
 #include "platform/sys/files.h"
 
 namespace {
@@ -53,6 +54,7 @@ bool LastCfg_Write(const std::string& name) {
 
 void Files_ReadLastShow() {
   g_named = false;
+  Show_NoneOpen();
   const std::string path = LastCfgPath();
   auto text = fileio::ReadUpTo(path, kLineMax + 1);
   std::optional<std::string> name;

@@ -25,6 +25,7 @@ namespace {
 uint8_t g_tracking = 1;
 uint8_t g_tracking_nesting = 0;
 uint8_t g_text_written = 0;
+int g_made_anew = 0;
 
 // An access's answer and whether it addressed anything: 255 is also a real value of many
 // fields, so link propagation asks the second member.
@@ -215,7 +216,8 @@ bool LockedOutputField(PageField f) {
 
 Answer ProcChannel(AccessMode mode, int page, int index, PageField field, int sub1, int sub2, int value) {
   if (!InRange(index, kProcChannelCount)) return kNo;
-  if (Lock_GetFlag(0) != 0 && LockedOutputField(field)) mode = AccessMode::Get;
+  const bool made_anew = g_made_anew > 0 && mode == AccessMode::Init;
+  if (Lock_GetFlag(0) != 0 && LockedOutputField(field) && !made_anew) mode = AccessMode::Get;
   uint8_t* r = Rec(page)->at(ProcChannelOffset(index));
   const bool tested = mode != AccessMode::Init;
   // Only the board-bound fields look the board up; mutes and patches are on every board.
@@ -757,6 +759,9 @@ void Page_TrackChanges(int resume) {
 }
 
 bool Page_IsTrackingChanges() { return g_tracking != 0; }
+
+PageMadeAnew::PageMadeAnew() { ++g_made_anew; }
+PageMadeAnew::~PageMadeAnew() { --g_made_anew; }
 
 void Page_ResetTrackingForTests() {
   g_tracking = 1;

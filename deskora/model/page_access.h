@@ -69,5 +69,15 @@ struct PageTrackingSuspended {
   PageTrackingSuspended& operator=(const PageTrackingSuspended&) = delete;
 };
 
+// While one stands, the outputs lock refuses no default to Page_Init: a page being made
+// (PageInit_ResetPage) takes the default outputs, never those its buffer held before. A set
+// is still refused.
+struct PageMadeAnew {
+  PageMadeAnew();
+  ~PageMadeAnew();
+  PageMadeAnew(const PageMadeAnew&) = delete;
+  PageMadeAnew& operator=(const PageMadeAnew&) = delete;
+};
+
 // Change tracking on, nesting 0, text-written flag 0: the state at program start.
 void Page_ResetTrackingForTests();

@@ -210,20 +210,24 @@ void PageBuf_DeletePage(int n, int ask) {
 
   const bool was_current = n == Sel_GetPage();
   if (was_current) PageBuf_Recall(n, PageBuf_Live());
-  for (int i = n; i < count - 1; ++i) {
-    PageBuf_Copy(i + 1, i);
-    g_ids[i] = g_ids[i + 1];
-  }
-  g_ids[count - 1] = kNoPageId;
-  State_Set(StateKey::PageCount, count - 1);
-
-  const int current = State_Get(StateKey::CurrentPage);
-  if (current >= n && current != 0) State_Set(StateKey::CurrentPage, current - 1);
+  const auto close_gap = [n, count] {
+    for (int i = n; i < count - 1; ++i) {
+      PageBuf_Copy(i + 1, i);
+      g_ids[i] = g_ids[i + 1];
+    }
+    g_ids[count - 1] = kNoPageId;
+    State_Set(StateKey::PageCount, count - 1);
+    const int current = State_Get(StateKey::CurrentPage);
+    if (current >= n && current != 0) State_Set(StateKey::CurrentPage, current - 1);
+  };
   if (was_current) {
     // The page that takes the removed one's place brings its own effect settings: the
-    // plug-ins still hold the removed page's, which a save would write into it.
-    PageFx_ForNamedSlots(PageFx_Apply);
+    // plug-ins still hold the removed page's, which a save would write into it. What they
+    // play of a page-free slot is the show's, and stays.
+    PageFx_ChangePage(close_gap);
     PageBuf_Recall(PageBuf_Live(), Sel_GetPage());
+  } else {
+    close_gap();
   }
   Show_SaveState(kRootProgram);
 }
@@ -345,6 +349,17 @@ void PageBuf_Refilled(int page, bool recall) {
   } else if (Lock_GetFlag(0) != 0 && page == Sel_GetPage() && PageBuf_Get(page) != nullptr) {
     PlayLockedOutputs(page);
   }
+}
+
+void PageBuf_MadeAnew(int page) {
+  if (PageBuf_Get(page) == nullptr) return;
+  if (HolderOfOwnOutputs() == page) {
+    // Showing its own meanwhile (PageBuf_AsRecalled), it holds the defaults, which the
+    // change's end sets aside.
+    if (g_own_shown == page) return;
+    PageBuf_ForgetOwnOutputs();
+  }
+  if (Lock_GetFlag(0) != 0 && page == Sel_GetPage()) PlayLockedOutputs(page);
 }
 
 void PageBuf_CopyLockedOutputs(int from, int to) {

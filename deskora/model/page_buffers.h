@@ -90,6 +90,10 @@ void PageBuf_ForgetOwnOutputs();
 // any recall (a read); else at once (a paste). Every whole read or paste into a page of the
 // show goes through here.
 void PageBuf_Refilled(int page, bool recall);
+// Page n was made anew with the default outputs (PageInit_ResetPage): what the lock set aside
+// for it was the page before's and is forgotten; on stage under the lock its defaults wait
+// aside as its own while the board plays the lock's. A page made off stage holds its defaults.
+void PageBuf_MadeAnew(int page);
 
 // The buffer that holds page as it is stored, for whatever stores, copies or exports it (a
 // save, a copy of the page or of a channel, the export file, the library): the page on stage

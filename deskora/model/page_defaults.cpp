@@ -281,6 +281,8 @@ std::string PageInit_StripKindName(int strip, int kind, int side) {
 
 void PageInit_ResetPage(int page, const std::string& name) {
   if (PageBuf_Get(page) == nullptr) return;
+  // A page made under the outputs lock takes no outputs of the page its buffer held.
+  const PageMadeAnew made;
   InitText(page, S::Header, 0, F::Note, "");
   for (int t = 0; t < 3; ++t) InitText(page, S::Header, t, F::PageText, "");
   InitText(page, S::Header, 0, F::PageName, name);
@@ -308,6 +310,7 @@ void PageInit_ResetPage(int page, const std::string& name) {
       PageObj_Set(page, objgroup::kDelayLines, line, kLineOwnerGroup, kNone);
     }
   }
+  PageBuf_MadeAnew(page);
 }
 
 PageInit_ScreenHold::PageInit_ScreenHold() { ++g_screen_holds; }

@@ -67,9 +67,7 @@ void Sel_GotoPage(int page) {
   }
   Timecode_LearnCue(page);
   PageBuf_Recall(Sel_GetPage(), PageBuf_Live());
-  PageFx_ForNamedSlots(PageFx_Store);
-  State_Set(StateKey::CurrentPage, page);
-  PageFx_ForNamedSlots(PageFx_Apply);
+  PageFx_ChangePage([page] { State_Set(StateKey::CurrentPage, page); });
   Hardware_Port().send_program_changes();
   if (Screen_Port().startup_done()) Screen_Port().draw_page_names(1);
   PageBuf_Recall(PageBuf_Live(), page);

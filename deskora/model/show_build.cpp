@@ -615,12 +615,17 @@ void Show_BuildNew(const ShowReplacement::Go&, int root, int n) {
   State_Set(StateKey::PageCount, count);
   PageBuf_Allocate();
   PageInit_ResetPage(0, "");
-  for (int i = 0; i < count; ++i) {
-    // The last page has nothing beyond it to fill inside the user pages.
-    if (i + 1 < PageBuf_UserPageCount()) PageBuf_Copy(i, i + 1);
-    char name[16];
-    std::snprintf(name, sizeof name, "PAGE%04d", i + 1);
-    Page_InitText(i, PageSection::Header, 0, PageField::PageName, 0, 0, name);
+  {
+    // Under the outputs lock the page on stage plays the lock's: the pages made from it take
+    // its own, the defaults.
+    const PageBuf_AsRecalled own;
+    for (int i = 0; i < count; ++i) {
+      // The last page has nothing beyond it to fill inside the user pages.
+      if (i + 1 < PageBuf_UserPageCount()) PageBuf_Copy(i, i + 1);
+      char name[16];
+      std::snprintf(name, sizeof name, "PAGE%04d", i + 1);
+      Page_InitText(i, PageSection::Header, 0, PageField::PageName, 0, 0, name);
+    }
   }
   // The show gets its folder only once every page is written.
   Show_SaveWhole(root, "FILE BUILDING..");

@@ -151,18 +151,28 @@ std::string Show_FileExtension() { return std::to_string(kShowMajorVersion) + "J
 
 std::string Show_VersionText() { return "DESKORA " + std::to_string(kShowMajorVersion) + ".0.28"; }
 
+namespace {
+// A show read or made is in memory: before the first, the start has opened none.
+bool g_show_open = false;
+}  // namespace
+
+bool Show_IsOpen() { return g_show_open; }
+void Show_NoneOpen() { g_show_open = false; }
+
 void State_BlockToShowFile(ShowFileRecord& record) {
   std::memcpy(record.bytes.data() + showfile::kState, State_Block().bytes.data(), showfile::kStateSize);
 }
 
 void State_BlockFromShowFile(const ShowFileRecord& record) {
   std::memcpy(State_Block().bytes.data(), record.bytes.data() + showfile::kState, showfile::kStateSize);
+  g_show_open = true;
   // The pages held before were the show before's.
   PageBuf_ForgetIds();
   State_NotePageOrder();
 }
 
 void Show_NewDefaults(const std::string& name, bool full) {
+  g_show_open = true;
   // The new show's pages replace those a running fade mixes, and whatever held a page.
   Xfade_Cancel();
   PageBuf_ForgetIds();

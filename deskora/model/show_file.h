@@ -57,6 +57,13 @@ void Show_New();
 // The name Show_New gives: "CALVOR" or the first free "CALVOR<n>"; "" when none is free.
 std::string Show_FreeDefaultName();
 
+// True once a show has been read or made (its state read from a show file, or new defaults):
+// at the start, before its load, there is no show to leave.
+bool Show_IsOpen();
+// The start names the show it loads next (Files_ReadLastShow): what memory holds is no
+// show's, and leaving it writes nothing.
+void Show_NoneOpen();
+
 // Writes the show file (unless the show is locked, or its last whole save failed: the file
 // on disk then stays with the show there) and, once it is written, LAST.CFG; answers the
 // current page. A failed write is reported and the previous file stays.

@@ -25,7 +25,9 @@ class ShowReplacement {
   // The round: false when the act is not to be done (a question no operator answered, a
   // save that failed, a Cancel that stops).
   [[nodiscard]] bool AskRound();
-  // The same over every page changed since its answer, then the leave; none when not.
+  // The same over every page changed since its answer, then the leave; none when not. The
+  // show left writes its state and effect file first when a page-free slot's plug-in plays
+  // what its block does not hold, stored into it.
   [[nodiscard]] std::optional<Go> Replace();
 
  private:

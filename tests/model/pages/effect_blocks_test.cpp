@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "deskora/model/page_buffers.h"
+#include "deskora/model/selection.h"
 #include "pages_fixture.h"
 
 namespace {
@@ -173,6 +174,33 @@ TEST_F(EffectBlocksTest, PageCopyTakesBlocksOnlyOfEffectsBoards) {
   EXPECT_EQ(State_GetAt(StateKey::PageSelected, 2, 0, 0), 1);
   PageBuf_Copy(1, 507);  // ignored
   PageBuf_Copy(-1, 2);
+}
+
+// The page on stage removed: the plug-ins take the blocks of the page that takes its place,
+// but a turn made meanwhile on a page-free slot is the show's, stored before, and stays; so do
+// the removed page's own turns go nowhere. The same as a page change.
+TEST_F(EffectBlocksTest, TheRemovalOfThePageOnStageKeepsAPageFreeTurn) {
+  EffectsBoard(0);
+  State_Set(StateKey::PageCount, 3);
+  PageBuf_Allocate();
+  FakePlugin& free = Place(0, 0, "STEREON", 12, 0x15);
+  FxSlot_SetPageIndependent(0, 0, true);
+  FakePlugin& paged = Place(0, 1, "DELAY", 12, 0x01);
+  for (const auto& [rack, slot] : {std::pair{0, 0}, std::pair{0, 1}}) PageFx_Store(rack, slot);
+  StoreHalf(1, 0, 1, 12, 0x02);  // the next page's own delay
+  uint8_t turned = 0x25;
+  for (const auto& change : {std::function<void()>([] { PageBuf_DeletePage(0, 0); }),
+                             std::function<void()>([] { Sel_GotoPage(1); })}) {
+    SCOPED_TRACE(turned);
+    std::fill(free.context.begin(), free.context.end(), turned);
+    std::fill(paged.context.begin(), paged.context.end(), 0x09);
+    change();
+    EXPECT_EQ(free.context, std::vector<uint8_t>(12, turned));
+    EXPECT_EQ(Half(PageBuf_Live(), 0, 0)[0], turned);
+    EXPECT_EQ(paged.context, std::vector<uint8_t>(12, 0x02));
+    StoreHalf(1, 0, 1, 12, 0x02);
+    ++turned;
+  }
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <memory>
 #include <functional>
 
 #include "deskora/model/lock.h"
@@ -279,6 +281,44 @@ TEST_F(EffectFileTest, ReadingAPageLeavesThePageIndependentBlocksToTheShow) {
   independent.context.assign(10, 0x66);
   ASSERT_EQ(PageFile_ReadFx(p5, 5), 1);
   EXPECT_EQ(independent.context[0], 0x66);
+}
+
+// The show left for another keeps a page-free turn: at the moment of replacing, what the
+// plug-in plays is stored and the show's effect file written, with no question; nothing while
+// the show is locked, and nothing without a turn to keep.
+TEST_F(EffectFileTest, LeavingTheShowWritesAPageFreeTurnIntoItsEffectFile) {
+  EffectsBoard(0);
+  PageBuf_Allocate();
+  FakePlugin& free = Place(1, 0, "DELAY", 10, 0x02);
+  FxSlot_SetPageIndependent(1, 0, true);
+  PageFx_Store(1, 0);
+  auto record = std::make_unique<ShowFileRecord>();
+  State_BlockToShowFile(*record);
+  State_BlockFromShowFile(*record);  // a show is open
+  const auto show = PagePath("SHOW1", "CFX");
+  const auto holds = [&](uint8_t fill) {
+    const std::vector<uint8_t> file = ReadAll(show);
+    const std::vector<uint8_t> run(10, fill);
+    return std::search(file.begin(), file.end(), run.begin(), run.end()) != file.end();
+  };
+  const struct {
+    const char* what;
+    bool locked, turned, written;
+  } cases[] = {{"a turn", false, true, true}, {"no turn", false, false, false}, {"locked", true, true, false}};
+  uint8_t fill = 0x30;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(show);
+    Lock_State().bytes[lockstate::kFlags + 2] = c.locked ? 1 : 0;
+    ++fill;
+    if (c.turned) free.context.assign(10, fill);
+    ShowReplacement replacement("nothing is loaded");
+    AnswerTheRoundNo(replacement);
+    ASSERT_TRUE(replacement.Replace().has_value());
+    EXPECT_EQ(std::filesystem::exists(show), c.written);
+    if (c.written) EXPECT_TRUE(holds(fill));
+  }
+  Lock_Clear();
 }
 
 // ---- Old files marked before the first change of slots ----

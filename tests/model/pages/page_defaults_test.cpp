@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "deskora/model/io_names.h"
+#include "deskora/model/lock.h"
 #include "deskora/model/page_access.h"
 #include "deskora/model/page_buffers.h"
 #include "deskora/model/page_objects.h"
@@ -52,6 +53,45 @@ TEST_F(PageDefaultsTest, AResetPageHoldsTheDefaults) {
   EXPECT_EQ(Page_Get(3, PageSection::Buses, 2, PageField::Route, 7, route::kPan), 47);
   // The builder is not asked for while no screen is shown.
   EXPECT_TRUE(call_record::CallsNamed("Screen_Request").empty());
+}
+
+// Under the outputs lock a page made anew takes the default outputs, never those its buffer
+// held (the page whose row it opens): off stage in its bytes; on stage the board goes on with
+// the lock's, the defaults wait aside as its own, for a store and for UNLOCK.
+TEST_F(PageDefaultsTest, APageMadeUnderTheOutputsLockTakesTheDefaultOutputs) {
+  const int c64 = page::ProcChannelOffset(64);
+  PageInit_ResetPage(1, "FRESH");
+  const auto fresh = Rec(1).bytes;
+  auto& lock = Rec(PageBuf_LockCopy()).bytes;
+  lock = fresh;
+  lock[c64 + page::kPcGain] = 110;
+  for (int p : {1, 2}) {
+    Rec(p).bytes[c64 + page::kPcGain] = 100;
+    Rec(p).bytes[c64 + page::kPcFlags] |= 0x01;
+    Rec(p).bytes[c64 + page::kPcEq + page::kEqGraphic1 + 3] = 40;
+  }
+  Lock_State().bytes[lockstate::kFlags] = 1;
+  State_Set(StateKey::PageCount, 3);
+  State_Set(StateKey::CurrentPage, 2);
+  PageBuf_Recall(PageBuf_Live(), 2);
+  ASSERT_EQ(Rec(2).bytes[c64 + page::kPcGain], 110);
+
+  PageInit_ResetPage(1, "FRESH");
+  EXPECT_TRUE(Rec(1).bytes == fresh) << "off stage: the defaults";
+  Page_Set(1, PageSection::ProcChannels, 64, PageField::Mute, 0, 0, 1);
+  EXPECT_EQ(Page_Get(1, PageSection::ProcChannels, 64, PageField::Mute), 0) << "a set still refused";
+
+  PageInit_ResetPage(2, "FRESH");
+  EXPECT_EQ(Rec(2).bytes[c64 + page::kPcGain], 110) << "on stage the board plays the lock's";
+  EXPECT_TRUE(Rec(PageBuf_StoredBuffer(2)).bytes == fresh) << "and stores the defaults";
+  PageBuf_Recall(PageBuf_Live(), 2);
+  EXPECT_TRUE(Rec(PageBuf_StoredBuffer(2)).bytes == fresh) << "recalled again, still its own";
+  // UNLOCK.
+  PageBuf_GiveBackOwnOutputs();
+  Lock_Clear();
+  EXPECT_EQ(Rec(2).bytes[c64 + page::kPcGain], 127);
+  EXPECT_EQ(Page_Get(2, PageSection::ProcChannels, 64, PageField::Mute), 0);
+  EXPECT_EQ(Rec(2).bytes[c64 + page::kPcEq + page::kEqGraphic1 + 3], fresh[c64 + page::kPcEq + page::kEqGraphic1 + 3]);
 }
 
 TEST_F(PageDefaultsTest, AnUnconfiguredPageGroupAsksForTheBuilderAndFreesItsDelayLines) {

@@ -9,6 +9,8 @@
 #include "deskora/engine/desk_output.h"
 #include "deskora/model/file_io.h"
 #include "deskora/model/last_cfg.h"
+#include "deskora/model/lock.h"
+#include "deskora/model/page_buffers.h"
 #include "deskora/model/le_bytes.h"
 #include "deskora/model/monitor.h"
 #include "deskora/model/page_files.h"
@@ -51,6 +53,23 @@ TEST_F(ShowBuild, TenMakesNinePages) {
   EXPECT_EQ(progress.front(), "MsgBox_Progress FILE BUILDING.. 0");
   EXPECT_EQ(progress.back(), "MsgBox_Progress FILE BUILDING.. -1");
   EXPECT_TRUE(ShownTexts().empty());
+}
+
+// Under the outputs lock the pages made hold the default outputs, not the lock's that the page
+// on stage plays while they are made from it; the board goes on with the lock's.
+TEST_F(ShowBuild, PagesMadeUnderTheOutputsLockHoldTheDefaultOutputs) {
+  const int gain = page::ProcChannelOffset(64) + page::kPcGain;
+  PageBuf_Get(PageBuf_LockCopy())->bytes[gain] = 110;
+  Lock_State().bytes[lockstate::kFlags] = 1;
+  Show_BuildNew(GoAnsweringNo(), 2, 4);
+  EXPECT_EQ(PageBuf_Get(0)->bytes[gain], 110);
+  for (const char* name : {"PAGE0001", "PAGE0002", "PAGE0003"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(ReadAll(root_ / "FILES12J" / "3PAGE" / (std::string(name) + ".PGE"))[gain], 127);
+  }
+  PageBuf_GiveBackOwnOutputs();
+  Lock_Clear();
+  EXPECT_EQ(PageBuf_Get(0)->bytes[gain], 127);
 }
 
 TEST_F(ShowBuild, CountIsKeptWithinTheUserPages) {
