@@ -469,7 +469,8 @@ def overram_row(k):
 def overram_strip(s, tag):
     """A click on strip s's button, which must light (a click beside it leaves OVERRAM nothing
     to write, which the pages' comparison cannot see where the marked page already holds the
-    level): the screen spreads the strips below 80 alone, as the paste screen does."""
+    level): the screen spreads the strips below 80 alone, as the paste screen does, each button
+    drawn 7 pixels wide from 1 pixel left of the strip, taking a click from the strip to 5 right."""
     x = strip_x(s, PLAYED)
     return [f"shot {tag}-strip", f"click {x + 3} 527", "passes 2",
             f"expect screen {x - 1} 519 7 16 changed since {tag}-strip"]

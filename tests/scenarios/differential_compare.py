@@ -270,7 +270,7 @@ NAMES = {0: "KICK", 1: "SNARE", 2: "HATS", 3: "TOM1", 4: "TOM2", 5: "OHL", 6: "O
 
 def strip_x(s, shown=STRIPS_SHOWN):
     """Where a screen that spreads the strips `shown` evenly lays strip s: a click 3 pixels
-    right of it is on the strip's lamps and buttons, 7 pixels wide from 1 pixel left of it."""
+    right of it is on the strip's lamps and buttons."""
     k = shown.index(s) + 1
     return int(k * 798 / (len(shown) + 1) - 2 + 0.5)
 
