@@ -466,9 +466,14 @@ def overram_row(k):
     return f"rclick 600 {87 + 15 * k}"
 
 
-def overram_strip(s):
-    """A click on strip s's button: the screen spreads the 25 strips over its 800 pixels."""
-    return f"click {round((s + 1) * 800 / 26) + 3} 527"
+def overram_strip(s, tag):
+    """A click on strip s's button, which must light (a click beside it leaves OVERRAM nothing
+    to write, which the pages' comparison cannot see where the marked page already holds the
+    level): the screen spreads the strips below 80 alone, as the paste screen does, each button
+    drawn 7 pixels wide from 1 pixel left of the strip, taking a click from the strip to 5 right."""
+    x = strip_x(s, PLAYED)
+    return [f"shot {tag}-strip", f"click {x + 3} 527", "passes 2",
+            f"expect screen {x - 1} 519 7 16 changed since {tag}-strip"]
 
 
 def page_copy(state, held=None):
@@ -647,7 +652,7 @@ INPUTS_ALONE = [0, 1, 2, 3, 4, 5, 6, 7, 10]
 def paste_mark(s):
     """The paste screen spreads the 25 strips of the play's show alone (not the monitor
     followers) as the mix screen spreads its strips."""
-    return f"click {int((s + 1) * 798 / 26 - 2 + 0.5) + 3} 511"
+    return f"click {strip_x(s, PLAYED) + 3} 511"
 
 
 def channel_paste(tag, source, target, ticked, change):
@@ -694,8 +699,9 @@ def overram(state, row, s, name, level):
     inserted meanwhile: the page marked takes the level of the page on air, the others stay as
     they stood, the new page is a copy of the page on air (the show's files)."""
     return "OVERRAM after an insert", f"OVERRAM: row {row} marked, strip {s}'s fader level, {name} inserted", (
-        copy_checked(f"f{state['n']}", OPEN_OVERRAM + ["click 605 428", overram_row(row), overram_strip(s)] + level
-                     + ["passes 5"] + insert_page(name) + ["click 550 572", "passes 20"],
+        copy_checked(f"f{state['n']}", OPEN_OVERRAM + ["click 605 428", overram_row(row)]
+                     + overram_strip(s, f"f{state['n']}") + level + ["passes 5"] + insert_page(name)
+                     + ["click 550 572", "passes 20"],
                      [("--overram", row, s), ("--page-copy", "F2", "air", name)]))
 
 

@@ -268,9 +268,11 @@ NAMES = {0: "KICK", 1: "SNARE", 2: "HATS", 3: "TOM1", 4: "TOM2", 5: "OHL", 6: "O
          80: "monitor LEFT", 81: "monitor RIGHT"}
 
 
-def strip_x(s):
-    k = STRIPS_SHOWN.index(s) + 1
-    return int(k * 798 / (len(STRIPS_SHOWN) + 1) - 2 + 0.5)
+def strip_x(s, shown=STRIPS_SHOWN):
+    """Where a screen that spreads the strips `shown` evenly lays strip s: a click 3 pixels
+    right of it is on the strip's lamps and buttons."""
+    k = shown.index(s) + 1
+    return int(k * 798 / (len(shown) + 1) - 2 + 0.5)
 
 
 RUNNING_TIME_CODE = ("running time code", 425, 0, 110, 20)
