@@ -1092,6 +1092,14 @@ class Runner {
       try {
         if (reply && !last_sim_.first.empty()) AskSim();
         Expect(check, words);
+        // The board answers between deskora's port calls, so a change can be seen half
+        // written (a recall's first rows); what is kept or compared after it is the answer
+        // once the pass that made the change has ended.
+        if (reply && words.size() > 4 && words[2] == "lines" && words[4] == "changed" && !last_sim_.first.empty()) {
+          Ask("passes 3", 20000);
+          AskSim();
+          Expect(check, words);
+        }
         std::printf("%s:%d: held after %lld ms\n", line_file_.filename().c_str(), line_no_,
                     static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                                std::chrono::steady_clock::now() - asked)
