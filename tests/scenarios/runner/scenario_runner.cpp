@@ -330,6 +330,14 @@ class Runner {
     } catch (const Failure& f) {
       std::fprintf(stderr, "%s:%d: %s\n  step: %s\n", line_file_.c_str(), line_no_, f.what(), current_.c_str());
       std::fprintf(stderr, "--- deskora's log (end) ---\n%s\n", Tail(o_.work / "deskora.log", 3000).c_str());
+      // The screen as the failure left it, for a failure nobody watched.
+      if (Alive()) {
+        try {
+          Screen("failed");
+          std::fprintf(stderr, "the screen at the failure: %s\n", (o_.work / "failed.png").c_str());
+        } catch (const std::exception&) {
+        }
+      }
       StopAll();
       return 1;
     }
