@@ -753,12 +753,59 @@ UNLOCK_OUTPUTS = ["click 158 31", "wait 300", "click 178 193", "passes 10", "typ
 # The show's MIDI mute entry 0 (sent and received, the show file's keys 70 and 71 at 24398):
 # KICK and BASS (their cells of the entry at 32802).
 MIDI_MUTE_STRIPS = [0, 7]
+# Fader starts on (the show file's key 66 at 5277), KICK the only member of entry RE01 (its
+# cell at 13678), whose closed message is "noteon 1 0 64"; PAGE2 holds KICK at -inf (its level
+# at 71278 + 8), so that the fade into it closes the start once the mixed level comes down.
 MIDI_MUTES = ('run python3 "%s/data/set_page_fields.py" "$SCENARIO_DATA/REHEARSE/REHEARSE.CFG" u8:24398=1 u8:24399=1 '
-              % HERE + " ".join(f"u8:{32802 + s}=1" for s in MIDI_MUTE_STRIPS))
+              % HERE + " ".join(f"u8:{32802 + s}=1" for s in MIDI_MUTE_STRIPS) + " u8:5277=1 u8:13678=1")
+KICK_SILENT_ON_PAGE2 = ('run python3 "%s/data/set_page_fields.py" "$SCENARIO_DATA/REHEARSE/PAGE2.PGE" i16:71286=-960'
+                        % HERE)
+FADER_START_CLOSED = "noteon 1 0 64"
+# The status bar's MTC field: NO MTC, MTC PLAY, MTC REC, back to NO MTC, a click each.
+MTC_FIELD = "click 449 26"
+
+
+def time_code_piece(tag):
+    """(kind, what, steps): on PAGE1 (cue 01.00.00.00), MTC PLAY, the code run from 2 s before
+    PAGE2's cue (01.00.30.00): the landing recalls nothing (PAGE1's is the cue before), the
+    board holds PAGE1 until the code crosses PAGE2's cue, which recalls PAGE2 as its file holds
+    it; PAGE1 taken back by hand while the code runs on crosses no cue and stays. The code
+    stopped, NO MTC again, as the seed's actions expect."""
+    return "time code over a cue", "time code run from 2 s before PAGE2's cue, then PAGE1 by hand", (
+        [MTC_FIELD, "passes 3"] + FILE_SAVE
+        + [data_py(tag, "--snapshot"), "sim board dump", f"keep {tag}", "sim midi mtc run 01.00.28.00", "passes 3",
+           "sim board dump", f'expect reply lines "row " unchanged since {tag}',
+           # A second on the clock (unscaled), the cue still ahead.
+           "run sleep 1", "sim board dump",
+           f'expect reply lines "row " unchanged since {tag}',
+           "sim board dump", f'await reply lines "row " changed since {tag} within 5000', compare_py(tag, "--faded"),
+           compare_py(tag, "--still")] + FILE_SAVE + [data_py(tag, "--recall"), data_py(tag, "--on-air", "PAGE2")]
+        + ["sim midi pc 1 1", "passes 5", compare_py(tag, "--still"), "passes 20", "sim board dump",
+           f'expect reply lines "row " unchanged since {tag}', "sim midi mtc stop", "passes 3", MTC_FIELD, "passes 3",
+           MTC_FIELD, "passes 3"])
+
+
+def fader_start_piece(tag):
+    """(kind, what, steps): from PAGE1 (KICK open) PAGE2 faded in (3 s, KICK at -inf there), a
+    MIDI mute of KICK and BASS received during the fade: the start's closed message waits until
+    the mixed level has come down (none at the fade's first passes, one by its end), the mute
+    acts on the fade's target (no "all open" sent back at its end, PAGE2 holds both muted);
+    then PAGE3 faded in again, as the rounds left it."""
+    return "fader start through a fade", "PAGE2 faded in over KICK's fader start, its MIDI mute during the fade", (
+        [data_py(tag, "--snapshot"), "sim midi dump", f"keep {tag}", "sim midi pc 1 2", "passes 3", "sim midi dump",
+         f'expect reply lines "{FADER_START_CLOSED}" unchanged since {tag}', "sim midi cc 1 0 0", "passes 3",
+         "sim midi dump", f'expect reply lines "{FADER_START_CLOSED}" unchanged since {tag}',
+         "sim midi dump", f'await reply lines "{FADER_START_CLOSED}" changed since {tag} within 10000',
+         compare_py(tag, "--still"), "passes 20", "sim midi dump", f'expect reply lines "cc 1 0 127" unchanged since {tag}']
+        + FILE_SAVE + [data_py(tag, "--muted", "air", ",".join(map(str, MIDI_MUTE_STRIPS))),
+                       data_py(tag, "--on-air", "PAGE2"), "sim midi pc 1 3", "passes 5", compare_py(tag, "--faded"),
+                       compare_py(tag, "--still")])
 
 
 def set_pieces(n, state):
-    """(kind, what, steps) of each set piece, numbered from n + 1: F2's copy, BANK Load (every
+    """(kind, what, steps) of each set piece, numbered from n + 1: PAGE1 recalled, a time-code
+    run over PAGE2's cue (time_code_piece()), fader starts and a MIDI mute through a fade
+    (fader_start_piece()), F2's copy, BANK Load (every
     section turned), the channel paste, FLAT, EDIT's INSERT and INSERT AS, the play list's PASTE
     CLIPBOARD and INSERT CLIPBOARD, a MIDI controller mute, the outputs lock with F2's copy and
     a recall under it, OVERRAM, the levels of HEADPHONE and MONITOR 2, by the surface's encoder
@@ -772,6 +819,11 @@ def set_pieces(n, state):
         pieces.append(make())
         return state["n"]
 
+    # PAGE1 recalled by its program (no fade into it), from PAGE3 where the rounds left it.
+    piece(lambda: ("page recall", "MIDI program 1", recall_checked(f"r{state['n']}", ["sim midi pc 1 1", "passes 5"],
+                                                                 True)))
+    piece(lambda: time_code_piece(f"t{state['n']}"))
+    piece(lambda: fader_start_piece(f"t{state['n']}"))
     piece(lambda: page_copy(state))
     piece(lambda: bank_load(random.Random(n), state, BANK_SECTIONS))
     # The copies, each compared with its source as the show's files held it (their names stay
@@ -1083,7 +1135,7 @@ def make_scenario(seed, actions, every, rounds=True):
         say(probe_steps(name), n)
 
     # A start recalls the page on air: it is checked as a recall from the show as stored.
-    say([MIDI_MUTES, data_py("S0", "--snapshot"), "start", LINK_CHANGED, LINK_SETTLED] + FILE_SAVE
+    say([MIDI_MUTES, KICK_SILENT_ON_PAGE2, data_py("S0", "--snapshot"), "start", LINK_CHANGED, LINK_SETTLED] + FILE_SAVE
         + [data_py("S0", "--recall")] + SHOW_SETUP, 0)
     probe("b0", 0)
     compared = 0

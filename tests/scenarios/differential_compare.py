@@ -54,6 +54,8 @@ page of ROW wrote that level there and nothing else on any page TAG.snap/ kept.
 
 differential_compare.py DATA TAG --muted PAGE STRIPS: the page holds each of STRIPS muted.
 
+differential_compare.py DATA TAG --on-air NAME: the show as saved stands on the page NAME.
+
 differential_compare.py TREE TAG --faded, --still: waits the longest fade time of the pages
 TAG.snap/ kept; waits until the board and the surface hold still."""
 import ctypes
@@ -829,6 +831,13 @@ def muted(data, tag, given, strips):
         sys.exit(f"{tag}: {name} holds strips {', '.join(f'{s} ({NAMES[s]})' for s in open_)} open, not muted")
 
 
+def on_air(data, tag, name):
+    """The show as saved stands on the page NAME."""
+    now = page_rows(data)[row_on_air(data)]
+    if now != name:
+        sys.exit(f"{tag}: the page on air is {now}, not {name}")
+
+
 FADE_TIME = range(28, 32)  # tenths of a second
 
 
@@ -878,6 +887,9 @@ def main():
         return
     if sys.argv[3:4] == ["--muted"]:
         muted(tree, tag, sys.argv[4], sys.argv[5])
+        return
+    if sys.argv[3:4] == ["--on-air"]:
+        on_air(tree, tag, sys.argv[4])
         return
     if sys.argv[3:4] == ["--faded"]:
         faded(tag)
