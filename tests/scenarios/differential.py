@@ -770,7 +770,7 @@ def time_code_piece(tag):
     PAGE2's cue (01.00.30.00): the landing recalls nothing (PAGE1's is the cue before), the
     board holds PAGE1 until the code crosses PAGE2's cue, which recalls PAGE2 as its file holds
     it; PAGE1 taken back by hand while the code runs on crosses no cue and stays. The code
-    set back to zero and stopped, NO MTC again, as the seed's actions expect."""
+    stopped, NO MTC again, as the seed's actions expect."""
     return "time code over a cue", "time code run from 2 s before PAGE2's cue, then PAGE1 by hand", (
         [MTC_FIELD, "passes 3"] + FILE_SAVE
         + [data_py(tag, "--snapshot"), "sim board dump", f"keep {tag}", "sim midi mtc run 01.00.28.00", "passes 3",
@@ -781,11 +781,7 @@ def time_code_piece(tag):
            "sim board dump", f'await reply lines "row " changed since {tag} within 5000', compare_py(tag, "--faded"),
            compare_py(tag, "--still")] + FILE_SAVE + [data_py(tag, "--recall"), data_py(tag, "--on-air", "PAGE2")]
         + ["sim midi pc 1 1", "passes 5", compare_py(tag, "--still"), "passes 20", "sim board dump",
-           f'expect reply lines "row " unchanged since {tag}',
-           # The status bar shows the next cue after where a stopped code stood; a new start
-           # has no code: the code run again from zero (before any cue: it recalls nothing,
-           # and the field takes it only with MTC PLAY) and stopped, as it shows it.
-           "sim midi mtc run 00.00.00.00", "passes 5", "sim midi mtc stop", "passes 3", MTC_FIELD, "passes 3",
+           f'expect reply lines "row " unchanged since {tag}', "sim midi mtc stop", "passes 3", MTC_FIELD, "passes 3",
            MTC_FIELD, "passes 3"])
 
 

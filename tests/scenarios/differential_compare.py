@@ -291,9 +291,10 @@ MASKED = [
 # The link's notice ("KAVI STATUS", a second long, a few seconds after every start, when the
 # link settles): left out where either picture shows it, by its frame's corners and its grey.
 NOTICE = ("link notice", 196, 99, 410, 92)
-# While the time code runs, the next cue after it changes as cues pass: a picture taken a
-# second later names another page (or none, as the first page's cue is not shown as next).
-# Stopped, the next cue is the pages' cues as stored, and is compared.
+# The next cue after where the time code stands: while the code runs it changes as cues pass
+# (a picture taken a second later names another page, or none, as the first page's cue is not
+# shown as next), and a new start, which has had no code, shows none. It is compared when both
+# consoles show the same stopped code: then it is the pages' cues as stored.
 NEXT_CUE = ("next cue of the running time code", 535, 0, 130, 20)
 NOTICE_PIXELS = {(197, 100): b"\x40\x40\x40", (603, 188): b"\x40\x40\x40", (210, 120): b"\x61\x61\x61",
                  (590, 180): b"\x61\x61\x61"}
@@ -356,13 +357,12 @@ def screen_differences(live, new):
     def shows_notice(p):
         return all(p[y * row + 3 * x:y * row + 3 * x + 3] == c for (x, y), c in NOTICE_PIXELS.items())
 
-    def running(pictures):
+    def time_codes(pictures):
         _, x, y0, cw, ch = RUNNING_TIME_CODE
-        return len({b"".join(p[y * row + 3 * x:y * row + 3 * (x + cw)] for y in range(y0, y0 + ch))
-                    for p in pictures}) > 1
+        return {b"".join(p[y * row + 3 * x:y * row + 3 * (x + cw)] for y in range(y0, y0 + ch)) for p in pictures}
 
     masked = MASKED + ([NOTICE] if any(shows_notice(p) for p in a + b) else [])
-    if running(a) or running(b):
+    if len(time_codes(a + b)) > 1:
         masked.append(NEXT_CUE)
     found = {}
     for y in range(h):
