@@ -1,12 +1,14 @@
 #include "platform/present/scenario_control.h"
 
 #include <SDL2/SDL_events.h>
+#include <SDL2/SDL_timer.h>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -155,6 +157,7 @@ class ScenarioControl final : public Presenter {
   void Pump() override {
     if (inner_) inner_->Pump();
     Accept();
+    button_fed_ = false;
     Read();
   }
   void Present() override {
@@ -209,6 +212,7 @@ class ScenarioControl final : public Presenter {
       const ssize_t n = ::read(client_, buffer, sizeof buffer);
       if (n > 0) {
         pending_.append(buffer, static_cast<std::size_t>(n));
+        read_ticks_ = std::max<Uint32>(SDL_GetTicks(), 1);
         continue;
       }
       if (n == 0) {
@@ -221,9 +225,11 @@ class ScenarioControl final : public Presenter {
   }
 
   // A line waits while an earlier sync or passes question is open: what follows it must
-  // not overtake it.
+  // not overtake it. A button's press or release is taken by the program before the next
+  // line: lines sent together (a double click's) come one a turn of its loop, as the
+  // display brings them.
   void ReadLines() {
-    while (syncs_ == 0 && passes_.empty() && typing_.empty()) {
+    while (syncs_ == 0 && passes_.empty() && typing_.empty() && !button_fed_) {
       const auto end = pending_.find('\n');
       if (end == std::string::npos) return;
       std::string line = pending_.substr(0, end);
@@ -380,7 +386,12 @@ class ScenarioControl final : public Presenter {
     e.button.button = button == "right" ? SDL_BUTTON_RIGHT : button == "middle" ? SDL_BUTTON_MIDDLE : SDL_BUTTON_LEFT;
     e.button.x = x;
     e.button.y = y;
+    // Stamped when its line came, as the display's thread stamps an event as it comes: a
+    // double click's lines come together, and the passes before the program takes its
+    // second press add nothing to the time between them.
+    e.button.timestamp = read_ticks_;
     Feed(e);
+    button_fed_ = true;
   }
 
   void Move(int x, int y) {
@@ -475,6 +486,8 @@ class ScenarioControl final : public Presenter {
   int client_ = -1;
   int client_key_ = -1;
   std::string pending_;
+  Uint32 read_ticks_ = 1;    // when the last lines came (SDL's clock)
+  bool button_fed_ = false;  // a button line was fed since the program last looked for input
   int syncs_ = 0;
   std::string typing_;  // what a type line has still to type
   int passes_since_input_ = 1;

@@ -246,7 +246,10 @@ class Control {
     buffer_.clear();
   }
   bool open() const { return fd_ >= 0; }
-  // The answer, or nothing when the program did not answer in time (or is gone).
+  // The answer, or nothing when the program did not answer in time (or is gone). Several
+  // lines go in one write, so that the program takes them together (a double click's
+  // presses, which a slow pass between them would put too far apart): the first error among
+  // their answers, else the last.
   std::optional<std::string> Ask(const std::string& line, int timeout_ms) {
     if (fd_ < 0) return std::nullopt;
     const std::string out = line + "\n";
@@ -255,11 +258,15 @@ class Control {
       return std::nullopt;
     }
     const auto until = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    auto lines = std::count(out.begin(), out.end(), '\n');
+    std::optional<std::string> error;
     for (;;) {
       if (const auto nl = buffer_.find('\n'); nl != std::string::npos) {
         std::string answer = buffer_.substr(0, nl);
         buffer_.erase(0, nl + 1);
-        return answer;
+        if (!error && answer.rfind("error", 0) == 0) error = answer;
+        if (--lines == 0) return error ? *error : answer;
+        continue;
       }
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
       if (left <= 0) return std::nullopt;
@@ -779,11 +786,17 @@ class Runner {
       return Sync();
     }
     Mouse("move", x, y, button);
-    for (int i = 0; i < count; ++i) {
-      Mouse("down", x, y, button);
-      Mouse("up", x, y, button);
-    }
+    Ask(Presses(x, y, button, count));
     Sync();
+  }
+
+  // The lines of `count` clicks, sent together: a double click's presses are then as close as
+  // an operator's, however slow deskora's passes.
+  static std::string Presses(int x, int y, const std::string& button, int count) {
+    const std::string at = " " + std::to_string(x) + " " + std::to_string(y) + " " + button;
+    std::string lines;
+    for (int i = 0; i < count; ++i) lines += std::string(i ? "\n" : "") + "down" + at + "\nup" + at;
+    return lines;
   }
 
   // A click and, `gap_ms` later, a double click on the same spot, with no sync between: the
@@ -796,13 +809,9 @@ class Runner {
       return Sync();
     }
     Mouse("move", x, y, "left");
-    Mouse("down", x, y, "left");
-    Mouse("up", x, y, "left");
+    Ask(Presses(x, y, "left", 1));
     std::this_thread::sleep_for(std::chrono::milliseconds(gap_ms));
-    for (int i = 0; i < 2; ++i) {
-      Mouse("down", x, y, "left");
-      Mouse("up", x, y, "left");
-    }
+    Ask(Presses(x, y, "left", 2));
     Sync();
   }
 
