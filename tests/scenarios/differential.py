@@ -719,12 +719,16 @@ def page_gesture(rnd, state):
     if r < 0.65:
         # The recall comes while F2's name box stands: the copy is still of the page F2 was
         # opened on (s N, taken before it), and the console goes on to the copy at the answer.
+        # OFF LINE the program brings the console on line: the board, silent when s N would be
+        # taken, plays the copy after it, so the act is compared at the next comparison alone.
         p = rnd.randrange(4)
         name = new_page_name(state)
         n = state['n']
+        source = [] if state["off line"] else [f"PROBE s{n}"]
+        state["off line"] = False
         return "recall under a question", f"MIDI program {p} while F2 asks a name, then {name}", (
-            [f"PROBE s{n}", "key F2", "passes 3", f"sim midi pc 1 {p}", "passes 10", f"type {name}", "key Return",
-             "passes 10"])
+            source + ["key F2", "passes 3", f"sim midi pc 1 {p}", "passes 10", f"type {name}", "key Return",
+                      "passes 10"])
     if r < 0.72:
         return bank_load(rnd, state)
     if r < 0.78:
@@ -995,6 +999,8 @@ def action(rnd, state):
                                                                 state["crossfade"])
     if r < 0.65:
         p = rnd.randrange(4)
+        # A program change brings an OFF LINE console on line, on the page it names.
+        state["off line"] = False
         return "MIDI program", f"MIDI program {p}", recall_checked(f"r{state['n']}", [f"sim midi pc 1 {p}", "passes 5"],
                                                                  state["crossfade"])
     if r < 0.68:
