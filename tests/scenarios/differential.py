@@ -705,6 +705,11 @@ def overram(state, row, s, name, level):
                      [("--overram", row, s), ("--page-copy", "F2", "air", name)]))
 
 
+# The programs the show's pages answer (PAGE1 to PAGE3; a copy or an insert has none, and a
+# paste keeps the row's own): one of them brings an OFF LINE console on line.
+PAGE_PROGRAMS = {1, 2, 3}
+
+
 def page_gesture(rnd, state):
     """(kind, what, steps): a gesture on the show's pages."""
     r = rnd.random()
@@ -719,13 +724,13 @@ def page_gesture(rnd, state):
     if r < 0.65:
         # The recall comes while F2's name box stands: the copy is still of the page F2 was
         # opened on (s N, taken before it), and the console goes on to the copy at the answer.
-        # OFF LINE the program brings the console on line: the board, silent when s N would be
-        # taken, plays the copy after it, so the act is compared at the next comparison alone.
+        # OFF LINE a page's program brings the console on line: the board, silent when s N would
+        # be taken, plays the copy after it, so the act is compared at the next comparison alone.
         p = rnd.randrange(4)
         name = new_page_name(state)
         n = state['n']
         source = [] if state["off line"] else [f"PROBE s{n}"]
-        state["off line"] = False
+        state["off line"] = state["off line"] and p not in PAGE_PROGRAMS
         return "recall under a question", f"MIDI program {p} while F2 asks a name, then {name}", (
             source + ["key F2", "passes 3", f"sim midi pc 1 {p}", "passes 10", f"type {name}", "key Return",
                       "passes 10"])
@@ -1000,7 +1005,7 @@ def action(rnd, state):
     if r < 0.65:
         p = rnd.randrange(4)
         # A program change brings an OFF LINE console on line, on the page it names.
-        state["off line"] = False
+        state["off line"] = state["off line"] and p not in PAGE_PROGRAMS
         return "MIDI program", f"MIDI program {p}", recall_checked(f"r{state['n']}", [f"sim midi pc 1 {p}", "passes 5"],
                                                                  state["crossfade"])
     if r < 0.68:

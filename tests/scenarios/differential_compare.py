@@ -144,18 +144,13 @@ def deadline(seconds):
 
 
 def ask(tree, device, command="dump"):
-    # The board answers between the console's port calls: a console starved by a loaded
-    # machine may leave a question unanswered for a while, and a non-answer is no empty dump
-    # (an OFF LINE board's). A device that answers none of three questions of 10 s answers
-    # nothing (and differs from one that does).
-    for _ in range(3):
-        try:
-            p = subprocess.run([f"{tree}/simctl", device, command], stdout=subprocess.PIPE,
-                               stderr=subprocess.DEVNULL, text=True, timeout=10 * TIME_SCALE)
-        except subprocess.TimeoutExpired:
-            continue
-        return p.stdout if p.returncode == 0 else ""
-    return ""
+    # A device that does not answer within 10 s answers nothing (and differs from one that does).
+    try:
+        p = subprocess.run([f"{tree}/simctl", device, command], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                           text=True, timeout=10 * TIME_SCALE)
+    except subprocess.TimeoutExpired:
+        return ""
+    return p.stdout if p.returncode == 0 else ""
 
 
 def differences(kept, now, what):
