@@ -710,6 +710,11 @@ def overram(state, row, s, name, level):
 PAGE_PROGRAMS = {1, 2, 3}
 
 
+def program_sent(state, p):
+    """Program p sent: an OFF LINE console comes on line when a page answers it."""
+    state["off line"] = state["off line"] and p not in PAGE_PROGRAMS
+
+
 def page_gesture(rnd, state):
     """(kind, what, steps): a gesture on the show's pages."""
     r = rnd.random()
@@ -730,7 +735,7 @@ def page_gesture(rnd, state):
         name = new_page_name(state)
         n = state['n']
         source = [] if state["off line"] else [f"PROBE s{n}"]
-        state["off line"] = state["off line"] and p not in PAGE_PROGRAMS
+        program_sent(state, p)
         return "recall under a question", f"MIDI program {p} while F2 asks a name, then {name}", (
             source + ["key F2", "passes 3", f"sim midi pc 1 {p}", "passes 10", f"type {name}", "key Return",
                       "passes 10"])
@@ -787,7 +792,7 @@ def time_code_piece(tag):
            # A second on the clock (unscaled), the cue still ahead.
            "run sleep 1", "sim board dump",
            f'expect reply lines "row " unchanged since {tag}',
-           "sim board dump", f'await reply lines "row " changed since {tag} within 5000', compare_py(tag, "--faded"),
+           f'await reply lines "row " changed since {tag} within 5000', compare_py(tag, "--faded"),
            compare_py(tag, "--still")] + FILE_SAVE + [data_py(tag, "--recall"), data_py(tag, "--on-air", "PAGE2")]
         + ["sim midi pc 1 1", "passes 5", compare_py(tag, "--still"), "passes 20", "sim board dump",
            f'expect reply lines "row " unchanged since {tag}', "sim midi mtc stop", "passes 3", MTC_FIELD, "passes 3",
@@ -804,7 +809,7 @@ def fader_start_piece(tag):
         [data_py(tag, "--snapshot"), "sim midi dump", f"keep {tag}", "sim midi pc 1 2", "passes 3", "sim midi dump",
          f'expect reply lines "{FADER_START_CLOSED}" unchanged since {tag}', "sim midi cc 1 0 0", "passes 3",
          "sim midi dump", f'expect reply lines "{FADER_START_CLOSED}" unchanged since {tag}',
-         "sim midi dump", f'await reply lines "{FADER_START_CLOSED}" changed since {tag} within 10000',
+         f'await reply lines "{FADER_START_CLOSED}" changed since {tag} within 10000',
          compare_py(tag, "--still"), "passes 20", "sim midi dump", f'expect reply lines "cc 1 0 127" unchanged since {tag}']
         + FILE_SAVE + [data_py(tag, "--muted", "air", ",".join(map(str, MIDI_MUTE_STRIPS))),
                        data_py(tag, "--on-air", "PAGE2"), "sim midi pc 1 3", "passes 5", compare_py(tag, "--faded"),
@@ -1004,8 +1009,7 @@ def action(rnd, state):
                                                                 state["crossfade"])
     if r < 0.65:
         p = rnd.randrange(4)
-        # A program change brings an OFF LINE console on line, on the page it names.
-        state["off line"] = state["off line"] and p not in PAGE_PROGRAMS
+        program_sent(state, p)
         return "MIDI program", f"MIDI program {p}", recall_checked(f"r{state['n']}", [f"sim midi pc 1 {p}", "passes 5"],
                                                                  state["crossfade"])
     if r < 0.68:
